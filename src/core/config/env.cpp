@@ -1,0 +1,12 @@
+#include "core/config/env.h"
+
+#include "core/config/env_generated.h"
+
+namespace verallo {
+
+QString Env::apiUrl() { return QStringLiteral(VERALLO_ENV_API_URL); }
+QString Env::supportEmail() { return QStringLiteral(VERALLO_ENV_SUPPORT_EMAIL); }
+QString Env::version() { return QStringLiteral(VERALLO_VERSION); }
+int Env::buildNumber() { return VERALLO_BUILD_NUMBER; }
+
+} // namespace verallo

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace verallo {
+
+// The build configuration.
+struct Env {
+    // The backend base URL; empty when the build carries no backend configuration.
+    static QString apiUrl();
+    static bool isConfigured() { return !apiUrl().isEmpty(); }
+    static QString supportEmail();
+    static QString version();
+    static int buildNumber();
+};
+
+} // namespace verallo

@@ -1,0 +1,40 @@
+#include "core/errors.h"
+
+namespace verallo {
+
+const char* VeralloError::what() const noexcept {
+    try {
+        m_what = toString().toStdString();
+    } catch (...) {
+        return "VeralloError";
+    }
+    return m_what.c_str();
+}
+
+QString TimeoutException::toString() const {
+    if (m_limitMs < 0)
+        return QStringLiteral("TimeoutException: ") + m_message;
+    return QStringLiteral("TimeoutException after %1 ms: %2").arg(m_limitMs).arg(m_message);
+}
+
+QString FormatException::toString() const {
+    if (m_source.isNull())
+        return QStringLiteral("FormatException: ") + m_message;
+    return QStringLiteral("FormatException: %1 (%2)").arg(m_message, m_source);
+}
+
+QString errorText(const std::exception_ptr& error) {
+    if (!error)
+        return QStringLiteral("null");
+    try {
+        std::rethrow_exception(error);
+    } catch (const VeralloError& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace verallo

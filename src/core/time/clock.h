@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <coroutine>
+#include <functional>
+#include <memory>
+
+namespace verallo {
+
+using Millis = std::chrono::milliseconds;
+
+// A started timer. Destroying or cancelling it stops it; a handle whose timer already fired (single-shot) or
+// was cancelled is inert. Callbacks may cancel their own timer.
+class TimerHandle {
+public:
+    TimerHandle() = default;
+    explicit TimerHandle(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
+    TimerHandle(TimerHandle&& other) noexcept : m_cancel(std::exchange(other.m_cancel, nullptr)) {}
+    TimerHandle& operator=(TimerHandle&& other) noexcept;
+    TimerHandle(const TimerHandle&) = delete;
+    TimerHandle& operator=(const TimerHandle&) = delete;
+    ~TimerHandle() { cancel(); }
+
+    void cancel();
+    bool isSet() const { return static_cast<bool>(m_cancel); }
+
+private:
+    std::function<void()> m_cancel;
+};
+
+// The one source of "now" and of timers for application logic. Tests install a FakeClock so that time moves
+// only when they say so.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // The current instant, in UTC.
+    virtual QDateTime now() const = 0;
+    qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
+
+    virtual TimerHandle singleShot(Millis delay, std::function<void()> callback) = 0;
+    virtual TimerHandle periodic(Millis interval, std::function<void()> callback) = 0;
+
+    // Awaitable pause of `delay` on this clock.
+    auto sleep(Millis delay) {
+        struct Awaiter {
+            Clock& clock;
+            Millis delay;
+            TimerHandle timer;
+            bool await_ready() const noexcept { return delay.count() <= 0; }
+            void await_suspend(std::coroutine_handle<> waiter) {
+                timer = clock.singleShot(delay, [waiter] { waiter.resume(); });
+            }
+            void await_resume() noexcept {}
+        };
+        return Awaiter{*this, delay, {}};
+    }
+};
+
+// Wall clock and QTimer-based timers; the default application clock.
+class SystemClock : public Clock {
+public:
+    QDateTime now() const override;
+    TimerHandle singleShot(Millis delay, std::function<void()> callback) override;
+    TimerHandle periodic(Millis interval, std::function<void()> callback) override;
+};
+
+// A clock that stands still until advanced. Timers fire inside `advance`, in order of their due time (then of
+// creation), with `now` set to each timer's due time while it runs.
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC));
+    ~FakeClock() override;
+
+    QDateTime now() const override { return m_now; }
+    TimerHandle singleShot(Millis delay, std::function<void()> callback) override;
+    TimerHandle periodic(Millis interval, std::function<void()> callback) override;
+
+    // Moves time forward by `by`, firing every timer that falls due on the way.
+    void advance(Millis by);
+    // Jumps to `instant` (backwards too) without firing anything that falls due before it was reached by
+    // `advance`; timers due at or before the new time fire.
+    void setNow(const QDateTime& instant);
+    int pendingTimers() const;
+    // Milliseconds until the next timer falls due, or -1 when none is pending.
+    qint64 msUntilNextTimer() const;
+
+private:
+    struct Entry;
+    TimerHandle add(Millis delay, Millis interval, std::function<void()> callback);
+    void fireDue(qint64 untilMs);
+
+    QDateTime m_now;
+    std::shared_ptr<struct FakeClockTimers> m_timers;
+};
+
+// The application clock: SystemClock unless a test installed another.
+Clock& appClock();
+
+// Installs `clock` as the application clock for its lifetime (tests).
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock& clock);
+    ~ScopedClock();
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    Clock* m_previous;
+};
+
+} // namespace verallo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/async/shared_future.h"
+
+#include <QCoroTask>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+
+namespace verallo::test {
+
+// Runs the event loop until `done` holds or `limit` of real time passes (a guard against hangs, not a wait
+// the test relies on). Returns whether `done` held.
+inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    QDeadlineTimer deadline(limit);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// Drives `task` to completion on the event loop and gives its result; rethrows its exception.
+template <typename T>
+T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    auto future = SharedFuture<T>::start(std::move(task));
+    if (!runUntil([&] { return future.isReady(); }, limit))
+        throw std::runtime_error("test::await: the task did not finish in time");
+    if constexpr (std::is_void_v<T>)
+        future.result();
+    else
+        return future.result();
+}
+
+} // namespace verallo::test
