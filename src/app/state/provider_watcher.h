@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class QWidget;
 
@@ -40,6 +41,13 @@ public:
         return m_container.read(provider);
     }
 
+    // Calls `listener` on every change while the widget lives (for reactions such as navigation, rather than
+    // display); see ProviderContainer::listen.
+    template <typename P, typename F>
+    void listen(const P& provider, F listener, bool fireImmediately = false) {
+        m_listenings.push_back(m_container.listen(provider, std::move(listener), fireImmediately));
+    }
+
     template <typename P> typename P::State read(const P& provider) { return m_container.read(provider); }
 
     ProviderContainer& container() const { return m_container; }
@@ -52,6 +60,7 @@ private:
     ProviderContainer& m_container;
     std::function<void()> m_update;
     std::map<const void*, ProviderSubscription> m_subscriptions;
+    std::vector<ProviderSubscription> m_listenings;
     bool m_scheduled = false;
 };
 

@@ -48,15 +48,16 @@ public:
         throw StateError(QStringLiteral("ASYNC_VALUE_LOADING"));
     }
 
-    // Picks the branch to show: loading first (even with previous data, use valueOrNull to keep showing it),
-    // then error, then data.
+    // Picks the branch to show. A reload shows what the state before it showed (its data or its error), so
+    // the screen does not flash; only a first load with nothing to show takes `onLoading`. Test isLoading()
+    // for a progress hint on top.
     template <typename OnData, typename OnLoading, typename OnError>
     auto when(OnData onData, OnLoading onLoading, OnError onError) const {
-        if (m_loading)
-            return onLoading();
         if (m_error)
             return onError(m_error);
-        return onData(*m_value);
+        if (m_value)
+            return onData(*m_value);
+        return onLoading();
     }
 
     friend bool operator==(const AsyncValue& a, const AsyncValue& b) {

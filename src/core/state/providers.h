@@ -339,13 +339,24 @@ public:
                 return P(def);
         }
         std::erase_if(cache, [](const auto& entry) { return entry.second.expired(); });
-        auto def = std::make_shared<const typename P::Def>(m_shared->name, m_shared->lifetime,
+        auto def = std::make_shared<const typename P::Def>(nameFor(arg), m_shared->lifetime,
                                                            P::template bind<Arg>(m_shared->recipe, arg));
         cache.insert_or_assign(arg, def);
         return P(def);
     }
 
 private:
+    // "name(arg)" where the argument can be printed, for error texts such as a dependency cycle.
+    QString nameFor(const Arg& arg) const {
+        if constexpr (std::is_convertible_v<const Arg&, QString>) {
+            return m_shared->name + QLatin1Char('(') + QString(arg) + QLatin1Char(')');
+        } else if constexpr (std::is_arithmetic_v<Arg>) {
+            return m_shared->name + QLatin1Char('(') + QString::number(arg) + QLatin1Char(')');
+        } else {
+            return m_shared->name;
+        }
+    }
+
     struct Shared {
         QString name;
         Lifetime lifetime;
