@@ -107,10 +107,8 @@ public:
         return *m_state;
     }
 
-    int addListener(Listener listener) {
-        m_listeners.emplace_back(++m_lastListenerId, std::move(listener));
-        return m_lastListenerId;
-    }
+    // `id` is unique in the container, so a stale subscription can never remove somebody else's listener.
+    void addListener(int id, Listener listener) { m_listeners.emplace_back(id, std::move(listener)); }
     void removeListener(int id) {
         std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
     }
@@ -157,7 +155,6 @@ private:
     std::optional<S> m_state;
     std::exception_ptr m_error;
     std::vector<std::pair<int, Listener>> m_listeners;
-    int m_lastListenerId = 0;
 };
 
 } // namespace detail

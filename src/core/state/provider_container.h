@@ -79,7 +79,8 @@ public:
         return element.state();
     }
 
-    // The future of an async provider's current build: its result, or for a stream its first value.
+    // The future of an async provider's current build: its result, or for a stream its latest value (the
+    // next one while none has come).
     template <typename P> auto readFuture(const P& provider) {
         auto& element = elementOf(provider);
         ensureFresh(element);
@@ -107,7 +108,8 @@ public:
             };
         auto& element = elementOf(provider);
         ensureFresh(element);
-        const int id = element.addListener(wrapped);
+        const int id = ++m_lastListenerId;
+        element.addListener(id, wrapped);
         ProviderSubscription subscription(m_self, provider.def().get(), id);
         if (fireImmediately)
             wrapped(std::nullopt, element.state());
@@ -163,6 +165,7 @@ private:
     std::unique_ptr<QObject> m_context;
     bool m_flushScheduled = false;
     quint64 m_lastBuiltOrder = 0;
+    int m_lastListenerId = 0;
 };
 
 template <typename P> typename P::State Ref::watch(const P& provider) {

@@ -120,14 +120,16 @@ template <typename T> class StreamElement : public Element<AsyncValue<T>> {
 public:
     using Element<AsyncValue<T>>::Element;
 
-    // The first value of the current build.
-    SharedFuture<T> future() const { return m_first.future(); }
+    // The latest value (or error) of the current build, or the next one while none has come.
+    SharedFuture<T> future() const { return m_latest.future(); }
 
     void receive(AsyncValue<T> next) {
-        if (next.hasValue() && !next.isLoading() && !next.hasError())
-            m_first.complete(*next.valueOrNull());
-        else if (next.hasError())
-            m_first.fail(next.error());
+        if (m_latest.isSettled())
+            m_latest = Promise<T>();
+        if (next.hasError())
+            m_latest.fail(next.error());
+        else
+            m_latest.complete(*next.valueOrNull());
         if (this->isBuilding()) {
             m_pending = next.hasError() ? next.withPrevious(*m_pending) : std::move(next);
         } else {
@@ -144,9 +146,9 @@ protected:
         m_pending = AsyncValue<T>::loading().withPrevious(previous);
         Promise<T> next;
         // Whoever waited for the previous build's first value gets this build's instead.
-        if (!m_first.isSettled())
-            m_first.follow(next.future());
-        m_first = next;
+        if (!m_latest.isSettled())
+            m_latest.follow(next.future());
+        m_latest = next;
         try {
             def.recipe()(ref, StreamSink<T>(this->currentRef(), this));
         } catch (...) {
@@ -155,13 +157,13 @@ protected:
     }
     void publish() override { this->setState(std::move(*m_pending)); }
     void disposed() override {
-        if (!m_first.isSettled())
-            m_first.fail(StateError(QStringLiteral("PROVIDER_DISPOSED")));
+        if (!m_latest.isSettled())
+            m_latest.fail(StateError(QStringLiteral("PROVIDER_DISPOSED")));
     }
 
 private:
     std::optional<AsyncValue<T>> m_pending;
-    Promise<T> m_first;
+    Promise<T> m_latest;
 };
 
 template <typename N> class NotifierElement : public Element<typename N::State> {

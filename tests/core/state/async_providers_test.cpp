@@ -184,6 +184,7 @@ TEST(StreamProvider, PublishesEveryValueAndStopsItsSourceWhenDisposed) {
     source->add(2);
     source->addError(std::make_exception_ptr(std::runtime_error("lectura")));
     EXPECT_EQ(first.result(), 1);
+    EXPECT_THROW(container.readFuture(watched).result(), std::runtime_error);
     auto failed = container.read(watched);
     EXPECT_TRUE(failed.hasError());
     EXPECT_EQ(failed.valueOrNull(), 2);
@@ -201,16 +202,25 @@ TEST(StreamProvider, ARebuildReplacesTheSinkAndKeepsTheLastValue) {
     std::vector<StreamSink<int>> sinks;
     StreamProvider<int> watched{"watched", [&](Ref&, StreamSink<int> sink) { sinks.push_back(sink); }};
     ProviderContainer container;
+    auto early = container.readFuture(watched);
+    container.invalidate(watched);
     container.read(watched);
-    sinks[0].add(1);
+    sinks[1].add(1);
+    EXPECT_EQ(early.result(), 1); // a waiter of a replaced build gets the new build's value
+
     container.invalidate(watched);
     auto reloading = container.read(watched);
     EXPECT_TRUE(reloading.isLoading());
     EXPECT_EQ(reloading.valueOrNull(), 1);
-    sinks[0].add(99);
+    auto next = container.readFuture(watched);
+    EXPECT_FALSE(next.isReady());
+    sinks[1].add(99); // the replaced build's source is not heard any more
     EXPECT_TRUE(container.read(watched).isLoading());
-    sinks[1].add(2);
-    EXPECT_EQ(container.read(watched), AsyncValue<int>::data(2));
+    sinks[2].add(2);
+    sinks[2].add(3);
+    EXPECT_EQ(next.result(), 2);
+    EXPECT_EQ(container.read(watched), AsyncValue<int>::data(3));
+    EXPECT_EQ(container.readFuture(watched).result(), 3);
 }
 
 namespace {
