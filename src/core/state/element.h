@@ -84,6 +84,9 @@ private:
     std::vector<ElementBase*> m_deps;
     std::set<ElementBase*> m_dependants;
     std::shared_ptr<Ref> m_ref;
+    // Push-pull invalidation: a change marks direct dependants dirty (build again) and everything further
+    // down "check" (look at the dependencies first; build only if one of them really changed). That is what
+    // builds each element once when several of its dependencies change together.
     bool m_dirty = true;
     bool m_check = false;
     bool m_building = false;
