@@ -23,18 +23,30 @@ QString FormatException::toString() const {
     return QStringLiteral("FormatException: %1 (%2)").arg(m_message, m_source);
 }
 
-QString errorText(const std::exception_ptr& error) {
+namespace {
+
+template <typename OwnText> QString describe(const std::exception_ptr& error, OwnText ownText) {
     if (!error)
         return QStringLiteral("null");
     try {
         std::rethrow_exception(error);
     } catch (const VeralloError& e) {
-        return e.toString();
+        return ownText(e);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("Unknown error");
     }
+}
+
+} // namespace
+
+QString errorText(const std::exception_ptr& error) {
+    return describe(error, [](const VeralloError& e) { return e.toString(); });
+}
+
+QString errorSearchText(const std::exception_ptr& error) {
+    return describe(error, [](const VeralloError& e) { return e.searchText(); });
 }
 
 } // namespace verallo

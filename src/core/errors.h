@@ -7,12 +7,14 @@
 
 namespace verallo {
 
-// The one base of every error this system raises. `toString` is the text form that error screens search for
-// codes; `what` gives the same text in UTF-8 for diagnostics.
+// The one base of every error this system raises. `toString` is the text form; `what` gives the same text in
+// UTF-8 for diagnostics. `searchText` is what error screens search for codes: the text form unless an error
+// keeps its code somewhere narrower (a backend error searches only its message, not its hint or details).
 class VeralloError : public std::exception {
 public:
     ~VeralloError() override = default;
     virtual QString toString() const = 0;
+    virtual QString searchText() const { return toString(); }
     const char* what() const noexcept override;
 
 private:
@@ -69,7 +71,10 @@ private:
     QString m_message;
 };
 
-// The text form of any exception, as error screens match codes against it.
+// The text form of any exception.
 QString errorText(const std::exception_ptr& error);
+
+// The text in which error screens look for codes: `searchText` for our own errors, the text form otherwise.
+QString errorSearchText(const std::exception_ptr& error);
 
 } // namespace verallo
