@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/notifications/share_file.h"
+
+namespace verallo {
+
+// Desktops have no share sheet: the file's folder is opened in the file manager, where the user can attach
+// or move it. Throws StateError "SHARE_NOT_AVAILABLE" when nothing could open it.
+class RevealShareSheet : public ShareSheet {
+public:
+    QCoro::Task<> share(QString filePath, QString mimeType, QString subject) override;
+};
+
+} // namespace verallo

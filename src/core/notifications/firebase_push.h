@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace verallo {
+
+using PushData = QMap<QString, QString>;
+
+// A message that arrived while the application is in the foreground.
+struct PushMessage {
+    std::optional<QString> title;
+    std::optional<QString> body;
+    PushData data; // every value already turned into text
+};
+
+// A listener on one of the client's streams; destroying or cancelling it stops the listener.
+class StreamSubscription {
+public:
+    StreamSubscription() = default;
+    explicit StreamSubscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
+    StreamSubscription(StreamSubscription&& other) noexcept
+        : m_cancel(std::exchange(other.m_cancel, nullptr)) {}
+    StreamSubscription& operator=(StreamSubscription&& other) noexcept;
+    StreamSubscription(const StreamSubscription&) = delete;
+    StreamSubscription& operator=(const StreamSubscription&) = delete;
+    ~StreamSubscription() { cancel(); }
+
+    void cancel();
+
+private:
+    std::function<void()> m_cancel;
+};
+
+// The push-messaging client. Every operation may throw.
+class FirebasePush {
+public:
+    virtual ~FirebasePush() = default;
+
+    // The client for the running platform (on the desktop: one that never becomes usable).
+    static std::unique_ptr<FirebasePush> create();
+
+    // Whether messaging is usable here.
+    virtual QCoro::Task<bool> init() = 0;
+    // The device token; nothing when the client has none yet.
+    virtual QCoro::Task<std::optional<QString>> token() = 0;
+    virtual QCoro::Task<> subscribe(QString topic) = 0;
+    virtual QCoro::Task<> unsubscribe(QString topic) = 0;
+
+    virtual StreamSubscription onTokenRefresh(std::function<void(const QString& token)> listener) = 0;
+    virtual StreamSubscription onMessage(std::function<void(const PushMessage& message)> listener) = 0;
+    // The data of a message the user opened while the application was running.
+    virtual StreamSubscription onMessageOpened(std::function<void(const PushData& data)> listener) = 0;
+    // The data of the message that launched the application, if one did.
+    virtual QCoro::Task<std::optional<PushData>> initialData() = 0;
+};
+
+} // namespace verallo

@@ -1,0 +1,145 @@
+#include "core/errors.h"
+#include "core/notifications/share_file.h"
+#include "support/event_loop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+using namespace verallo;
+
+namespace {
+
+class RecordingShareSheet : public ShareSheet {
+public:
+    struct Shared {
+        QString path;
+        QString mime;
+        QString subject;
+        QByteArray content; // as on disk when the sheet opened
+    };
+    QCoro::Task<> share(QString filePath, QString mimeType, QString subject) override {
+        QFile file(filePath);
+        file.open(QIODevice::ReadOnly);
+        shared.push_back({filePath, mimeType, subject, file.readAll()});
+        if (fails)
+            throw std::runtime_error("share sheet closed");
+        co_return;
+    }
+    bool fails = false;
+    std::vector<Shared> shared;
+};
+
+class ShareFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString folder = root.filePath(QStringLiteral("tmp"));
+    std::shared_ptr<RecordingShareSheet> sheet = std::make_shared<RecordingShareSheet>();
+
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder)); }
+
+    void share(const QByteArray& bytes, const QString& name) {
+        test::await(
+            shareFileBytes(sheet, folder, bytes, name, QStringLiteral("text/csv"), QStringLiteral("Ventas")));
+    }
+};
+
+TEST(SafeShareFileNameTest, KeepsOnlyASafeBaseName) {
+    struct Row {
+        QString name;
+        QString safe; // empty: rejected
+    };
+    const std::vector<Row> rows{
+        {QStringLiteral("ventas 2026-12.xlsx"), QStringLiteral("ventas 2026-12.xlsx")},
+        {QStringLiteral("../../etc/passwd"), QStringLiteral("passwd")},
+        {QStringLiteral("..\\..\\Windows\\win.ini"), QStringLiteral("win.ini")},
+        {QStringLiteral("/abs/recibo.pdf"), QStringLiteral("recibo.pdf")},
+        {QStringLiteral("C:recibo.pdf"), QStringLiteral("C_recibo.pdf")},
+        {QStringLiteral("recibo.pdf:flujo"), QStringLiteral("recibo.pdf_flujo")},
+        {QStringLiteral("a\nb\u202Efdp.exe"), QStringLiteral("a_b_fdp.exe")},
+        {QStringLiteral("NUL.txt"), QStringLiteral("_NUL.txt")},
+        {QStringLiteral("informe. "), QStringLiteral("informe")},
+        {QStringLiteral(".oculto"), QStringLiteral(".oculto")},
+        {QStringLiteral(""), QString()},
+        {QStringLiteral("."), QString()},
+        {QStringLiteral(".."), QString()},
+        {QStringLiteral("..."), QString()},
+        {QStringLiteral(". ."), QString()},
+        {QStringLiteral("carpeta/"), QString()},
+        {QStringLiteral("a/.."), QString()},
+        {QStringLiteral("   "), QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        if (row.safe.isEmpty())
+            EXPECT_THROW(safeShareFileName(row.name), ArgumentError);
+        else
+            EXPECT_EQ(safeShareFileName(row.name), row.safe);
+    }
+}
+
+TEST_F(ShareFileTest, WritesReplacingThenShares) {
+    share("a;b;c\n1;2;3\n", QStringLiteral("ventas.csv"));
+    share("x\n", QStringLiteral("ventas.csv"));
+
+    ASSERT_EQ(sheet->shared.size(), 2u);
+    const auto& last = sheet->shared[1];
+    EXPECT_EQ(last.path, QDir(folder).absoluteFilePath(QStringLiteral("ventas.csv")));
+    EXPECT_EQ(last.mime, QStringLiteral("text/csv"));
+    EXPECT_EQ(last.subject, QStringLiteral("Ventas"));
+    EXPECT_EQ(last.content, QByteArray("x\n"));
+}
+
+TEST_F(ShareFileTest, AHostileNameNeverLeavesTheFolder) {
+    share("secreto", QStringLiteral("../fuera.csv"));
+    EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("fuera.csv"))));
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("fuera.csv"))));
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(ShareFileTest, ALinkLeftUnderTheNameIsReplacedNotFollowed) {
+    const QString victim = root.filePath(QStringLiteral("victima.txt"));
+    QFile original(victim);
+    ASSERT_TRUE(original.open(QIODevice::WriteOnly));
+    original.write("intacto");
+    original.close();
+    ASSERT_TRUE(QFile::link(victim, QDir(folder).filePath(QStringLiteral("recibo.pdf"))));
+
+    share("pdf", QStringLiteral("recibo.pdf"));
+
+    QFile check(victim);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("intacto"));
+    EXPECT_EQ(sheet->shared.at(0).content, QByteArray("pdf"));
+}
+#endif
+
+TEST_F(ShareFileTest, FailuresReachTheCaller) {
+    sheet->fails = true;
+    EXPECT_THROW(share("x", QStringLiteral("a.csv")), std::runtime_error);
+
+    sheet->fails = false;
+    sheet->shared.clear();
+    EXPECT_THROW(share("x", QStringLiteral("..")), ArgumentError);
+    folder = root.filePath(QStringLiteral("no-existe"));
+    EXPECT_THROW(share("x", QStringLiteral("a.csv")), StateError);
+    EXPECT_TRUE(sheet->shared.empty());
+}
+
+TEST_F(ShareFileTest, WithoutAnInstalledSheetSharingIsNotAvailable) {
+    installShareSheet(nullptr);
+    try {
+        test::await(shareFileBytes("x", QStringLiteral("a.csv"), QStringLiteral("text/csv"), QString()));
+        FAIL() << "expected an error";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("SHARE_NOT_AVAILABLE"));
+    }
+}
+
+} // namespace
