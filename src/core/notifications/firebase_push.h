@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/cancel_handle.h"
+
 #include <QCoroTask>
 #include <QMap>
 #include <QString>
@@ -21,22 +23,7 @@ struct PushMessage {
 };
 
 // A listener on one of the client's streams; destroying or cancelling it stops the listener.
-class StreamSubscription {
-public:
-    StreamSubscription() = default;
-    explicit StreamSubscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
-    StreamSubscription(StreamSubscription&& other) noexcept
-        : m_cancel(std::exchange(other.m_cancel, nullptr)) {}
-    StreamSubscription& operator=(StreamSubscription&& other) noexcept;
-    StreamSubscription(const StreamSubscription&) = delete;
-    StreamSubscription& operator=(const StreamSubscription&) = delete;
-    ~StreamSubscription() { cancel(); }
-
-    void cancel();
-
-private:
-    std::function<void()> m_cancel;
-};
+using StreamSubscription = CancelHandle;
 
 // The push-messaging client. Every operation may throw.
 class FirebasePush {

@@ -8,19 +8,6 @@
 
 namespace verallo {
 
-TimerHandle& TimerHandle::operator=(TimerHandle&& other) noexcept {
-    if (this != &other) {
-        cancel();
-        m_cancel = std::exchange(other.m_cancel, nullptr);
-    }
-    return *this;
-}
-
-void TimerHandle::cancel() {
-    if (auto cancel = std::exchange(m_cancel, nullptr))
-        cancel();
-}
-
 QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
 
 namespace {

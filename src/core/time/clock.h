@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include "core/async/cancel_handle.h"
+
 #include <QCoroTask>
 
 #include <chrono>
@@ -15,22 +17,7 @@ using Millis = std::chrono::milliseconds;
 
 // A started timer. Destroying or cancelling it stops it; a handle whose timer already fired (single-shot) or
 // was cancelled is inert. Callbacks may cancel their own timer.
-class TimerHandle {
-public:
-    TimerHandle() = default;
-    explicit TimerHandle(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
-    TimerHandle(TimerHandle&& other) noexcept : m_cancel(std::exchange(other.m_cancel, nullptr)) {}
-    TimerHandle& operator=(TimerHandle&& other) noexcept;
-    TimerHandle(const TimerHandle&) = delete;
-    TimerHandle& operator=(const TimerHandle&) = delete;
-    ~TimerHandle() { cancel(); }
-
-    void cancel();
-    bool isSet() const { return static_cast<bool>(m_cancel); }
-
-private:
-    std::function<void()> m_cancel;
-};
+using TimerHandle = CancelHandle;
 
 // The one source of "now" and of timers for application logic. Tests install a FakeClock so that time moves
 // only when they say so.
