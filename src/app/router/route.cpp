@@ -33,6 +33,11 @@ Route Route::keyedBy(RouteKey routeKey) && {
     return std::move(*this);
 }
 
+Route Route::withFormat(const QString& name, const QString& pattern) && {
+    formats.insert(name, QRegularExpression(QRegularExpression::anchoredPattern(pattern)));
+    return std::move(*this);
+}
+
 RouteKey queryKey(const QString& name) {
     return [name](const RouteMatch& match) { return match.queryParameters.value(name); };
 }

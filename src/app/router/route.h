@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QString>
 
 #include <functional>
@@ -40,12 +41,14 @@ using RouteKey = std::function<QString(const RouteMatch&)>;
 // One entry of the route table. `path` is absolute ("/productos") at the top and relative ("nuevo", ":id",
 // "grupo/:id") for children; a ":name" segment is a required path parameter that takes one whole segment.
 // A route builds a screen, or redirects and has no screen. Without a key the same matched location keeps its
-// screen; with a key, another key value builds a new screen.
+// screen; with a key, another key value builds a new screen. A parameter given a format only matches decoded
+// text that fits it whole, so ids reach screens (and what they call) already checked.
 struct Route {
     QString path;
     RouteBuilder builder;
     RouteRedirect redirect;
     RouteKey key;
+    QHash<QString, QRegularExpression> formats;
     std::vector<Route> routes;
 
     static Route page(QString path, RouteBuilder builder, std::vector<Route> routes = {});
@@ -54,6 +57,8 @@ struct Route {
     static Route redirectTo(QString path, QString target);
     // This route, keyed by `key`.
     Route keyedBy(RouteKey key) &&;
+    // This route, matching only when path parameter `name` fits `pattern` whole.
+    Route withFormat(const QString& name, const QString& pattern) &&;
 };
 
 // A key that is the value of the query parameter `name` (empty when absent).

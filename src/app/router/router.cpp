@@ -58,6 +58,17 @@ struct Router::Closed {
 
 namespace {
 
+// A push waiting for its navigation to run. Dropped before it ran (the router closing meanwhile), it settles
+// with nothing, so that its awaiter is not left hanging.
+struct PendingPush {
+    Promise<std::optional<QVariant>> promise;
+    bool placed = false;
+    ~PendingPush() {
+        if (!placed)
+            promise.complete(std::nullopt);
+    }
+};
+
 struct ChainMatch {
     std::vector<const Route*> chain;
     QStringList paths;
@@ -74,9 +85,13 @@ bool matchRoute(const Route& route, const QStringList& segments, const QStringLi
     for (const auto& part : route.path.split(u'/', Qt::SkipEmptyParts)) {
         if (at >= segments.size())
             return false;
-        if (part.startsWith(u':'))
-            parameters.insert(part.mid(1), segments[at]);
-        else if (part != segments[at])
+        if (part.startsWith(u':')) {
+            const QString name = part.mid(1);
+            const auto format = route.formats.constFind(name);
+            if (format != route.formats.constEnd() && !format->match(segments[at]).hasMatch())
+                return false;
+            parameters.insert(name, segments[at]);
+        } else if (part != segments[at])
             return false;
         path += u'/' + raw[at];
         ++at;
@@ -129,10 +144,14 @@ void Router::go(const QString& location) {
 QCoro::Task<std::optional<QVariant>> Router::push(QString location) {
     if (m_closing)
         co_return std::nullopt;
-    ResultPromise promise;
-    run([this, location, promise] { applyPush(location, promise); });
-    // Only the promise is touched from here on: the router may be gone when this resumes.
-    co_return co_await promise.future();
+    auto push = std::make_shared<PendingPush>();
+    const auto result = push->promise.future();
+    run([this, location, push] {
+        applyPush(location, push->promise);
+        push->placed = true;
+    });
+    // Only the result is touched from here on: the router may be gone when this resumes.
+    co_return co_await result;
 }
 
 void Router::pop(std::optional<QVariant> value) {
@@ -182,8 +201,9 @@ void Router::run(std::function<void()> operation) {
             next();
         }
     } catch (...) {
-        m_deferred.clear();
         m_busy = false;
+        auto dropped = std::exchange(m_deferred, {});
+        dropped.clear();
         settle();
         throw;
     }
@@ -348,13 +368,8 @@ void Router::applyGo(const Resolved& resolved) {
         closeTop(*navigator);
     for (size_t i = 0; i < kept; ++i)
         navigator->pages[i].location = describePage(resolved, i).location;
-    for (size_t i = kept; i < depth; ++i) {
-        Page page = describePage(resolved, i);
-        page.widget = resolved.chain[i]->builder(matchFor(resolved, i));
-        if (!page.widget)
-            page.widget = new QWidget;
-        addPage(*navigator, std::move(page));
-    }
+    for (size_t i = kept; i < depth; ++i)
+        addPage(*navigator, buildPage(resolved, i));
     showTop(*navigator);
 }
 
@@ -365,16 +380,7 @@ void Router::applyPush(const QString& location, const ResultPromise& promise) {
     if (ShellState* shell = openShell(); shell && !resolved.error && resolved.branch >= 0 &&
                                          shell->entry == resolved.entry && m_root->pages.size() == 1)
         navigator = &shell->branches[size_t(shell->current)];
-    Page page;
-    if (resolved.error) {
-        page = buildErrorPage(resolved);
-    } else {
-        const size_t leaf = resolved.chain.size() - 1;
-        page = describePage(resolved, leaf);
-        page.widget = resolved.chain[leaf]->builder(matchFor(resolved, leaf));
-        if (!page.widget)
-            page.widget = new QWidget;
-    }
+    Page page = resolved.error ? buildErrorPage(resolved) : buildPage(resolved, resolved.chain.size() - 1);
     page.result = promise;
     addPage(*navigator, std::move(page));
 }
@@ -434,6 +440,14 @@ Router::Page Router::describePage(const Resolved& resolved, size_t depth) const 
         page.location = match.location;
     else
         page.location = query.isEmpty() ? match.routePath : match.routePath + u'?' + query;
+    return page;
+}
+
+Router::Page Router::buildPage(const Resolved& resolved, size_t depth) {
+    Page page = describePage(resolved, depth);
+    page.widget = resolved.chain[depth]->builder(matchFor(resolved, depth));
+    if (!page.widget)
+        page.widget = new QWidget;
     return page;
 }
 

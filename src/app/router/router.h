@@ -97,6 +97,7 @@ private:
 
     // The page of chain element `depth`, without its widget.
     Page describePage(const Resolved& resolved, size_t depth) const;
+    Page buildPage(const Resolved& resolved, size_t depth);
     Page buildErrorPage(const Resolved& resolved);
     void buildShellPage(size_t entry);
     void addPage(Navigator& navigator, Page page);

@@ -45,7 +45,7 @@ RouterConfig RouterTest::config() {
         Route::redirecting("/configuracion", redirect("/mas/configuracion")),
         Route::page("/tutorial", screen("tutorial", {}, "novedades")),
         Route::page("/cargando", screen("loading")),
-        Route::page("/paso/:n", screen("step", "n")),
+        Route::page("/paso/:n", screen("step", "n")).withFormat("n", "[0-9]{1,3}"),
         Route::redirecting("/bucle-a", redirect("/bucle-b")),
         Route::redirecting("/bucle-b", redirect("/bucle-a")),
         ShellRoute{{

@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"/mas/grupo", "error", notFound + "/mas/grupo", "/mas/grupo"},
         MatchCase{"/mas/catalogo/entrega", "delivery", "", "/mas/catalogo/entrega"},
         MatchCase{"/mas?seccion=equipo", "more", "seccion=equipo", "/mas?seccion=equipo"},
+        MatchCase{"/paso/12", "step", "n=12", "/paso/12"},
+        MatchCase{"/paso/12a", "error", notFound + "/paso/12a", "/paso/12a"},
+        MatchCase{"/paso/1%0A", "error", notFound + "/paso/1%0A", "/paso/1%0A"},
         MatchCase{"/Login", "error", notFound + "/Login", "/Login"},
         MatchCase{"/nada?x=1", "error", notFound + "/nada?x=1", "/nada?x=1"}));
 
