@@ -48,8 +48,11 @@ public:
     // Replaces the current location. A location of a shell branch switches to that branch and makes its
     // stack the branch root plus the matched child chain; pages that stay keep their widgets.
     void go(const QString& location);
-    // Opens `location` above the current page (inside the shown branch when it is one of the shell's) and
-    // completes with the value that page pops with, or with nothing when it closes otherwise.
+    // Opens `location` (after the redirects) above the shown page, and completes with the value that page
+    // pops with, or with nothing when it closes otherwise. A location of the shown shell opens in the shown
+    // branch, whichever branch it belongs to, so that closing it returns to where the user was; any other
+    // opens above everything. The awaiter resumes inside the call that closed the page, once the router is
+    // consistent.
     QCoro::Task<std::optional<QVariant>> push(QString location);
     // Closes the top page of the shown stack, handing `value` to whoever awaits its push. Does nothing when
     // that stack holds a single page.
