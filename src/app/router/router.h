@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/router/location.h"
+#include "app/router/route.h"
+#include "app/router/router_error_page.h"
+
+#include <QCoroTask>
+#include <QVariant>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QStackedWidget;
+
+namespace verallo {
+
+template <typename T> class Promise;
+
+struct RouterConfig {
+    // The table, tried in order; the first route whose pattern takes the whole path wins.
+    std::vector<RouteEntry> routes;
+    // Runs before every navigation and after every refresh: a location to open instead, or nothing (or the
+    // same location) to let it pass.
+    std::function<std::optional<QString>(const Location&)> redirect;
+    QString initialLocation = QStringLiteral("/");
+    // Redirects that may follow one another for one navigation; one more shows the redirect-loop error page.
+    int redirectLimit = 5;
+    // Builds the page for an unmatched location or a redirect loop; the default page when empty.
+    ErrorPageBuilder errorPageBuilder;
+};
+
+// The application's navigator: a stack of pages over a QStackedWidget, with shell pages whose branches keep
+// stacks of their own. Navigations run synchronously; one asked for while another runs (from a builder or a
+// redirect) runs right after it. Pages taken off a stack are deleted later (deleteLater), and whoever awaits
+// their push then resumes with nothing.
+class Router : public QWidget {
+    Q_OBJECT
+
+public:
+    // Opens `config.initialLocation` at once.
+    explicit Router(RouterConfig config, QWidget* parent = nullptr);
+    ~Router() override;
+
+    // Replaces the current location. A location of a shell branch switches to that branch and makes its
+    // stack the branch root plus the matched child chain; pages that stay keep their widgets.
+    void go(const QString& location);
+    // Opens `location` (after the redirects) above the shown page, and completes with the value that page
+    // pops with, or with nothing when it closes otherwise. A location of the shown shell opens in the shown
+    // branch, whichever branch it belongs to, so that closing it returns to where the user was; any other
+    // opens above everything. The awaiter resumes inside the call that closed the page, once the router is
+    // consistent.
+    QCoro::Task<std::optional<QVariant>> push(QString location);
+    // Closes the top page of the shown stack, handing `value` to whoever awaits its push. Does nothing when
+    // that stack holds a single page.
+    void pop(std::optional<QVariant> value = std::nullopt);
+    bool canPop() const;
+    // Runs the redirect again for the current location (after a change of sign-in or membership state) and
+    // goes where it sends.
+    void refresh();
+
+    // The location of the shown page, with its query.
+    QString currentLocation() const;
+    // The shown page's widget; null only while nothing is shown.
+    QWidget* currentScreen() const;
+
+    // Shows branch `index` of the shell with its stack as it was left; a branch never shown yet, or any
+    // branch when `resetToRoot`, opens at its root location. Pages pushed above the shell close.
+    void goBranch(int index, bool resetToRoot = false);
+    // The shell's current branch; -1 while no shell page is open.
+    int currentBranch() const;
+
+signals:
+    void locationChanged(const QString& location);
+    void currentBranchChanged(int index);
+
+private:
+    struct Page;
+    struct Navigator;
+    struct ShellState;
+    struct Resolved;
+    using ResultPromise = Promise<std::optional<QVariant>>;
+    struct Closed;
+
+    void run(std::function<void()> operation);
+    void settle();
+
+    Resolved resolve(const QString& text);
+    Resolved match(const Location& location) const;
+    RouteMatch matchFor(const Resolved& resolved, size_t depth) const;
+
+    void applyGo(const Resolved& resolved);
+    void applyPush(const QString& location, const ResultPromise& promise);
+    void applyPop(std::optional<QVariant> value);
+    void applyRefresh();
+    void applyGoBranch(int index, bool resetToRoot);
+
+    // The page of chain element `depth`, without its widget.
+    Page describePage(const Resolved& resolved, size_t depth) const;
+    Page buildPage(const Resolved& resolved, size_t depth);
+    Page buildErrorPage(const Resolved& resolved);
+    void buildShellPage(size_t entry);
+    void addPage(Navigator& navigator, Page page);
+    void closeTop(Navigator& navigator, std::optional<QVariant> value = std::nullopt);
+    void collectResults(Page& page, std::optional<QVariant> value);
+    void showTop(Navigator& navigator);
+    void setBranch(ShellState& shell, int index);
+    void watch(QWidget* widget);
+    void forget(QObject* widget);
+
+    ShellState* openShell() const;
+    Navigator& shownNavigator();
+    const Navigator& shownNavigator() const;
+    const Page* shownPage() const;
+
+    RouterConfig m_config;
+    QStackedWidget* m_rootStack = nullptr;
+    std::unique_ptr<Navigator> m_root;
+    std::vector<Closed> m_closed;
+    std::deque<std::function<void()>> m_deferred;
+    bool m_busy = false;
+    bool m_closing = false;
+    QString m_reportedLocation;
+    int m_reportedBranch = -1;
+};
+
+} // namespace verallo
