@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "core/money/decimal.h"
+
+namespace verallo {
+
+// How decimals cross the JSON edge. Reading accepts null (0), numbers and numeric strings and raises
+// FormatException for anything else; writing gives the plain decimal text ("12.5", "-3"), never a JSON
+// number, so no amount passes through a double. Round before writing when the receiver expects cents.
+Decimal decimalFromJson(const Json& value);
+Json decimalToJson(const Decimal& value);
+
+// Lets models write `json["price"] = price` and `json.at("price").get<Decimal>()`.
+void to_json(Json& json, const Decimal& value);
+void from_json(const Json& json, Decimal& value);
+
+} // namespace verallo

@@ -1,0 +1,48 @@
+#include "core/money/pay_method.h"
+
+#include <utility>
+
+namespace verallo {
+
+PayMethod::PayMethod(QString code, QString label, QString currency, char32_t icon, QRgb color)
+    : m_code(std::move(code)), m_label(std::move(label)), m_currency(std::move(currency)), m_icon(icon),
+      m_color(color) {}
+
+const QList<PayMethod>& payMethods() {
+    static const QList<PayMethod> methods{
+        {QStringLiteral("cup_cash"), QStringLiteral("CUP en efectivo"), QStringLiteral("CUP"), U'\xE05F',
+         qRgb(0x34, 0xC7, 0x59)},
+        {QStringLiteral("cup_transfer"), QStringLiteral("CUP por transferencia"), QStringLiteral("CUP"),
+         U'\xE00C', qRgb(0x0A, 0x6C, 0xFF)},
+        {QStringLiteral("usd_cash"), QStringLiteral("USD en efectivo"), QStringLiteral("USD"), U'\xE02F',
+         qRgb(0x24, 0x8A, 0x3D)},
+        {QStringLiteral("usd_zelle"), QStringLiteral("USD por Zelle"), QStringLiteral("USD"), U'\xE051',
+         qRgb(0x6D, 0x1E, 0xD4)},
+        {QStringLiteral("eur"), QStringLiteral("Euros"), QStringLiteral("EUR"), U'\xE030',
+         qRgb(0xFF, 0x95, 0x00)},
+    };
+    return methods;
+}
+
+std::optional<PayMethod> payMethodOf(const std::optional<QString>& code) {
+    if (!code)
+        return std::nullopt;
+    for (const PayMethod& method : payMethods()) {
+        if (method.code() == *code)
+            return method;
+    }
+    return std::nullopt;
+}
+
+QString methodLabel(const std::optional<QString>& code) {
+    if (const auto method = payMethodOf(code))
+        return method->label();
+    const QString legacy = code.value_or(QString()).trimmed().toLower();
+    if (legacy == QLatin1String("efectivo"))
+        return QStringLiteral("CUP en efectivo");
+    if (legacy == QLatin1String("transferencia"))
+        return QStringLiteral("CUP por transferencia");
+    return QStringLiteral("Otro");
+}
+
+} // namespace verallo
