@@ -50,9 +50,9 @@ private:
     std::vector<std::function<void(Executor&)>> m_steps;
 };
 
-// Pending quantities of unsent stock operations, by product id, as exact decimal text.
+// Stock that unsent operations will still take (positive) or add (negative), by product id.
 struct PendingQuantities {
-    std::map<QString, QString> quantities;
+    std::map<QString, Decimal> quantities;
     // Operations whose payload could not be read; they count for nothing (a sync screen can list them).
     QStringList skippedOpIds;
 

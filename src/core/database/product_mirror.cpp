@@ -2,10 +2,7 @@
 #include "core/database/key_value_keys.h"
 
 #include "core/json/json.h"
-
-#include <gmpxx.h>
-
-#include <QRegularExpression>
+#include "core/money/money.h"
 
 namespace verallo {
 
@@ -15,63 +12,20 @@ Col col(const char* name) {
     return Col(QString::fromLatin1(name));
 }
 
-// Exact decimal text <-> rational. Quantities only ever add and subtract here, so every result is again a
-// finite decimal.
-std::optional<mpq_class> parseDecimal(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?$"));
-    const auto match = pattern.match(text.trimmed());
-    if (!match.hasMatch())
+// A quantity as the text form of its JSON value (number or string); nothing when it is no decimal.
+std::optional<Decimal> quantityOf(const Json& value) {
+    if (!value.is_string() && !value.is_number())
         return std::nullopt;
-    const QString whole = match.captured(2);
-    const QString fraction = match.captured(3);
-    if (whole.isEmpty() && fraction.isEmpty())
+    try {
+        return Money::parse(value);
+    } catch (const std::exception&) {
         return std::nullopt;
-    bool expOk = true;
-    const int exponent = match.captured(4).isEmpty() ? 0 : match.captured(4).toInt(&expOk);
-    if (!expOk || exponent > 1000 || exponent < -1000)
-        return std::nullopt;
-    mpz_class digits((whole + fraction).isEmpty() ? std::string("0") : (whole + fraction).toStdString(), 10);
-    const long scale = long(fraction.size()) - exponent;
-    mpz_class power;
-    mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(std::labs(scale)));
-    mpq_class value = scale >= 0 ? mpq_class(digits, power) : mpq_class(digits * power, 1);
-    value.canonicalize();
-    if (match.captured(1) == QLatin1String("-"))
-        value = -value;
-    return value;
-}
-
-QString decimalText(const mpq_class& value) {
-    mpz_class scale = 1;
-    int places = 0;
-    while (places < 1000 && mpz_class(scale % value.get_den()) != 0) {
-        scale *= 10;
-        ++places;
     }
-    mpz_class scaled = value.get_num() * (scale / value.get_den());
-    const bool negative = scaled < 0;
-    std::string digits = mpz_class(abs(scaled)).get_str();
-    if (places > 0) {
-        if (digits.size() <= size_t(places))
-            digits.insert(0, size_t(places) + 1 - digits.size(), '0');
-        digits.insert(digits.size() - size_t(places), 1, '.');
-    }
-    return QString::fromStdString((negative ? "-" : "") + digits);
-}
-
-// The text form of a JSON quantity (number or string) as an exact decimal.
-std::optional<mpq_class> quantityOf(const Json& value) {
-    if (value.is_string())
-        return parseDecimal(qstr(value.get<std::string>()));
-    if (value.is_number())
-        return parseDecimal(qstr(value.dump()));
-    return std::nullopt;
 }
 
 struct Contribution {
     QString productId;
-    mpq_class quantity;
+    Decimal quantity;
 };
 
 // The stock changes an operation still owes the server; nullopt when its payload cannot be read.
@@ -105,7 +59,7 @@ std::optional<std::vector<Contribution>> contributionsOf(const OutboxOp& op) {
             auto q = quantityOf(*quantity);
             if (!q)
                 return false;
-            out.push_back({qstr(product->get<std::string>()), sign > 0 ? *q : mpq_class(-*q)});
+            out.push_back({qstr(product->get<std::string>()), sign > 0 ? *q : -*q});
         }
         return true;
     };
@@ -163,7 +117,6 @@ Stream<QList<OutboxOp>> AppDatabase::watchStockOps(const QString& businessId, co
 }
 
 PendingQuantities AppDatabase::pendingQuantities(const QList<OutboxOp>& ops) {
-    std::map<QString, mpq_class> sums;
     PendingQuantities result;
     for (const auto& op : ops) {
         if (op.status == OutboxStatus::Failed)
@@ -176,10 +129,8 @@ PendingQuantities AppDatabase::pendingQuantities(const QList<OutboxOp>& ops) {
             continue;
         }
         for (const auto& c : *contributions)
-            sums[c.productId] += c.quantity;
+            result.quantities[c.productId] += c.quantity;
     }
-    for (const auto& [productId, sum] : sums)
-        result.quantities.emplace(productId, decimalText(sum));
     return result;
 }
 

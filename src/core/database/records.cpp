@@ -46,6 +46,9 @@ SqlValue toSql(const QDateTime& v) {
 SqlValue toSql(OutboxStatus v) {
     return SqlValue(outboxStatusName(v));
 }
+SqlValue toSql(const Decimal& v) {
+    return SqlValue(v.toString());
+}
 
 template <typename T> SqlValue toSql(const std::optional<T>& v) {
     return v ? toSql(*v) : SqlValue();
@@ -75,6 +78,9 @@ QString show(const QDateTime& v) {
 }
 QString show(OutboxStatus v) {
     return outboxStatusName(v);
+}
+QString show(const Decimal& v) {
+    return v.toString();
 }
 template <typename T> QString show(const std::optional<T>& v) {
     return v ? show(*v) : QStringLiteral("null");
@@ -111,6 +117,9 @@ Json json(const QDateTime& v) {
 }
 Json json(OutboxStatus v) {
     return sstr(outboxStatusName(v));
+}
+Json json(const Decimal& v) {
+    return v.toStdString();
 }
 template <typename T> Json json(const std::optional<T>& v) {
     return v ? json(*v) : Json();
@@ -195,10 +204,10 @@ LocalProduct LocalProducts::map(const SqlRow& row, const QString& prefix) {
                         r.boolean("show_in_catalog"),
                         r.text("unit"),
                         r.boolean("allows_fraction"),
-                        r.text("price_cup"),
-                        r.text("stock_quantity"),
-                        r.text("min_stock"),
-                        r.optText("pack_size"),
+                        r.decimal("price_cup"),
+                        r.decimal("stock_quantity"),
+                        r.decimal("min_stock"),
+                        r.optDecimal("pack_size"),
                         r.boolean("is_active"),
                         r.dateTime("updated_at")};
 }
@@ -246,11 +255,11 @@ ColumnValues LocalProducts::toColumns(const LocalProduct& p) {
 }
 
 LocalProductsCompanion LocalProductsCompanion::insert(QString id, QString businessId, QString name,
-                                                      QString unit, bool allowsFraction, QString priceCup,
-                                                      QString stockQuantity, QString minStock, bool isActive,
+                                                      QString unit, bool allowsFraction, Decimal priceCup,
+                                                      Decimal stockQuantity, Decimal minStock, bool isActive,
                                                       QDateTime updatedAt, Value<QString> sku,
                                                       Value<QString> categoryId, Value<QString> imageUrl,
-                                                      Value<bool> showInCatalog, Value<QString> packSize) {
+                                                      Value<bool> showInCatalog, Value<Decimal> packSize) {
     LocalProductsCompanion c;
     c.id = std::move(id);
     c.businessId = std::move(businessId);
@@ -423,7 +432,7 @@ const TableInfo& CachedRates::info() {
 
 CachedRate CachedRates::map(const SqlRow& row, const QString& prefix) {
     RowReader r(row, info(), prefix);
-    return CachedRate{r.text("id"), r.text("cup_per_unit"), r.text("source"),
+    return CachedRate{r.text("id"), r.decimal("cup_per_unit"), r.text("source"),
                       r.optDateTime("source_timestamp"), r.dateTime("fetched_at")};
 }
 
@@ -447,7 +456,7 @@ ColumnValues CachedRates::toColumns(const CachedRate& r) {
     return out;
 }
 
-CachedRatesCompanion CachedRatesCompanion::insert(QString id, QString cupPerUnit, QString source,
+CachedRatesCompanion CachedRatesCompanion::insert(QString id, Decimal cupPerUnit, QString source,
                                                   QDateTime fetchedAt, Value<QDateTime> sourceTimestamp) {
     CachedRatesCompanion c;
     c.id = std::move(id);

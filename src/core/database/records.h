@@ -3,6 +3,7 @@
 #include "core/database/sql.h"
 #include "core/database/value.h"
 #include "core/json/json.h"
+#include "core/money/decimal.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,8 +19,8 @@ QString outboxStatusName(OutboxStatus status);
 // Throws DataReadException for a text that names no status.
 OutboxStatus outboxStatusFromName(const QString& name);
 
-// Decimal amounts and quantities are kept as their exact decimal text; they are never turned into floating
-// point on the way through the database.
+// Decimal amounts and quantities are stored as their exact decimal text and read back as Decimal; they never
+// pass through floating point.
 
 struct LocalProduct {
     QString id;
@@ -31,10 +32,10 @@ struct LocalProduct {
     bool showInCatalog = true;
     QString unit;
     bool allowsFraction = false;
-    QString priceCup;
-    QString stockQuantity;
-    QString minStock;
-    std::optional<QString> packSize;
+    Decimal priceCup;
+    Decimal stockQuantity;
+    Decimal minStock;
+    std::optional<Decimal> packSize;
     bool isActive = true;
     QDateTime updatedAt;
 
@@ -64,7 +65,7 @@ struct OutboxOp {
 
 struct CachedRate {
     QString id;
-    QString cupPerUnit;
+    Decimal cupPerUnit;
     QString source;
     std::optional<QDateTime> sourceTimestamp;
     QDateTime fetchedAt;
@@ -101,19 +102,19 @@ struct LocalProductsCompanion {
     Value<bool> showInCatalog;
     Value<QString> unit;
     Value<bool> allowsFraction;
-    Value<QString> priceCup;
-    Value<QString> stockQuantity;
-    Value<QString> minStock;
-    Value<QString> packSize;
+    Value<Decimal> priceCup;
+    Value<Decimal> stockQuantity;
+    Value<Decimal> minStock;
+    Value<Decimal> packSize;
     Value<bool> isActive;
     Value<QDateTime> updatedAt;
 
     static LocalProductsCompanion insert(QString id, QString businessId, QString name, QString unit,
-                                         bool allowsFraction, QString priceCup, QString stockQuantity,
-                                         QString minStock, bool isActive, QDateTime updatedAt,
+                                         bool allowsFraction, Decimal priceCup, Decimal stockQuantity,
+                                         Decimal minStock, bool isActive, QDateTime updatedAt,
                                          Value<QString> sku = {}, Value<QString> categoryId = {},
                                          Value<QString> imageUrl = {}, Value<bool> showInCatalog = {},
-                                         Value<QString> packSize = {});
+                                         Value<Decimal> packSize = {});
     bool operator==(const LocalProductsCompanion& other) const = default;
 };
 
@@ -142,12 +143,12 @@ struct OutboxOpsCompanion {
 
 struct CachedRatesCompanion {
     Value<QString> id;
-    Value<QString> cupPerUnit;
+    Value<Decimal> cupPerUnit;
     Value<QString> source;
     Value<QDateTime> sourceTimestamp;
     Value<QDateTime> fetchedAt;
 
-    static CachedRatesCompanion insert(QString id, QString cupPerUnit, QString source, QDateTime fetchedAt,
+    static CachedRatesCompanion insert(QString id, Decimal cupPerUnit, QString source, QDateTime fetchedAt,
                                        Value<QDateTime> sourceTimestamp = {});
     bool operator==(const CachedRatesCompanion& other) const = default;
 };

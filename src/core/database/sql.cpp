@@ -193,6 +193,24 @@ qint64 RowReader::integer(const QString& column) const {
     nullInRequired(column);
 }
 
+Decimal RowReader::decimal(const QString& column) const {
+    auto v = optDecimal(column);
+    if (!v)
+        nullInRequired(column);
+    return *v;
+}
+
+std::optional<Decimal> RowReader::optDecimal(const QString& column) const {
+    auto text = optText(column);
+    if (!text)
+        return std::nullopt;
+    auto value = Decimal::tryParse(*text);
+    if (!value)
+        throw DataReadException(
+            QStringLiteral("%1.%2 holds \"%3\", not a decimal").arg(m_table.name, column, *text));
+    return value;
+}
+
 bool RowReader::boolean(const QString& column) const {
     return integer(column) != 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/money/decimal.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -169,6 +170,8 @@ public:
     QString text(const QString& column) const;
     std::optional<QString> optText(const QString& column) const;
     qint64 integer(const QString& column) const;
+    Decimal decimal(const QString& column) const;
+    std::optional<Decimal> optDecimal(const QString& column) const;
     bool boolean(const QString& column) const;
     QDateTime dateTime(const QString& column) const;
     std::optional<QDateTime> optDateTime(const QString& column) const;

@@ -47,8 +47,8 @@ protected:
 inline LocalProductsCompanion product(const QString& id, const QString& name,
                                       const QString& business = "b1") {
     return LocalProductsCompanion::insert(id, business, name, QStringLiteral("u"), false,
-                                          QStringLiteral("10.50"), QStringLiteral("5"), QStringLiteral("1"),
-                                          true, QDateTime::fromSecsSinceEpoch(1765800000, Qt::UTC));
+                                          Decimal::parse("10.50"), Decimal(5), Decimal(1), true,
+                                          QDateTime::fromSecsSinceEpoch(1765800000, Qt::UTC));
 }
 
 // Collects what a stream emits.

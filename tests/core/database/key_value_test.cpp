@@ -63,7 +63,7 @@ TEST_F(KeyValueStoreTest, WipeAllEmptiesEveryTableAndKeepsTheSchema) {
     await(db().upsertProducts({product("p1", "Arroz")}));
     await(db().enqueue(
         OutboxOpsCompanion::insert("op1", "b1", "u1", "create_sale", "{}", m_clock.now(), m_clock.now())));
-    await(db().saveRate(CachedRatesCompanion::insert("r1", "410", "manual", m_clock.now())));
+    await(db().saveRate(CachedRatesCompanion::insert("r1", Decimal(410), "manual", m_clock.now())));
     await(db().setValue(kv::cart, "{}"));
 
     await(db().wipeAll());

@@ -115,7 +115,7 @@ TEST_P(UpgradeTest, OlderFileReachesVersionFourWithItsRowsIntact) {
     const auto& p = products.front();
     EXPECT_EQ(p.name, "Arroz");
     EXPECT_EQ(p.sku, "A-1");
-    EXPECT_EQ(p.stockQuantity, "7.25");
+    EXPECT_EQ(p.stockQuantity, Decimal::parse("7.25"));
     EXPECT_TRUE(p.allowsFraction);
     EXPECT_TRUE(p.showInCatalog);
     EXPECT_EQ(p.categoryId, param.categoryId);
@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UpgradeCase{1, {"category_id", "image_url", "show_in_catalog", "pack_size"}, std::nullopt},
         UpgradeCase{2, {"image_url", "show_in_catalog", "pack_size"}, QStringLiteral("c9")},
-        UpgradeCase{3, {"pack_size"}, QStringLiteral("c9")}));
+        UpgradeCase{3, {"pack_size"}, QStringLiteral("c9")}),
+    [](const auto& info) { return "FromVersion" + std::to_string(info.param.version); });
 
 TEST_F(DatabaseTest, UpgradeFailingMidwayLeavesTheFileAsItWas) {
     m_db.reset();
@@ -273,7 +274,8 @@ TEST(DatabaseRecords, CompareByValueAndPrintEveryField) {
     EXPECT_EQ(qHash(a), qHash(KeyValue{"k", "v"}));
     EXPECT_EQ(a.toString(), "KeyValue(key: k, value: v)");
 
-    const CachedRate rate{"r1", "410", "manual", std::nullopt, QDateTime::fromSecsSinceEpoch(0, Qt::UTC)};
+    const CachedRate rate{"r1", Decimal(410), "manual", std::nullopt,
+                          QDateTime::fromSecsSinceEpoch(0, Qt::UTC)};
     EXPECT_TRUE(rate.toString().startsWith("CachedRate(id: r1, cupPerUnit: 410, source: manual, "
                                            "sourceTimestamp: null, fetchedAt: "));
     EXPECT_EQ(rate.toJson()["cupPerUnit"], "410");
