@@ -29,6 +29,7 @@ void Executor::Finalize::operator()(sqlite3_stmt* statement) const {
 }
 
 void Executor::clearStatements() {
+    m_insertStatements.clear();
     m_statements.clear();
 }
 
@@ -55,8 +56,10 @@ sqlite3_stmt* Executor::prepare(const QString& sql) {
         sqlite3_clear_bindings(it->second.get());
         return it->second.get();
     }
-    if (m_statements.size() >= maxCachedStatements)
+    if (m_statements.size() >= maxCachedStatements) {
+        m_insertStatements.clear();
         m_statements.clear();
+    }
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v3(m_db.getHandle(), text.c_str(), int(text.size()),
                                       SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
@@ -68,24 +71,27 @@ sqlite3_stmt* Executor::prepare(const QString& sql) {
     return raw;
 }
 
+void Executor::bindOne(sqlite3_stmt* statement, int index, const SqlValue& value) {
+    int rc = SQLITE_OK;
+    if (auto* i = std::get_if<qint64>(&value)) {
+        rc = sqlite3_bind_int64(statement, index, *i);
+    } else if (auto* d = std::get_if<double>(&value)) {
+        rc = sqlite3_bind_double(statement, index, *d);
+    } else if (auto* s = std::get_if<QString>(&value)) {
+        // SQLite converts UTF-16 itself, which spares a temporary UTF-8 copy here.
+        rc = sqlite3_bind_text16(statement, index, s->utf16(), int(s->size() * sizeof(char16_t)),
+                                 SQLITE_TRANSIENT);
+    } else {
+        rc = sqlite3_bind_null(statement, index);
+    }
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
 void Executor::bindAll(sqlite3_stmt* statement, const QList<SqlValue>& args) {
     int index = 0;
-    for (const auto& arg : args) {
-        ++index;
-        int rc = SQLITE_OK;
-        if (auto* i = std::get_if<qint64>(&arg)) {
-            rc = sqlite3_bind_int64(statement, index, *i);
-        } else if (auto* d = std::get_if<double>(&arg)) {
-            rc = sqlite3_bind_double(statement, index, *d);
-        } else if (auto* s = std::get_if<QString>(&arg)) {
-            const QByteArray utf8 = s->toUtf8();
-            rc = sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        } else {
-            rc = sqlite3_bind_null(statement, index);
-        }
-        if (rc != SQLITE_OK)
-            fail(rc);
-    }
+    for (const auto& arg : args)
+        bindOne(statement, ++index, arg);
 }
 
 QList<SqlRow> Executor::readAll(sqlite3_stmt* statement) {
@@ -195,20 +201,15 @@ QList<SqlRow> Executor::customSelect(const QString& sql, const QList<SqlValue>& 
     return readAll(statement);
 }
 
-qint64 Executor::insert(const TableInfo& table, const ColumnValues& values, InsertMode mode) {
-    validateColumns(table, values, true);
-    QList<SqlValue> args;
-    args.reserve(qsizetype(values.size()));
+QString Executor::insertSql(const TableInfo& table, const ColumnValues& values, InsertMode mode) {
+    if (values.empty())
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Col(table.name).quoted());
     QStringList marks;
-    for (const auto& [index, value] : values) {
-        args << value;
+    for (size_t i = 0; i < values.size(); ++i)
         marks << QStringLiteral("?");
-    }
-    QString sql = values.empty()
-                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Col(table.name).quoted())
-                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(Col(table.name).quoted(), columnList(table, values), marks.join(", "));
-    if (mode == InsertMode::UpdateOnConflict && !values.empty()) {
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(Col(table.name).quoted(), columnList(table, values), marks.join(", "));
+    if (mode == InsertMode::UpdateOnConflict) {
         QStringList sets;
         for (const auto& [index, value] : values) {
             const auto& name = table.columns[index].name;
@@ -218,11 +219,33 @@ qint64 Executor::insert(const TableInfo& table, const ColumnValues& values, Inse
         sql += QStringLiteral(" ON CONFLICT(%1) DO ").arg(Col(table.primaryKey).quoted());
         sql += sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(", ");
     }
-    auto* statement = prepare(sql);
-    bindAll(statement, args);
+    return sql;
+}
+
+qint64 Executor::insert(const TableInfo& table, const ColumnValues& values, InsertMode mode) {
+    validateColumns(table, values, true);
+    // A refresh writes thousands of rows with the same columns present: their statement is found by the
+    // column set alone, without forming its text again.
+    quint64 mask = 0;
+    for (const auto& [index, value] : values)
+        mask |= quint64(1) << index;
+    const InsertKey key{&table, mask, mode};
+    auto found = m_insertStatements.find(key);
+    sqlite3_stmt* statement = nullptr;
+    if (found != m_insertStatements.end()) {
+        statement = found->second;
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    } else {
+        statement = prepare(insertSql(table, values, mode));
+        m_insertStatements.emplace(key, statement);
+    }
+    int index = 0;
+    for (const auto& [column, value] : values)
+        bindOne(statement, ++index, value);
     runToEnd(statement);
     noteWrite(table.name);
-    return m_db.getLastInsertRowid();
+    return sqlite3_last_insert_rowid(m_db.getHandle());
 }
 
 int Executor::update(const TableInfo& table, const SqlExpr& where, const ColumnValues& values) {

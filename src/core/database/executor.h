@@ -104,6 +104,21 @@ private:
 
     sqlite3_stmt* prepare(const QString& sql);
     void bindAll(sqlite3_stmt* statement, const QList<SqlValue>& args);
+    void bindOne(sqlite3_stmt* statement, int index, const SqlValue& value);
+    static QString insertSql(const TableInfo& table, const ColumnValues& values, InsertMode mode);
+
+    struct InsertKey {
+        const TableInfo* table;
+        quint64 columns;
+        InsertMode mode;
+        bool operator==(const InsertKey& other) const = default;
+    };
+    struct InsertKeyHash {
+        size_t operator()(const InsertKey& key) const {
+            return std::hash<const void*>()(key.table) ^
+                   std::hash<quint64>()(key.columns * 2 + int(key.mode));
+        }
+    };
     QList<SqlRow> readAll(sqlite3_stmt* statement);
     // Steps a write to its end; the number of rows it changed.
     int runToEnd(sqlite3_stmt* statement);
@@ -116,6 +131,8 @@ private:
 
     SQLite::Database& m_db;
     std::unordered_map<std::string, StatementPtr> m_statements;
+    // Points into m_statements; cleared with it.
+    std::unordered_map<InsertKey, sqlite3_stmt*, InsertKeyHash> m_insertStatements;
     int m_depth = 0;
     QSet<QString> m_pendingWrites;
     QSet<QString> m_committedWrites;
