@@ -196,7 +196,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const auto rows = productRows();
-    std::vector<double> layerMirror, layerOutbox, plainMirror, plainOutbox;
+    std::vector<double> layerMirror, layerOutbox, plainMirror, plainOutbox, mirrorRatios, outboxRatios;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir dir;
         // Alternate which side goes first so that neither always meets a warmer disk cache.
@@ -212,16 +212,19 @@ int main(int argc, char** argv) {
         plainOutbox.push_back(plain.outboxMs);
         layerMirror.push_back(layer.mirrorMs);
         layerOutbox.push_back(layer.outboxMs);
+        mirrorRatios.push_back(layer.mirrorMs / plain.mirrorMs);
+        outboxRatios.push_back(layer.outboxMs / plain.outboxMs);
         std::printf("round %d: mirror %.1f ms vs plain %.1f ms; outbox %.1f ms vs plain %.1f ms\n", round + 1,
                     layer.mirrorMs, plain.mirrorMs, layer.outboxMs, plain.outboxMs);
     }
     const double lm = median(layerMirror), pm = median(plainMirror), lo = median(layerOutbox),
                  po = median(plainOutbox);
-    std::printf("\nmedian of %d rounds (goal: ratio <= 1.5)\n", rounds);
+    std::printf("\nmedians of %d rounds (ratio: median of the rounds' ratios; goal <= 1.5)\n", rounds);
+    // Disk flush times vary from round to round; the ratio of each round is the steadier figure.
     std::printf("mirror, %d products in pages of %d: AppDatabase %.1f ms, plain SQLite %.1f ms, ratio %.2f\n",
-                productCount, pageSize, lm, pm, lm / pm);
+                productCount, pageSize, lm, pm, median(mirrorRatios));
     std::printf(
         "outbox, %d queued operations:        AppDatabase %.1f ms, plain SQLite %.1f ms, ratio %.2f\n",
-        opCount, lo, po, lo / po);
+        opCount, lo, po, median(outboxRatios));
     return 0;
 }

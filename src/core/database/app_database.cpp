@@ -12,25 +12,33 @@ namespace verallo {
 
 void Batch::add(const TableInfo& table, ColumnValues values, InsertMode mode) {
     validateColumns(table, values, true);
-    m_steps.push_back(
-        [&table, values = std::move(values), mode](Executor& ex) { ex.insert(table, values, mode); });
+    m_steps.push_back({Kind::Insert, &table, std::move(values), {}, mode});
 }
 
 void Batch::addUpdate(const TableInfo& table, SqlExpr where, ColumnValues values) {
     validateColumns(table, values, false);
-    m_steps.push_back([&table, where = std::move(where), values = std::move(values)](Executor& ex) {
-        ex.update(table, where, values);
-    });
+    m_steps.push_back({Kind::Update, &table, std::move(values), std::move(where)});
 }
 
 void Batch::addDelete(const TableInfo& table, SqlExpr where) {
-    m_steps.push_back([&table, where = std::move(where)](Executor& ex) { ex.remove(table, where); });
+    m_steps.push_back({Kind::Delete, &table, {}, std::move(where)});
 }
 
 void Batch::run(Executor& executor) const {
     executor.transaction([this](Executor& ex) {
-        for (const auto& step : m_steps)
-            step(ex);
+        for (const auto& step : m_steps) {
+            switch (step.kind) {
+            case Kind::Insert:
+                ex.insertValidated(*step.table, step.values, step.mode);
+                break;
+            case Kind::Update:
+                ex.update(*step.table, step.where, step.values);
+                break;
+            case Kind::Delete:
+                ex.remove(*step.table, step.where);
+                break;
+            }
+        }
     });
 }
 

@@ -47,7 +47,15 @@ private:
     void addUpdate(const TableInfo& table, SqlExpr where, ColumnValues values);
     void addDelete(const TableInfo& table, SqlExpr where);
 
-    std::vector<std::function<void(Executor&)>> m_steps;
+    enum class Kind { Insert, Update, Delete };
+    struct Step {
+        Kind kind;
+        const TableInfo* table;
+        ColumnValues values;
+        SqlExpr where;
+        InsertMode mode = InsertMode::Plain;
+    };
+    std::vector<Step> m_steps;
 };
 
 // Stock that unsent operations will still take (positive) or add (negative), by product id.

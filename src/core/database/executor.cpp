@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <QStringEncoder>
+
 namespace verallo {
 
 namespace {
@@ -78,9 +80,15 @@ void Executor::bindOne(sqlite3_stmt* statement, int index, const SqlValue& value
     } else if (auto* d = std::get_if<double>(&value)) {
         rc = sqlite3_bind_double(statement, index, *d);
     } else if (auto* s = std::get_if<QString>(&value)) {
-        // SQLite converts UTF-16 itself, which spares a temporary UTF-8 copy here.
-        rc = sqlite3_bind_text16(statement, index, s->utf16(), int(s->size() * sizeof(char16_t)),
-                                 SQLITE_TRANSIENT);
+        // Encoded straight into a buffer that SQLite adopts: one allocation, no copy.
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        auto* buffer =
+            static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(encoder.requiredSpace(s->size()) + 1)));
+        if (!buffer)
+            fail(SQLITE_NOMEM);
+        char* end = encoder.appendToBuffer(buffer, *s);
+        rc = sqlite3_bind_text64(statement, index, buffer, sqlite3_uint64(end - buffer), sqlite3_free,
+                                 SQLITE_UTF8);
     } else {
         rc = sqlite3_bind_null(statement, index);
     }
@@ -224,6 +232,10 @@ QString Executor::insertSql(const TableInfo& table, const ColumnValues& values, 
 
 qint64 Executor::insert(const TableInfo& table, const ColumnValues& values, InsertMode mode) {
     validateColumns(table, values, true);
+    return insertValidated(table, values, mode);
+}
+
+qint64 Executor::insertValidated(const TableInfo& table, const ColumnValues& values, InsertMode mode) {
     // A refresh writes thousands of rows with the same columns present: their statement is found by the
     // column set alone, without forming its text again.
     quint64 mask = 0;

@@ -97,6 +97,10 @@ public:
     void clearStatements();
 
 private:
+    friend class Batch;
+    // For change sets checked when they were added to a batch.
+    qint64 insertValidated(const TableInfo& table, const ColumnValues& values, InsertMode mode);
+
     struct Finalize {
         void operator()(sqlite3_stmt* statement) const;
     };

@@ -47,7 +47,7 @@ SqlValue toSql(OutboxStatus v) {
     return SqlValue(outboxStatusName(v));
 }
 SqlValue toSql(const Decimal& v) {
-    return SqlValue(v.toString());
+    return SqlValue(storedDecimalText(v));
 }
 
 template <typename T> SqlValue toSql(const std::optional<T>& v) {

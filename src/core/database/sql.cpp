@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace verallo {
 
 qint64 toEpochSeconds(const QDateTime& instant) {
@@ -21,6 +23,34 @@ SqlValue sqlBool(bool value) {
 }
 SqlValue sqlDateTime(const QDateTime& instant) {
     return SqlValue(toEpochSeconds(instant));
+}
+
+QString storedDecimalText(const Decimal& value) {
+    const mpq_class& q = value.raw();
+    const mpz_class& den = q.get_den();
+    if (!q.get_num().fits_slong_p() || !den.fits_ulong_p())
+        return value.toString();
+    const long num = q.get_num().get_si();
+    const unsigned long d = den.get_ui();
+    // The smallest power of ten that the (reduced) denominator divides gives the shortest exact form.
+    unsigned long power = 1;
+    int places = 0;
+    while (places < 18 && power % d != 0) {
+        power *= 10;
+        ++places;
+    }
+    if (power % d != 0)
+        return value.toString();
+    const __int128 scaled = static_cast<__int128>(num) * static_cast<__int128>(power / d);
+    const unsigned __int128 magnitude = scaled < 0 ? -static_cast<unsigned __int128>(scaled) : scaled;
+    if (magnitude > static_cast<unsigned __int128>(std::numeric_limits<qint64>::max()))
+        return value.toString();
+    const quint64 m = static_cast<quint64>(magnitude);
+    QString text = scaled < 0 ? QStringLiteral("-") : QString();
+    text += QString::number(m / power);
+    if (places > 0)
+        text += '.' + QString::number(m % power).rightJustified(places, '0');
+    return text;
 }
 
 QString sqlValueText(const SqlValue& value) {

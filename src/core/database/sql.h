@@ -34,6 +34,8 @@ QDateTime fromEpochSeconds(qint64 seconds);
 SqlValue sqlText(const QString& text);
 SqlValue sqlBool(bool value);
 SqlValue sqlDateTime(const QDateTime& instant);
+// The exact decimal text Decimal::toString gives, quicker for the small numbers stored row by row.
+QString storedDecimalText(const Decimal& value);
 
 // A column holds something the record type cannot take (NULL in a required field, an unknown status name).
 class DataReadException : public VeralloError {

@@ -267,6 +267,15 @@ TEST_F(DatabaseTest, UnknownStatusFailsTheQuery) {
     EXPECT_THROW(await(db().findOp("op1")), DataReadException);
 }
 
+TEST(DatabaseRecords, StoredDecimalTextIsTheExactShortestForm) {
+    for (const char* text : {"0", "-0", "7", "-12", "3.250", "-0.5", "0.001", "-0.001", "123456789.123456789",
+                             "99999999999999999999.5", "1e-18", "1e-19", "-9223372036854775808", "2.5e3"}) {
+        const Decimal value = Decimal::parse(text);
+        EXPECT_EQ(storedDecimalText(value), value.toString()) << text;
+    }
+    EXPECT_EQ(storedDecimalText(Decimal::fraction(1, 3)), Decimal::fraction(1, 3).toString());
+}
+
 TEST(DatabaseRecords, CompareByValueAndPrintEveryField) {
     const KeyValue a{"k", "v"};
     EXPECT_EQ(a, (KeyValue{"k", "v"}));
