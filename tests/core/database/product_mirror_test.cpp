@@ -2,6 +2,10 @@
 
 #include "core/database/key_value_keys.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace verallo::test {
 namespace {
 
@@ -160,6 +164,38 @@ TEST_F(ProductMirrorTest, StockWatchKeepsSentOpsUntilARefreshTwoSecondsLater) {
 
     const auto pending = AppDatabase::pendingQuantities(ops.values[2]);
     EXPECT_EQ(pending.quantities, (std::map<QString, Decimal>{{"p1", Decimal(1)}}));
+}
+
+TEST_F(ProductMirrorTest, StockWatchCoalescesABurstOfKeyValueWrites) {
+    Recorder<QList<OutboxOp>> ops;
+    ops.listen(db().watchStockOps("b1", "u1"));
+    ASSERT_TRUE(ops.waitFor(1));
+
+    // Hold the worker so that the whole burst (a cart autosaving twenty times) is queued before any of it
+    // runs.
+    std::atomic<bool> release{false};
+    std::vector<SharedFuture<void>> writes;
+    writes.push_back(SharedFuture<void>::start(db().run<void>([&release](Executor&) {
+        while (!release.load())
+            std::this_thread::yield();
+    })));
+    for (int i = 0; i < 20; ++i)
+        writes.push_back(SharedFuture<void>::start(db().setValue(kv::cart, QString::number(i))));
+    auto last = SharedFuture<qint64>::start(db().enqueue(OutboxOpsCompanion::insert(
+        "last", "b1", "u1", "create_sale", sale("p1", "1"), m_clock.now(), m_clock.now())));
+    release = true;
+    ASSERT_TRUE(runUntil([&] {
+        return last.isReady() &&
+               std::all_of(writes.begin(), writes.end(), [](const auto& w) { return w.isReady(); });
+    }));
+    ASSERT_TRUE(ops.waitFor(2));
+    ops.settle(db());
+    ops.settle(db());
+
+    // One re-run for the burst, and at most one more for the writes that landed while it ran.
+    EXPECT_LE(ops.values.size(), 3u);
+    ASSERT_EQ(ops.values.back().size(), 1);
+    EXPECT_EQ(ops.values.back().front().id, "last");
 }
 
 TEST_F(ProductMirrorTest, LatestRateIsTheNewestByFetchTime) {
