@@ -25,7 +25,7 @@ namespace {
 constexpr int productCount = 10000;
 constexpr int pageSize = 1000;
 constexpr int opCount = 1000;
-constexpr int rounds = 5;
+constexpr int rounds = 7;
 
 template <typename T> T await(QCoro::Task<T> task) {
     auto future = SharedFuture<T>::start(std::move(task));

@@ -152,9 +152,9 @@ QString TableInfo::createStatement() const {
 void validateColumns(const TableInfo& table, const ColumnValues& values, bool forInsert) {
     QStringList problems;
     QStringList fields;
-    std::vector<bool> present(table.columns.size(), false);
+    quint64 present = 0; // no table has more than 64 columns
     for (const auto& [index, value] : values) {
-        present[index] = true;
+        present |= quint64(1) << index;
         const auto& column = table.columns[index];
         if (isNull(value) && !column.nullable) {
             problems << QStringLiteral("%1: must not be null").arg(column.field);
@@ -163,7 +163,7 @@ void validateColumns(const TableInfo& table, const ColumnValues& values, bool fo
     }
     if (forInsert) {
         for (int i = 0; i < table.columns.size(); ++i) {
-            if (!present[i] && table.columns[i].required()) {
+            if (!(present & (quint64(1) << i)) && table.columns[i].required()) {
                 problems << QStringLiteral("%1: this field is required, but it's missing")
                                 .arg(table.columns[i].field);
                 fields << table.columns[i].field;
