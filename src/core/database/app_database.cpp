@@ -1,0 +1,207 @@
+#include "core/database/app_database.h"
+
+#include "core/database/database_worker.h"
+
+#include <SQLiteCpp/Exception.h>
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace verallo {
+
+void Batch::add(const TableInfo& table, ColumnValues values, InsertMode mode) {
+    validateColumns(table, values, true);
+    m_steps.push_back({Kind::Insert, &table, std::move(values), {}, mode});
+}
+
+void Batch::addUpdate(const TableInfo& table, SqlExpr where, ColumnValues values) {
+    validateColumns(table, values, false);
+    m_steps.push_back({Kind::Update, &table, std::move(values), std::move(where)});
+}
+
+void Batch::addDelete(const TableInfo& table, SqlExpr where) {
+    m_steps.push_back({Kind::Delete, &table, {}, std::move(where)});
+}
+
+void Batch::run(Executor& executor) const {
+    executor.transaction([this](Executor& ex) {
+        for (const auto& step : m_steps) {
+            switch (step.kind) {
+            case Kind::Insert:
+                ex.insertValidated(*step.table, step.values, step.mode);
+                break;
+            case Kind::Update:
+                ex.update(*step.table, step.where, step.values);
+                break;
+            case Kind::Delete:
+                ex.remove(*step.table, step.where);
+                break;
+            }
+        }
+    });
+}
+
+AppDatabase::AppDatabase(QString filePath, QObject* parent) : QObject(parent) {
+    m_thread.setObjectName(QStringLiteral("verallo-database"));
+    m_worker = new DatabaseWorker(std::move(filePath));
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+}
+
+AppDatabase::~AppDatabase() {
+    if (m_thread.isRunning()) {
+        // Statements already queued still run; their replies die with this object.
+        m_thread.quit();
+        m_thread.wait();
+    }
+}
+
+QCoro::Task<> AppDatabase::close() {
+    if (m_closed)
+        co_return;
+    m_closed = true;
+    // Queued behind every statement already sent, since the worker takes requests in order.
+    Promise<void> closed;
+    QPointer<AppDatabase> self(this);
+    DatabaseWorker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker,
+        [self, worker, closed]() mutable {
+            worker->close();
+            QMetaObject::invokeMethod(
+                self.data(), [closed]() mutable { closed.complete(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    co_await closed.future();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+std::exception_ptr AppDatabase::validated(const TableInfo& table, const ColumnValues& values,
+                                          bool forInsert) {
+    try {
+        validateColumns(table, values, forInsert);
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+void AppDatabase::dispatch(std::function<void(Executor&)> work,
+                           std::function<void(std::exception_ptr)> reply) {
+    if (m_closed || !m_thread.isRunning()) {
+        auto error = std::make_exception_ptr(StateError(QStringLiteral("DATABASE_CLOSED")));
+        QMetaObject::invokeMethod(
+            this, [reply = std::move(reply), error] { reply(error); }, Qt::QueuedConnection);
+        return;
+    }
+    QPointer<AppDatabase> self(this);
+    DatabaseWorker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker,
+        [self, worker, work = std::move(work), reply = std::move(reply)] {
+            std::exception_ptr error;
+            QSet<QString> written;
+            try {
+                Executor& ex = worker->executor();
+                try {
+                    work(ex);
+                } catch (...) {
+                    written = ex.takeCommittedWrites();
+                    throw;
+                }
+                written = ex.takeCommittedWrites();
+            } catch (const SQLite::Exception& e) {
+                error = std::make_exception_ptr(DatabaseException(
+                    QString::fromUtf8(e.what()), e.getErrorCode(), e.getExtendedErrorCode()));
+            } catch (...) {
+                error = std::current_exception();
+            }
+            // `self` is only read on its own thread; the queued call is dropped if the object is gone by
+            // then.
+            QObject* target = self.data();
+            if (!target)
+                return;
+            QMetaObject::invokeMethod(
+                target,
+                [self, written = std::move(written), error, reply] {
+                    if (self && !written.isEmpty())
+                        self->tablesChanged(written);
+                    reply(error);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> AppDatabase::batch(const std::function<void(Batch&)>& build) {
+    auto steps = std::make_shared<Batch>();
+    try {
+        build(*steps);
+    } catch (...) {
+        return failed<void>(std::current_exception());
+    }
+    return run<void>([steps](Executor& ex) { steps->run(ex); });
+}
+
+QCoro::Task<QList<SqlRow>> AppDatabase::customSelect(QString sql, QList<SqlValue> args) {
+    return run<QList<SqlRow>>([sql, args](Executor& ex) { return ex.customSelect(sql, args); });
+}
+
+Stream<QList<SqlRow>> AppDatabase::watchCustom(QString sql, QList<SqlValue> args, QSet<QString> readsFrom) {
+    return watchJob<QList<SqlRow>>(std::move(readsFrom),
+                                   [sql, args](Executor& ex) { return ex.customSelect(sql, args); });
+}
+
+Subscription AppDatabase::startWatch(const QSet<QString>& tables, std::shared_ptr<WatcherBase> watcher) {
+    watcher->tables = tables;
+    m_watchers.erase(
+        std::remove_if(m_watchers.begin(), m_watchers.end(), [](const auto& w) { return w.expired(); }),
+        m_watchers.end());
+    m_watchers.push_back(watcher);
+    watcher->start(*this, watcher);
+    return Subscription([watcher]() mutable {
+        watcher->active = false;
+        watcher.reset();
+    });
+}
+
+void AppDatabase::tablesChanged(const QSet<QString>& tables) {
+    bool any = false;
+    for (const auto& weak : m_watchers) {
+        if (auto watcher = weak.lock(); watcher && watcher->active && watcher->tables.intersects(tables)) {
+            watcher->dirty = true;
+            any = true;
+        }
+    }
+    if (any)
+        scheduleFlush();
+}
+
+void AppDatabase::scheduleFlush() {
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(this, &AppDatabase::flush, Qt::QueuedConnection);
+}
+
+void AppDatabase::flush() {
+    m_flushScheduled = false;
+    // Copy first: a watcher's start may add or drop watchers.
+    std::vector<std::shared_ptr<WatcherBase>> due;
+    for (const auto& weak : m_watchers) {
+        if (auto watcher = weak.lock(); watcher && watcher->active && watcher->dirty && !watcher->running)
+            due.push_back(std::move(watcher));
+    }
+    for (const auto& watcher : due)
+        watcher->start(*this, watcher);
+}
+
+QCoro::Task<std::optional<MigrationOutcome>> AppDatabase::migrationOutcome() {
+    DatabaseWorker* worker = m_worker;
+    return run<std::optional<MigrationOutcome>>([worker](Executor&) { return worker->migrationOutcome(); });
+}
+
+} // namespace verallo

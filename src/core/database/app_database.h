@@ -1,0 +1,329 @@
+#pragma once
+
+#include "core/async/shared_future.h"
+#include "core/database/executor.h"
+#include "core/database/records.h"
+#include "core/database/schema.h"
+#include "core/database/stream.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace verallo {
+
+class DatabaseWorker;
+
+// Writes collected on the UI thread and run later as one transaction. Each change set is validated when it is
+// added, so a bad one stops the batch before any statement is sent.
+class Batch {
+public:
+    template <typename T>
+    void insert(const T&, const typename T::Companion& companion, InsertMode mode = InsertMode::Plain) {
+        add(T::info(), T::toColumns(companion), mode);
+    }
+    template <typename T>
+    void insertOnConflictUpdate(const T& table, const typename T::Companion& companion) {
+        insert(table, companion, InsertMode::UpdateOnConflict);
+    }
+    template <typename T>
+    void update(const T&, const SqlExpr& where, const typename T::Companion& companion) {
+        addUpdate(T::info(), where, T::toColumns(companion));
+    }
+    template <typename T> void deleteWhere(const T&, const SqlExpr& where) { addDelete(T::info(), where); }
+
+    bool isEmpty() const { return m_steps.empty(); }
+    void run(Executor& executor) const;
+
+private:
+    void add(const TableInfo& table, ColumnValues values, InsertMode mode);
+    void addUpdate(const TableInfo& table, SqlExpr where, ColumnValues values);
+    void addDelete(const TableInfo& table, SqlExpr where);
+
+    enum class Kind { Insert, Update, Delete };
+    struct Step {
+        Kind kind;
+        const TableInfo* table;
+        ColumnValues values;
+        SqlExpr where;
+        InsertMode mode = InsertMode::Plain;
+    };
+    std::vector<Step> m_steps;
+};
+
+// Stock that unsent operations will still take (positive) or add (negative), by product id.
+struct PendingQuantities {
+    std::map<QString, Decimal> quantities;
+    // Operations whose payload could not be read; they count for nothing (a sync screen can list them).
+    QStringList skippedOpIds;
+
+    bool operator==(const PendingQuantities& other) const = default;
+};
+
+// The application's local database. One worker thread owns the SQLite connection; every call here is made on
+// the UI thread, sends its statement to the worker and completes (on the UI thread) with the reply. Watched
+// queries re-run after each commit that touched a table they read; commits in one event-loop turn coalesce.
+class AppDatabase : public QObject {
+    Q_OBJECT
+
+public:
+    // `filePath` empty: "verallo.sqlite" in the documents folder. Nothing is opened until the first
+    // statement.
+    explicit AppDatabase(QString filePath = {}, QObject* parent = nullptr);
+    ~AppDatabase() override;
+
+    static constexpr int schemaVersion = verallo::schemaVersion;
+
+    const LocalProducts localProducts{this};
+    const OutboxOps outboxOps{this};
+    const CachedRates cachedRates{this};
+    const KeyValues keyValues{this};
+
+    // Waits for the statements already sent, then closes the connection and stops the worker.
+    QCoro::Task<> close();
+
+    // ---- The layer's statements (also used directly by other features on these tables).
+
+    // Runs `job` on the worker. Writes it commits notify the watchers of their tables.
+    template <typename R> QCoro::Task<R> run(std::function<R(Executor&)> job) {
+        Promise<R> promise;
+        post<R>(std::move(job),
+                [promise](std::optional<detail::Stored<R>>& value, std::exception_ptr error) mutable {
+                    if (error)
+                        promise.fail(error);
+                    else if constexpr (std::is_void_v<R>)
+                        promise.complete();
+                    else
+                        promise.complete(std::move(*value));
+                });
+        return promise.future().task();
+    }
+
+    // Runs `body` on the worker inside one transaction; an exception rolls everything back and reaches the
+    // caller.
+    template <typename R> QCoro::Task<R> transaction(std::function<R(Executor&)> body) {
+        return run<R>([body = std::move(body)](Executor& ex) -> R { return ex.transaction(body); });
+    }
+
+    template <typename T> QCoro::Task<QList<typename T::Record>> select(const T& table, Query query = {}) {
+        return run<QList<typename T::Record>>(
+            [table, query](Executor& ex) { return ex.select(table, query); });
+    }
+
+    template <typename T>
+    QCoro::Task<std::optional<typename T::Record>> getSingleOrNull(const T& table, Query query) {
+        return run<std::optional<typename T::Record>>(
+            [table, query](Executor& ex) { return ex.single(table, query); });
+    }
+
+    template <typename T>
+    QCoro::Task<qint64> insert(const T&, const typename T::Companion& companion,
+                               InsertMode mode = InsertMode::Plain) {
+        auto values = T::toColumns(companion);
+        if (auto error = validated(T::info(), values, true))
+            return failed<qint64>(error);
+        return run<qint64>([values, mode](Executor& ex) { return ex.insert(T::info(), values, mode); });
+    }
+
+    template <typename T>
+    QCoro::Task<qint64> insertOnConflictUpdate(const T& table, const typename T::Companion& companion) {
+        return insert(table, companion, InsertMode::UpdateOnConflict);
+    }
+
+    // Writes the present columns of `companion` into the rows matching `where`; gives the number changed.
+    template <typename T>
+    QCoro::Task<int> update(const T&, SqlExpr where, const typename T::Companion& companion) {
+        auto values = T::toColumns(companion);
+        if (auto error = validated(T::info(), values, false))
+            return failed<int>(error);
+        if (values.empty())
+            return ready(0);
+        return run<int>([where, values](Executor& ex) { return ex.update(T::info(), where, values); });
+    }
+
+    template <typename T> QCoro::Task<int> deleteWhere(const T&, SqlExpr where) {
+        return run<int>([where](Executor& ex) { return ex.remove(T::info(), where); });
+    }
+
+    // Builds a batch on the UI thread and runs it as one transaction with one notification.
+    QCoro::Task<> batch(const std::function<void(Batch&)>& build);
+
+    // A select written in code, with its values bound; `readsFrom` is only needed to watch it.
+    QCoro::Task<QList<SqlRow>> customSelect(QString sql, QList<SqlValue> args = {});
+
+    // Re-runs `query` on the worker when listened to and after every commit touching `readsFrom`. Runs of one
+    // listening never overlap: a change during a run asks for one more run after it.
+    template <typename R> Stream<R> watchJob(QSet<QString> readsFrom, std::function<R(Executor&)> query) {
+        QPointer<AppDatabase> self(this);
+        return Stream<R>([self, readsFrom, query](typename Stream<R>::DataFn onData,
+                                                  typename Stream<R>::ErrorFn onError) -> Subscription {
+            if (!self)
+                return {};
+            return self->startWatch(
+                readsFrom, std::make_shared<Watcher<R>>(query, std::move(onData), std::move(onError)));
+        });
+    }
+
+    template <typename T> Stream<QList<typename T::Record>> watch(const T& table, Query query = {}) {
+        return watchJob<QList<typename T::Record>>(
+            {T::info().name}, [table, query](Executor& ex) { return ex.select(table, query); });
+    }
+
+    template <typename T>
+    Stream<std::optional<typename T::Record>> watchSingleOrNull(const T& table, Query query) {
+        return watchJob<std::optional<typename T::Record>>(
+            {T::info().name}, [table, query](Executor& ex) { return ex.single(table, query); });
+    }
+
+    Stream<QList<SqlRow>> watchCustom(QString sql, QList<SqlValue> args, QSet<QString> readsFrom);
+
+    // ---- Key-value store.
+
+    QCoro::Task<std::optional<QString>> getValue(const QString& key);
+    QCoro::Task<> setValue(const QString& key, const QString& value);
+    // Removes every screen-intro marker ("intro_hidden:%", LIKE semantics).
+    QCoro::Task<int> deleteValuesWithPrefix();
+    // Removes every offline-cache copy ("cache:%", LIKE semantics).
+    QCoro::Task<int> clearCaches();
+    // Empties all four tables in one transaction.
+    QCoro::Task<> wipeAll();
+    Stream<std::optional<KeyValue>> watchValue(const QString& key);
+
+    // ---- Outbox.
+
+    // Durable when it completes: the row is committed. A duplicate id fails with the primary-key conflict.
+    QCoro::Task<qint64> enqueue(const OutboxOpsCompanion& op);
+    // Writes the present columns; `updated_at` always becomes the current time.
+    QCoro::Task<int> updateOp(const QString& id, const OutboxOpsCompanion& changes);
+    // pending -> syncing; true when this caller got the row.
+    QCoro::Task<bool> claimOp(const QString& id);
+    // Pending rows due at `before` (no next attempt, or one at or before it), oldest first.
+    QCoro::Task<QList<OutboxOp>> dueOps(const QDateTime& before);
+    Stream<QList<OutboxOp>> watchUnsynced(const QString& businessId, const QString& userId);
+    // syncing -> pending, nothing else touched.
+    QCoro::Task<int> recoverInterrupted();
+    // Deletes synced rows older than 7 days and failed rows older than 30 days.
+    QCoro::Task<> purgeOldOps();
+    // The one update form of the table: present columns written into the rows matching `where`. An empty
+    // change set runs nothing and gives 0.
+    QCoro::Task<int> updateOpsWhere(SqlExpr where, const OutboxOpsCompanion& changes);
+
+    QCoro::Task<std::optional<OutboxOp>> findOp(const QString& id);
+    // A pending manual rate of the business, if any.
+    QCoro::Task<std::optional<OutboxOp>> pendingManualRate(const QString& businessId);
+    // pending or conflict -> failed with `lastError`; 1 when the operation was withdrawn.
+    QCoro::Task<int> failUnsentOp(const QString& id, const QString& lastError);
+    // The user's most recent sales in the business that were not withdrawn, newest first, at most 200.
+    QCoro::Task<QList<OutboxOp>> recentSaleOps(const QString& businessId, const QString& userId);
+    // Whether a shift opening or closing of the user is still waiting to be sent.
+    QCoro::Task<bool> hasUnsentShiftOp(const QString& userId);
+    QCoro::Task<int> deleteOpsOfBusiness(const QString& businessId);
+
+    // ---- Product mirror and rates.
+
+    // One transaction: each change set inserted, or written over the existing row (absent columns keep their
+    // values).
+    QCoro::Task<> upsertProducts(const QList<LocalProductsCompanion>& products);
+    // Every product of the business, active or not, by name (byte order).
+    Stream<QList<LocalProduct>> watchProducts(const QString& businessId);
+    // The operations of the business and user that may still change stock.
+    Stream<QList<OutboxOp>> watchStockOps(const QString& businessId, const QString& userId);
+    static PendingQuantities pendingQuantities(const QList<OutboxOp>& ops);
+    QCoro::Task<> saveRate(const CachedRatesCompanion& rate);
+    QCoro::Task<std::optional<CachedRate>> latestRate();
+
+    // How the schema was brought up to date when the file opened (tests and diagnostics).
+    QCoro::Task<std::optional<MigrationOutcome>> migrationOutcome();
+
+private:
+    struct WatcherBase {
+        virtual ~WatcherBase() = default;
+        virtual void start(AppDatabase& db, const std::shared_ptr<WatcherBase>& self) = 0;
+        QSet<QString> tables;
+        bool running = false;
+        bool dirty = false;
+        bool active = true;
+    };
+
+    template <typename R> struct Watcher : WatcherBase {
+        Watcher(std::function<R(Executor&)> q, typename Stream<R>::DataFn d, typename Stream<R>::ErrorFn e)
+            : query(std::move(q)), onData(std::move(d)), onError(std::move(e)) {}
+
+        void start(AppDatabase& db, const std::shared_ptr<WatcherBase>& self) override {
+            running = true;
+            dirty = false;
+            std::weak_ptr<WatcherBase> weak = self;
+            QPointer<AppDatabase> dbGuard(&db);
+            db.post<R>(query,
+                       [weak, dbGuard](std::optional<detail::Stored<R>>& value, std::exception_ptr error) {
+                           auto strong = weak.lock();
+                           if (!strong)
+                               return;
+                           auto& me = static_cast<Watcher&>(*strong);
+                           me.running = false;
+                           if (!me.active)
+                               return;
+                           if (error) {
+                               if (me.onError)
+                                   me.onError(error);
+                           } else if (me.onData) {
+                               me.onData(*value);
+                           }
+                           if (me.active && me.dirty && dbGuard)
+                               dbGuard->scheduleFlush();
+                       });
+        }
+
+        std::function<R(Executor&)> query;
+        typename Stream<R>::DataFn onData;
+        typename Stream<R>::ErrorFn onError;
+    };
+
+    template <typename R>
+    void post(std::function<R(Executor&)> job,
+              std::function<void(std::optional<detail::Stored<R>>&, std::exception_ptr)> done) {
+        auto value = std::make_shared<std::optional<detail::Stored<R>>>();
+        dispatch(
+            [job = std::move(job), value](Executor& ex) {
+                if constexpr (std::is_void_v<R>) {
+                    job(ex);
+                    value->emplace();
+                } else {
+                    value->emplace(job(ex));
+                }
+            },
+            [value, done = std::move(done)](std::exception_ptr error) { done(*value, error); });
+    }
+
+    template <typename R> static QCoro::Task<R> failed(std::exception_ptr error) {
+        if (error)
+            std::rethrow_exception(error);
+        if constexpr (std::is_void_v<R>)
+            co_return;
+        else
+            co_return R();
+    }
+    static QCoro::Task<int> ready(int value) { co_return value; }
+    static std::exception_ptr validated(const TableInfo& table, const ColumnValues& values, bool forInsert);
+
+    void dispatch(std::function<void(Executor&)> work, std::function<void(std::exception_ptr)> reply);
+    Subscription startWatch(const QSet<QString>& tables, std::shared_ptr<WatcherBase> watcher);
+    void tablesChanged(const QSet<QString>& tables);
+    void scheduleFlush();
+    void flush();
+
+    QThread m_thread;
+    DatabaseWorker* m_worker = nullptr;
+    std::vector<std::weak_ptr<WatcherBase>> m_watchers;
+    bool m_flushScheduled = false;
+    bool m_closed = false;
+};
+
+} // namespace verallo

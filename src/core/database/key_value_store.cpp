@@ -1,0 +1,54 @@
+#include "core/database/app_database.h"
+#include "core/database/key_value_keys.h"
+
+namespace verallo {
+
+namespace {
+
+SqlExpr keyIs(const QString& key) {
+    return Col(QStringLiteral("key")).eq(sqlText(key));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> AppDatabase::getValue(const QString& key) {
+    return run<std::optional<QString>>([key](Executor& ex) -> std::optional<QString> {
+        auto row = ex.single(KeyValues(), Query{keyIs(key), {}, std::nullopt});
+        if (!row)
+            return std::nullopt;
+        return row->value;
+    });
+}
+
+QCoro::Task<> AppDatabase::setValue(const QString& key, const QString& value) {
+    return run<void>([companion = KeyValuesCompanion::insert(key, value)](Executor& ex) {
+        ex.insert(KeyValues(), companion, InsertMode::UpdateOnConflict);
+    });
+}
+
+QCoro::Task<int> AppDatabase::deleteValuesWithPrefix() {
+    return run<int>([](Executor& ex) {
+        return ex.remove(KeyValues(), Col(QStringLiteral("key")).like(kv::introHiddenPattern));
+    });
+}
+
+QCoro::Task<int> AppDatabase::clearCaches() {
+    return run<int>([](Executor& ex) {
+        return ex.remove(KeyValues(), Col(QStringLiteral("key")).like(kv::cachePattern));
+    });
+}
+
+QCoro::Task<> AppDatabase::wipeAll() {
+    return transaction<void>([](Executor& ex) {
+        ex.remove(LocalProducts(), {});
+        ex.remove(OutboxOps(), {});
+        ex.remove(CachedRates(), {});
+        ex.remove(KeyValues(), {});
+    });
+}
+
+Stream<std::optional<KeyValue>> AppDatabase::watchValue(const QString& key) {
+    return watchSingleOrNull(keyValues, Query{keyIs(key), {}, std::nullopt});
+}
+
+} // namespace verallo

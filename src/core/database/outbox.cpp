@@ -1,0 +1,132 @@
+#include "core/database/app_database.h"
+
+#include "core/time/clock.h"
+
+namespace verallo {
+
+namespace {
+
+constexpr qint64 syncedKeepSeconds = 7 * 24 * 3600;
+constexpr qint64 failedKeepSeconds = 30 * 24 * 3600;
+
+Col col(const char* name) {
+    return Col(QString::fromLatin1(name));
+}
+
+SqlValue status(OutboxStatus s) {
+    return sqlText(outboxStatusName(s));
+}
+
+SqlExpr idIs(const QString& id) {
+    return col("id").eq(sqlText(id));
+}
+
+// Creation order; rows queued in the same second keep the order they were queued in.
+const QList<OrderTerm> queueOrder = {{QStringLiteral("created_at"), false}, {QStringLiteral("rowid"), false}};
+
+} // namespace
+
+QCoro::Task<qint64> AppDatabase::enqueue(const OutboxOpsCompanion& op) {
+    return insert(outboxOps, op);
+}
+
+QCoro::Task<int> AppDatabase::updateOp(const QString& id, const OutboxOpsCompanion& changes) {
+    return updateOpsWhere(idIs(id), changes.withUpdatedAt(appClock().now()));
+}
+
+QCoro::Task<bool> AppDatabase::claimOp(const QString& id) {
+    OutboxOpsCompanion changes;
+    changes.status = OutboxStatus::Syncing;
+    changes.updatedAt = appClock().now();
+    const int changed =
+        co_await updateOpsWhere(idIs(id) && col("status").eq(status(OutboxStatus::Pending)), changes);
+    co_return changed > 0;
+}
+
+QCoro::Task<QList<OutboxOp>> AppDatabase::dueOps(const QDateTime& before) {
+    Query query;
+    query.where = col("status").eq(status(OutboxStatus::Pending)) &&
+                  (col("next_attempt_at").isNull() || col("next_attempt_at").le(sqlDateTime(before)));
+    query.orderBy = queueOrder;
+    return select(outboxOps, query);
+}
+
+Stream<QList<OutboxOp>> AppDatabase::watchUnsynced(const QString& businessId, const QString& userId) {
+    Query query;
+    query.where = col("business_id").eq(sqlText(businessId)) && col("user_id").eq(sqlText(userId)) &&
+                  col("status").ne(status(OutboxStatus::Synced));
+    query.orderBy = queueOrder;
+    return watch(outboxOps, query);
+}
+
+QCoro::Task<int> AppDatabase::recoverInterrupted() {
+    OutboxOpsCompanion changes;
+    changes.status = OutboxStatus::Pending;
+    return updateOpsWhere(col("status").eq(status(OutboxStatus::Syncing)), changes);
+}
+
+QCoro::Task<> AppDatabase::purgeOldOps() {
+    const qint64 now = toEpochSeconds(appClock().now());
+    const SqlExpr where = (col("status").eq(status(OutboxStatus::Synced)) &&
+                           col("updated_at").lt(SqlValue(now - syncedKeepSeconds))) ||
+                          (col("status").eq(status(OutboxStatus::Failed)) &&
+                           col("updated_at").lt(SqlValue(now - failedKeepSeconds)));
+    co_await deleteWhere(outboxOps, where);
+}
+
+QCoro::Task<int> AppDatabase::updateOpsWhere(SqlExpr where, const OutboxOpsCompanion& changes) {
+    return update(outboxOps, std::move(where), changes);
+}
+
+QCoro::Task<std::optional<OutboxOp>> AppDatabase::findOp(const QString& id) {
+    return getSingleOrNull(outboxOps, Query{idIs(id), {}, std::nullopt});
+}
+
+QCoro::Task<std::optional<OutboxOp>> AppDatabase::pendingManualRate(const QString& businessId) {
+    Query query;
+    query.where = col("kind").eq(sqlText(QStringLiteral("set_manual_rate"))) &&
+                  col("business_id").eq(sqlText(businessId)) &&
+                  col("status").eq(status(OutboxStatus::Pending));
+    query.limit = 1;
+    const auto rows = co_await select(outboxOps, query);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.front();
+}
+
+QCoro::Task<int> AppDatabase::failUnsentOp(const QString& id, const QString& lastError) {
+    OutboxOpsCompanion changes;
+    changes.status = OutboxStatus::Failed;
+    changes.lastError = lastError;
+    changes.updatedAt = appClock().now();
+    return updateOpsWhere(
+        idIs(id) && col("status").isIn({status(OutboxStatus::Pending), status(OutboxStatus::Conflict)}),
+        changes);
+}
+
+QCoro::Task<QList<OutboxOp>> AppDatabase::recentSaleOps(const QString& businessId, const QString& userId) {
+    Query query;
+    query.where = col("business_id").eq(sqlText(businessId)) && col("user_id").eq(sqlText(userId)) &&
+                  col("kind").eq(sqlText(QStringLiteral("create_sale"))) &&
+                  col("status").ne(status(OutboxStatus::Failed));
+    query.orderBy = {{QStringLiteral("created_at"), true}, {QStringLiteral("rowid"), true}};
+    query.limit = 200;
+    return select(outboxOps, query);
+}
+
+QCoro::Task<bool> AppDatabase::hasUnsentShiftOp(const QString& userId) {
+    Query query;
+    query.where =
+        col("user_id").eq(sqlText(userId)) &&
+        col("status").isIn({status(OutboxStatus::Pending), status(OutboxStatus::Syncing)}) &&
+        col("kind").isIn({sqlText(QStringLiteral("start_shift")), sqlText(QStringLiteral("close_shift"))});
+    query.limit = 1;
+    const auto rows = co_await select(outboxOps, query);
+    co_return !rows.isEmpty();
+}
+
+QCoro::Task<int> AppDatabase::deleteOpsOfBusiness(const QString& businessId) {
+    return deleteWhere(outboxOps, col("business_id").eq(sqlText(businessId)));
+}
+
+} // namespace verallo

@@ -1,0 +1,95 @@
+#include "db_fixture.h"
+
+#include "core/database/key_value_keys.h"
+
+namespace verallo::test {
+namespace {
+
+using KeyValueStoreTest = DatabaseTest;
+
+QStringList keysLeft(AppDatabase& db) {
+    QStringList keys;
+    for (const auto& row : await(db.select(db.keyValues)))
+        keys << row.key;
+    keys.sort();
+    return keys;
+}
+
+TEST_F(KeyValueStoreTest, MissingKeyIsNullAndTheEmptyTextIsAValue) {
+    EXPECT_EQ(await(db().getValue("never")), std::nullopt);
+    await(db().setValue("draft", ""));
+    EXPECT_EQ(await(db().getValue("draft")), QString(""));
+}
+
+TEST_F(KeyValueStoreTest, SetValueReplacesTheRow) {
+    await(db().setValue(kv::themeMode, "dark"));
+    await(db().setValue(kv::themeMode, "light"));
+    EXPECT_EQ(await(db().getValue(kv::themeMode)), "light");
+    EXPECT_EQ(keysLeft(db()), QStringList({"theme_mode"}));
+}
+
+struct PrefixCase {
+    const char* name;
+    QStringList keys;
+    QStringList left;
+    int removed;
+};
+
+TEST_F(KeyValueStoreTest, BulkDeletionsFollowLikeSemantics) {
+    const std::vector<PrefixCase> cases = {
+        {"clearCaches",
+         {"cache:products", "CACHE:sales", "Cache:x", "categories:b1", "cart:v1", "xcache:y"},
+         {"cart:v1", "categories:b1", "xcache:y"},
+         3},
+        {"deleteValuesWithPrefix",
+         {"intro_hidden:pos", "intro-hidden:stock", "INTRO_HIDDEN:x", "intro_hidden", "theme_mode"},
+         {"intro_hidden", "theme_mode"},
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        await(db().wipeAll());
+        for (const auto& key : c.keys)
+            await(db().setValue(key, "1"));
+        const int removed = QLatin1String(c.name) == QLatin1String("clearCaches")
+                                ? await(db().clearCaches())
+                                : await(db().deleteValuesWithPrefix());
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(keysLeft(db()), c.left);
+    }
+}
+
+TEST_F(KeyValueStoreTest, WipeAllEmptiesEveryTableAndKeepsTheSchema) {
+    await(db().upsertProducts({product("p1", "Arroz")}));
+    await(db().enqueue(
+        OutboxOpsCompanion::insert("op1", "b1", "u1", "create_sale", "{}", m_clock.now(), m_clock.now())));
+    await(db().saveRate(CachedRatesCompanion::insert("r1", Decimal(410), "manual", m_clock.now())));
+    await(db().setValue(kv::cart, "{}"));
+
+    await(db().wipeAll());
+
+    EXPECT_TRUE(await(db().select(db().localProducts)).isEmpty());
+    EXPECT_TRUE(await(db().select(db().outboxOps)).isEmpty());
+    EXPECT_EQ(await(db().latestRate()), std::nullopt);
+    EXPECT_EQ(await(db().getValue(kv::cart)), std::nullopt);
+    await(db().upsertProducts({product("p1", "Arroz")}));
+    EXPECT_EQ(await(db().select(db().localProducts)).size(), 1);
+}
+
+TEST_F(KeyValueStoreTest, WatchedKeyEmitsAfterEveryKeyValueWrite) {
+    Recorder<std::optional<KeyValue>> tiers;
+    tiers.listen(db().watchValue(kv::tiers));
+    ASSERT_TRUE(tiers.waitFor(1));
+    EXPECT_EQ(tiers.values[0], std::nullopt);
+
+    await(db().setValue(kv::tiers, "[]"));
+    ASSERT_TRUE(tiers.waitFor(2));
+    EXPECT_EQ(tiers.values[1], (KeyValue{"tiers:v1", "[]"}));
+    // Any write to the table re-runs the watch; the row is the same.
+    await(db().setValue(kv::themeMode, "dark"));
+    ASSERT_TRUE(tiers.waitFor(3));
+    EXPECT_EQ(tiers.values[2], tiers.values[1]);
+}
+
+} // namespace
+} // namespace verallo::test
