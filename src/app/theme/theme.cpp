@@ -1,0 +1,204 @@
+#include "app/theme/theme.h"
+
+#include "app/theme/fonts.h"
+
+#include <QApplication>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
+namespace verallo {
+
+namespace {
+
+TextStyle style(const QString& family, int size, int weight, qreal spacing) {
+    return TextStyle{appFont(family, size, weight, spacing), AppColors::label(), 0, weight};
+}
+
+QString css(const QColor& color) {
+    if (color.alpha() == 255)
+        return color.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+// Fusion with the application's manners: no focus frames drawn by the style (the kit draws its own) and no
+// dotted focus rectangles on stock widgets.
+class AppStyle : public QProxyStyle {
+public:
+    AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_FrameFocusRect)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons || hint == SH_UnderlineShortcut)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QPalette paletteFor() {
+    QPalette p;
+    const auto set = [&p](QPalette::ColorRole role, const QColor& color) { p.setColor(role, color); };
+    set(QPalette::Window, AppColors::background());
+    set(QPalette::WindowText, AppColors::label());
+    set(QPalette::Base, AppColors::card());
+    set(QPalette::AlternateBase, AppColors::fill());
+    set(QPalette::Text, AppColors::label());
+    set(QPalette::PlaceholderText, AppColors::secondaryLabel());
+    set(QPalette::Button, AppColors::card());
+    set(QPalette::ButtonText, AppColors::label());
+    set(QPalette::BrightText, AppColors::danger());
+    set(QPalette::Highlight, AppColors::accent());
+    set(QPalette::HighlightedText, AppColors::onAccent());
+    set(QPalette::Link, AppColors::accent());
+    set(QPalette::LinkVisited, AppColors::tintFg());
+    set(QPalette::ToolTipBase, AppColors::card());
+    set(QPalette::ToolTipText, AppColors::label());
+    set(QPalette::Light, AppColors::card());
+    set(QPalette::Midlight, AppColors::fill());
+    set(QPalette::Mid, AppColors::separator());
+    set(QPalette::Dark, AppColors::separator());
+    set(QPalette::Shadow, AppColors::separator());
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, AppColors::secondaryLabel());
+    p.setColor(QPalette::Disabled, QPalette::Button, AppColors::fill());
+    p.setColor(QPalette::Disabled, QPalette::Base, AppColors::fill());
+    return p;
+}
+
+QString styleSheetFor(const AppTheme& theme) {
+    const auto& t = theme.text;
+    const QString accent = css(AppColors::accent()), card = css(AppColors::card());
+    const QString separator = css(AppColors::separator()), label = css(AppColors::label());
+    const QString secondary = css(AppColors::secondaryLabel()), fill = css(AppColors::fill());
+    const QString soft = QStringLiteral("border-top-left-radius: 20px; border-top-right-radius: 18px; "
+                                        "border-bottom-left-radius: 18px; border-bottom-right-radius: 12px;");
+    QString sheet;
+    // Filled, outlined and text buttons; outlined and text are chosen with the "variant" property.
+    sheet += QStringLiteral("QPushButton { min-height: 52px; padding: 0 20px; %1 border: none;"
+                            " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:1 %3);"
+                            " color: %4; font-size: %5px; font-weight: %6; }\n")
+                 .arg(soft, css(AppColors::accentTop()), accent, css(AppColors::onAccent()))
+                 .arg(t.labelLarge.font.pixelSize())
+                 .arg(t.labelLarge.font.weight());
+    sheet += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }\n").arg(fill, secondary);
+    sheet += QStringLiteral("QPushButton[variant=\"outlined\"] { background: transparent; color: %1;"
+                            " border: 1px solid %2; }\n")
+                 .arg(accent, separator);
+    sheet +=
+        QStringLiteral("QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none;"
+                       " min-height: 0; padding: 8px 12px; font-weight: 500; }\n")
+            .arg(accent);
+    // Chips: checkable buttons with the "chip" property.
+    sheet +=
+        QStringLiteral("QPushButton[chip=\"true\"] { min-height: 0; padding: 8px 10px; border-radius: 16px;"
+                       " background: %1; color: %2; border: 1px solid %3; font-size: %4px;"
+                       " font-weight: 500; }\n")
+            .arg(card, label, separator)
+            .arg(t.bodyMedium.font.pixelSize());
+    sheet +=
+        QStringLiteral("QPushButton[chip=\"true\"]:checked { background: %1; color: %2; border-color: %1;"
+                       " font-weight: 600; }\n")
+            .arg(accent, css(AppColors::onAccent()));
+    // Text inputs.
+    sheet += QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
+                            " background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                            " padding: 16px; selection-background-color: %4; }\n")
+                 .arg(card, label, separator, accent);
+    sheet += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus,"
+                            " QDoubleSpinBox:focus, QComboBox:focus { border: 1.5px solid %1; }\n")
+                 .arg(accent);
+    // Switches (check boxes) and progress.
+    sheet += QStringLiteral("QCheckBox::indicator { width: 20px; height: 20px; border-radius: 6px;"
+                            " border: 1px solid %1; background: %2; }\n"
+                            "QCheckBox::indicator:checked { background: %3; border-color: transparent; }\n")
+                 .arg(separator, card, accent);
+    sheet += QStringLiteral(
+                 "QProgressBar { background: %1; border: none; border-radius: 2px; max-height: 4px;"
+                 " text-align: center; }\nQProgressBar::chunk { background: %2; border-radius: 2px; }\n")
+                 .arg(css(AppColors::track()), css(AppColors::accent2()));
+    // Tabs.
+    sheet +=
+        QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }\n"
+                       "QTabBar::tab { background: transparent; color: %2; padding: 10px 16px; border: none;"
+                       " border-bottom: 2px solid transparent; font-size: %3px; font-weight: 600; }\n"
+                       "QTabBar::tab:selected { color: %4; border-bottom-color: %4; }\n")
+            .arg(separator, secondary)
+            .arg(t.bodyMedium.font.pixelSize())
+            .arg(accent);
+    // Dialogs and cards of stock frames.
+    sheet += QStringLiteral("QDialog { background: %1; }\nQFrame[card=\"true\"] { background: %1;"
+                            " border: 1px solid %2; border-radius: 18px; }\n")
+                 .arg(card, separator);
+    sheet += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n")
+                 .arg(card, label, separator);
+    return sheet;
+}
+
+} // namespace
+
+AppTextTheme appTextTheme() {
+    AppTextTheme t;
+    t.displaySmall = style(kSoraFamily, 32, 700, -1);
+    t.headlineMedium = style(kSoraFamily, 26, 600, -0.8);
+    t.headlineSmall = style(kInterFamily, 22, 700, -0.4);
+    t.titleLarge = style(kInterFamily, 20, 600, -0.3);
+    t.titleMedium = style(kInterFamily, 17, 600, -0.2);
+    t.bodyLarge = style(kInterFamily, 17, 400, -0.2);
+    t.bodyMedium = style(kInterFamily, 15, 400, -0.1);
+    t.bodySmall = style(kInterFamily, 13, 400, 0);
+    t.labelLarge = style(kInterFamily, 17, 600, -0.2);
+    t.labelMedium = style(kInterFamily, 13, 500, 0);
+    return t;
+}
+
+TextStyle soraStyle(const TextStyle& base, qreal size, qreal letterSpacing, int weight) {
+    TextStyle result = base;
+    result.font = appFont(kSoraFamily, qRound(size), weight >= 650 ? 700 : 600, letterSpacing);
+    result.variationWeight = weight;
+    return result;
+}
+
+TextStyle withWeight(TextStyle style, int weight) {
+    style.font.setWeight(QFont::Weight(weight));
+    style.variationWeight = weight;
+    return style;
+}
+
+AppTheme buildTheme(Brightness brightness, bool highContrast) {
+    setThemeFlags(brightness == Brightness::Dark, highContrast);
+    loadAppFonts();
+    AppTheme theme;
+    theme.dark = themeIsDark();
+    theme.highContrast = highContrast;
+    theme.palette = paletteFor();
+    theme.text = appTextTheme();
+    theme.font = theme.text.bodyMedium.font;
+    theme.highlightColor = theme.dark ? QColor(255, 255, 255, 31) : QColor(0, 0, 0, 20);
+    theme.snackBarBackground = theme.dark ? QColor(0x1D, 0x29, 0x44) : QColor(0x0F, 0x17, 0x2A);
+    theme.snackBarText = theme.dark ? AppColors::label() : QColor(Qt::white);
+    theme.styleSheet = styleSheetFor(theme);
+    return theme;
+}
+
+void applyTheme(const AppTheme& theme) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    if (!dynamic_cast<AppStyle*>(QApplication::style()))
+        QApplication::setStyle(new AppStyle);
+    QApplication::setPalette(theme.palette);
+    QApplication::setFont(theme.font);
+    app->setStyleSheet(theme.styleSheet);
+}
+
+} // namespace verallo
