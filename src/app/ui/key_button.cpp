@@ -142,6 +142,11 @@ void KeyButton::refresh() {
     update();
 }
 
+QSize KeyButton::leadingSize() const {
+    // A picture with only a fixed size gives no size hint.
+    return m_leading ? m_leading->sizeHint().expandedTo(m_leading->minimumSize()) : QSize();
+}
+
 QFont KeyButton::labelFont() const {
     return withWeight(appTextTheme().labelLarge, 700).font;
 }
@@ -167,7 +172,7 @@ QSize KeyButton::sizeHint() const {
         contentWidth = metrics.horizontalAdvance(m_spec.label);
         contentHeight = metrics.height();
         if (m_leading) {
-            const QSize lead = m_leading->sizeHint();
+            const QSize lead = leadingSize();
             contentWidth += lead.width() + kLeadingGap;
             contentHeight = std::max<qreal>(contentHeight, lead.height());
         } else if (!m_spec.icon.isNull()) {
@@ -190,7 +195,7 @@ QSize KeyButton::minimumSizeHint() const {
     const QFontMetricsF metrics(labelFont());
     qreal fixed = metrics.horizontalAdvance(QStringLiteral("…"));
     if (m_leading)
-        fixed += m_leading->sizeHint().width() + kLeadingGap;
+        fixed += leadingSize().width() + kLeadingGap;
     else if (!m_spec.icon.isNull())
         fixed += kIconSize + kIconGap;
     const bool small = m_spec.compact || m_spec.iconOnly;
@@ -205,7 +210,7 @@ KeyButton::RowLayout KeyButton::rowLayout() const {
     qreal before = 0;
     QSizeF leadSize;
     if (m_leading) {
-        leadSize = m_leading->sizeHint();
+        leadSize = leadingSize();
         before = leadSize.width() + kLeadingGap;
     } else if (!m_spec.icon.isNull()) {
         before = kIconSize + kIconGap;

@@ -74,6 +74,7 @@ private:
     void layoutChildren();
     RowLayout rowLayout() const;
     QFont labelFont() const;
+    QSize leadingSize() const;
     int horizontalPadding() const;
 
     KeyButtonSpec m_spec;

@@ -37,16 +37,11 @@ protected:
             painter->translate(-box.center());
         }
         paintCachedShadows(*painter, box, shape);
-        if (s.m_scale == 1) {
-            painter->restore();
-            drawSource(painter);
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-        } else {
-            QPoint offset;
-            const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-            painter->drawPixmap(offset, source);
-        }
+        // Always through a pixmap: drawing the source directly lands at a doubled offset when a parent is
+        // rendered with QWidget::render.
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->drawPixmap(offset, source);
         if (s.m_veil > 0)
             painter->fillPath(shape, QColor(0, 0, 0, qRound(255 * s.m_veil)));
         painter->restore();
