@@ -4,6 +4,8 @@
 #include "app/ui/key_card.h"
 #include "app/ui/ornaments.h"
 #include "app/ui/reduced_motion.h"
+#include "app/ui/rolling_number.h"
+#include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_intro.h"
 #include "app/ui/verallo_loader.h"
 #include "app/ui/verallo_mark_painter.h"
@@ -394,12 +396,63 @@ std::vector<Element> themeElements() {
     return rows;
 }
 
+RollingNumber* rollingAt(QWidget* w, int ms) {
+    auto* number = static_cast<RollingNumber*>(w);
+    number->animation()->setCurrentTime(ms);
+    number->animation()->pause();
+    return number;
+}
+
+// A window-sized host with a soft dialog over it, its transition held at `ms`.
+QWidget* dialogHost() {
+    auto* host = new QWidget;
+    markAsDialogHost(host);
+    host->setFixedSize(320, 220);
+    host->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(host);
+    layout->addWidget(new QLabel(QStringLiteral("Pantalla debajo")));
+    return host;
+}
+
+void openDialogAt(QWidget* host, int ms) {
+    auto* dialog = new SoftDialog(host, [](SoftDialog&) {
+        auto* card =
+            new KeyCard(cardBody(QStringLiteral("¿Descartar cambios?"), QStringLiteral("Se perderán.")),
+                        nullptr, QMargins(18, 18, 18, 18), QMargins(), QString(), KeyCardKind::List);
+        return card;
+    });
+    dialog->transition()->setCurrentTime(ms);
+    dialog->transition()->pause();
+}
+
+std::vector<Element> motionElements() {
+    std::vector<Element> rows;
+    const auto style = soraStyle(appTextTheme().displaySmall, 32, -1, 700);
+    rows.push_back({QStringLiteral("rolling quieto"),
+                    [style] { return new RollingNumber(QStringLiteral("1.250 CUP"), style); }});
+    for (int ms : {80, 200}) {
+        rows.push_back(
+            {QStringLiteral("rolling 9→10 %1 ms").arg(ms),
+             [style] { return new RollingNumber(QStringLiteral("10"), style, QStringLiteral("9")); },
+             [ms](QWidget* w) { rollingAt(w, ms); }});
+        rows.push_back({QStringLiteral("rolling 1.250→1.200 %1 ms").arg(ms),
+                        [style] {
+                            return new RollingNumber(QStringLiteral("1.200 CUP"), style,
+                                                     QStringLiteral("1.250 CUP"));
+                        },
+                        [ms](QWidget* w) { rollingAt(w, ms); }});
+    }
+    for (int ms : {60, 200})
+        rows.push_back({QStringLiteral("soft dialog %1 ms").arg(ms), dialogHost,
+                        [ms](QWidget* w) { openDialogAt(w, ms); }});
+    return rows;
+}
+
 std::vector<Sheet> sheets() {
     return {
-        {QStringLiteral("buttons"), 4, buttonElements},
-        {QStringLiteral("cards"), 3, cardElements},
-        {QStringLiteral("brand"), 5, brandElements},
-        {QStringLiteral("theme"), 4, themeElements},
+        {QStringLiteral("buttons"), 4, buttonElements}, {QStringLiteral("cards"), 3, cardElements},
+        {QStringLiteral("brand"), 5, brandElements},    {QStringLiteral("theme"), 4, themeElements},
+        {QStringLiteral("motion"), 3, motionElements},
     };
 }
 
