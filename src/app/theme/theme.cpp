@@ -3,8 +3,11 @@
 #include "app/theme/fonts.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace verallo {
 
@@ -27,6 +30,49 @@ QString css(const QColor& color) {
 // Fusion with the application's manners: no focus frames drawn by the style (the kit draws its own) and no
 // dotted focus rectangles on stock widgets.
 class AppStyle : public QProxyStyle {
+    static bool isSwitch(const QWidget* widget) { return widget && widget->property("switch").toBool(); }
+
+    // Track accent when on and track colour when off (outlined in separator), thumb onAccent or card.
+    static void drawSwitch(const QStyleOption* option, QPainter* painter) {
+        const bool on = option->state & State_On;
+        const QRectF track = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (!(option->state & State_Enabled))
+            painter->setOpacity(0.5);
+        painter->setPen(on ? QPen(Qt::NoPen) : QPen(AppColors::separator(), 1));
+        painter->setBrush(on ? AppColors::accent() : AppColors::track());
+        painter->drawRoundedRect(track, track.height() / 2, track.height() / 2);
+        const qreal d = track.height() - 6;
+        const qreal x = on ? track.right() - 3 - d : track.left() + 3;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(on ? AppColors::onAccent() : AppColors::card());
+        painter->drawEllipse(QRectF(x, track.top() + 3, d, d));
+        painter->restore();
+    }
+
+    static void drawCheck(const QStyleOption* option, QPainter* painter) {
+        const bool on = option->state & State_On;
+        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (!(option->state & State_Enabled))
+            painter->setOpacity(0.5);
+        painter->setPen(on ? QPen(Qt::NoPen) : QPen(AppColors::separator(), 1.5));
+        painter->setBrush(on ? AppColors::accent() : AppColors::card());
+        painter->drawRoundedRect(box, 6, 6);
+        if (on) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.25, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.70);
+            tick.lineTo(box.left() + box.width() * 0.76, box.top() + box.height() * 0.33);
+            painter->setPen(QPen(AppColors::onAccent(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(tick);
+        }
+        painter->restore();
+    }
+
 public:
     AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
@@ -34,7 +80,24 @@ public:
                        const QWidget* widget) const override {
         if (element == PE_FrameFocusRect)
             return;
+        if (element == PE_IndicatorCheckBox) {
+            if (isSwitch(widget))
+                drawSwitch(option, painter);
+            else
+                drawCheck(option, painter);
+            return;
+        }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_IndicatorWidth)
+            return isSwitch(widget) ? 40 : 20;
+        if (metric == PM_IndicatorHeight)
+            return isSwitch(widget) ? 24 : 20;
+        if (metric == PM_CheckBoxLabelSpacing)
+            return 10;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -117,11 +180,7 @@ QString styleSheetFor(const AppTheme& theme) {
     sheet += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus,"
                             " QDoubleSpinBox:focus, QComboBox:focus { border: 1.5px solid %1; }\n")
                  .arg(accent);
-    // Switches (check boxes) and progress.
-    sheet += QStringLiteral("QCheckBox::indicator { width: 20px; height: 20px; border-radius: 6px;"
-                            " border: 1px solid %1; background: %2; }\n"
-                            "QCheckBox::indicator:checked { background: %3; border-color: transparent; }\n")
-                 .arg(separator, card, accent);
+    // Check boxes and switches are drawn by the style; progress bars here.
     sheet += QStringLiteral(
                  "QProgressBar { background: %1; border: none; border-radius: 2px; max-height: 4px;"
                  " text-align: center; }\nQProgressBar::chunk { background: %2; border-radius: 2px; }\n")

@@ -2,14 +2,13 @@
 
 #include "app/theme/fonts.h"
 #include "app/ui/press_surface.h"
+#include "app/ui/verallo_loader.h"
 
 #include <QPointer>
 
 #include <functional>
 
 namespace verallo {
-
-class VeralloLoader;
 
 enum class KeyVariant { Primary, Success, Secondary, Quiet };
 

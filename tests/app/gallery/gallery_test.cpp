@@ -388,11 +388,20 @@ std::vector<Element> themeElements() {
                         bar->setMinimumWidth(200);
                         return bar;
                     }});
-    rows.push_back({QStringLiteral("check"), [] {
-                        auto* check = new QCheckBox(QStringLiteral("Sonidos"));
-                        check->setChecked(true);
-                        return check;
-                    }});
+    for (bool isSwitch : {false, true}) {
+        rows.push_back({isSwitch ? QStringLiteral("switch") : QStringLiteral("check"), [isSwitch] {
+                            auto* box = new QWidget;
+                            auto* layout = new QHBoxLayout(box);
+                            for (bool on : {true, false}) {
+                                auto* check =
+                                    new QCheckBox(on ? QStringLiteral("Sonidos") : QStringLiteral("Vibrar"));
+                                check->setProperty("switch", isSwitch);
+                                check->setChecked(on);
+                                layout->addWidget(check);
+                            }
+                            return box;
+                        }});
+    }
     return rows;
 }
 

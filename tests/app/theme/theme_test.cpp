@@ -2,6 +2,7 @@
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainterPath>
@@ -25,6 +26,14 @@ TEST_F(ThemeTest, TheEmbeddedFontsLoadUnderTheirFamilies) {
     EXPECT_EQ(QFontInfo(appFont(kSoraFamily, 20, 700)).family(), kSoraFamily);
     EXPECT_EQ(QFontInfo(appFont(kInterFamily, 15, 500)).family(), kInterFamily);
     EXPECT_TRUE(QRawFont::fromFont(VrIcons::font(24)).supportsCharacter(VrIcons::add.codePoint));
+}
+
+TEST_F(ThemeTest, EachFontTravelsWithItsLicence) {
+    for (const char* name : {"Inter-LICENSE.txt", "Sora-LICENSE.txt", "VrIcons-LICENSE.txt"}) {
+        QFile licence(QStringLiteral(":/assets/fonts/") + QLatin1String(name));
+        ASSERT_TRUE(licence.open(QIODevice::ReadOnly)) << name;
+        EXPECT_GT(licence.size(), 100) << name;
+    }
 }
 
 TEST_F(ThemeTest, SoraStylePicksTheNearestStaticWeightAndKeepsTheAxis) {
