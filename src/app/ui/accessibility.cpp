@@ -67,10 +67,10 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
-    if (auto* node = dynamic_cast<AccessibleNode*>(widget))
-        return new NodeAccessible(widget, node);
     if (widget->property(kHiddenProperty).toBool())
         return new HiddenAccessible(widget);
+    if (auto* node = dynamic_cast<AccessibleNode*>(widget))
+        return new NodeAccessible(widget, node);
     const auto role = widget->property(kRoleProperty);
     if (role.isValid())
         return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));

@@ -57,12 +57,48 @@ void markAsDialogHost(QWidget* widget) {
     widget->setProperty(kDialogHostProperty, true);
 }
 
+namespace {
+
+class ModalBarrier : public QWidget, public AccessibleNode {
+public:
+    explicit ModalBarrier(SoftDialog* dialog) : QWidget(dialog), m_dialog(dialog) {
+        if (!dialog->barrierDismissible())
+            hideFromAccessibility(this);
+    }
+
+    QAccessible::Role accessibleNodeRole() const override { return QAccessible::Button; }
+    // The toolkit's Spanish label for dismissing a modal barrier.
+    QString accessibleNodeLabel() const override { return QStringLiteral("Cerrar"); }
+    bool accessibleNodePress() override {
+        m_dialog->pop();
+        return true;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor barrier(0, 0, 0, 138);
+        barrier.setAlphaF(barrier.alphaF() * float(m_dialog->contentOpacity()));
+        painter.fillRect(rect(), barrier);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (m_dialog->barrierDismissible())
+            m_dialog->pop();
+    }
+
+private:
+    SoftDialog* m_dialog;
+};
+
+} // namespace
+
 SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDismissible)
     : QWidget(dialogHostFor(context)), m_host(dialogHostFor(context)),
       m_barrierDismissible(barrierDismissible) {
     installKitAccessibility();
-    // The toolkit's Spanish label for dismissing a modal barrier.
-    m_barrierLabel = barrierDismissible ? QStringLiteral("Cerrar") : QString();
+    m_barrier = new ModalBarrier(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     // The content sits in a frame of its own, which carries the transition: the content may have an effect of
@@ -137,7 +173,7 @@ void SoftDialog::pop(const QVariant& value) {
 
 void SoftDialog::setProgress(qreal progress) {
     m_progress = progress;
-    update();
+    m_barrier->update();
     if (m_effect)
         m_effect->update();
 }
@@ -145,25 +181,13 @@ void SoftDialog::setProgress(qreal progress) {
 void SoftDialog::place() {
     if (m_host)
         setGeometry(m_host->rect());
+    m_barrier->setGeometry(rect());
     if (m_content) {
         const QSize hint =
             m_content->sizeHint().boundedTo(size() - QSize(48, 48)).expandedTo(m_content->minimumSizeHint());
         m_content->resize(hint);
         m_content->move((width() - hint.width()) / 2, (height() - hint.height()) / 2);
     }
-}
-
-void SoftDialog::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    QColor barrier(0, 0, 0, 138);
-    barrier.setAlphaF(barrier.alphaF() * float(contentOpacity()));
-    painter.fillRect(rect(), barrier);
-}
-
-void SoftDialog::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-    if (m_barrierDismissible && (!m_content || !m_content->geometry().contains(event->position().toPoint())))
-        pop();
 }
 
 void SoftDialog::keyPressEvent(QKeyEvent* event) {

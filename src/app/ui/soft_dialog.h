@@ -50,15 +50,16 @@ public:
     qreal contentScale() const;
     QVariantAnimation* transition() { return &m_transition; }
 
+    // The dimming layer behind the content, which closes the dialog when tapped if it may.
+    QWidget* barrier() const { return m_barrier; }
+
     QAccessible::Role accessibleNodeRole() const override { return QAccessible::Dialog; }
-    QString accessibleNodeLabel() const override { return m_barrierLabel; }
+    QString accessibleNodeLabel() const override { return {}; }
 
 signals:
     void closed(const QVariant& value);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -70,7 +71,7 @@ private:
     QPointer<QWidget> m_content;
     SoftDialogContentEffect* m_effect = nullptr;
     QVariantAnimation m_transition;
-    QString m_barrierLabel;
+    QWidget* m_barrier = nullptr;
     qreal m_progress = 0;
     bool m_barrierDismissible;
     bool m_closing = false;

@@ -4,6 +4,7 @@
 
 #include "support/event_loop.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -47,12 +48,18 @@ TEST(SoftDialog, TheBarrierClosesItOnlyWhenDismissible) {
     for (bool dismissible : {true, false}) {
         QPointer<SoftDialog> dialog = openSoftDialog(&window, content, dismissible);
         dialog->transition()->setCurrentTime(200);
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
-        EXPECT_EQ(dialog->isClosing(), dismissible);
-        if (!dismissible) {
-            // A tap on the content itself never closes.
-            dialog->pop(42);
+        auto* barrier = QAccessible::queryAccessibleInterface(dialog->barrier());
+        EXPECT_EQ(barrier->state().invisible, !dismissible);
+        if (dismissible) {
+            EXPECT_EQ(barrier->role(), QAccessible::Button);
+            EXPECT_EQ(barrier->text(QAccessible::Name), QStringLiteral("Cerrar"));
         }
+        QTest::mouseClick(dialog->content(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(dialog->isClosing());
+        QTest::mouseClick(dialog->barrier(), Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(dialog->isClosing(), dismissible);
+        if (!dismissible)
+            dialog->pop(42);
         test::runUntil([&] { return dialog.isNull(); });
     }
 }
