@@ -194,6 +194,10 @@ QString styleSheetFor(const AppTheme& theme) {
             .arg(separator, secondary)
             .arg(t.bodyMedium.font.pixelSize())
             .arg(accent);
+    // Dividers: horizontal and vertical lines of stock frames.
+    sheet += QStringLiteral("QFrame[frameShape=\"4\"] { border: none; background: %1; max-height: 1px; }\n"
+                            "QFrame[frameShape=\"5\"] { border: none; background: %1; max-width: 1px; }\n")
+                 .arg(separator);
     // Dialogs and cards of stock frames.
     sheet += QStringLiteral("QDialog { background: %1; }\nQFrame[card=\"true\"] { background: %1;"
                             " border: 1px solid %2; border-radius: 18px; }\n")

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -379,6 +380,18 @@ std::vector<Element> themeElements() {
                         tabs->addTab(QStringLiteral("Productos"));
                         tabs->addTab(QStringLiteral("Categorías"));
                         return tabs;
+                    }});
+    rows.push_back({QStringLiteral("divider"), [] {
+                        // A lone line is one colour: it is shown between two rows of text.
+                        auto* box = new QWidget;
+                        auto* layout = new QVBoxLayout(box);
+                        layout->addWidget(new QLabel(QStringLiteral("Arriba")));
+                        auto* line = new QFrame;
+                        line->setFrameShape(QFrame::HLine);
+                        line->setMinimumWidth(200);
+                        layout->addWidget(line);
+                        layout->addWidget(new QLabel(QStringLiteral("Abajo")));
+                        return box;
                     }});
     rows.push_back({QStringLiteral("progress"), [] {
                         auto* bar = new QProgressBar;
