@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/theme/app_colors.h"
+
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+namespace verallo {
+
+// Corner radii of a rounded rectangle, each corner on its own (logical pixels).
+struct CornerRadii {
+    qreal topLeft = 0;
+    qreal topRight = 0;
+    qreal bottomLeft = 0;
+    qreal bottomRight = 0;
+    bool operator==(const CornerRadii&) const = default;
+};
+
+// The soft corner shape of buttons, snack bars and banners.
+inline constexpr CornerRadii kSoftCorners{20, 18, 18, 12};
+
+// A rounded rectangle with a radius per corner (each radius capped at half the shorter side).
+QPainterPath roundedPath(const QRectF& rect, const CornerRadii& radii);
+
+// How far shadows reach beyond the box they belong to, per side.
+QMarginsF shadowExtent(const ShadowList& shadows);
+
+// Paints the soft shadows of `shape` (blurred, offset, spread) behind it, at the painter's device pixel
+// ratio.
+void paintShadows(QPainter& painter, const QPainterPath& shape, const ShadowList& shadows);
+
+// Blurs an ARGB32 premultiplied image in place with a gaussian-like kernel of standard deviation `sigma`
+// (device pixels).
+void blurImage(QImage& image, qreal sigma);
+
+} // namespace verallo

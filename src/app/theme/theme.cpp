@@ -1,0 +1,267 @@
+#include "app/theme/theme.h"
+
+#include "app/theme/fonts.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace verallo {
+
+namespace {
+
+TextStyle style(const QString& family, int size, int weight, qreal spacing) {
+    return TextStyle{appFont(family, size, weight, spacing), AppColors::label(), 0, weight};
+}
+
+QString css(const QColor& color) {
+    if (color.alpha() == 255)
+        return color.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+// Fusion with the application's manners: no focus frames drawn by the style (the kit draws its own) and no
+// dotted focus rectangles on stock widgets.
+class AppStyle : public QProxyStyle {
+    static bool isSwitch(const QWidget* widget) { return widget && widget->property("switch").toBool(); }
+
+    // Track accent when on and track colour when off (outlined in separator), thumb onAccent or card.
+    static void drawSwitch(const QStyleOption* option, QPainter* painter) {
+        const bool on = option->state & State_On;
+        const QRectF track = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (!(option->state & State_Enabled))
+            painter->setOpacity(0.5);
+        painter->setPen(on ? QPen(Qt::NoPen) : QPen(AppColors::separator(), 1));
+        painter->setBrush(on ? AppColors::accent() : AppColors::track());
+        painter->drawRoundedRect(track, track.height() / 2, track.height() / 2);
+        const qreal d = track.height() - 6;
+        const qreal x = on ? track.right() - 3 - d : track.left() + 3;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(on ? AppColors::onAccent() : AppColors::card());
+        painter->drawEllipse(QRectF(x, track.top() + 3, d, d));
+        painter->restore();
+    }
+
+    static void drawCheck(const QStyleOption* option, QPainter* painter) {
+        const bool on = option->state & State_On;
+        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (!(option->state & State_Enabled))
+            painter->setOpacity(0.5);
+        painter->setPen(on ? QPen(Qt::NoPen) : QPen(AppColors::separator(), 1.5));
+        painter->setBrush(on ? AppColors::accent() : AppColors::card());
+        painter->drawRoundedRect(box, 6, 6);
+        if (on) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.25, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.70);
+            tick.lineTo(box.left() + box.width() * 0.76, box.top() + box.height() * 0.33);
+            painter->setPen(QPen(AppColors::onAccent(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(tick);
+        }
+        painter->restore();
+    }
+
+public:
+    AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_FrameFocusRect)
+            return;
+        if (element == PE_IndicatorCheckBox) {
+            if (isSwitch(widget))
+                drawSwitch(option, painter);
+            else
+                drawCheck(option, painter);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_IndicatorWidth)
+            return isSwitch(widget) ? 40 : 20;
+        if (metric == PM_IndicatorHeight)
+            return isSwitch(widget) ? 24 : 20;
+        if (metric == PM_CheckBoxLabelSpacing)
+            return 10;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons || hint == SH_UnderlineShortcut)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QPalette paletteFor() {
+    QPalette p;
+    const auto set = [&p](QPalette::ColorRole role, const QColor& color) { p.setColor(role, color); };
+    set(QPalette::Window, AppColors::background());
+    set(QPalette::WindowText, AppColors::label());
+    set(QPalette::Base, AppColors::card());
+    set(QPalette::AlternateBase, AppColors::fill());
+    set(QPalette::Text, AppColors::label());
+    set(QPalette::PlaceholderText, AppColors::secondaryLabel());
+    set(QPalette::Button, AppColors::card());
+    set(QPalette::ButtonText, AppColors::label());
+    set(QPalette::BrightText, AppColors::danger());
+    set(QPalette::Highlight, AppColors::accent());
+    set(QPalette::HighlightedText, AppColors::onAccent());
+    set(QPalette::Link, AppColors::accent());
+    set(QPalette::LinkVisited, AppColors::tintFg());
+    set(QPalette::ToolTipBase, AppColors::card());
+    set(QPalette::ToolTipText, AppColors::label());
+    set(QPalette::Light, AppColors::card());
+    set(QPalette::Midlight, AppColors::fill());
+    set(QPalette::Mid, AppColors::separator());
+    set(QPalette::Dark, AppColors::separator());
+    set(QPalette::Shadow, AppColors::separator());
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, AppColors::secondaryLabel());
+    p.setColor(QPalette::Disabled, QPalette::Button, AppColors::fill());
+    p.setColor(QPalette::Disabled, QPalette::Base, AppColors::fill());
+    return p;
+}
+
+QString styleSheetFor(const AppTheme& theme) {
+    const auto& t = theme.text;
+    const QString accent = css(AppColors::accent()), card = css(AppColors::card());
+    const QString separator = css(AppColors::separator()), label = css(AppColors::label());
+    const QString secondary = css(AppColors::secondaryLabel()), fill = css(AppColors::fill());
+    const QString soft = QStringLiteral("border-top-left-radius: 20px; border-top-right-radius: 18px; "
+                                        "border-bottom-left-radius: 18px; border-bottom-right-radius: 12px;");
+    QString sheet;
+    // Filled, outlined and text buttons; outlined and text are chosen with the "variant" property.
+    sheet += QStringLiteral("QPushButton { min-height: 52px; padding: 0 20px; %1 border: none;"
+                            " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:1 %3);"
+                            " color: %4; font-size: %5px; font-weight: %6; }\n")
+                 .arg(soft, css(AppColors::accentTop()), accent, css(AppColors::onAccent()))
+                 .arg(t.labelLarge.font.pixelSize())
+                 .arg(t.labelLarge.font.weight());
+    sheet += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }\n").arg(fill, secondary);
+    sheet += QStringLiteral("QPushButton[variant=\"outlined\"] { background: transparent; color: %1;"
+                            " border: 1px solid %2; }\n")
+                 .arg(accent, separator);
+    sheet +=
+        QStringLiteral("QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none;"
+                       " min-height: 0; padding: 8px 12px; font-weight: 500; }\n")
+            .arg(accent);
+    // Chips: checkable buttons with the "chip" property.
+    sheet +=
+        QStringLiteral("QPushButton[chip=\"true\"] { min-height: 0; padding: 8px 10px; border-radius: 16px;"
+                       " background: %1; color: %2; border: 1px solid %3; font-size: %4px;"
+                       " font-weight: 500; }\n")
+            .arg(card, label, separator)
+            .arg(t.bodyMedium.font.pixelSize());
+    sheet +=
+        QStringLiteral("QPushButton[chip=\"true\"]:checked { background: %1; color: %2; border-color: %1;"
+                       " font-weight: 600; }\n")
+            .arg(accent, css(AppColors::onAccent()));
+    // Text inputs.
+    sheet += QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
+                            " background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                            " padding: 16px; selection-background-color: %4; }\n")
+                 .arg(card, label, separator, accent);
+    sheet += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus,"
+                            " QDoubleSpinBox:focus, QComboBox:focus { border: 1.5px solid %1; }\n")
+                 .arg(accent);
+    // Check boxes and switches are drawn by the style; progress bars here.
+    sheet += QStringLiteral(
+                 "QProgressBar { background: %1; border: none; border-radius: 2px; max-height: 4px;"
+                 " text-align: center; }\nQProgressBar::chunk { background: %2; border-radius: 2px; }\n")
+                 .arg(css(AppColors::track()), css(AppColors::accent2()));
+    // Tabs.
+    sheet +=
+        QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }\n"
+                       "QTabBar::tab { background: transparent; color: %2; padding: 10px 16px; border: none;"
+                       " border-bottom: 2px solid transparent; font-size: %3px; font-weight: 600; }\n"
+                       "QTabBar::tab:selected { color: %4; border-bottom-color: %4; }\n")
+            .arg(separator, secondary)
+            .arg(t.bodyMedium.font.pixelSize())
+            .arg(accent);
+    // Dividers: horizontal and vertical lines of stock frames.
+    sheet += QStringLiteral("QFrame[frameShape=\"4\"] { border: none; background: %1; max-height: 1px; }\n"
+                            "QFrame[frameShape=\"5\"] { border: none; background: %1; max-width: 1px; }\n")
+                 .arg(separator);
+    // Dialogs and cards of stock frames.
+    sheet += QStringLiteral("QDialog { background: %1; }\nQFrame[card=\"true\"] { background: %1;"
+                            " border: 1px solid %2; border-radius: 18px; }\n")
+                 .arg(card, separator);
+    sheet += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n")
+                 .arg(card, label, separator);
+    return sheet;
+}
+
+} // namespace
+
+AppTextTheme appTextTheme() {
+    AppTextTheme t;
+    t.displaySmall = style(kSoraFamily, 32, 700, -1);
+    t.headlineMedium = style(kSoraFamily, 26, 600, -0.8);
+    t.headlineSmall = style(kInterFamily, 22, 700, -0.4);
+    t.titleLarge = style(kInterFamily, 20, 600, -0.3);
+    t.titleMedium = style(kInterFamily, 17, 600, -0.2);
+    t.bodyLarge = style(kInterFamily, 17, 400, -0.2);
+    t.bodyMedium = style(kInterFamily, 15, 400, -0.1);
+    t.bodySmall = style(kInterFamily, 13, 400, 0);
+    t.labelLarge = style(kInterFamily, 17, 600, -0.2);
+    t.labelMedium = style(kInterFamily, 13, 500, 0);
+    return t;
+}
+
+TextStyle soraStyle(const TextStyle& base, qreal size, qreal letterSpacing, int weight) {
+    TextStyle result = base;
+    result.font = appFont(kSoraFamily, qRound(size), weight >= 650 ? 700 : 600, letterSpacing);
+    result.variationWeight = weight;
+    return result;
+}
+
+TextStyle withWeight(TextStyle style, int weight) {
+    style.font.setWeight(QFont::Weight(weight));
+    style.variationWeight = weight;
+    return style;
+}
+
+AppTheme buildTheme(Brightness brightness, bool highContrast) {
+    setThemeFlags(brightness == Brightness::Dark, highContrast);
+    loadAppFonts();
+    AppTheme theme;
+    theme.dark = themeIsDark();
+    theme.highContrast = highContrast;
+    theme.palette = paletteFor();
+    theme.text = appTextTheme();
+    theme.font = theme.text.bodyMedium.font;
+    theme.highlightColor = theme.dark ? QColor(255, 255, 255, 31) : QColor(0, 0, 0, 20);
+    theme.snackBarBackground = theme.dark ? QColor(0x1D, 0x29, 0x44) : QColor(0x0F, 0x17, 0x2A);
+    theme.snackBarText = theme.dark ? AppColors::label() : QColor(Qt::white);
+    theme.styleSheet = styleSheetFor(theme);
+    return theme;
+}
+
+void applyTheme(const AppTheme& theme) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    if (!dynamic_cast<AppStyle*>(QApplication::style()))
+        QApplication::setStyle(new AppStyle);
+    QApplication::setPalette(theme.palette);
+    QApplication::setFont(theme.font);
+    app->setStyleSheet(theme.styleSheet);
+}
+
+} // namespace verallo

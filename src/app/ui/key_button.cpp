@@ -1,0 +1,283 @@
+#include "app/ui/key_button.h"
+
+#include "app/theme/theme.h"
+#include "app/ui/verallo_loader.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace verallo {
+
+namespace {
+
+constexpr int kIconSize = 22;
+constexpr int kIconOnlySize = 24;
+constexpr int kIconGap = 8;
+constexpr int kLeadingGap = 10;
+
+} // namespace
+
+KeyButton::KeyButton(KeyButtonSpec spec, QWidget* parent) : Surface(parent), m_spec(std::move(spec)) {
+    setIsButton(true);
+    setExcludeChildSemantics(true);
+    refresh();
+}
+
+void KeyButton::setSpec(KeyButtonSpec spec) {
+    m_spec = std::move(spec);
+    refresh();
+}
+
+void KeyButton::setLabel(const QString& label) {
+    m_spec.label = label;
+    refresh();
+}
+
+void KeyButton::setOnPressed(std::function<void()> onPressed) {
+    m_spec.onPressed = std::move(onPressed);
+    refresh();
+}
+
+void KeyButton::setLoading(bool loading) {
+    m_spec.loading = loading;
+    refresh();
+}
+
+void KeyButton::setVariant(KeyVariant variant) {
+    m_spec.variant = variant;
+    refresh();
+}
+
+void KeyButton::setLeading(QWidget* leading) {
+    if (m_leading && m_leading != leading)
+        m_leading->deleteLater();
+    m_leading = leading;
+    if (m_leading) {
+        m_leading->setParent(this);
+        m_leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    refresh();
+}
+
+KeyButton::Content KeyButton::content() const {
+    if (m_spec.loading)
+        return Content::Loader;
+    if (m_spec.iconOnly && !m_spec.icon.isNull())
+        return Content::IconOnly;
+    return Content::Row;
+}
+
+bool KeyButton::showsIcon() const {
+    const auto c = content();
+    return c == Content::IconOnly || (c == Content::Row && !m_leading && !m_spec.icon.isNull());
+}
+
+QColor KeyButton::foregroundColor() const {
+    if (isInert())
+        return AppColors::secondaryLabel();
+    switch (m_spec.variant) {
+    case KeyVariant::Primary:
+        return AppColors::onAccent();
+    case KeyVariant::Success:
+        return AppColors::onAccent2();
+    case KeyVariant::Secondary:
+    case KeyVariant::Quiet:
+        return AppColors::label();
+    }
+    return AppColors::label();
+}
+
+void KeyButton::refresh() {
+    SurfaceDecoration d;
+    d.radii = kSoftCorners;
+    if (isInert()) {
+        d.fill = AppColors::fill();
+        d.border = BorderSide{AppColors::separator(), 1};
+    } else {
+        switch (m_spec.variant) {
+        case KeyVariant::Primary:
+            d.gradient =
+                SurfaceGradient{AppColors::accentTop(),
+                                themeIsDark() ? QColor(0x3B, 0x82, 0xFF) : QColor(0x0B, 0x4F, 0xD6), false};
+            d.shadows = AppShadow::glow();
+            break;
+        case KeyVariant::Success:
+            d.fill = AppColors::success();
+            break;
+        case KeyVariant::Secondary:
+            d.fill = AppColors::card();
+            if (!m_spec.loading)
+                d.border = BorderSide{AppColors::separator(), 1};
+            break;
+        case KeyVariant::Quiet:
+            d.fill = AppColors::fill();
+            break;
+        }
+    }
+    setDecoration(d);
+    setTapAction(isEnabledButton() ? m_spec.onPressed : nullptr);
+    setSurfaceEnabled(isEnabledButton());
+    setSemanticLabel(m_spec.loading ? m_spec.label + QStringLiteral(", cargando") : m_spec.label);
+
+    if (m_spec.loading) {
+        if (!m_loader) {
+            m_loader = new VeralloLoader(VeralloSize::Small, foregroundColor(), this);
+            if (isVisible())
+                m_loader->show();
+        }
+        m_loader->setColor(foregroundColor());
+    } else if (m_loader) {
+        delete m_loader;
+    }
+    if (m_leading)
+        m_leading->setVisible(content() == Content::Row);
+
+    setSizePolicy(m_spec.expand ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setCursor(isEnabledButton() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    updateGeometry();
+    layoutChildren();
+    update();
+}
+
+QSize KeyButton::leadingSize() const {
+    // A picture with only a fixed size gives no size hint.
+    return m_leading ? m_leading->sizeHint().expandedTo(m_leading->minimumSize()) : QSize();
+}
+
+QFont KeyButton::labelFont() const {
+    return withWeight(appTextTheme().labelLarge, 700).font;
+}
+
+int KeyButton::horizontalPadding() const {
+    return (m_spec.compact || m_spec.iconOnly) ? 8 : 20;
+}
+
+QSize KeyButton::sizeHint() const {
+    const bool small = m_spec.compact || m_spec.iconOnly;
+    const int minSide = small ? 48 : 52;
+    const int vertical = small ? 0 : 12;
+    qreal contentWidth = 0, contentHeight = 0;
+    switch (content()) {
+    case Content::Loader:
+        contentWidth = contentHeight = veralloSizePx(VeralloSize::Small);
+        break;
+    case Content::IconOnly:
+        contentWidth = contentHeight = kIconOnlySize;
+        break;
+    case Content::Row: {
+        const QFontMetricsF metrics(labelFont());
+        contentWidth = metrics.horizontalAdvance(m_spec.label);
+        contentHeight = metrics.height();
+        if (m_leading) {
+            const QSize lead = leadingSize();
+            contentWidth += lead.width() + kLeadingGap;
+            contentHeight = std::max<qreal>(contentHeight, lead.height());
+        } else if (!m_spec.icon.isNull()) {
+            contentWidth += kIconSize + kIconGap;
+            contentHeight = std::max<qreal>(contentHeight, kIconSize);
+        }
+        break;
+    }
+    }
+    const int width = int(std::ceil(contentWidth)) + 2 * horizontalPadding();
+    const int height = int(std::ceil(contentHeight)) + 2 * vertical;
+    return {std::max(minSide, width), std::max(minSide, height)};
+}
+
+QSize KeyButton::minimumSizeHint() const {
+    // The label may shrink to an ellipsis; the icon or picture before it keeps its size.
+    QSize hint = sizeHint();
+    if (content() != Content::Row)
+        return hint;
+    const QFontMetricsF metrics(labelFont());
+    qreal fixed = metrics.horizontalAdvance(QStringLiteral("…"));
+    if (m_leading)
+        fixed += leadingSize().width() + kLeadingGap;
+    else if (!m_spec.icon.isNull())
+        fixed += kIconSize + kIconGap;
+    const bool small = m_spec.compact || m_spec.iconOnly;
+    hint.setWidth(std::max(small ? 48 : 52, int(std::ceil(fixed)) + 2 * horizontalPadding()));
+    return hint;
+}
+
+KeyButton::RowLayout KeyButton::rowLayout() const {
+    RowLayout row;
+    const QRectF inner = QRectF(rect()).adjusted(horizontalPadding(), 0, -horizontalPadding(), 0);
+    const QFontMetricsF metrics(labelFont());
+    qreal before = 0;
+    QSizeF leadSize;
+    if (m_leading) {
+        leadSize = leadingSize();
+        before = leadSize.width() + kLeadingGap;
+    } else if (!m_spec.icon.isNull()) {
+        before = kIconSize + kIconGap;
+    }
+    const qreal room = std::max(0.0, inner.width() - before);
+    row.text = metrics.elidedText(m_spec.label, Qt::ElideRight, room);
+    const qreal textWidth = metrics.horizontalAdvance(row.text);
+    const qreal total = before + textWidth;
+    qreal x = inner.left() + std::max(0.0, (inner.width() - total) / 2);
+    const qreal cy = inner.center().y();
+    if (m_leading) {
+        row.leading = QRectF(x, cy - leadSize.height() / 2, leadSize.width(), leadSize.height());
+        x += before;
+    } else if (!m_spec.icon.isNull()) {
+        row.icon = QRectF(x, cy - kIconSize / 2.0, kIconSize, kIconSize);
+        x += before;
+    }
+    row.label = QRectF(x, cy - metrics.height() / 2, textWidth + 1, metrics.height());
+    return row;
+}
+
+QString KeyButton::shownLabel() const {
+    return content() == Content::Row ? rowLayout().text : QString();
+}
+
+void KeyButton::resizeEvent(QResizeEvent* event) {
+    Surface::resizeEvent(event);
+    layoutChildren();
+}
+
+void KeyButton::layoutChildren() {
+    if (m_loader) {
+        const int px = veralloSizePx(VeralloSize::Small);
+        m_loader->setGeometry((width() - px) / 2, (height() - px) / 2, px, px);
+    }
+    if (m_leading && content() == Content::Row)
+        m_leading->setGeometry(rowLayout().leading.toAlignedRect());
+}
+
+void KeyButton::changeEvent(QEvent* event) {
+    Surface::changeEvent(event);
+    // The application palette changes when the theme is applied again.
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+void KeyButton::paintContent(QPainter& painter) {
+    const QColor color = foregroundColor();
+    painter.setPen(color);
+    switch (content()) {
+    case Content::Loader:
+        return;
+    case Content::IconOnly:
+        painter.setFont(VrIcons::font(kIconOnlySize));
+        painter.drawText(QRectF(rect()), Qt::AlignCenter, m_spec.icon.text());
+        return;
+    case Content::Row: {
+        const auto row = rowLayout();
+        if (!m_leading && !m_spec.icon.isNull()) {
+            painter.setFont(VrIcons::font(kIconSize));
+            painter.drawText(row.icon, Qt::AlignCenter, m_spec.icon.text());
+        }
+        painter.setFont(labelFont());
+        painter.drawText(row.label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.text);
+        return;
+    }
+    }
+}
+
+} // namespace verallo

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/theme/fonts.h"
+#include "app/ui/press_surface.h"
+#include "app/ui/verallo_loader.h"
+
+#include <QPointer>
+
+#include <functional>
+
+namespace verallo {
+
+enum class KeyVariant { Primary, Success, Secondary, Quiet };
+
+// Everything a key button shows, apart from a leading picture (setLeading).
+struct KeyButtonSpec {
+    QString label;
+    std::function<void()> onPressed;
+    VrIcon icon;
+    KeyVariant variant = KeyVariant::Primary;
+    bool loading = false;
+    bool expand = false;
+    bool compact = false;
+    bool iconOnly = false;
+};
+
+// The one action button of every screen.
+class KeyButton : public Surface {
+    Q_OBJECT
+public:
+    explicit KeyButton(KeyButtonSpec spec, QWidget* parent = nullptr);
+
+    void setSpec(KeyButtonSpec spec);
+    const KeyButtonSpec& spec() const { return m_spec; }
+    void setLabel(const QString& label);
+    void setOnPressed(std::function<void()> onPressed);
+    void setLoading(bool loading);
+    void setVariant(KeyVariant variant);
+    // A small picture shown before the label instead of the icon; the button takes ownership.
+    void setLeading(QWidget* leading);
+    QWidget* leading() const { return m_leading; }
+
+    // Enabled: has an action and is not loading. Inert: no action and not loading.
+    bool isEnabledButton() const { return m_spec.onPressed && !m_spec.loading; }
+    bool isInert() const { return !m_spec.onPressed && !m_spec.loading; }
+
+    // What the button shows, by precedence.
+    enum class Content { Loader, IconOnly, Row };
+    Content content() const;
+    // The colours of the current state.
+    QColor foregroundColor() const;
+    VeralloLoader* loader() const { return m_loader; }
+    // The label as drawn (elided to the room there is).
+    QString shownLabel() const;
+    bool showsIcon() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintContent(QPainter& painter) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct RowLayout {
+        QRectF leading;
+        QRectF icon;
+        QRectF label;
+        QString text;
+    };
+    void refresh();
+    void layoutChildren();
+    RowLayout rowLayout() const;
+    QFont labelFont() const;
+    QSize leadingSize() const;
+    int horizontalPadding() const;
+
+    KeyButtonSpec m_spec;
+    QPointer<QWidget> m_leading;
+    QPointer<VeralloLoader> m_loader;
+};
+
+} // namespace verallo

@@ -1,0 +1,217 @@
+#include "app/ui/soft_dialog.h"
+
+#include "app/ui/easing.h"
+#include "app/ui/reduced_motion.h"
+
+#include <QCoroSignal>
+#include <QEvent>
+#include <QGraphicsEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+const char* const kDialogHostProperty = "verallo_dialogHost";
+} // namespace
+
+// Fades and scales the content about its centre while the dialog comes and goes.
+class SoftDialogContentEffect : public QGraphicsEffect {
+public:
+    SoftDialogContentEffect(SoftDialog* dialog, QObject* parent)
+        : QGraphicsEffect(parent), m_dialog(dialog) {}
+
+protected:
+    void draw(QPainter* painter) override {
+        const qreal opacity = m_dialog->contentOpacity();
+        if (opacity <= 0)
+            return;
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QRectF box(offset, source.deviceIndependentSize());
+        const qreal scale = m_dialog->contentScale();
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setOpacity(opacity);
+        painter->translate(box.center());
+        painter->scale(scale, scale);
+        painter->translate(-box.center());
+        painter->drawPixmap(offset, source);
+        painter->restore();
+    }
+
+private:
+    SoftDialog* m_dialog;
+};
+
+QWidget* dialogHostFor(QWidget* context) {
+    for (QWidget* w = context; w; w = w->parentWidget())
+        if (w->isWindow() || w->property(kDialogHostProperty).toBool())
+            return w;
+    return nullptr;
+}
+
+void markAsDialogHost(QWidget* widget) {
+    widget->setProperty(kDialogHostProperty, true);
+}
+
+namespace {
+
+class ModalBarrier : public QWidget, public AccessibleNode {
+public:
+    explicit ModalBarrier(SoftDialog* dialog) : QWidget(dialog), m_dialog(dialog) {
+        if (!dialog->barrierDismissible())
+            hideFromAccessibility(this);
+    }
+
+    QAccessible::Role accessibleNodeRole() const override { return QAccessible::Button; }
+    // The toolkit's Spanish label for dismissing a modal barrier.
+    QString accessibleNodeLabel() const override { return QStringLiteral("Cerrar"); }
+    bool accessibleNodePress() override {
+        m_dialog->pop();
+        return true;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor barrier(0, 0, 0, 138);
+        barrier.setAlphaF(barrier.alphaF() * float(m_dialog->contentOpacity()));
+        painter.fillRect(rect(), barrier);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (m_dialog->barrierDismissible())
+            m_dialog->pop();
+    }
+
+private:
+    SoftDialog* m_dialog;
+};
+
+} // namespace
+
+SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDismissible)
+    : QWidget(dialogHostFor(context)), m_host(dialogHostFor(context)),
+      m_barrierDismissible(barrierDismissible) {
+    installKitAccessibility();
+    m_barrier = new ModalBarrier(this);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+    // The content sits in a frame of its own, which carries the transition: the content may have an effect of
+    // its own already.
+    if (QWidget* built = builder(*this)) {
+        m_content = new QWidget(this);
+        auto* layout = new QVBoxLayout(m_content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(built);
+        m_effect = new SoftDialogContentEffect(this, m_content);
+        m_content->setGraphicsEffect(m_effect);
+    }
+    if (m_host)
+        m_host->installEventFilter(this);
+    m_transition.setStartValue(0.0);
+    m_transition.setEndValue(1.0);
+    connect(&m_transition, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setProgress(value.toReal()); });
+    connect(&m_transition, &QVariantAnimation::finished, this, [this] {
+        if (m_closing)
+            deleteLater();
+    });
+    place();
+    show();
+    raise();
+    if (m_content)
+        m_content->setFocus(Qt::PopupFocusReason);
+    else
+        setFocus(Qt::PopupFocusReason);
+    const int ms = motionDur(kTransitionMs);
+    if (ms <= 0) {
+        setProgress(1);
+        return;
+    }
+    m_transition.setDuration(ms);
+    m_transition.start();
+}
+
+SoftDialog::~SoftDialog() {
+    if (m_content)
+        m_content->setGraphicsEffect(nullptr);
+}
+
+qreal SoftDialog::contentOpacity() const {
+    return m_closing ? easeInCubic(m_progress) : easeOutCubic(m_progress);
+}
+
+qreal SoftDialog::contentScale() const {
+    return kStartScale + (1 - kStartScale) * contentOpacity();
+}
+
+void SoftDialog::pop(const QVariant& value) {
+    if (m_closing)
+        return;
+    m_closing = true;
+    emit closed(value);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    const int ms = motionDur(kTransitionMs);
+    m_transition.stop();
+    if (ms <= 0 || m_progress <= 0) {
+        setProgress(0);
+        hide();
+        deleteLater();
+        return;
+    }
+    // Back from wherever the opening got to.
+    m_transition.setStartValue(m_progress);
+    m_transition.setEndValue(0.0);
+    m_transition.setDuration(std::max(1, int(ms * m_progress)));
+    m_transition.start();
+}
+
+void SoftDialog::setProgress(qreal progress) {
+    m_progress = progress;
+    m_barrier->update();
+    if (m_effect)
+        m_effect->update();
+}
+
+void SoftDialog::place() {
+    if (m_host)
+        setGeometry(m_host->rect());
+    m_barrier->setGeometry(rect());
+    if (m_content) {
+        const QSize hint =
+            m_content->sizeHint().boundedTo(size() - QSize(48, 48)).expandedTo(m_content->minimumSizeHint());
+        m_content->resize(hint);
+        m_content->move((width() - hint.width()) / 2, (height() - hint.height()) / 2);
+    }
+}
+
+void SoftDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_barrierDismissible) {
+        pop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool SoftDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_host && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+SoftDialog* openSoftDialog(QWidget* context, const SoftDialog::Builder& builder, bool barrierDismissible) {
+    return new SoftDialog(context, builder, barrierDismissible);
+}
+
+QCoro::Task<QVariant> showSoftDialog(QWidget* context, SoftDialog::Builder builder, bool barrierDismissible) {
+    QPointer<SoftDialog> dialog = openSoftDialog(context, builder, barrierDismissible);
+    const QVariant value = co_await qCoro(dialog.data(), &SoftDialog::closed);
+    co_return value;
+}
+
+} // namespace verallo

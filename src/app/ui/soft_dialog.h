@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/ui/accessibility.h"
+
+#include <QCoroTask>
+#include <QEasingCurve>
+#include <QPointer>
+#include <QVariant>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+
+namespace verallo {
+
+// The animation style of every bottom sheet.
+struct SheetAnimationStyle {
+    QEasingCurve curve;
+    int durationMs;
+    QEasingCurve reverseCurve;
+    int reverseDurationMs;
+};
+inline const SheetAnimationStyle kSoftSheet{QEasingCurve(QEasingCurve::OutCubic), 320,
+                                            QEasingCurve(QEasingCurve::InCubic), 200};
+
+class SoftDialogContentEffect;
+
+// A modal dialog over the whole window of its context: a dimming barrier and the content, which fades in
+// while growing from 0.92 to full size.
+class SoftDialog : public QWidget, public AccessibleNode {
+    Q_OBJECT
+public:
+    static constexpr int kTransitionMs = 200;
+    static constexpr qreal kStartScale = 0.92;
+    using Builder = std::function<QWidget*(SoftDialog& dialog)>;
+
+    SoftDialog(QWidget* context, const Builder& builder, bool barrierDismissible = true);
+    ~SoftDialog() override;
+
+    // Closes the dialog with `value`; the reverse transition runs and the dialog deletes itself.
+    void pop(const QVariant& value = {});
+
+    // The frame holding what the builder gave.
+    QWidget* content() const { return m_content; }
+    bool barrierDismissible() const { return m_barrierDismissible; }
+    bool isClosing() const { return m_closing; }
+    // 0 (hidden) to 1 (fully shown), before the curve.
+    qreal progress() const { return m_progress; }
+    qreal contentOpacity() const;
+    qreal contentScale() const;
+    QVariantAnimation* transition() { return &m_transition; }
+
+    // The dimming layer behind the content, which closes the dialog when tapped if it may.
+    QWidget* barrier() const { return m_barrier; }
+
+    QAccessible::Role accessibleNodeRole() const override { return QAccessible::Dialog; }
+    QString accessibleNodeLabel() const override { return {}; }
+
+signals:
+    void closed(const QVariant& value);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+    void setProgress(qreal progress);
+
+    QPointer<QWidget> m_host;
+    QPointer<QWidget> m_content;
+    SoftDialogContentEffect* m_effect = nullptr;
+    QVariantAnimation m_transition;
+    QWidget* m_barrier = nullptr;
+    qreal m_progress = 0;
+    bool m_barrierDismissible;
+    bool m_closing = false;
+
+    friend class SoftDialogContentEffect;
+};
+
+// Soft dialogs cover the nearest ancestor of their context marked as a dialog host, or else its window.
+void markAsDialogHost(QWidget* widget);
+QWidget* dialogHostFor(QWidget* context);
+
+// Opens a soft dialog above `context` and gives it back at once (the caller may await its closed signal).
+SoftDialog* openSoftDialog(QWidget* context, const SoftDialog::Builder& builder,
+                           bool barrierDismissible = true);
+
+// Opens a soft dialog and resumes with the value it was closed with (an invalid QVariant when dismissed).
+QCoro::Task<QVariant> showSoftDialog(QWidget* context, SoftDialog::Builder builder,
+                                     bool barrierDismissible = true);
+
+} // namespace verallo

@@ -1,0 +1,91 @@
+#include "app/theme/theme.h"
+#include "app/ui/reduced_motion.h"
+#include "app/ui/soft_dialog.h"
+
+#include "support/event_loop.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace verallo;
+
+namespace {
+
+QWidget* content(SoftDialog&) {
+    auto* label = new QLabel(QStringLiteral("¿Descartar los cambios?"));
+    label->setTextFormat(Qt::PlainText);
+    label->setFixedSize(200, 80);
+    return label;
+}
+
+} // namespace
+
+TEST(SoftDialog, FadesAndGrowsInOverTwoHundredMilliseconds) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    auto* dialog = openSoftDialog(&window, content);
+    EXPECT_EQ(dialog->transition()->duration(), 200);
+    EXPECT_EQ(dialog->contentOpacity(), 0.0);
+    EXPECT_DOUBLE_EQ(dialog->contentScale(), 0.92);
+    dialog->transition()->setCurrentTime(200);
+    EXPECT_DOUBLE_EQ(dialog->contentOpacity(), 1.0);
+    EXPECT_DOUBLE_EQ(dialog->contentScale(), 1.0);
+    EXPECT_EQ(dialog->geometry(), window.rect());
+    EXPECT_EQ(dialog->content()->geometry().center(), window.rect().center());
+    dialog->pop();
+    EXPECT_TRUE(dialog->isClosing());
+}
+
+TEST(SoftDialog, TheBarrierClosesItOnlyWhenDismissible) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    for (bool dismissible : {true, false}) {
+        QPointer<SoftDialog> dialog = openSoftDialog(&window, content, dismissible);
+        dialog->transition()->setCurrentTime(200);
+        auto* barrier = QAccessible::queryAccessibleInterface(dialog->barrier());
+        EXPECT_EQ(barrier->state().invisible, !dismissible);
+        if (dismissible) {
+            EXPECT_EQ(barrier->role(), QAccessible::Button);
+            EXPECT_EQ(barrier->text(QAccessible::Name), QStringLiteral("Cerrar"));
+        }
+        QTest::mouseClick(dialog->content(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(dialog->isClosing());
+        QTest::mouseClick(dialog->barrier(), Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(dialog->isClosing(), dismissible);
+        if (!dismissible)
+            dialog->pop(42);
+        test::runUntil([&] { return dialog.isNull(); });
+    }
+}
+
+TEST(SoftDialog, ShowSoftDialogResumesWithThePoppedValue) {
+    ScopedReduceMotion reduced(true);
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    SoftDialog* opened = nullptr;
+    auto task = showSoftDialog(&window, [&](SoftDialog& dialog) {
+        opened = &dialog;
+        auto* button = new QPushButton(QStringLiteral("Sí"));
+        QObject::connect(button, &QPushButton::clicked, &dialog,
+                         [&dialog] { dialog.pop(QStringLiteral("si")); });
+        return button;
+    });
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->contentOpacity(), 1.0); // no transition under reduced motion
+    QTest::mouseClick(opened->content()->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_EQ(test::await(std::move(task)).toString(), QStringLiteral("si"));
+}
+
+TEST(SoftDialog, SheetStyleIsOutCubicForwardAndInCubicBack) {
+    EXPECT_EQ(kSoftSheet.durationMs, 320);
+    EXPECT_EQ(kSoftSheet.reverseDurationMs, 200);
+    EXPECT_EQ(kSoftSheet.curve.type(), QEasingCurve::OutCubic);
+    EXPECT_EQ(kSoftSheet.reverseCurve.type(), QEasingCurve::InCubic);
+}
