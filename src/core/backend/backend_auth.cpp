@@ -78,7 +78,8 @@ QCoro::Task<std::optional<QString>> BackendAuth::validAccessToken() {
         co_await refresh();
     if (!m_session)
         co_return std::nullopt;
-    co_return m_session->accessToken;
+    // A copy: QCoro's co_return moves from what it is given, and the session must keep its token.
+    co_return std::optional<QString>(m_session->accessToken);
 }
 
 SharedFuture<bool> BackendAuth::refresh() {

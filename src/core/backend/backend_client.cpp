@@ -189,7 +189,7 @@ QCoro::Task<HttpAnswer> BackendClient::awaitReply(QNetworkReply* reply) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
     if (!reply->isFinished())
-        co_await qCoro(reply).waitForFinished();
+        co_await reply;
     m_inFlight.remove(reply);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/lazy_future.h"
+#include "core/backend/api_query.h"
 #include "core/backend/backend_errors.h"
 #include "core/backend/http_answer.h"
 #include "core/json/json.h"
@@ -23,7 +24,6 @@ class QNetworkRequest;
 
 namespace verallo {
 
-class ApiTable;
 class BackendAuth;
 class BackendStorage;
 class GoogleIdTokenSource;

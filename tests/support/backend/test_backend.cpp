@@ -402,7 +402,7 @@ int TestBackend::count(const QString& method, const QString& path, const QString
 TestBackend::Response TestBackend::json(int status, const Json& body) {
     Response response;
     response.status = status;
-    if (status != 204)
+    if (status != 204 && !body.is_null())
         response.body = QByteArray::fromStdString(body.dump());
     return response;
 }
