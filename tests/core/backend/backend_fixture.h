@@ -16,19 +16,16 @@
 
 namespace verallo::test {
 
-// An in-memory secure store that can be told to fail or to give back something else than was written.
+// An in-memory secure store that can be told to fail.
 class MemoryKeystore : public KeystoreKv {
 public:
     std::map<QString, QString> values;
     bool failing = false;
-    std::optional<QString> readBackInstead;
     int writes = 0;
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
         if (failing)
             throw StateError(QStringLiteral("KEYSTORE_DOWN"));
-        if (readBackInstead)
-            co_return std::optional<QString>(*readBackInstead);
         auto it = values.find(key);
         co_return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
     }
