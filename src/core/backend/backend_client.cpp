@@ -76,7 +76,9 @@ BackendClient::BackendClient(QString baseUrl, std::shared_ptr<SecureSessionStore
 }
 
 BackendClient::~BackendClient() {
-    // Requests still running end now with a transport error, while the parts their callers touch still exist.
+    // Requests still running end now with a transport error, while the parts their callers touch still exist;
+    // nothing new may start on the way out.
+    m_closing = true;
     const auto running = m_inFlight;
     for (QNetworkReply* reply : running)
         reply->abort();
@@ -177,6 +179,8 @@ QCoro::Task<HttpAnswer> BackendClient::sendAnonymous(QUrl url, Json body) {
 
 QCoro::Task<HttpAnswer> BackendClient::transfer(QNetworkRequest request, QByteArray method, QByteArray body,
                                                 QNetworkReply** started) {
+    if (m_closing)
+        throw TransportException(QStringLiteral("The backend client is closing"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = m_http->sendCustomRequest(request, method, body);
     m_inFlight.insert(reply);

@@ -95,6 +95,7 @@ private:
     std::unique_ptr<BackendAuth> m_auth;
     std::unique_ptr<BackendStorage> m_storage;
     QSet<QNetworkReply*> m_inFlight;
+    bool m_closing = false;
 };
 
 // Accepts only names safe to put into a URL path: ^[a-z][a-z0-9_]*$. Raises ArgumentError otherwise.
