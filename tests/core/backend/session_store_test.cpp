@@ -70,7 +70,7 @@ TEST_F(SessionStoreTest, AFailingSecureStoreSavesNothingAnywhere) {
 }
 
 TEST_F(SessionStoreTest, WritingOrRemovingDeletesTheLegacyFile) {
-    for (const std::optional<QString> value : {std::optional<QString>("new"), std::optional<QString>()}) {
+    for (const std::optional<QString>& value : {std::optional<QString>("new"), std::optional<QString>()}) {
         keystore->values[SecureSessionStore::kKey] = "old";
         leaveLegacyFile("legacy session");
         await(store.write(value));
