@@ -334,3 +334,14 @@ TEST_F(BackendAuthTest, ListenersStopWithTheirSubscription) {
     await(client->auth().signOut());
     EXPECT_EQ(events, 2);
 }
+
+TEST_F(BackendAuthTest, SignOutEndsTheSessionOnTheServer) {
+    const ApiSession session = signIn();
+    await(client->auth().signOut());
+    EXPECT_EQ(backend.count("POST", "/auth/v1/logout"), 1);
+    const LoggedRequest& logout = backend.requests().back();
+    EXPECT_EQ(logout.header("authorization"), "Bearer " + session.accessToken.toUtf8());
+    EXPECT_EQ(logout.json(), Json::object());
+    EXPECT_FALSE(backend.userOfAccessToken(session.accessToken));
+    EXPECT_EQ(await(client->auth().validAccessToken()), std::nullopt);
+}

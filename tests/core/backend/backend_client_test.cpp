@@ -245,3 +245,20 @@ TEST_F(BackendClientTest, AnonymousRequestsGiveUpAfterTwentySeconds) {
     EXPECT_THROW(signIn.result(), TimeoutException);
     EXPECT_FALSE(client->auth().currentSession());
 }
+
+TEST_F(BackendClientTest, ACommittedCallWhoseAnswerIsLostIsATransportError) {
+    signIn();
+    int sales = 0;
+    backend.registerProcedure("create_sale", [&](const Json&, const RequestContext&) {
+        ++sales;
+        return Json{{"sale_number", sales}};
+    });
+    // Qt's HTTP layer resends a request whose reused connection closed before any answer, so every attempt
+    // must be cut for the caller to see the loss; each attempt still committed (why sales carry idempotency keys).
+    backend.addFault("POST", "/rpc/create_sale", Fault::committedThenDropped());
+    EXPECT_THROW(await(awaitJson(client->rpc("create_sale"))), TransportException);
+    EXPECT_GE(sales, 1);
+    EXPECT_EQ(sales, backend.count("POST", "/rpc/create_sale"));
+    backend.clearFaults();
+    EXPECT_EQ(await(awaitJson(client->rpc("create_sale")))["sale_number"], sales);
+}

@@ -47,17 +47,17 @@ DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString&
         const std::string* category;
         const char* unit;
         bool fraction;
-        const char* price;
+        int price;
         int stock;
     };
     const Item items[] = {
-        {"Refresco de cola 355 ml", "750100000001", &drinks, "unidad", false, "180", 48},
-        {"Agua mineral 1.5 L", "750100000002", &drinks, "unidad", false, "150", 30},
-        {"Cerveza clara 355 ml", "750100000003", &drinks, "unidad", false, "240", 72},
-        {"Arroz", "", &food, "kg", true, "320", 25},
-        {"Frijoles negros", "", &food, "kg", true, "450", 12},
-        {"Aceite vegetal 1 L", "750100000006", &food, "unidad", false, "990", 8},
-        {"Detergente en polvo 500 g", "750100000007", &cleaning, "unidad", false, "560", 3},
+        {"Refresco de cola 355 ml", "750100000001", &drinks, "unidad", false, 180, 48},
+        {"Agua mineral 1.5 L", "750100000002", &drinks, "unidad", false, 150, 30},
+        {"Cerveza clara 355 ml", "750100000003", &drinks, "unidad", false, 240, 72},
+        {"Arroz", "", &food, "kg", true, 320, 25},
+        {"Frijoles negros", "", &food, "kg", true, 450, 12},
+        {"Aceite vegetal 1 L", "750100000006", &food, "unidad", false, 990, 8},
+        {"Detergente en polvo 500 g", "750100000007", &cleaning, "unidad", false, 560, 3},
     };
     Json products = Json::array();
     for (const Item& item : items) {

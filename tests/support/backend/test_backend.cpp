@@ -612,6 +612,9 @@ TestBackend::Response TestBackend::authRoute(const LoggedRequest& request) {
         return json(200, userJson(userId));
     }
     if (path == QLatin1String("/auth/v1/logout") && request.method == QLatin1String("POST")) {
+        QString userId;
+        if (auto refused = authorize(request, userId))
+            return json(401, authError(401, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT")));
         const QString token = QString::fromUtf8(request.header("authorization").mid(7));
         for (auto& session : m_sessions)
             if (session.accessToken == token)

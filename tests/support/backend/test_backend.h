@@ -80,7 +80,8 @@ struct Fault {
     bool drop = false;
     // Run the route (its effects stay), then close the connection without answering.
     bool commitThenDrop = false;
-    // How many matching requests it applies to; -1: all.
+    // How many matching requests it applies to; -1: all. Qt's HTTP client resends a request once when a
+    // reused connection closes before any answer, so a drop limited to one request may go unseen.
     int times = -1;
 
     static Fault answer(int status, Json body = Json::object(), int times = -1);
