@@ -140,6 +140,16 @@ TEST_F(ApiQueryTest, SelectNamesTheColumnsSent) {
     EXPECT_EQ(backend.requests().back().path, "/rest/v1/products");
 }
 
+TEST_F(ApiQueryTest, TheQueryGoesOnTheWireAsEncoded) {
+    const auto query = products("id, businesses(name)")
+                           .gt("updated_at", "2026-12-01T10:00:00.000Z")
+                           .eq("sku", "a b&c=d+é")
+                           .order("name", false)
+                           .range(0, 9);
+    await(rowsOf(query));
+    EXPECT_EQ(backend.requests().back().query, query.queryString());
+}
+
 TEST_F(ApiQueryTest, SentOnceWhenAwaitedAndNeverWhenNot) {
     { auto unused = products(); }
     auto query = products().eq("business_id", "b1");
