@@ -63,6 +63,16 @@ TEST(BackendClientInstance, FailsBeforeInitialisation) {
     EXPECT_THROW(BackendClient::instance(), StateError);
 }
 
+TEST(BackendClientInstance, InitializeKeepsTheClientAsTheGlobalInstance) {
+    BackendClient::resetInstance();
+    BackendClient* client = await(BackendClient::initialize(QStringLiteral("http://127.0.0.1:9/")));
+    ASSERT_TRUE(BackendClient::isInitialized());
+    EXPECT_EQ(&BackendClient::instance(), client);
+    EXPECT_EQ(client->baseUrl(), "http://127.0.0.1:9");
+    BackendClient::resetInstance();
+    EXPECT_THROW(BackendClient::instance(), StateError);
+}
+
 TEST(BackendErrors, TextFormsPrintAbsentValuesAsNull) {
     EXPECT_EQ(PostgrestException("INSUFFICIENT_STOCK", QStringLiteral("P0001")).toString(),
               "PostgrestException(message: INSUFFICIENT_STOCK, code: P0001, details: null, hint: null)");
@@ -254,7 +264,8 @@ TEST_F(BackendClientTest, ACommittedCallWhoseAnswerIsLostIsATransportError) {
         return Json{{"sale_number", sales}};
     });
     // Qt's HTTP layer resends a request whose reused connection closed before any answer, so every attempt
-    // must be cut for the caller to see the loss; each attempt still committed (why sales carry idempotency keys).
+    // must be cut for the caller to see the loss; each attempt still committed (why sales carry idempotency
+    // keys).
     backend.addFault("POST", "/rpc/create_sale", Fault::committedThenDropped());
     EXPECT_THROW(await(awaitJson(client->rpc("create_sale"))), TransportException);
     EXPECT_GE(sales, 1);
