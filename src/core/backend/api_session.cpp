@@ -1,0 +1,103 @@
+#include "core/backend/api_session.h"
+
+#include "core/errors.h"
+
+namespace verallo {
+
+namespace {
+
+// A session without "expires_at" nor "expires_in" is assumed to last this long.
+constexpr qint64 kDefaultLifetimeSeconds = 900;
+
+QString textOf(const Json& value) {
+    if (value.is_string())
+        return qstr(value.get<std::string>());
+    return qstr(value.dump());
+}
+
+QString requiredText(const Json& json, const char* key) {
+    auto it = json.find(key);
+    if (it == json.end() || !it->is_string())
+        throw FormatException(QStringLiteral("Session without \"%1\"").arg(QLatin1String(key)));
+    return qstr(it->get<std::string>());
+}
+
+Json objectOr(const Json& json, const char* key) {
+    auto it = json.find(key);
+    if (it != json.end() && it->is_object())
+        return *it;
+    return Json::object();
+}
+
+std::optional<qint64> wholeNumber(const Json& json, const char* key) {
+    auto it = json.find(key);
+    if (it == json.end() || !it->is_number())
+        return std::nullopt;
+    if (it->is_number_float())
+        return static_cast<qint64>(it->get<double>());
+    return it->get<qint64>();
+}
+
+} // namespace
+
+ApiUser ApiUser::fromJson(const Json& json) {
+    if (!json.is_object())
+        throw FormatException(QStringLiteral("User is not an object"));
+    ApiUser user;
+    auto id = json.find("id");
+    user.id = id == json.end() || id->is_null() ? QString() : textOf(*id);
+    auto email = json.find("email");
+    if (email != json.end() && !email->is_null())
+        user.email = textOf(*email);
+    user.userMetadata = objectOr(json, "user_metadata");
+    user.appMetadata = objectOr(json, "app_metadata");
+    return user;
+}
+
+Json ApiUser::toJson() const {
+    Json json = Json::object();
+    json["id"] = sstr(id);
+    json["email"] = email ? Json(sstr(*email)) : Json(nullptr);
+    json["user_metadata"] = userMetadata;
+    json["app_metadata"] = appMetadata;
+    return json;
+}
+
+bool ApiUser::isGoogleOnly() const {
+    auto provider = appMetadata.find("provider");
+    return provider != appMetadata.end() && provider->is_string() && provider->get<std::string>() == "google";
+}
+
+ApiSession ApiSession::fromJson(const Json& json, qint64 nowSeconds) {
+    if (!json.is_object())
+        throw FormatException(QStringLiteral("Session is not an object"));
+    ApiSession session;
+    session.accessToken = requiredText(json, "access_token");
+    session.refreshToken = requiredText(json, "refresh_token");
+    if (auto at = wholeNumber(json, "expires_at"))
+        session.expiresAt = *at;
+    else
+        session.expiresAt = nowSeconds + wholeNumber(json, "expires_in").value_or(kDefaultLifetimeSeconds);
+    auto user = json.find("user");
+    if (user == json.end() || !user->is_object())
+        throw FormatException(QStringLiteral("Session without \"user\""));
+    session.user = ApiUser::fromJson(*user);
+    return session;
+}
+
+Json ApiSession::toJson() const {
+    Json json = Json::object();
+    json["access_token"] = sstr(accessToken);
+    json["refresh_token"] = sstr(refreshToken);
+    json["expires_at"] = expiresAt;
+    json["user"] = user.toJson();
+    return json;
+}
+
+ApiSession ApiSession::withUser(ApiUser other) const {
+    ApiSession copy = *this;
+    copy.user = std::move(other);
+    return copy;
+}
+
+} // namespace verallo

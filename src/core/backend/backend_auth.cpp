@@ -1,0 +1,279 @@
+#include "core/backend/backend_auth.h"
+
+#include "core/async/timeout.h"
+#include "core/backend/backend_client.h"
+#include "core/backend/google_id_token_source.h"
+#include "core/backend/session_store.h"
+#include "core/errors.h"
+#include "core/time/clock.h"
+
+namespace verallo {
+
+namespace {
+
+// A session this close to its expiry is renewed before use.
+constexpr qint64 kRefreshMarginSeconds = 60;
+constexpr Millis kSignOutHookLimit{4000};
+constexpr Millis kLogoutLimit{5000};
+
+QString textOf(const Json& value) {
+    if (value.is_string())
+        return qstr(value.get<std::string>());
+    return qstr(value.dump());
+}
+
+const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        auto it = object.find(key);
+        if (it != object.end() && !it->is_null())
+            return &*it;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+AuthSubscription& AuthSubscription::operator=(AuthSubscription&& other) noexcept {
+    if (this != &other) {
+        cancel();
+        m_cancel = std::exchange(other.m_cancel, nullptr);
+    }
+    return *this;
+}
+
+void AuthSubscription::cancel() {
+    if (auto cancel = std::exchange(m_cancel, nullptr))
+        cancel();
+}
+
+BackendAuth::BackendAuth(BackendClient& client, std::shared_ptr<SecureSessionStore> store,
+                         std::shared_ptr<GoogleIdTokenSource> googleIdTokens)
+    : m_client(client), m_store(std::move(store)),
+      m_listeners(std::make_shared<std::map<int, std::function<void()>>>()),
+      m_googleIdTokens(std::move(googleIdTokens)) {}
+
+BackendAuth::~BackendAuth() = default;
+
+qint64 BackendAuth::nowSeconds() const {
+    return appClock().nowMs() / 1000;
+}
+
+QCoro::Task<void> BackendAuth::restore() {
+    std::optional<ApiSession> restored;
+    try {
+        if (auto text = co_await m_store->read()) {
+            const QByteArray bytes = text->toUtf8();
+            restored = ApiSession::fromJson(Json::parse(bytes.constBegin(), bytes.constEnd()), nowSeconds());
+        }
+    } catch (...) {
+        restored.reset();
+    }
+    m_session = std::move(restored);
+}
+
+QCoro::Task<std::optional<QString>> BackendAuth::validAccessToken() {
+    if (!m_session)
+        co_return std::nullopt;
+    if (m_session->expiresAt - nowSeconds() <= kRefreshMarginSeconds)
+        co_await refresh();
+    if (!m_session)
+        co_return std::nullopt;
+    // A copy: QCoro's co_return moves from what it is given, and the session must keep its token.
+    co_return std::optional<QString>(m_session->accessToken);
+}
+
+SharedFuture<bool> BackendAuth::refresh() {
+    return m_refresh.run([this] { return refreshNow(); });
+}
+
+QCoro::Task<bool> BackendAuth::refreshAfter401(QString token) {
+    if (!m_session)
+        co_return false;
+    if (m_session->accessToken != token)
+        co_return true;
+    co_return co_await refresh();
+}
+
+QCoro::Task<bool> BackendAuth::refreshNow() {
+    if (!m_session)
+        co_return false;
+    HttpAnswer answer;
+    try {
+        answer = co_await m_client.sendAnonymous(
+            m_client.url(QStringLiteral("/auth/v1/token"), QStringLiteral("grant_type=refresh_token")),
+            Json{{"refresh_token", sstr(m_session->refreshToken)}});
+    } catch (...) {
+        co_return false;
+    }
+    if (answer.status >= 500)
+        co_return false;
+    if (answer.status < 400) {
+        bool renewed = false;
+        try {
+            co_await sessionFrom(answer);
+            renewed = true;
+        } catch (...) {
+        }
+        co_return renewed;
+    }
+    co_await setSession(std::nullopt);
+    co_return false;
+}
+
+AuthException BackendAuth::errorOf(const HttpAnswer& answer) {
+    const Json body = BackendClient::decode(answer);
+    const QString status = QString::number(answer.status);
+    if (!body.is_object())
+        return AuthException(answer.reasonPhrase, status);
+    const Json* message = firstPresent(body, {"msg", "message", "error_description", "error"});
+    const Json* code = firstPresent(body, {"error_code", "code"});
+    return AuthException(message ? textOf(*message) : answer.reasonPhrase, status,
+                         code ? std::optional<QString>(textOf(*code)) : std::nullopt);
+}
+
+QCoro::Task<ApiSession> BackendAuth::sessionFrom(HttpAnswer answer) {
+    if (answer.status > 399)
+        throw errorOf(answer);
+    const Json body = BackendClient::decode(answer);
+    if (!body.is_object())
+        throw FormatException(QStringLiteral("The session answer is not an object"));
+    ApiSession session = ApiSession::fromJson(body, nowSeconds());
+    co_await setSession(session);
+    co_return session;
+}
+
+QCoro::Task<void> BackendAuth::setSession(std::optional<ApiSession> session) {
+    m_session = std::move(session);
+    try {
+        std::optional<QString> text;
+        if (m_session)
+            text = qstr(m_session->toJson().dump());
+        co_await m_store->write(text);
+    } catch (...) {
+    }
+    emitState();
+}
+
+void BackendAuth::emitState() {
+    // A listener may unsubscribe (or subscribe) while being called: walk a copy of the ids.
+    std::vector<int> ids;
+    for (const auto& entry : *m_listeners)
+        ids.push_back(entry.first);
+    auto listeners = m_listeners;
+    for (int id : ids) {
+        auto it = listeners->find(id);
+        if (it != listeners->end()) {
+            auto listener = it->second;
+            listener();
+        }
+    }
+}
+
+AuthSubscription BackendAuth::onAuthStateChange(std::function<void()> listener) {
+    const int id = m_nextListener++;
+    (*m_listeners)[id] = listener;
+    std::weak_ptr<std::map<int, std::function<void()>>> weak = m_listeners;
+    listener();
+    return AuthSubscription([weak, id] {
+        if (auto listeners = weak.lock())
+            listeners->erase(id);
+    });
+}
+
+QCoro::Task<ApiSession> BackendAuth::signInWithPassword(QString email, QString password) {
+    const HttpAnswer answer = co_await m_client.sendAnonymous(
+        m_client.url(QStringLiteral("/auth/v1/token"), QStringLiteral("grant_type=password")),
+        Json{{"email", sstr(email)}, {"password", sstr(password)}});
+    co_return co_await sessionFrom(answer);
+}
+
+QCoro::Task<std::optional<ApiSession>> BackendAuth::signUp(QString email, QString password) {
+    const HttpAnswer answer = co_await m_client.sendAnonymous(
+        m_client.url(QStringLiteral("/auth/v1/signup")),
+        Json{{"email", sstr(email)},
+             {"password", sstr(password)},
+             {"data", Json{{"accepted_terms_version", sstr(kTermsVersion)}}}});
+    if (answer.status >= 400)
+        throw errorOf(answer);
+    const Json body = BackendClient::decode(answer);
+    if (!body.is_object() || !body.contains("access_token") || body["access_token"].is_null())
+        co_return std::nullopt;
+    co_return co_await sessionFrom(answer);
+}
+
+QCoro::Task<std::optional<ApiSession>>
+BackendAuth::signInWithGoogle(std::optional<QString> acceptedTermsVersion) {
+    std::optional<QString> idToken;
+    if (acceptedTermsVersion)
+        idToken = m_keptIdToken;
+    if (!idToken)
+        idToken = co_await m_googleIdTokens->idToken();
+    m_keptIdToken.reset();
+    if (!idToken)
+        co_return std::nullopt;
+
+    Json body{{"id_token", sstr(*idToken)}};
+    if (acceptedTermsVersion)
+        body["accepted_terms_version"] = sstr(*acceptedTermsVersion);
+    const HttpAnswer answer =
+        co_await m_client.sendAnonymous(m_client.url(QStringLiteral("/auth/google")), body);
+    if (answer.status == 422)
+        m_keptIdToken = idToken;
+    co_return co_await sessionFrom(answer);
+}
+
+QCoro::Task<void> BackendAuth::resetPasswordForEmail(QString email) {
+    const HttpAnswer answer = co_await m_client.sendAnonymous(
+        m_client.url(QStringLiteral("/auth/v1/recover")), Json{{"email", sstr(email)}});
+    if (answer.status >= 400)
+        throw errorOf(answer);
+}
+
+QCoro::Task<ApiSession> BackendAuth::verifyOTP(QString email, QString token) {
+    const HttpAnswer answer = co_await m_client.sendAnonymous(
+        m_client.url(QStringLiteral("/auth/v1/verify")),
+        Json{{"type", "recovery"}, {"email", sstr(email)}, {"token", sstr(token)}});
+    co_return co_await sessionFrom(answer);
+}
+
+QCoro::Task<ApiUser> BackendAuth::updateUser(UserAttributes attributes) {
+    Json body{{"password", attributes.password ? Json(sstr(*attributes.password)) : Json(nullptr)}};
+    if (attributes.idToken)
+        body["id_token"] = sstr(*attributes.idToken);
+    BackendClient::SendOptions options;
+    options.jsonBody = std::move(body);
+    const HttpAnswer answer =
+        co_await m_client.send("PUT", m_client.url(QStringLiteral("/auth/v1/user")), std::move(options));
+    if (answer.status > 399)
+        throw errorOf(answer);
+    const ApiUser user = ApiUser::fromJson(BackendClient::decode(answer));
+    if (m_session) {
+        ApiUser kept = user;
+        if (kept.appMetadata.empty())
+            kept.appMetadata = m_session->user.appMetadata;
+        co_await setSession(m_session->withUser(kept));
+    }
+    co_return user;
+}
+
+QCoro::Task<void> BackendAuth::signOut() {
+    if (m_session) {
+        if (m_signOutHook) {
+            try {
+                co_await timeout(m_signOutHook(), kSignOutHookLimit, appClock());
+            } catch (...) {
+            }
+        }
+        try {
+            BackendClient::SendOptions options;
+            options.jsonBody = Json::object();
+            co_await timeout(
+                m_client.send("POST", m_client.url(QStringLiteral("/auth/v1/logout")), std::move(options)),
+                kLogoutLimit, appClock());
+        } catch (...) {
+        }
+    }
+    co_await setSession(std::nullopt);
+}
+
+} // namespace verallo

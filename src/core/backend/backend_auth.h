@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/async/single_flight.h"
+#include "core/backend/api_session.h"
+#include "core/backend/backend_errors.h"
+#include "core/backend/http_answer.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace verallo {
+
+class BackendClient;
+class GoogleIdTokenSource;
+class SecureSessionStore;
+
+// Listening to auth-state changes; destroying it stops the calls.
+class AuthSubscription {
+public:
+    AuthSubscription() = default;
+    AuthSubscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
+    AuthSubscription(AuthSubscription&& other) noexcept : m_cancel(std::exchange(other.m_cancel, nullptr)) {}
+    AuthSubscription& operator=(AuthSubscription&& other) noexcept;
+    AuthSubscription(const AuthSubscription&) = delete;
+    AuthSubscription& operator=(const AuthSubscription&) = delete;
+    ~AuthSubscription() { cancel(); }
+    void cancel();
+
+private:
+    std::function<void()> m_cancel;
+};
+
+// The signed-in session and the authentication endpoints. Hands every authorised request a valid access
+// token, renewing the session shortly before it expires and once after a 401, with one refresh shared by all
+// who need it at the same moment.
+class BackendAuth {
+public:
+    static inline const QString kTermsVersion = QStringLiteral("2026-11-25");
+
+    BackendAuth(BackendClient& client, std::shared_ptr<SecureSessionStore> store,
+                std::shared_ptr<GoogleIdTokenSource> googleIdTokens);
+    ~BackendAuth();
+
+    // Takes the saved session, if it can be read; no event.
+    QCoro::Task<void> restore();
+    const std::optional<ApiSession>& currentSession() const { return m_session; }
+
+    // The token to send, or none when signed out; renews the session first when 60 s or less are left.
+    QCoro::Task<std::optional<QString>> validAccessToken();
+    // One refresh at a time; true when the session was renewed.
+    SharedFuture<bool> refresh();
+    // After a 401 to a request that carried `token`: whether a retry makes sense.
+    QCoro::Task<bool> refreshAfter401(QString token);
+
+    // `listener` is called once at once, then after every change of session.
+    [[nodiscard]] AuthSubscription onAuthStateChange(std::function<void()> listener);
+
+    QCoro::Task<ApiSession> signInWithPassword(QString email, QString password);
+    // None when the service wants the address confirmed first.
+    QCoro::Task<std::optional<ApiSession>> signUp(QString email, QString password);
+    // None when the user backs out of the Google account choice.
+    QCoro::Task<std::optional<ApiSession>> signInWithGoogle(std::optional<QString> acceptedTermsVersion = {});
+    QCoro::Task<void> resetPasswordForEmail(QString email);
+    QCoro::Task<ApiSession> verifyOTP(QString email, QString token);
+    QCoro::Task<ApiUser> updateUser(UserAttributes attributes);
+    // Always ends signed out, whatever the server and the hook do.
+    QCoro::Task<void> signOut();
+
+    // A step run (at most 4 s) before signing out while the session still exists.
+    void setSignOutHook(std::function<QCoro::Task<void>()> hook) { m_signOutHook = std::move(hook); }
+
+    // The AuthException an error answer of the authentication service stands for.
+    static AuthException errorOf(const HttpAnswer& answer);
+
+private:
+    QCoro::Task<bool> refreshNow();
+    QCoro::Task<ApiSession> sessionFrom(HttpAnswer answer);
+    QCoro::Task<void> setSession(std::optional<ApiSession> session);
+    void emitState();
+    qint64 nowSeconds() const;
+
+    BackendClient& m_client;
+    std::shared_ptr<SecureSessionStore> m_store;
+    std::optional<ApiSession> m_session;
+    SingleFlight<bool> m_refresh;
+    std::shared_ptr<std::map<int, std::function<void()>>> m_listeners;
+    int m_nextListener = 0;
+    std::shared_ptr<GoogleIdTokenSource> m_googleIdTokens;
+    std::optional<QString> m_keptIdToken;
+    std::function<QCoro::Task<void>()> m_signOutHook;
+};
+
+} // namespace verallo

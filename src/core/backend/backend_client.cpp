@@ -1,0 +1,257 @@
+#include "core/backend/backend_client.h"
+
+#include "core/async/timeout.h"
+#include "core/backend/api_query.h"
+#include "core/backend/backend_auth.h"
+#include "core/backend/backend_storage.h"
+#include "core/backend/google_id_token_source.h"
+#include "core/backend/session_store.h"
+#include "core/errors.h"
+#include "core/time/clock.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <QCoroNetworkReply>
+
+namespace verallo {
+
+namespace {
+
+constexpr Millis kAnonymousLimit{20000};
+
+std::unique_ptr<BackendClient>& globalInstance() {
+    static std::unique_ptr<BackendClient> instance;
+    return instance;
+}
+
+bool isLoopback(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QString checkedBaseUrl(QString baseUrl) {
+    if (baseUrl.endsWith(QLatin1Char('/')))
+        baseUrl.chop(1);
+    const QUrl parsed(baseUrl, QUrl::StrictMode);
+    const bool secure = parsed.scheme() == QLatin1String("https");
+    const bool local = parsed.scheme() == QLatin1String("http") && isLoopback(parsed.host());
+    if (!parsed.isValid() || parsed.host().isEmpty() || !(secure || local) || parsed.hasQuery() ||
+        parsed.hasFragment() || !parsed.userInfo().isEmpty())
+        throw ArgumentError(QStringLiteral("The backend address must be https (or http to this computer)"));
+    return baseUrl;
+}
+
+QString textOf(const Json& value) {
+    if (value.is_string())
+        return qstr(value.get<std::string>());
+    return qstr(value.dump());
+}
+
+bool present(const Json& object, const char* key) {
+    auto it = object.find(key);
+    return it != object.end() && !it->is_null();
+}
+
+} // namespace
+
+void checkPathName(const QString& name, const char* what) {
+    static const QRegularExpression pattern(QStringLiteral("^[a-z][a-z0-9_]*$"));
+    if (!pattern.match(name).hasMatch())
+        throw ArgumentError(QStringLiteral("Invalid %1 name").arg(QLatin1String(what)));
+}
+
+BackendClient::BackendClient(QString baseUrl, std::shared_ptr<SecureSessionStore> sessionStore,
+                             std::shared_ptr<GoogleIdTokenSource> googleIdTokens)
+    : m_baseUrl(checkedBaseUrl(std::move(baseUrl))), m_http(std::make_unique<QNetworkAccessManager>()),
+      m_sessionStore(std::move(sessionStore)), m_googleIdTokens(std::move(googleIdTokens)) {
+    if (!m_googleIdTokens)
+        m_googleIdTokens = std::make_shared<UnavailableGoogleIdTokenSource>();
+}
+
+BackendClient::~BackendClient() {
+    // Requests still running end now with a transport error, while the parts their callers touch still exist;
+    // nothing new may start on the way out.
+    m_closing = true;
+    const auto running = m_inFlight;
+    for (QNetworkReply* reply : running)
+        reply->abort();
+}
+
+QCoro::Task<BackendClient*> BackendClient::initialize(QString baseUrl) {
+    auto store = std::make_shared<SecureSessionStore>(std::make_shared<QtKeychainKv>());
+    auto client = std::make_unique<BackendClient>(std::move(baseUrl), std::move(store));
+    co_await client->auth().restore();
+    globalInstance() = std::move(client);
+    co_return globalInstance().get();
+}
+
+BackendClient& BackendClient::instance() {
+    if (!globalInstance())
+        throw StateError(QStringLiteral("BACKEND_NOT_INITIALIZED"));
+    return *globalInstance();
+}
+
+bool BackendClient::isInitialized() {
+    return globalInstance() != nullptr;
+}
+
+void BackendClient::resetInstance() {
+    globalInstance().reset();
+}
+
+QUrl BackendClient::url(const QString& path, const QString& query) const {
+    QString text = m_baseUrl + path;
+    if (!query.isEmpty())
+        text += QLatin1Char('?') + query;
+    return QUrl(text, QUrl::StrictMode);
+}
+
+ApiTable BackendClient::from(const QString& table) {
+    return ApiTable(*this, table);
+}
+
+BackendAuth& BackendClient::auth() {
+    if (!m_auth)
+        m_auth = std::make_unique<BackendAuth>(*this, m_sessionStore, m_googleIdTokens);
+    return *m_auth;
+}
+
+BackendStorage& BackendClient::storage() {
+    if (!m_storage)
+        m_storage = std::make_unique<BackendStorage>(*this);
+    return *m_storage;
+}
+
+QCoro::Task<HttpAnswer> BackendClient::send(QByteArray method, QUrl url, SendOptions options) {
+    QByteArray body = options.bytes;
+    if (options.jsonBody)
+        body = QByteArray::fromStdString(options.jsonBody->dump());
+
+    for (int attempt = 0;; ++attempt) {
+        const std::optional<QString> token = co_await auth().validAccessToken();
+
+        QNetworkRequest request(url);
+        for (const auto& [name, value] : options.headers) {
+            const bool replaced =
+                (token && name.compare("authorization", Qt::CaseInsensitive) == 0) ||
+                (options.jsonBody && name.compare("content-type", Qt::CaseInsensitive) == 0);
+            if (!replaced)
+                request.setRawHeader(name, value);
+        }
+        if (token)
+            request.setRawHeader("authorization", "Bearer " + token->toUtf8());
+        if (options.jsonBody)
+            request.setRawHeader("content-type", "application/json");
+
+        HttpAnswer answer = co_await transfer(request, method, body);
+        if (answer.status != 401 || attempt > 0 || !token)
+            co_return answer;
+        if (!co_await auth().refreshAfter401(*token))
+            co_return answer;
+    }
+}
+
+QCoro::Task<HttpAnswer> BackendClient::sendAnonymous(QUrl url, Json body) {
+    QNetworkRequest request(url);
+    request.setRawHeader("content-type", "application/json");
+    QNetworkReply* started = nullptr;
+    auto answer = SharedFuture<HttpAnswer>::start(
+        transfer(request, "POST", QByteArray::fromStdString(body.dump()), &started));
+    QPointer<QNetworkReply> reply(started);
+    bool timedOut = false;
+    try {
+        co_return co_await timeout(answer, kAnonymousLimit, appClock());
+    } catch (const TimeoutException&) {
+        timedOut = true;
+    }
+    // Past the limit the answer is of no use to anybody: stop the transfer rather than let it linger.
+    if (timedOut && reply)
+        reply->abort();
+    throw TimeoutException(QStringLiteral("Future not completed"), kAnonymousLimit.count());
+}
+
+QCoro::Task<HttpAnswer> BackendClient::transfer(QNetworkRequest request, QByteArray method, QByteArray body,
+                                                QNetworkReply** started) {
+    if (m_closing)
+        throw TransportException(QStringLiteral("The backend client is closing"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = m_http->sendCustomRequest(request, method, body);
+    m_inFlight.insert(reply);
+    if (started)
+        *started = reply;
+    return awaitReply(reply);
+}
+
+QCoro::Task<HttpAnswer> BackendClient::awaitReply(QNetworkReply* reply) {
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
+        reply, [](QNetworkReply* r) { r->deleteLater(); });
+    if (!reply->isFinished())
+        co_await reply;
+    m_inFlight.remove(reply);
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw TransportException(reply->errorString(), static_cast<int>(reply->error()));
+    HttpAnswer answer;
+    answer.status = status.toInt();
+    answer.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    answer.body = reply->readAll();
+    co_return answer;
+}
+
+Json BackendClient::decode(const HttpAnswer& answer) {
+    if (answer.body.isEmpty())
+        return nullptr;
+    Json parsed = Json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
+    return parsed.is_discarded() ? Json(nullptr) : parsed;
+}
+
+PostgrestException BackendClient::errorOf(const HttpAnswer& answer) {
+    const Json body = decode(answer);
+    const QString status = QString::number(answer.status);
+    if (!body.is_object())
+        return PostgrestException(answer.reasonPhrase, status);
+
+    QString message = answer.reasonPhrase;
+    if (present(body, "message"))
+        message = textOf(body["message"]);
+    else if (present(body, "msg"))
+        message = textOf(body["msg"]);
+    const QString code = present(body, "code") ? textOf(body["code"]) : status;
+    std::optional<Json> details;
+    if (auto it = body.find("details"); it != body.end())
+        details = *it;
+    std::optional<QString> hint;
+    if (present(body, "hint"))
+        hint = textOf(body["hint"]);
+    return PostgrestException(message, code, details, hint);
+}
+
+namespace {
+
+QCoro::Task<Json> callProcedure(BackendClient* client, QUrl address, Json params) {
+    BackendClient::SendOptions options;
+    options.jsonBody = std::move(params);
+    const HttpAnswer answer = co_await client->send("POST", address, std::move(options));
+    if (answer.status >= 400)
+        throw BackendClient::errorOf(answer);
+    co_return BackendClient::decode(answer);
+}
+
+} // namespace
+
+FnFuture<Json> BackendClient::rpc(const QString& name, std::optional<Json> params) {
+    checkPathName(name, "procedure");
+    const QUrl address = url(QStringLiteral("/rpc/") + name);
+    Json body = params ? *params : Json::object();
+    return FnFuture<Json>([this, address, body] { return callProcedure(this, address, body); });
+}
+
+} // namespace verallo

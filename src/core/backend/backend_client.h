@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/async/lazy_future.h"
+#include "core/backend/api_query.h"
+#include "core/backend/backend_errors.h"
+#include "core/backend/http_answer.h"
+#include "core/json/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace verallo {
+
+class BackendAuth;
+class BackendStorage;
+class GoogleIdTokenSource;
+class SecureSessionStore;
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The one HTTP client of the online backend: table reads, remote procedures, authentication, the object
+// store. One instance per run (`initialize`); tests make their own.
+class BackendClient {
+public:
+    struct SendOptions {
+        HttpHeaders headers;
+        std::optional<Json> jsonBody;
+        // The raw body, used only without `jsonBody`.
+        QByteArray bytes;
+    };
+
+    // `baseUrl` must be https, or http to a loopback address (a local test backend); one trailing "/" is
+    // dropped. Raises ArgumentError otherwise.
+    BackendClient(QString baseUrl, std::shared_ptr<SecureSessionStore> sessionStore,
+                  std::shared_ptr<GoogleIdTokenSource> googleIdTokens = {});
+    ~BackendClient();
+    BackendClient(const BackendClient&) = delete;
+    BackendClient& operator=(const BackendClient&) = delete;
+
+    // Creates the run's client with the platform's secure store, restores the saved session and keeps the
+    // client as the global instance.
+    static QCoro::Task<BackendClient*> initialize(QString baseUrl);
+    // The global instance; raises StateError("BACKEND_NOT_INITIALIZED") before `initialize`.
+    static BackendClient& instance();
+    static bool isInitialized();
+
+    QString baseUrl() const { return m_baseUrl; }
+    // base URL + path (beginning with "/"), then "?" and the already encoded query when not empty.
+    QUrl url(const QString& path, const QString& query = {}) const;
+    ApiTable from(const QString& table);
+
+    // One authorised request; the answer whatever its status. After a 401 to a request that carried a token,
+    // retried once when the session could be renewed. No time-out: callers set theirs.
+    QCoro::Task<HttpAnswer> send(QByteArray method, QUrl url, SendOptions options = {});
+    // A JSON POST without authorisation, answered within 20 s or raising TimeoutException.
+    QCoro::Task<HttpAnswer> sendAnonymous(QUrl url, Json body);
+
+    // The JSON of the body; null for an empty or unreadable body.
+    static Json decode(const HttpAnswer& answer);
+    static PostgrestException errorOf(const HttpAnswer& answer);
+
+    // The remote procedure `name` (lower-case letters, digits and "_"; ArgumentError otherwise), posted when
+    // first awaited. Completes with the decoded answer, or PostgrestException for a status of 400 or more.
+    FnFuture<Json> rpc(const QString& name, std::optional<Json> params = std::nullopt);
+
+    BackendAuth& auth();
+    BackendStorage& storage();
+    std::shared_ptr<SecureSessionStore> sessionStore() const { return m_sessionStore; }
+
+    // Drops the global instance (tests and shutdown).
+    static void resetInstance();
+
+private:
+    QCoro::Task<HttpAnswer> transfer(QNetworkRequest request, QByteArray method, QByteArray body,
+                                     QNetworkReply** started = nullptr);
+    QCoro::Task<HttpAnswer> awaitReply(QNetworkReply* reply);
+
+    QString m_baseUrl;
+    std::unique_ptr<QNetworkAccessManager> m_http;
+    std::shared_ptr<SecureSessionStore> m_sessionStore;
+    std::shared_ptr<GoogleIdTokenSource> m_googleIdTokens;
+    std::unique_ptr<BackendAuth> m_auth;
+    std::unique_ptr<BackendStorage> m_storage;
+    QSet<QNetworkReply*> m_inFlight;
+    bool m_closing = false;
+};
+
+// Accepts only names safe to put into a URL path: ^[a-z][a-z0-9_]*$. Raises ArgumentError otherwise.
+void checkPathName(const QString& name, const char* what);
+
+} // namespace verallo

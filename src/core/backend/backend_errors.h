@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/errors.h"
+#include "core/json/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace verallo {
+
+// An error answer of a table read or a remote procedure. Business errors arrive as an upper-case code inside
+// the message ("INSUFFICIENT_STOCK"); database errors as an SQL state in `code`.
+class PostgrestException : public VeralloError {
+public:
+    explicit PostgrestException(QString message, std::optional<QString> code = std::nullopt,
+                                std::optional<Json> details = std::nullopt,
+                                std::optional<QString> hint = std::nullopt)
+        : m_message(std::move(message)), m_code(std::move(code)), m_details(std::move(details)),
+          m_hint(std::move(hint)) {}
+
+    QString message() const { return m_message; }
+    std::optional<QString> code() const { return m_code; }
+    std::optional<Json> details() const { return m_details; }
+    std::optional<QString> hint() const { return m_hint; }
+    QString toString() const override;
+
+private:
+    QString m_message;
+    std::optional<QString> m_code;
+    std::optional<Json> m_details;
+    std::optional<QString> m_hint;
+};
+
+// A refusal of the authentication service (wrong password, unknown account, "terms_required").
+class AuthException : public VeralloError {
+public:
+    explicit AuthException(QString message, std::optional<QString> statusCode = std::nullopt,
+                           std::optional<QString> code = std::nullopt)
+        : m_message(std::move(message)), m_statusCode(std::move(statusCode)), m_code(std::move(code)) {}
+
+    QString message() const { return m_message; }
+    // The HTTP status as decimal text.
+    std::optional<QString> statusCode() const { return m_statusCode; }
+    std::optional<QString> code() const { return m_code; }
+    QString toString() const override;
+
+private:
+    QString m_message;
+    std::optional<QString> m_statusCode;
+    std::optional<QString> m_code;
+};
+
+// An error answer of the object store.
+class StorageException : public VeralloError {
+public:
+    explicit StorageException(QString message, std::optional<int> statusCode = std::nullopt)
+        : m_message(std::move(message)), m_statusCode(statusCode) {}
+
+    QString message() const { return m_message; }
+    std::optional<int> statusCode() const { return m_statusCode; }
+    QString toString() const override;
+
+private:
+    QString m_message;
+    std::optional<int> m_statusCode;
+};
+
+// The request never got an HTTP answer: no network, refused or dropped connection, name resolution, TLS.
+// Callers that sync treat it as "offline"; it is never a PostgrestException.
+class TransportException : public VeralloError {
+public:
+    explicit TransportException(QString message, int networkError = 0)
+        : m_message(std::move(message)), m_networkError(networkError) {}
+
+    QString message() const { return m_message; }
+    // QNetworkReply::NetworkError of the failed transfer.
+    int networkError() const { return m_networkError; }
+    QString toString() const override { return QStringLiteral("TransportException: ") + m_message; }
+
+private:
+    QString m_message;
+    int m_networkError;
+};
+
+} // namespace verallo

@@ -1,0 +1,108 @@
+#include "core/backend/backend_storage.h"
+
+#include "core/backend/backend_client.h"
+#include "core/backend/backend_errors.h"
+#include "core/errors.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace verallo {
+
+namespace {
+
+QString textOf(const Json& value) {
+    if (value.is_string())
+        return qstr(value.get<std::string>());
+    return qstr(value.dump());
+}
+
+void check(const HttpAnswer& answer) {
+    if (answer.status < 400)
+        return;
+    const Json body = BackendClient::decode(answer);
+    QString message = answer.reasonPhrase;
+    if (body.is_object()) {
+        if (auto it = body.find("message"); it != body.end() && !it->is_null())
+            message = textOf(*it);
+        else if (auto error = body.find("error"); error != body.end() && !error->is_null())
+            message = textOf(*error);
+    }
+    throw StorageException(message, answer.status);
+}
+
+QString checkedPrefix(const QString& prefix) {
+    // A prefix is a path, possibly ending in "/" (a folder), or nothing (the whole bucket).
+    if (prefix.isEmpty())
+        return prefix;
+    QString path = prefix;
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    encodedObjectPath(path);
+    return prefix;
+}
+
+} // namespace
+
+QString encodedObjectPath(const QString& path) {
+    static const QRegularExpression segmentPattern(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    const QStringList segments = path.split(QLatin1Char('/'));
+    QStringList encoded;
+    for (const QString& segment : segments) {
+        if (!segmentPattern.match(segment).hasMatch() || segment == QLatin1String(".") ||
+            segment == QLatin1String(".."))
+            throw ArgumentError(QStringLiteral("Invalid object path"));
+        encoded << QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    }
+    return encoded.join(QLatin1Char('/'));
+}
+
+QCoro::Task<void> StorageBucket::uploadBinary(QString path, QByteArray bytes) {
+    const QUrl address =
+        m_client->url(QStringLiteral("/storage/v1/object/%1/%2").arg(m_bucket, encodedObjectPath(path)));
+    BackendClient::SendOptions options;
+    options.bytes = std::move(bytes);
+    options.headers = {
+        {"content-type", "image/jpeg"}, {"cache-control", "max-age=86400"}, {"x-upsert", "true"}};
+    check(co_await m_client->send("POST", address, std::move(options)));
+}
+
+QCoro::Task<std::vector<FileObject>> StorageBucket::list(QString prefix) {
+    const QUrl address = m_client->url(QStringLiteral("/storage/v1/object/list/") + m_bucket);
+    BackendClient::SendOptions options;
+    options.jsonBody = Json{{"prefix", sstr(checkedPrefix(prefix))}};
+    const HttpAnswer answer = co_await m_client->send("POST", address, std::move(options));
+    check(answer);
+    std::vector<FileObject> objects;
+    if (answer.body.isEmpty())
+        co_return objects;
+    const Json body = BackendClient::decode(answer);
+    if (!body.is_array())
+        throw FormatException(QStringLiteral("A storage listing is not a list"));
+    for (const Json& element : body) {
+        if (!element.is_object())
+            throw FormatException(QStringLiteral("A storage listing holds something that is not an object"));
+        auto name = element.find("name");
+        objects.push_back({name == element.end() ? QStringLiteral("null") : textOf(*name)});
+    }
+    co_return objects;
+}
+
+QCoro::Task<void> StorageBucket::remove(QStringList paths) {
+    Json prefixes = Json::array();
+    for (const QString& path : paths) {
+        encodedObjectPath(path);
+        prefixes.push_back(sstr(path));
+    }
+    const QUrl address = m_client->url(QStringLiteral("/storage/v1/object/") + m_bucket);
+    BackendClient::SendOptions options;
+    options.jsonBody = Json{{"prefixes", prefixes}};
+    check(co_await m_client->send("DELETE", address, std::move(options)));
+}
+
+QString StorageBucket::getPublicUrl(const QString& path) const {
+    return m_client->baseUrl() +
+           QStringLiteral("/storage/v1/object/public/%1/%2").arg(m_bucket, encodedObjectPath(path));
+}
+
+} // namespace verallo

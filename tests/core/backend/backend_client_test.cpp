@@ -1,0 +1,275 @@
+#include "core/backend/backend_client.h"
+
+#include "core/backend/backend_errors.h"
+#include "core/backend/backend_fixture.h"
+#include "core/errors.h"
+
+#include <gtest/gtest.h>
+
+using namespace verallo;
+using namespace verallo::test;
+
+namespace {
+
+QCoro::Task<Json> awaitJson(FnFuture<Json> future) {
+    co_return co_await future;
+}
+
+template <typename E> E failureOf(QCoro::Task<Json> task) {
+    try {
+        await(std::move(task));
+    } catch (const E& error) {
+        return error;
+    }
+    throw std::runtime_error("expected an error");
+}
+
+} // namespace
+
+TEST(BackendClientAddress, DropsExactlyOneTrailingSlash) {
+    const auto store =
+        std::make_shared<SecureSessionStore>(std::make_shared<MemoryKeystore>(), [] { return QString(); });
+    struct Row {
+        QString base;
+        QString query;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"https://api.example.com/", "", "https://api.example.com/rest/v1/products"},
+        {"https://api.example.com//", "", "https://api.example.com//rest/v1/products"},
+        {"https://api.example.com", "", "https://api.example.com/rest/v1/products"},
+        {"http://127.0.0.1:8080", "select=id", "http://127.0.0.1:8080/rest/v1/products?select=id"},
+    };
+    for (const Row& row : rows) {
+        BackendClient client(row.base, store);
+        EXPECT_EQ(client.url(QStringLiteral("/rest/v1/products"), row.query).toString(QUrl::FullyEncoded),
+                  row.expected)
+            << row.base.toStdString();
+    }
+}
+
+TEST(BackendClientAddress, RefusesAnythingButHttpsOrLocalHttp) {
+    const auto store =
+        std::make_shared<SecureSessionStore>(std::make_shared<MemoryKeystore>(), [] { return QString(); });
+    for (const char* base : {"http://api.example.com", "ftp://127.0.0.1", "https://", "api.example.com",
+                             "https://user:pw@api.example.com", "https://api.example.com?x=1"})
+        EXPECT_THROW(BackendClient(QString::fromLatin1(base), store), ArgumentError) << base;
+    EXPECT_NO_THROW(BackendClient(QStringLiteral("http://localhost:1"), store));
+}
+
+TEST(BackendClientInstance, FailsBeforeInitialisation) {
+    BackendClient::resetInstance();
+    EXPECT_FALSE(BackendClient::isInitialized());
+    EXPECT_THROW(BackendClient::instance(), StateError);
+}
+
+TEST(BackendClientInstance, InitializeKeepsTheClientAsTheGlobalInstance) {
+    BackendClient::resetInstance();
+    BackendClient* client = await(BackendClient::initialize(QStringLiteral("http://127.0.0.1:9/")));
+    ASSERT_TRUE(BackendClient::isInitialized());
+    EXPECT_EQ(&BackendClient::instance(), client);
+    EXPECT_EQ(client->baseUrl(), "http://127.0.0.1:9");
+    BackendClient::resetInstance();
+    EXPECT_THROW(BackendClient::instance(), StateError);
+}
+
+TEST(BackendErrors, TextFormsPrintAbsentValuesAsNull) {
+    EXPECT_EQ(PostgrestException("INSUFFICIENT_STOCK", QStringLiteral("P0001")).toString(),
+              "PostgrestException(message: INSUFFICIENT_STOCK, code: P0001, details: null, hint: null)");
+    EXPECT_EQ(
+        PostgrestException("m", QStringLiteral("23505"), Json("Key exists"), QStringLiteral("h")).toString(),
+        "PostgrestException(message: m, code: 23505, details: Key exists, hint: h)");
+    EXPECT_EQ(AuthException("Invalid login credentials", QStringLiteral("400")).toString(),
+              "AuthException(message: Invalid login credentials, statusCode: 400)");
+    EXPECT_EQ(AuthException("x").toString(), "AuthException(message: x, statusCode: null)");
+    EXPECT_EQ(StorageException("not found", 404).toString(),
+              "StorageException(message: not found, statusCode: 404)");
+    EXPECT_EQ(StorageException("x").toString(), "StorageException(message: x, statusCode: null)");
+}
+
+TEST(BackendErrors, ErrorOfTakesMessageThenMsgThenReasonAndCodeElseStatus) {
+    struct Row {
+        int status;
+        QByteArray body;
+        QString message;
+        QString code;
+        std::optional<QString> hint;
+    };
+    const Row rows[] = {
+        {400, R"({"message":"INSUFFICIENT_STOCK","code":"P0001"})", "INSUFFICIENT_STOCK", "P0001", {}},
+        {409, R"({"message":"duplicate key","code":"23505","hint":"h"})", "duplicate key", "23505",
+         QString("h")},
+        {400, R"({"msg":"only msg"})", "only msg", "400", {}},
+        {400, R"({"message":null,"msg":"after null","code":null})", "after null", "400", {}},
+        {422, R"({"message":42,"code":7})", "42", "7", {}},
+        {403, R"({"details":"d"})", "Forbidden", "403", {}},
+        {502, "<html>bad gateway</html>", "Bad Gateway", "502", {}},
+        {503, "", "Service Unavailable", "503", {}},
+        {400, R"(["an array"])", "Bad Request", "400", {}},
+    };
+    for (const Row& row : rows) {
+        HttpAnswer answer{row.status, QString(), row.body};
+        answer.reasonPhrase = row.status == 403   ? "Forbidden"
+                              : row.status == 502 ? "Bad Gateway"
+                              : row.status == 503 ? "Service Unavailable"
+                                                  : "Bad Request";
+        const PostgrestException error = BackendClient::errorOf(answer);
+        EXPECT_EQ(error.message(), row.message) << row.body.toStdString();
+        EXPECT_EQ(error.code(), row.code) << row.body.toStdString();
+        EXPECT_EQ(error.hint(), row.hint) << row.body.toStdString();
+    }
+}
+
+TEST(BackendErrors, DecodeGivesNullForEmptyOrBrokenBodies) {
+    EXPECT_TRUE(BackendClient::decode({200, {}, ""}).is_null());
+    EXPECT_TRUE(BackendClient::decode({200, {}, "{broken"}).is_null());
+    EXPECT_TRUE(BackendClient::decode({200, {}, "\xff\xfe"}).is_null());
+    EXPECT_EQ(BackendClient::decode({200, {}, R"({"a":1})"}), Json({{"a", 1}}));
+}
+
+using BackendClientTest = BackendTest;
+
+TEST_F(BackendClientTest, ProcedureNamesAreCheckedBeforeAnythingIsSent) {
+    for (const char* name :
+         {"", "Create_sale", "1st", "create-sale", "../auth/v1/logout", "a/b", "a b", "x?y=1"})
+        EXPECT_THROW(client->rpc(QString::fromLatin1(name)), ArgumentError) << name;
+    for (const char* name : {"products;drop", "Products", "../rpc/x"})
+        EXPECT_THROW(client->from(QString::fromLatin1(name)), ArgumentError) << name;
+    EXPECT_TRUE(backend.requests().empty());
+}
+
+TEST_F(BackendClientTest, AnRpcNobodyAwaitsSendsNothingAndTwoWaitersShareOneRequest) {
+    signIn();
+    backend.clearLog();
+    { auto unused = client->rpc(QStringLiteral("ping")); }
+    auto call = client->rpc(QStringLiteral("ping"), Json{{"p_x", 1}});
+    spinEvents();
+    EXPECT_EQ(backend.count("POST", "/rpc/ping"), 0);
+
+    auto first = SharedFuture<Json>::start(awaitJson(call));
+    auto second = SharedFuture<Json>::start(awaitJson(call));
+    ASSERT_TRUE(runUntil([&] { return first.isReady() && second.isReady(); }));
+    EXPECT_EQ(backend.count("POST", "/rpc/ping"), 1);
+    EXPECT_EQ(first.result(), second.result());
+    EXPECT_EQ(first.result()["echo"], Json({{"p_x", 1}}));
+    EXPECT_EQ(first.result()["user"], sstr(userId));
+    EXPECT_EQ(backend.requests().back().header("authorization").left(7), "Bearer ");
+    EXPECT_EQ(backend.requests().back().header("content-type"), "application/json");
+}
+
+TEST_F(BackendClientTest, ProcedureErrorsBecomePostgrestExceptionsForEveryWaiter) {
+    signIn();
+    backend.registerProcedure("sell", [](const Json&, const RequestContext&) -> Json {
+        throw RpcError::business("INSUFFICIENT_STOCK");
+    });
+    auto call = client->rpc("sell");
+    for (int i = 0; i < 2; ++i) {
+        const auto error = failureOf<PostgrestException>(awaitJson(call));
+        EXPECT_EQ(error.message(), "INSUFFICIENT_STOCK");
+        EXPECT_EQ(error.code(), "P0001");
+    }
+    EXPECT_EQ(backend.count("POST", "/rpc/sell"), 1);
+}
+
+TEST_F(BackendClientTest, NoContentCompletesWithNull) {
+    signIn();
+    backend.registerProcedure("noop", [](const Json&, const RequestContext&) { return Json(nullptr); });
+    EXPECT_TRUE(await(awaitJson(client->rpc("noop"))).is_null());
+    EXPECT_EQ(backend.requests().back().json(), Json::object());
+}
+
+TEST_F(BackendClientTest, ADroppedConnectionIsATransportErrorNotAPostgrestException) {
+    signIn();
+    backend.addFault("POST", "/rpc/ping", Fault::dropped());
+    const auto error = failureOf<TransportException>(awaitJson(client->rpc("ping")));
+    EXPECT_FALSE(error.message().isEmpty());
+}
+
+TEST_F(BackendClientTest, A401IsRetriedOnceAfterOneRefresh) {
+    signIn();
+    backend.addFault("POST", "/rpc/ping", Fault::unauthorizedOnce());
+    const Json result = await(awaitJson(client->rpc("ping")));
+    EXPECT_EQ(result["user"], sstr(userId));
+    EXPECT_EQ(backend.count("POST", "/rpc/ping"), 2);
+    EXPECT_EQ(refreshRequests(), 1);
+    const auto& log = backend.requests();
+    EXPECT_NE(log.front().header("authorization"), log.back().header("authorization"));
+}
+
+TEST_F(BackendClientTest, A401ToTheRetryIsReturnedWithoutASecondRefresh) {
+    signIn();
+    backend.addFault("POST", "/rpc/ping", Fault::answer(401, Json{{"message", "JWT expired"}}, 2));
+    const auto error = failureOf<PostgrestException>(awaitJson(client->rpc("ping")));
+    EXPECT_EQ(error.message(), "JWT expired");
+    EXPECT_EQ(error.code(), "401");
+    EXPECT_EQ(backend.count("POST", "/rpc/ping"), 2);
+    EXPECT_EQ(refreshRequests(), 1);
+}
+
+TEST_F(BackendClientTest, A401WithoutATokenIsReturnedWithoutRefresh) {
+    const auto error = failureOf<PostgrestException>(awaitJson(client->rpc("ping")));
+    EXPECT_EQ(error.code(), "PGRST301");
+    EXPECT_EQ(backend.count("POST", "/rpc/ping"), 1);
+    EXPECT_EQ(refreshRequests(), 0);
+    EXPECT_TRUE(backend.requests().back().header("authorization").isEmpty());
+}
+
+TEST_F(BackendClientTest, ManyRequestsMeetingA401TogetherShareOneRefresh) {
+    signIn();
+    constexpr int kRequests = 6;
+    backend.addFault("POST", "/rpc/ping", Fault::answer(401, Json{{"message", "JWT expired"}}, kRequests));
+    std::vector<SharedFuture<Json>> calls;
+    for (int i = 0; i < kRequests; ++i)
+        calls.push_back(SharedFuture<Json>::start(awaitJson(client->rpc("ping"))));
+    ASSERT_TRUE(runUntil(
+        [&] { return std::all_of(calls.begin(), calls.end(), [](const auto& c) { return c.isReady(); }); }));
+    for (const auto& call : calls)
+        EXPECT_EQ(call.result()["user"], sstr(userId));
+    EXPECT_EQ(refreshRequests(), 1);
+    EXPECT_EQ(backend.count("POST", "/rpc/ping"), 2 * kRequests);
+}
+
+TEST_F(BackendClientTest, TenRequestsWithAnExpiredSessionCauseOneRefresh) {
+    signIn();
+    clock.advance(std::chrono::hours(2));
+    std::vector<SharedFuture<Json>> calls;
+    for (int i = 0; i < 10; ++i)
+        calls.push_back(SharedFuture<Json>::start(awaitJson(client->rpc("ping"))));
+    ASSERT_TRUE(runUntil(
+        [&] { return std::all_of(calls.begin(), calls.end(), [](const auto& c) { return c.isReady(); }); }));
+    for (const auto& call : calls)
+        EXPECT_EQ(call.result()["user"], sstr(userId));
+    EXPECT_EQ(refreshRequests(), 1);
+    EXPECT_EQ(backend.count("POST", "/rpc/ping"), 10);
+}
+
+TEST_F(BackendClientTest, AnonymousRequestsGiveUpAfterTwentySeconds) {
+    backend.addFault("POST", "/auth/v1/token", Fault::hanging());
+    auto signIn = SharedFuture<ApiSession>::start(client->auth().signInWithPassword(kEmail, kPassword));
+    ASSERT_TRUE(runUntil([&] { return backend.count("POST", "/auth/v1/token") == 1; }));
+    clock.advance(std::chrono::milliseconds(19999));
+    spinEvents();
+    EXPECT_FALSE(signIn.isReady());
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(runUntil([&] { return signIn.isReady(); }));
+    EXPECT_THROW(signIn.result(), TimeoutException);
+    EXPECT_FALSE(client->auth().currentSession());
+}
+
+TEST_F(BackendClientTest, ACommittedCallWhoseAnswerIsLostIsATransportError) {
+    signIn();
+    int sales = 0;
+    backend.registerProcedure("create_sale", [&](const Json&, const RequestContext&) {
+        ++sales;
+        return Json{{"sale_number", sales}};
+    });
+    // Qt's HTTP layer resends a request whose reused connection closed before any answer, so every attempt
+    // must be cut for the caller to see the loss; each attempt still committed (why sales carry idempotency
+    // keys).
+    backend.addFault("POST", "/rpc/create_sale", Fault::committedThenDropped());
+    EXPECT_THROW(await(awaitJson(client->rpc("create_sale"))), TransportException);
+    EXPECT_GE(sales, 1);
+    EXPECT_EQ(sales, backend.count("POST", "/rpc/create_sale"));
+    backend.clearFaults();
+    EXPECT_EQ(await(awaitJson(client->rpc("create_sale")))["sale_number"], sales);
+}

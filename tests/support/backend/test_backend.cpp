@@ -1,0 +1,856 @@
+#include "support/backend/test_backend.h"
+
+#include <QAbstractHttpServer>
+#include <QHttpServerRequest>
+#include <QMetaEnum>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace verallo {
+
+// Hands every parsed request to the backend, which answers on the raw socket so that it can also delay,
+// withhold or cut the answer.
+class TestBackend::Frontend : public QAbstractHttpServer {
+public:
+    explicit Frontend(TestBackend& owner) : m_owner(owner) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+        m_owner.handle(request, socket);
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+
+private:
+    TestBackend& m_owner;
+};
+
+struct TestBackend::User {
+    QString id;
+    QString email;
+    QString password;
+    Json userMetadata;
+    Json appMetadata;
+};
+
+struct TestBackend::Session {
+    QString userId;
+    QString accessToken;
+    QString refreshToken;
+    qint64 expiresAtMs = 0;
+    bool refreshUsed = false;
+    bool revoked = false;
+};
+
+struct TestBackend::FaultEntry {
+    QString method;
+    QString path;
+    QString queryContains;
+    Fault fault;
+};
+
+namespace {
+
+QString newToken() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')) +
+           QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-'));
+}
+
+QString stringField(const Json& body, const char* key) {
+    if (!body.is_object())
+        return {};
+    auto it = body.find(key);
+    return it != body.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
+}
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Entity";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+// Form decoding of one query component: "+" is a space, "%XX" a byte.
+QString formDecode(QByteArray text) {
+    text.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+}
+
+std::vector<std::pair<QString, QString>> parseQuery(const QString& query) {
+    std::vector<std::pair<QString, QString>> pairs;
+    for (const QString& part : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        const QString key = eq < 0 ? part : part.left(eq);
+        const QString value = eq < 0 ? QString() : part.mid(eq + 1);
+        pairs.emplace_back(formDecode(key.toUtf8()), formDecode(value.toUtf8()));
+    }
+    return pairs;
+}
+
+// Splits at commas outside parentheses.
+QStringList splitTopLevel(const QString& text) {
+    QStringList parts;
+    int depth = 0;
+    QString current;
+    for (QChar c : text) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        if (c == QLatin1Char(')'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0) {
+            parts << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty())
+        parts << current;
+    return parts;
+}
+
+// <0, 0, >0; nullopt when the two cannot be compared (null, or a type mismatch).
+std::optional<int> compareToText(const Json& value, const QString& text) {
+    if (value.is_number()) {
+        bool ok = false;
+        const double other = text.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        const double mine = value.get<double>();
+        return mine < other ? -1 : (mine > other ? 1 : 0);
+    }
+    if (value.is_boolean()) {
+        if (text != QLatin1String("true") && text != QLatin1String("false"))
+            return std::nullopt;
+        return value.get<bool>() == (text == QLatin1String("true")) ? 0 : 1;
+    }
+    if (value.is_string())
+        return qstr(value.get<std::string>()).compare(text);
+    return std::nullopt;
+}
+
+// Orders like the database: nulls after everything else.
+int compareJson(const Json& a, const Json& b) {
+    if (a.is_null() || b.is_null())
+        return a.is_null() == b.is_null() ? 0 : (a.is_null() ? 1 : -1);
+    if (a.is_number() && b.is_number()) {
+        const double x = a.get<double>(), y = b.get<double>();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a < b)
+        return -1;
+    return b < a ? 1 : 0;
+}
+
+Json errorBody(const QString& message, const QString& code) {
+    return Json{{"message", sstr(message)}, {"code", sstr(code)}, {"details", nullptr}, {"hint", nullptr}};
+}
+
+Json authError(int status, const QString& errorCode, const QString& message) {
+    return Json{{"code", status}, {"error_code", sstr(errorCode)}, {"msg", sstr(message)}};
+}
+
+} // namespace
+
+QByteArray LoggedRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+Json LoggedRequest::json() const {
+    Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    return parsed.is_discarded() ? Json(nullptr) : parsed;
+}
+
+RpcError RpcError::business(const QString& code, int status) {
+    return RpcError(status, errorBody(code, QStringLiteral("P0001")));
+}
+
+RpcError RpcError::sqlState(const QString& state, const QString& message, int status) {
+    return RpcError(status, errorBody(message, state));
+}
+
+Fault Fault::answer(int status, Json body, int times) {
+    Fault fault;
+    fault.status = status;
+    fault.body = std::move(body);
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::delayed(qint64 ms, int times) {
+    Fault fault;
+    fault.delayMs = ms;
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::hanging(int times) {
+    Fault fault;
+    fault.hang = true;
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::dropped(int times) {
+    Fault fault;
+    fault.drop = true;
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::committedThenDropped(int times) {
+    Fault fault;
+    fault.commitThenDrop = true;
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::unauthorizedOnce() {
+    return answer(401, errorBody(QStringLiteral("JWT expired"), QStringLiteral("PGRST301")), 1);
+}
+
+TestBackend::TestBackend(Clock* clock) : m_clock(clock), m_server(std::make_unique<Frontend>(*this)) {}
+
+TestBackend::~TestBackend() {
+    m_delayed.clear();
+    releaseHangingConnections();
+}
+
+quint16 TestBackend::listen(quint16 port) {
+    m_port = m_server->listen(QHostAddress::LocalHost, port);
+    return m_port;
+}
+
+QString TestBackend::url() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QAbstractHttpServer& TestBackend::httpServer() {
+    return *m_server;
+}
+
+// ---------------------------------------------------------------- accounts
+
+QString TestBackend::addUser(const QString& email, const QString& password, Json userMetadata,
+                             Json appMetadata) {
+    User user{QUuid::createUuid().toString(QUuid::WithoutBraces), email, password, std::move(userMetadata),
+              std::move(appMetadata)};
+    m_users.push_back(user);
+    return user.id;
+}
+
+TestBackend::User* TestBackend::userById(const QString& id) {
+    for (auto& user : m_users)
+        if (user.id == id)
+            return &user;
+    return nullptr;
+}
+
+const TestBackend::User* TestBackend::userById(const QString& id) const {
+    return const_cast<TestBackend*>(this)->userById(id);
+}
+
+std::optional<QString> TestBackend::userIdByEmail(const QString& email) const {
+    for (const auto& user : m_users)
+        if (user.email.compare(email, Qt::CaseInsensitive) == 0)
+            return user.id;
+    return std::nullopt;
+}
+
+Json TestBackend::userJson(const QString& userId) const {
+    const User* user = userById(userId);
+    if (!user)
+        return nullptr;
+    return Json{{"id", sstr(user->id)},
+                {"email", sstr(user->email)},
+                {"user_metadata", user->userMetadata},
+                {"app_metadata", user->appMetadata}};
+}
+
+Json TestBackend::sessionJson(const Session& session) const {
+    return Json{{"access_token", sstr(session.accessToken)},   {"token_type", "bearer"},
+                {"expires_in", m_accessLifetimeSeconds},       {"expires_at", session.expiresAtMs / 1000},
+                {"refresh_token", sstr(session.refreshToken)}, {"user", userJson(session.userId)}};
+}
+
+Json TestBackend::issueSession(const QString& userId) {
+    Session session;
+    session.userId = userId;
+    session.accessToken = newToken();
+    session.refreshToken = newToken();
+    session.expiresAtMs = clock().nowMs() + m_accessLifetimeSeconds * 1000;
+    m_sessions.push_back(session);
+    return sessionJson(session);
+}
+
+void TestBackend::addGoogleIdToken(const QString& idToken, const QString& email) {
+    m_googleIdTokens[idToken] = email;
+}
+
+std::optional<QString> TestBackend::recoveryCode(const QString& email) const {
+    auto it = m_recoveryCodes.find(email.toLower());
+    if (it == m_recoveryCodes.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<QString> TestBackend::userOfAccessToken(const QString& token) const {
+    for (const auto& session : m_sessions)
+        if (session.accessToken == token && !session.revoked && clock().nowMs() < session.expiresAtMs)
+            return session.userId;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- data
+
+Json& TestBackend::table(const QString& name) {
+    auto [it, inserted] = m_tables.try_emplace(name, Json::array());
+    return it->second;
+}
+
+void TestBackend::setTable(const QString& name, Json rows) {
+    m_tables[name] = std::move(rows);
+}
+
+void TestBackend::setRelation(const QString& table, const QString& relation, const QString& column) {
+    m_relations[{table, relation}] = column;
+}
+
+void TestBackend::registerProcedure(const QString& name, Procedure procedure, bool requiresAuth) {
+    m_procedures[name] = {std::move(procedure), requiresAuth};
+}
+
+std::optional<QByteArray> TestBackend::object(const QString& path) const {
+    auto it = m_objects.find(path);
+    if (it == m_objects.end())
+        return std::nullopt;
+    return it->second.bytes;
+}
+
+std::vector<QString> TestBackend::objectPaths() const {
+    std::vector<QString> paths;
+    for (const auto& entry : m_objects)
+        paths.push_back(entry.first);
+    return paths;
+}
+
+void TestBackend::putObject(const QString& path, QByteArray bytes, QByteArray contentType) {
+    m_objects[path] = Object{std::move(bytes), std::move(contentType)};
+}
+
+// ---------------------------------------------------------------- faults and log
+
+void TestBackend::addFault(const QString& method, const QString& path, Fault fault,
+                           const QString& queryContains) {
+    m_faults.push_back(FaultEntry{method, path, queryContains, std::move(fault)});
+}
+
+void TestBackend::clearFaults() {
+    m_faults.clear();
+}
+
+void TestBackend::releaseHangingConnections() {
+    auto hanging = std::move(m_hanging);
+    m_hanging.clear();
+    for (auto& socket : hanging)
+        if (socket)
+            socket->abort();
+}
+
+int TestBackend::count(const QString& method, const QString& path, const QString& queryContains) const {
+    return static_cast<int>(std::count_if(m_log.begin(), m_log.end(), [&](const LoggedRequest& r) {
+        return (method.isEmpty() || r.method == method) && r.path == path && r.query.contains(queryContains);
+    }));
+}
+
+// ---------------------------------------------------------------- serving
+
+TestBackend::Response TestBackend::json(int status, const Json& body) {
+    Response response;
+    response.status = status;
+    if (status != 204 && !body.is_null())
+        response.body = QByteArray::fromStdString(body.dump());
+    return response;
+}
+
+void TestBackend::write(QTcpSocket* socket, const Response& response) {
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    if (!response.body.isEmpty())
+        out += "Content-Type: " + response.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+    out += response.body;
+    socket->write(out);
+}
+
+void TestBackend::handle(const QHttpServerRequest& request, QTcpSocket* socket) {
+    LoggedRequest logged;
+    logged.method = QString::fromLatin1(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
+                                            static_cast<int>(request.method())))
+                        .toUpper();
+    logged.path = request.url().path(QUrl::FullyDecoded);
+    logged.query = request.url().query(QUrl::FullyEncoded);
+    logged.headers = request.headers();
+    logged.body = request.body();
+    m_log.push_back(logged);
+
+    std::optional<Fault> fault;
+    for (auto& entry : m_faults) {
+        if (entry.fault.times == 0)
+            continue;
+        if ((!entry.method.isEmpty() && entry.method != logged.method) || entry.path != logged.path ||
+            !logged.query.contains(entry.queryContains))
+            continue;
+        if (entry.fault.times > 0)
+            --entry.fault.times;
+        fault = entry.fault;
+        break;
+    }
+
+    QPointer<QTcpSocket> guarded(socket);
+    const auto dropLater = [guarded] {
+        // After the server is done with this request's bookkeeping.
+        QTimer::singleShot(0, [guarded] {
+            if (guarded)
+                guarded->abort();
+        });
+    };
+    if (fault && fault->drop) {
+        dropLater();
+        return;
+    }
+    if (fault && fault->hang) {
+        m_hanging.push_back(guarded);
+        return;
+    }
+
+    Response response;
+    if (fault && fault->status > 0)
+        response = json(fault->status, fault->body);
+    else
+        response = route(logged);
+
+    if (fault && fault->commitThenDrop) {
+        dropLater();
+        return;
+    }
+    if (fault && fault->delayMs > 0) {
+        m_delayed.push_back(
+            std::make_unique<TimerHandle>(clock().singleShot(Millis(fault->delayMs), [guarded, response] {
+                if (guarded)
+                    write(guarded, response);
+            })));
+        return;
+    }
+    write(socket, response);
+}
+
+TestBackend::Response TestBackend::route(const LoggedRequest& request) {
+    static const QString rest = QStringLiteral("/rest/v1/");
+    static const QString rpc = QStringLiteral("/rpc/");
+    try {
+        if (request.path.startsWith(QLatin1String("/auth/")))
+            return authRoute(request);
+        if (request.path.startsWith(rest) && request.method == QLatin1String("GET"))
+            return tableRoute(request, request.path.mid(rest.size()));
+        if (request.path.startsWith(rpc) && request.method == QLatin1String("POST"))
+            return rpcRoute(request, request.path.mid(rpc.size()));
+        if (request.path.startsWith(QLatin1String("/storage/v1/object/")))
+            return storageRoute(request);
+    } catch (const std::exception& e) {
+        return json(500, errorBody(QString::fromUtf8(e.what()), QStringLiteral("XX000")));
+    }
+    return json(404, errorBody(QStringLiteral("Not found"), QStringLiteral("404")));
+}
+
+std::optional<TestBackend::Response> TestBackend::authorize(const LoggedRequest& request,
+                                                            QString& userId) const {
+    const QByteArray header = request.header("authorization");
+    if (!header.startsWith("Bearer "))
+        return json(401, errorBody(QStringLiteral("No authorization"), QStringLiteral("PGRST301")));
+    auto user = userOfAccessToken(QString::fromUtf8(header.mid(7)));
+    if (!user)
+        return json(401, errorBody(QStringLiteral("JWT expired"), QStringLiteral("PGRST301")));
+    userId = *user;
+    return std::nullopt;
+}
+
+TestBackend::Response TestBackend::authRoute(const LoggedRequest& request) {
+    const Json body = request.json();
+    const QString path = request.path;
+    const auto params = parseQuery(request.query);
+    const auto grant = [&] {
+        for (const auto& [key, value] : params)
+            if (key == QLatin1String("grant_type"))
+                return value;
+        return QString();
+    }();
+
+    if (path == QLatin1String("/auth/v1/token") && request.method == QLatin1String("POST")) {
+        if (grant == QLatin1String("password")) {
+            const auto id = userIdByEmail(stringField(body, "email"));
+            const User* user = id ? userById(*id) : nullptr;
+            if (!user || user->password.isEmpty() || user->password != stringField(body, "password"))
+                return json(400, authError(400, QStringLiteral("invalid_credentials"),
+                                           QStringLiteral("Invalid login credentials")));
+            return json(200, issueSession(user->id));
+        }
+        if (grant == QLatin1String("refresh_token")) {
+            const QString token = stringField(body, "refresh_token");
+            for (auto& session : m_sessions) {
+                if (session.refreshToken != token || token.isEmpty())
+                    continue;
+                if (session.refreshUsed || session.revoked)
+                    break;
+                session.refreshUsed = true;
+                return json(200, issueSession(session.userId));
+            }
+            return json(400, authError(400, QStringLiteral("refresh_token_not_found"),
+                                       QStringLiteral("Invalid Refresh Token: Refresh Token Not Found")));
+        }
+        return json(400, authError(400, QStringLiteral("unsupported_grant_type"),
+                                   QStringLiteral("unsupported_grant_type")));
+    }
+    if (path == QLatin1String("/auth/v1/signup") && request.method == QLatin1String("POST")) {
+        const QString email = stringField(body, "email");
+        const QString password = stringField(body, "password");
+        if (!email.contains(QLatin1Char('@')))
+            return json(400, authError(400, QStringLiteral("validation_failed"),
+                                       QStringLiteral("Unable to validate email address: invalid format")));
+        if (password.size() < 6)
+            return json(422, authError(422, QStringLiteral("weak_password"),
+                                       QStringLiteral("Password should be at least 6 characters.")));
+        if (userIdByEmail(email))
+            return json(422, authError(422, QStringLiteral("user_already_exists"),
+                                       QStringLiteral("User already registered")));
+        const Json data = body.is_object() && body.contains("data") && body["data"].is_object()
+                              ? body["data"]
+                              : Json::object();
+        const QString id = addUser(email, password, data);
+        if (m_signUpNeedsConfirmation)
+            return json(200, userJson(id));
+        return json(200, issueSession(id));
+    }
+    if (path == QLatin1String("/auth/google") && request.method == QLatin1String("POST")) {
+        auto it = m_googleIdTokens.find(stringField(body, "id_token"));
+        if (it == m_googleIdTokens.end())
+            return json(
+                400, authError(400, QStringLiteral("invalid_id_token"), QStringLiteral("Invalid id token")));
+        auto id = userIdByEmail(it->second);
+        if (!id) {
+            if (stringField(body, "accepted_terms_version").isEmpty())
+                return json(422, Json{{"code", "terms_required"}, {"msg", "Terms must be accepted"}});
+            id = addUser(it->second, QString(),
+                         Json{{"accepted_terms_version", sstr(stringField(body, "accepted_terms_version"))}},
+                         Json{{"provider", "google"}});
+        }
+        return json(200, issueSession(*id));
+    }
+    if (path == QLatin1String("/auth/v1/recover") && request.method == QLatin1String("POST")) {
+        const QString email = stringField(body, "email");
+        if (userIdByEmail(email))
+            m_recoveryCodes[email.toLower()] = QStringLiteral("%1").arg(
+                QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
+        return json(200, Json::object());
+    }
+    if (path == QLatin1String("/auth/v1/verify") && request.method == QLatin1String("POST")) {
+        const QString email = stringField(body, "email").toLower();
+        auto it = m_recoveryCodes.find(email);
+        if (stringField(body, "type") != QLatin1String("recovery") || it == m_recoveryCodes.end() ||
+            it->second != stringField(body, "token"))
+            return json(403, authError(403, QStringLiteral("otp_expired"),
+                                       QStringLiteral("Token has expired or is invalid")));
+        m_recoveryCodes.erase(it);
+        return json(200, issueSession(*userIdByEmail(email)));
+    }
+    if (path == QLatin1String("/auth/v1/user") && request.method == QLatin1String("PUT")) {
+        QString userId;
+        if (auto refused = authorize(request, userId))
+            return json(401, authError(401, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT")));
+        User* user = userById(userId);
+        if (body.is_object() && body.contains("password") && body["password"].is_string()) {
+            const QString password = qstr(body["password"].get<std::string>());
+            if (password.size() < 6)
+                return json(422, authError(422, QStringLiteral("weak_password"),
+                                           QStringLiteral("Password should be at least 6 characters.")));
+            user->password = password;
+        }
+        return json(200, userJson(userId));
+    }
+    if (path == QLatin1String("/auth/v1/logout") && request.method == QLatin1String("POST")) {
+        QString userId;
+        if (auto refused = authorize(request, userId))
+            return json(401, authError(401, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT")));
+        const QString token = QString::fromUtf8(request.header("authorization").mid(7));
+        for (auto& session : m_sessions)
+            if (session.accessToken == token)
+                session.revoked = true;
+        return json(204, nullptr);
+    }
+    return json(404, authError(404, QStringLiteral("not_found"), QStringLiteral("Not found")));
+}
+
+TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, const QString& table) {
+    QString userId;
+    if (auto refused = authorize(request, userId))
+        return *refused;
+    auto found = m_tables.find(table);
+    if (found == m_tables.end())
+        return json(404, errorBody(QStringLiteral("relation \"public.%1\" does not exist").arg(table),
+                                   QStringLiteral("42P01")));
+
+    QString select = QStringLiteral("*");
+    QStringList ordering;
+    std::optional<long long> limit, offset;
+    std::vector<std::pair<QString, QString>> filters;
+    for (const auto& [key, value] : parseQuery(request.query)) {
+        if (key == QLatin1String("select"))
+            select = value;
+        else if (key == QLatin1String("order"))
+            ordering = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (key == QLatin1String("limit"))
+            limit = value.toLongLong();
+        else if (key == QLatin1String("offset"))
+            offset = value.toLongLong();
+        else
+            filters.emplace_back(key, value);
+    }
+
+    std::vector<Json> rows;
+    for (const Json& row : found->second) {
+        bool keep = true;
+        for (const auto& [column, condition] : filters) {
+            const qsizetype dot = condition.indexOf(QLatin1Char('.'));
+            const QString op = condition.left(dot);
+            const QString operand = dot < 0 ? QString() : condition.mid(dot + 1);
+            const Json value = row.value(sstr(column), Json(nullptr));
+            if (op == QLatin1String("is")) {
+                if (operand == QLatin1String("null"))
+                    keep = value.is_null();
+                else
+                    keep = value.is_boolean() && compareToText(value, operand) == 0;
+            } else if (op == QLatin1String("in")) {
+                QString list = operand;
+                list.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+                keep = false;
+                for (const QString& item : list.split(QLatin1Char(',')))
+                    keep = keep || compareToText(value, item) == 0;
+            } else {
+                const auto cmp = compareToText(value, operand);
+                if (op == QLatin1String("eq"))
+                    keep = cmp && *cmp == 0;
+                else if (op == QLatin1String("neq"))
+                    keep = cmp && *cmp != 0;
+                else if (op == QLatin1String("gt"))
+                    keep = cmp && *cmp > 0;
+                else if (op == QLatin1String("gte"))
+                    keep = cmp && *cmp >= 0;
+                else if (op == QLatin1String("lt"))
+                    keep = cmp && *cmp < 0;
+                else if (op == QLatin1String("lte"))
+                    keep = cmp && *cmp <= 0;
+                else
+                    return json(400, errorBody(QStringLiteral("unknown operator \"%1\"").arg(op),
+                                               QStringLiteral("PGRST100")));
+            }
+            if (!keep)
+                break;
+        }
+        if (keep)
+            rows.push_back(row);
+    }
+
+    std::vector<std::pair<std::string, bool>> keys;
+    for (const QString& entry : ordering) {
+        const QStringList parts = entry.split(QLatin1Char('.'));
+        keys.emplace_back(sstr(parts.value(0)), parts.value(1) != QLatin1String("desc"));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const Json& a, const Json& b) {
+        for (const auto& [column, ascending] : keys) {
+            const Json x = a.value(column, Json(nullptr));
+            const Json y = b.value(column, Json(nullptr));
+            int cmp = compareJson(x, y);
+            // Descending puts nulls first, as the database does.
+            if (!ascending)
+                cmp = -cmp;
+            if (cmp != 0)
+                return cmp < 0;
+        }
+        return false;
+    });
+
+    const auto first = static_cast<size_t>(std::max<long long>(0, offset.value_or(0)));
+    Json answer = Json::array();
+    const QStringList columns = splitTopLevel(select);
+    for (size_t i = first; i < rows.size(); ++i) {
+        if (limit && answer.size() >= static_cast<size_t>(*limit))
+            break;
+        const Json& row = rows[i];
+        Json projected = Json::object();
+        for (const QString& column : columns) {
+            if (column == QLatin1String("*")) {
+                for (const auto& [key, value] : row.items())
+                    projected[key] = value;
+                continue;
+            }
+            const qsizetype paren = column.indexOf(QLatin1Char('('));
+            if (paren < 0) {
+                projected[sstr(column)] = row.value(sstr(column), Json(nullptr));
+                continue;
+            }
+            // An embedded resource: the related row whose "id" the foreign key names, with its own columns.
+            const QString relation = column.left(paren);
+            const QStringList inner = splitTopLevel(column.mid(paren + 1, column.size() - paren - 2));
+            QString foreignKey;
+            if (auto rel = m_relations.find({table, relation}); rel != m_relations.end()) {
+                foreignKey = rel->second;
+            } else {
+                QStringList candidates;
+                if (relation.endsWith(QLatin1String("ies")))
+                    candidates << relation.chopped(3) + QStringLiteral("y_id");
+                if (relation.endsWith(QLatin1String("es")))
+                    candidates << relation.chopped(2) + QStringLiteral("_id");
+                if (relation.endsWith(QLatin1String("s")))
+                    candidates << relation.chopped(1) + QStringLiteral("_id");
+                candidates << relation + QStringLiteral("_id");
+                for (const QString& candidate : candidates)
+                    if (row.contains(sstr(candidate))) {
+                        foreignKey = candidate;
+                        break;
+                    }
+            }
+            Json embedded = nullptr;
+            const Json key = row.value(sstr(foreignKey), Json(nullptr));
+            if (auto related = m_tables.find(relation); related != m_tables.end() && !key.is_null()) {
+                for (const Json& candidate : related->second) {
+                    if (candidate.value("id", Json(nullptr)) != key)
+                        continue;
+                    embedded = Json::object();
+                    for (const QString& name : inner)
+                        embedded[sstr(name)] = candidate.value(sstr(name), Json(nullptr));
+                    break;
+                }
+            }
+            projected[sstr(relation)] = embedded;
+        }
+        answer.push_back(projected);
+    }
+    return json(200, answer);
+}
+
+TestBackend::Response TestBackend::rpcRoute(const LoggedRequest& request, const QString& name) {
+    auto found = m_procedures.find(name);
+    if (found == m_procedures.end())
+        return json(404, errorBody(QStringLiteral("Could not find the function public.%1").arg(name),
+                                   QStringLiteral("PGRST202")));
+    QString userId;
+    if (found->second.second) {
+        if (auto refused = authorize(request, userId))
+            return *refused;
+    } else if (request.header("authorization").startsWith("Bearer ")) {
+        userId =
+            userOfAccessToken(QString::fromUtf8(request.header("authorization").mid(7))).value_or(QString());
+    }
+    Json params = request.body.isEmpty() ? Json::object() : request.json();
+    if (!params.is_object())
+        return json(
+            400, errorBody(QStringLiteral("Parameters must be a JSON object"), QStringLiteral("PGRST102")));
+    const RequestContext context{*this, request, userId, userId.isEmpty() ? Json(nullptr) : userJson(userId)};
+    // A copy: the procedure may register others.
+    const Procedure procedure = found->second.first;
+    try {
+        const Json result = procedure(params, context);
+        return result.is_null() ? json(204, nullptr) : json(200, result);
+    } catch (const RpcError& error) {
+        return json(error.status(), error.body());
+    }
+}
+
+TestBackend::Response TestBackend::storageRoute(const LoggedRequest& request) {
+    static const QString bucketPrefix = QStringLiteral("/storage/v1/object/productos");
+    static const QString publicPrefix = QStringLiteral("/storage/v1/object/public/productos/");
+    const QString& path = request.path;
+    const auto notFound = [] {
+        return json(404, Json{{"error", "not_found"}, {"message", "Object not found"}});
+    };
+
+    if (request.method == QLatin1String("GET") && path.startsWith(publicPrefix)) {
+        auto it = m_objects.find(path.mid(publicPrefix.size()));
+        if (it == m_objects.end())
+            return notFound();
+        Response response;
+        response.body = it->second.bytes;
+        response.contentType = it->second.contentType;
+        return response;
+    }
+
+    QString userId;
+    if (auto refused = authorize(request, userId))
+        return json(401, Json{{"error", "Unauthorized"}, {"message", "jwt expired"}});
+
+    if (request.method == QLatin1String("POST") &&
+        path == QLatin1String("/storage/v1/object/list/productos")) {
+        const Json body = request.json();
+        QString prefix = stringField(body, "prefix");
+        if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/')))
+            prefix += QLatin1Char('/');
+        Json answer = Json::array();
+        for (const auto& [objectPath, object] : m_objects)
+            if (objectPath.startsWith(prefix))
+                answer.push_back(Json{{"name", sstr(objectPath.mid(prefix.size()))}});
+        return json(200, answer);
+    }
+    if (request.method == QLatin1String("POST") && path.startsWith(bucketPrefix + QLatin1Char('/'))) {
+        const QString objectPath = path.mid(bucketPrefix.size() + 1);
+        if (m_objects.count(objectPath) && request.header("x-upsert") != "true")
+            return json(409, Json{{"error", "Duplicate"}, {"message", "The resource already exists"}});
+        putObject(objectPath, request.body, request.header("content-type"));
+        return json(200, Json{{"Key", sstr(QStringLiteral("productos/") + objectPath)}});
+    }
+    if (request.method == QLatin1String("DELETE") && path == bucketPrefix) {
+        const Json body = request.json();
+        Json removed = Json::array();
+        if (body.is_object() && body.contains("prefixes") && body["prefixes"].is_array())
+            for (const Json& item : body["prefixes"])
+                if (item.is_string() && m_objects.erase(qstr(item.get<std::string>())))
+                    removed.push_back(Json{{"name", item}});
+        return json(200, removed);
+    }
+    return json(404, Json{{"error", "Bucket not found"}, {"message", "Bucket not found"}});
+}
+
+} // namespace verallo

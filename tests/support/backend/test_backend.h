@@ -1,0 +1,213 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "core/time/clock.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAbstractHttpServer;
+class QHttpServerRequest;
+class QTcpSocket;
+
+namespace verallo {
+
+class TestBackend;
+
+// One request as the backend received it (for tests only: it holds tokens and passwords).
+struct LoggedRequest {
+    QString method;
+    QString path;
+    // The raw (still encoded) query text.
+    QString query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // The header's value, compared without regard to case; empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    // The body as JSON; null when it is not JSON.
+    Json json() const;
+};
+
+// Who calls a remote procedure.
+struct RequestContext {
+    TestBackend& backend;
+    const LoggedRequest& request;
+    // Empty for an anonymous call.
+    QString userId;
+    Json user;
+};
+
+// Raised by a procedure to answer with an error: the backend's error body and status.
+class RpcError : public std::exception {
+public:
+    RpcError(int status, Json body) : m_status(status), m_body(std::move(body)) {}
+    // An upper-case business code in "message" ("INSUFFICIENT_STOCK"), as the server's functions raise them.
+    static RpcError business(const QString& code, int status = 400);
+    // A database error with its SQL state ("23505").
+    static RpcError sqlState(const QString& state, const QString& message, int status = 409);
+
+    int status() const { return m_status; }
+    const Json& body() const { return m_body; }
+    const char* what() const noexcept override { return "RpcError"; }
+
+private:
+    int m_status;
+    Json m_body;
+};
+
+using Procedure = std::function<Json(const Json& params, const RequestContext& context)>;
+
+// What a route does instead of (or on top of) its normal answer.
+struct Fault {
+    // Answer this status and body without running the route (0: run the route).
+    int status = 0;
+    Json body;
+    // Answer this much later, on the backend's clock.
+    qint64 delayMs = 0;
+    // Never answer; the connection stays open until `releaseHangingConnections` or the end of the backend.
+    bool hang = false;
+    // Close the connection without running the route.
+    bool drop = false;
+    // Run the route (its effects stay), then close the connection without answering.
+    bool commitThenDrop = false;
+    // How many matching requests it applies to; -1: all. Qt's HTTP client resends a request once when a
+    // reused connection closes before any answer, so a drop limited to one request may go unseen.
+    int times = -1;
+
+    static Fault answer(int status, Json body = Json::object(), int times = -1);
+    static Fault delayed(qint64 ms, int times = -1);
+    static Fault hanging(int times = -1);
+    static Fault dropped(int times = -1);
+    static Fault committedThenDropped(int times = -1);
+    // One 401 "JWT expired" answer, whatever token the request carries.
+    static Fault unauthorizedOnce();
+};
+
+// A real HTTP server on 127.0.0.1 that plays the online backend for tests and the dev backend: accounts and
+// sessions with tokens that really expire (on the clock it is given), table reads, remote procedures, the
+// object store, a request log and fault injection per route. The realtime side attaches to `httpServer()`.
+class TestBackend {
+public:
+    // `clock`: what access-token expiry and delays follow; the application clock when null.
+    explicit TestBackend(Clock* clock = nullptr);
+    ~TestBackend();
+    TestBackend(const TestBackend&) = delete;
+    TestBackend& operator=(const TestBackend&) = delete;
+
+    // Listens on 127.0.0.1 (`port` 0: a free one). Returns the port; 0 when it could not listen.
+    quint16 listen(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>"
+    QString url() const;
+    QAbstractHttpServer& httpServer();
+
+    // --- accounts and sessions
+    // Returns the new user's id.
+    QString addUser(const QString& email, const QString& password, Json userMetadata = Json::object(),
+                    Json appMetadata = Json{{"provider", "email"}});
+    std::optional<QString> userIdByEmail(const QString& email) const;
+    // The user object as the service sends it.
+    Json userJson(const QString& userId) const;
+    // A fresh session for the user, as the token endpoint answers it.
+    Json issueSession(const QString& userId);
+    void setAccessTokenLifetime(qint64 seconds) { m_accessLifetimeSeconds = seconds; }
+    // When set, sign-up answers the user without a session (the address must be confirmed first).
+    void setSignUpNeedsConfirmation(bool needed) { m_signUpNeedsConfirmation = needed; }
+    // An id token that /auth/google accepts for the account `email` (created there on first use).
+    void addGoogleIdToken(const QString& idToken, const QString& email);
+    // The recovery code last sent to `email`.
+    std::optional<QString> recoveryCode(const QString& email) const;
+    // The user of a valid (known, unexpired, not revoked) access token.
+    std::optional<QString> userOfAccessToken(const QString& token) const;
+
+    // --- tables (rows are JSON objects; the first rows of a table need not name every column)
+    Json& table(const QString& name);
+    void setTable(const QString& name, Json rows);
+    // Embedding `relation(...)` in a select of `table` joins `relation` on its "id" = this column of the row.
+    // Without one, "<relation in the singular>_id" is used (businesses -> business_id, categories ->
+    // category_id).
+    void setRelation(const QString& table, const QString& relation, const QString& column);
+
+    // --- remote procedures
+    void registerProcedure(const QString& name, Procedure procedure, bool requiresAuth = true);
+
+    // --- object store (bucket "productos")
+    std::optional<QByteArray> object(const QString& path) const;
+    std::vector<QString> objectPaths() const;
+    void putObject(const QString& path, QByteArray bytes, QByteArray contentType = "image/jpeg");
+
+    // --- faults: for requests whose method (empty: any) and path match exactly and whose raw query contains
+    // `queryContains`. The first fault added that still applies wins.
+    void addFault(const QString& method, const QString& path, Fault fault, const QString& queryContains = {});
+    void clearFaults();
+    // Closes the connections of hanging requests (the client sees a dropped connection).
+    void releaseHangingConnections();
+
+    // --- request log
+    const std::vector<LoggedRequest>& requests() const { return m_log; }
+    int count(const QString& method, const QString& path, const QString& queryContains = {}) const;
+    void clearLog() { m_log.clear(); }
+
+    Clock& clock() const { return m_clock ? *m_clock : appClock(); }
+
+    class Frontend;
+
+private:
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+    };
+    struct User;
+    struct Session;
+    struct FaultEntry;
+    struct Object {
+        QByteArray bytes;
+        QByteArray contentType;
+    };
+
+    void handle(const QHttpServerRequest& request, QTcpSocket* socket);
+    Response route(const LoggedRequest& request);
+    Response authRoute(const LoggedRequest& request);
+    Response tableRoute(const LoggedRequest& request, const QString& table);
+    Response rpcRoute(const LoggedRequest& request, const QString& name);
+    Response storageRoute(const LoggedRequest& request);
+    // The user of the request's bearer token, or the 401 answer to give.
+    std::optional<Response> authorize(const LoggedRequest& request, QString& userId) const;
+    Json sessionJson(const Session& session) const;
+    User* userById(const QString& id);
+    const User* userById(const QString& id) const;
+
+    static Response json(int status, const Json& body);
+    static void write(QTcpSocket* socket, const Response& response);
+
+    Clock* m_clock;
+    std::unique_ptr<Frontend> m_server;
+    quint16 m_port = 0;
+    qint64 m_accessLifetimeSeconds = 3600;
+    bool m_signUpNeedsConfirmation = false;
+    std::vector<User> m_users;
+    std::vector<Session> m_sessions;
+    std::map<QString, QString> m_googleIdTokens;
+    std::map<QString, QString> m_recoveryCodes;
+    std::map<QString, Json> m_tables;
+    std::map<std::pair<QString, QString>, QString> m_relations;
+    std::map<QString, std::pair<Procedure, bool>> m_procedures;
+    std::map<QString, Object> m_objects;
+    std::vector<FaultEntry> m_faults;
+    std::vector<LoggedRequest> m_log;
+    std::vector<QPointer<QTcpSocket>> m_hanging;
+    std::vector<std::unique_ptr<TimerHandle>> m_delayed;
+};
+
+} // namespace verallo

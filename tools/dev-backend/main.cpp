@@ -1,0 +1,60 @@
+#include "support/backend/demo_shop.h"
+#include "support/backend/test_backend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace {
+
+// No built-in password: each start makes its own unless one is given.
+QString randomPassword() {
+    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString password;
+    for (int i = 0; i < 12; ++i)
+        password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+    return password;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("verallo-dev-backend"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A local stand-in for the Verallo online backend, with a demo shop. Listens on 127.0.0.1 only."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port to listen on (0: a free one)."), QStringLiteral("N"),
+                                  QStringLiteral("0"));
+    const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("E-mail of the demo account."),
+                                   QStringLiteral("E"), QStringLiteral("demo@verallo.test"));
+    const QCommandLineOption password(QStringLiteral("password"),
+                                      QStringLiteral("Password of the demo account (default: a random one)."),
+                                      QStringLiteral("P"));
+    parser.addOptions({port, email, password});
+    parser.process(app);
+
+    bool ok = false;
+    const uint requested = parser.value(port).toUInt(&ok);
+    if (!ok || requested > 65535) {
+        std::fprintf(stderr, "verallo-dev-backend: --port needs a number from 0 to 65535\n");
+        return 2;
+    }
+    const QString demoPassword = parser.isSet(password) ? parser.value(password) : randomPassword();
+
+    verallo::TestBackend backend;
+    const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
+    if (backend.listen(static_cast<quint16>(requested)) == 0) {
+        std::fprintf(stderr, "verallo-dev-backend: cannot listen on 127.0.0.1:%u\n", requested);
+        return 1;
+    }
+    std::printf("Verallo dev backend listening on %s\n", qPrintable(backend.url()));
+    std::printf("Demo account: %s  password: %s\n", qPrintable(shop.email), qPrintable(shop.password));
+    std::fflush(stdout);
+    return app.exec();
+}
