@@ -121,15 +121,15 @@ FeedbackStatus statusFrom(const QVariantMap& report) {
 
 } // namespace
 
-const Feedback::CueSpec& Feedback::spec(Cue cue) {
-    static const std::array<CueSpec, kCueCount> specs = {{
+const Feedback::CueProfile& Feedback::profile(Cue cue) {
+    static const std::array<CueProfile, kCueCount> profiles = {{
         {HapticRequest::SelectionClick, {0, 25}, QStringLiteral("tap")},
         {HapticRequest::LightImpact, {0, 40}, QStringLiteral("add")},
         {HapticRequest::MediumImpact, {0, 80}, QStringLiteral("success")},
         {HapticRequest::HeavyImpact, {0, 80, 60, 160}, QStringLiteral("milestone")},
         {HapticRequest::Vibrate, {0, 150, 80, 150}, QStringLiteral("error")},
     }};
-    return specs[static_cast<size_t>(cue)];
+    return profiles[static_cast<size_t>(cue)];
 }
 
 void Feedback::play(Cue cue) {
@@ -139,12 +139,12 @@ void Feedback::play(Cue cue) {
         s.hook(cue);
     if (s.haptics) {
         try {
-            s.hapticEngine->request(spec(cue).haptic);
+            s.hapticEngine->request(profile(cue).haptic);
         } catch (...) {
             // The sound still carries the cue.
         }
     }
-    playSound(spec(cue).sound);
+    playSound(profile(cue).sound);
 }
 
 void Feedback::playSound(const QString& name) {
@@ -177,7 +177,7 @@ QCoro::Task<int> Feedback::demo() {
     int played = 0;
     for (Cue cue : kAllCues) {
         try {
-            if (co_await channel->play(spec(cue).sound, kVolume))
+            if (co_await channel->play(profile(cue).sound, kVolume))
                 ++played;
         } catch (...) {
             // Skipped: the test goes on with the next sound.

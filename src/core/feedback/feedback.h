@@ -37,13 +37,13 @@ public:
     static constexpr std::chrono::milliseconds kSoundGap{80};
     static constexpr double kVolume = 1.0;
 
-    struct CueSpec {
+    struct CueProfile {
         HapticRequest haptic;
         // Pause and vibration lengths alternately, for devices with a vibration motor.
         QList<int> pattern;
         QString sound;
     };
-    static const CueSpec& spec(Cue cue);
+    static const CueProfile& profile(Cue cue);
 
     static void tap() { play(Cue::Tap); }
     static void add() { play(Cue::Add); }

@@ -144,7 +144,7 @@ TEST_F(FeedbackTest, CuesEveryoneCanObserveAreCountedWhateverTheSwitches) {
     EXPECT_EQ(heard, std::vector<Feedback::Cue>(2, Feedback::Cue::Milestone));
 }
 
-// No lifecycle fixture: these look at the engine before it is ready.
+// The engine is left unprepared here, to look at it before it is ready.
 class FeedbackEngineTest : public ::testing::Test {
 protected:
     FakeClock clock;
