@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+class QWidget;
+
+namespace verallo {
+
+// The wording of a two-choice confirmation: the first button gives false, the second (the filled one) true.
+struct ConfirmSpec {
+    QString title;
+    QString content;
+    QString declineLabel;
+    QString confirmLabel;
+};
+
+// Shows a modal confirmation over the page of `context` and resumes with the choice; closing it any other
+// way (outside it, Escape) counts as false.
+QCoro::Task<bool> confirm(QWidget* context, ConfirmSpec spec);
+
+// Before a form with unsaved changes closes: true when the user chose to leave without saving.
+QCoro::Task<bool> confirmDiscard(QWidget* context);
+
+// Before a price below cost is sent again with the confirmation set: true when the user confirmed.
+QCoro::Task<bool> confirmBelowCost(QWidget* context);
+
+} // namespace verallo
