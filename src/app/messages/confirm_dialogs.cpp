@@ -4,6 +4,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/soft_dialog.h"
 
+#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -56,18 +57,25 @@ QWidget* buildAlert(SoftDialog& dialog, const ConfirmSpec& spec) {
     body.color = AppColors::secondaryLabel();
     column->addWidget(plainLabel(spec.content, body));
     column->addSpacing(8);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
     auto* decline = new QPushButton(spec.declineLabel);
     decline->setProperty("variant", QStringLiteral("text"));
     decline->setObjectName(QStringLiteral("decline"));
     auto* accept = new QPushButton(spec.confirmLabel);
     accept->setObjectName(QStringLiteral("confirm"));
     accept->setDefault(true);
-    buttons->addWidget(decline);
-    buttons->addWidget(accept);
-    column->addLayout(buttons);
+    // Long labels that cannot share a row stack, the prominent choice first.
+    constexpr int kInnerWidth = kCardWidth - 48;
+    if (decline->sizeHint().width() + accept->sizeHint().width() + 8 <= kInnerWidth) {
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch();
+        buttons->addWidget(decline);
+        buttons->addWidget(accept);
+        column->addLayout(buttons);
+    } else {
+        column->addWidget(accept, 0, Qt::AlignRight);
+        column->addWidget(decline, 0, Qt::AlignRight);
+    }
     QObject::connect(decline, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(false); });
     QObject::connect(accept, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(true); });
     return card;
@@ -75,23 +83,32 @@ QWidget* buildAlert(SoftDialog& dialog, const ConfirmSpec& spec) {
 
 } // namespace
 
+ConfirmSpec discardSpec() {
+    return {QStringLiteral("¿Salir sin guardar?"), QStringLiteral("Perderás lo que escribiste."),
+            QStringLiteral("Seguir editando"), QStringLiteral("Salir sin guardar")};
+}
+
+ConfirmSpec belowCostSpec() {
+    return {QStringLiteral("El precio queda por debajo del costo"),
+            QStringLiteral("Venderías perdiendo dinero con este producto. ¿Confirmar de todos modos?"),
+            QStringLiteral("No, revisar"), QStringLiteral("Confirmar")};
+}
+
+SoftDialog* openConfirmDialog(QWidget* context, const ConfirmSpec& spec) {
+    return openSoftDialog(context, [spec](SoftDialog& dialog) { return buildAlert(dialog, spec); });
+}
+
 QCoro::Task<bool> confirm(QWidget* context, ConfirmSpec spec) {
-    const QVariant result =
-        co_await showSoftDialog(context, [spec](SoftDialog& dialog) { return buildAlert(dialog, spec); });
+    const QVariant result = co_await qCoro(openConfirmDialog(context, spec), &SoftDialog::closed);
     co_return result.isValid() && result.toBool();
 }
 
 QCoro::Task<bool> confirmDiscard(QWidget* context) {
-    return confirm(context,
-                   {QStringLiteral("¿Salir sin guardar?"), QStringLiteral("Perderás lo que escribiste."),
-                    QStringLiteral("Seguir editando"), QStringLiteral("Salir sin guardar")});
+    return confirm(context, discardSpec());
 }
 
 QCoro::Task<bool> confirmBelowCost(QWidget* context) {
-    return confirm(
-        context, {QStringLiteral("El precio queda por debajo del costo"),
-                  QStringLiteral("Venderías perdiendo dinero con este producto. ¿Confirmar de todos modos?"),
-                  QStringLiteral("No, revisar"), QStringLiteral("Confirmar")});
+    return confirm(context, belowCostSpec());
 }
 
 } // namespace verallo

@@ -15,6 +15,15 @@ struct ConfirmSpec {
     QString confirmLabel;
 };
 
+class SoftDialog;
+
+ConfirmSpec discardSpec();
+ConfirmSpec belowCostSpec();
+
+// Opens the confirmation and gives it back at once; it closes with true or false from its buttons, or with
+// no value when dismissed.
+SoftDialog* openConfirmDialog(QWidget* context, const ConfirmSpec& spec);
+
 // Shows a modal confirmation over the page of `context` and resumes with the choice; closing it any other
 // way (outside it, Escape) counts as false.
 QCoro::Task<bool> confirm(QWidget* context, ConfirmSpec spec);

@@ -156,9 +156,14 @@ void ConfettiBurst::paintEvent(QPaintEvent*) {
 SuccessCheckPop::SuccessCheckPop(int size, QWidget* parent)
     : QWidget(parent), m_size(size), m_animation(motionDur(kPopMs)) {
     installKitAccessibility();
-    setFixedSize(size, size);
+    // Room around the circle for the overshoot, which a widget could not paint beyond its own box.
+    setFixedSize(size + 2 * overshootRoom(), size + 2 * overshootRoom());
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&m_animation, &ClockAnimation::progressChanged, this, qOverload<>(&QWidget::update));
+}
+
+int SuccessCheckPop::overshootRoom() const {
+    return int(std::ceil(m_size * (kMaxScale - 1) / 2));
 }
 
 qreal SuccessCheckPop::scaleAt(qreal t) {
@@ -194,12 +199,13 @@ void SuccessCheckPop::paintEvent(QPaintEvent*) {
     painter.translate(-centre);
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppColors::accent2());
-    painter.drawEllipse(QRectF(rect()));
+    const QRectF circle(QPointF(overshootRoom(), overshootRoom()), QSizeF(m_size, m_size));
+    painter.drawEllipse(circle);
     QFont icon = VrIcons::font(1);
     icon.setPixelSize(qRound(m_size * 0.6));
     painter.setFont(icon);
     painter.setPen(AppColors::onAccent2());
-    painter.drawText(QRectF(rect()), Qt::AlignCenter, VrIcon{kCheckIcon}.text());
+    painter.drawText(circle, Qt::AlignCenter, VrIcon{kCheckIcon}.text());
 }
 
 // --- Celebration
@@ -221,6 +227,8 @@ Celebration::Celebration(QWidget* host, CelebrationLevel level, const QString& m
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     m_check = new SuccessCheckPop(kCheckSize);
+    // The gap to the banner is measured from the circle, not from the room kept for its overshoot.
+    column->setSpacing(16 - m_check->overshootRoom());
     column->addWidget(m_check, 0, Qt::AlignHCenter);
     if (spec.banner) {
         m_banner = new CelebrationBanner(message);

@@ -81,7 +81,9 @@ public:
     qreal scale() const { return scaleAt(m_animation.progress()); }
     ClockAnimation* animation() { return &m_animation; }
 
-    QSize sizeHint() const override { return {m_size, m_size}; }
+    // The circle's diameter; the widget is larger by the room its overshoot needs on each side.
+    int circleSize() const { return m_size; }
+    int overshootRoom() const;
     QAccessible::Role accessibleNodeRole() const override { return QAccessible::Graphic; }
     QString accessibleNodeLabel() const override { return QStringLiteral("Listo"); }
 
