@@ -1,6 +1,5 @@
 #include "app/messages/confirm_dialogs.h"
 
-#include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/ui/soft_dialog.h"
 
@@ -17,7 +16,7 @@ namespace {
 
 constexpr int kCardWidth = 340;
 
-// The card of an alert: the theme's card colour with the kit's rounded corners.
+// The card of an alert, in the theme's card colour.
 class AlertCard : public QWidget {
 public:
     explicit AlertCard(QWidget* parent = nullptr) : QWidget(parent) {}

@@ -82,6 +82,12 @@ ConfettiBurst::ConfettiBurst(int durationMs, int pieceCount, unsigned seed, QWid
     setAttribute(Qt::WA_NoSystemBackground);
     hideFromAccessibility(this);
     connect(&m_animation, &ClockAnimation::progressChanged, this, qOverload<>(&QWidget::update));
+    connect(&MotionSettings::instance(), &MotionSettings::changed, this, [this](bool reduce) {
+        if (!reduce)
+            return;
+        m_animation.stop();
+        update();
+    });
 }
 
 std::vector<ConfettiPiece> ConfettiBurst::generate(int pieceCount, unsigned seed) {
@@ -160,6 +166,10 @@ SuccessCheckPop::SuccessCheckPop(int size, QWidget* parent)
     setFixedSize(size + 2 * overshootRoom(), size + 2 * overshootRoom());
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&m_animation, &ClockAnimation::progressChanged, this, qOverload<>(&QWidget::update));
+    connect(&MotionSettings::instance(), &MotionSettings::changed, this, [this](bool reduce) {
+        if (reduce && m_animation.isRunning())
+            m_animation.setCurrentTime(m_animation.duration());
+    });
 }
 
 int SuccessCheckPop::overshootRoom() const {

@@ -190,3 +190,16 @@ TEST(ConfettiBurst, PiecesStartAboveTheMiddleRiseThenFallAndFadeOverTheLastForty
     for (const auto& [t, opacity] : fades)
         EXPECT_NEAR(ConfettiBurst::opacityAt(t), opacity, 1e-9) << t;
 }
+
+TEST_F(CelebrationTest, MotionTurnedOffMidwayStopsTheConfettiAndCompletesTheCheck) {
+    auto* overlay = celebrate(&m_window, CelebrationLevel::Big, QStringLiteral("¡Venta N.º 100!"));
+    m_clock.advance(Millis(100));
+    ASSERT_TRUE(overlay->confetti()->animation()->isRunning());
+    ASSERT_NE(overlay->check()->scale(), 1.0);
+    ScopedReduceMotion reduced(true);
+    EXPECT_FALSE(overlay->confetti()->animation()->isRunning());
+    EXPECT_DOUBLE_EQ(overlay->check()->scale(), 1.0);
+    // The overlay keeps its life and still goes away on time.
+    m_clock.advance(Millis(2500));
+    EXPECT_FALSE(overlay->isVisible());
+}
