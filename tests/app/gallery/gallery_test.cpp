@@ -1,7 +1,11 @@
+#include "app/messages/confirm_dialogs.h"
+#include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
+#include "app/ui/celebrations.h"
 #include "app/ui/dot_grid.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
+#include "app/ui/offline_banner.h"
 #include "app/ui/ornaments.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/rolling_number.h"
@@ -9,6 +13,8 @@
 #include "app/ui/verallo_intro.h"
 #include "app/ui/verallo_loader.h"
 #include "app/ui/verallo_mark_painter.h"
+#include "core/money/decimal.h"
+#include "core/time/clock.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -470,11 +476,97 @@ std::vector<Element> motionElements() {
     return rows;
 }
 
+// A page of its own for elements that cover or sit at the bottom of the page holding them.
+QWidget* pageHost(QSize size) {
+    auto* host = new QWidget;
+    markAsDialogHost(host);
+    host->setFixedSize(size);
+    host->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(host);
+    layout->addWidget(new QLabel(QStringLiteral("Pantalla debajo")), 0, Qt::AlignTop);
+    return host;
+}
+
+// A celebration over its own page, held at `ms` of its life.
+Element celebrationAt(const QString& name, CelebrationLevel level, int ms) {
+    return {name, [] { return pageHost(QSize(300, 300)); },
+            [level, ms](QWidget* host) {
+                auto* overlay = new Celebration(host, level, QStringLiteral("¡Tu primera venta!"));
+                overlay->show();
+                overlay->life()->setCurrentTime(ms);
+                overlay->check()->animation()->setCurrentTime(ms);
+                if (overlay->confetti())
+                    overlay->confetti()->animation()->setCurrentTime(ms);
+            }};
+}
+
+std::vector<Element> messageElements() {
+    std::vector<Element> rows;
+    rows.push_back({QStringLiteral("mensaje"), [] { return pageHost(QSize(380, 150)); },
+                    [](QWidget* host) { showMessage(host, QStringLiteral("Producto guardado")); }});
+    rows.push_back(
+        {QStringLiteral("mensaje de error"), [] { return pageHost(QSize(380, 150)); },
+         [](QWidget* host) {
+             showMessage(host, QStringLiteral("No se pudo. Revisa que tengas internet y vuelve a intentar."),
+                         true);
+         }});
+    rows.push_back(
+        {QStringLiteral("estrecho"), [] { return pageHost(QSize(240, 150)); },
+         [](QWidget* host) { showMessage(host, QStringLiteral("Ese producto está agotado."), true); }});
+    rows.push_back(
+        {QStringLiteral("salir sin guardar"), [] { return pageHost(QSize(400, 300)); },
+         [](QWidget* host) { openConfirmDialog(host, discardSpec())->transition()->setCurrentTime(200); }});
+    rows.push_back(
+        {QStringLiteral("bajo costo"), [] { return pageHost(QSize(400, 300)); },
+         [](QWidget* host) { openConfirmDialog(host, belowCostSpec())->transition()->setCurrentTime(200); }});
+    rows.push_back({QStringLiteral("banner hoy"), [] {
+                        auto* banner = new OfflineBanner(QDateTime::currentDateTime().addSecs(-60));
+                        banner->setFixedWidth(380);
+                        return banner;
+                    }});
+    rows.push_back({QStringLiteral("banner ayer y 3"), [] {
+                        auto* banner = new OfflineBanner(QDateTime(QDate(2026, 12, 14), QTime(18, 30)), 3);
+                        banner->setFixedWidth(380);
+                        return banner;
+                    }});
+    rows.push_back({QStringLiteral("banner pendientes con total"), [] {
+                        auto* banner =
+                            new OfflineBanner(std::nullopt, 2, Decimal::parse(QStringLiteral("1250.5")));
+                        banner->setFixedWidth(380);
+                        return banner;
+                    }});
+    rows.push_back({QStringLiteral("banner una pendiente"), [] {
+                        auto* banner = new OfflineBanner(std::nullopt, 1);
+                        banner->setFixedWidth(240);
+                        return banner;
+                    }});
+    return rows;
+}
+
+std::vector<Element> celebrationElements() {
+    std::vector<Element> rows;
+    rows.push_back(celebrationAt(QStringLiteral("pequeña 600 ms"), CelebrationLevel::Small, 600));
+    rows.push_back(celebrationAt(QStringLiteral("mediana 300 ms"), CelebrationLevel::Medium, 300));
+    rows.push_back(celebrationAt(QStringLiteral("mediana 900 ms"), CelebrationLevel::Medium, 900));
+    rows.push_back(celebrationAt(QStringLiteral("grande 500 ms"), CelebrationLevel::Big, 500));
+    rows.push_back(celebrationAt(QStringLiteral("grande 1400 ms"), CelebrationLevel::Big, 1400));
+    rows.push_back(celebrationAt(QStringLiteral("grande 2340 ms (desvanece)"), CelebrationLevel::Big, 2340));
+    for (int ms : {120, 200, 520})
+        rows.push_back(
+            {QStringLiteral("check %1 ms").arg(ms), [] { return new SuccessCheckPop(72); },
+             [ms](QWidget* w) { static_cast<SuccessCheckPop*>(w)->animation()->setCurrentTime(ms); }});
+    return rows;
+}
+
 std::vector<Sheet> sheets() {
     return {
-        {QStringLiteral("buttons"), 4, buttonElements}, {QStringLiteral("cards"), 3, cardElements},
-        {QStringLiteral("brand"), 5, brandElements},    {QStringLiteral("theme"), 4, themeElements},
+        {QStringLiteral("buttons"), 4, buttonElements},
+        {QStringLiteral("cards"), 3, cardElements},
+        {QStringLiteral("brand"), 5, brandElements},
+        {QStringLiteral("theme"), 4, themeElements},
         {QStringLiteral("motion"), 3, motionElements},
+        {QStringLiteral("messages"), 3, messageElements},
+        {QStringLiteral("celebrations"), 3, celebrationElements},
     };
 }
 
