@@ -82,8 +82,7 @@ protected:
         const QColor color = AppColors::accent();
         QRectF icon(12, (box.height() - 18) / 2, 18, 18);
         drawIcon(painter, icon, kKeyboardIcon, 18, color);
-        QFont font = appTextTheme().labelLarge.font;
-        font.setWeight(QFont::DemiBold);
+        QFont font = appFont(kInterFamily, 13, 600);
         painter.setFont(font);
         painter.setPen(color);
         const QRectF text(icon.right() + 8, 0, box.width() - icon.right() - 8 - 12, box.height());

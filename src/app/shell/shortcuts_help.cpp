@@ -111,9 +111,12 @@ SoftDialog* openShortcutsHelp(QWidget* context) {
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(false);
         scroll->viewport()->setAutoFillBackground(false);
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget { background: transparent; }"));
         QWidget* content = buildShortcutsHelpContent();
-        content->setAutoFillBackground(false);
         scroll->setWidget(content);
+        // It lies on the card; setWidget turns its background on.
+        content->setAutoFillBackground(false);
         content->adjustSize();
         scroll->setFixedWidth(kContentWidth + scroll->verticalScrollBar()->sizeHint().width());
         // As tall as the content, within the window; the rest scrolls.

@@ -15,6 +15,13 @@ namespace {
 
 constexpr qreal kSidePadding = 10;
 
+// Rows lie on the card: the scroll areas holding them paint no background of their own.
+void makeTransparent(QAbstractScrollArea* area) {
+    area->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"
+                                       " QAbstractScrollArea > QWidget { background: transparent; }"));
+    area->viewport()->setAutoFillBackground(false);
+}
+
 QColor hoverColor() {
     return withOpacity(AppColors::label(), 0.04);
 }
@@ -37,6 +44,11 @@ QFont headerFont() {
     font.setWeight(QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
     return font;
+}
+
+// What a child asks for, within its own limits (a fixed size counts even without a size hint).
+QSize wantedSize(const QWidget* widget) {
+    return widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
 }
 
 void paintRowBorder(QPainter& painter, const QRectF& row) {
@@ -146,7 +158,7 @@ bool VrTableRow::accessibleNodePress() {
 }
 
 std::vector<QRectF> VrTableRow::cellRects() const {
-    const qreal trailing = m_trailing ? m_trailing->sizeHint().width() : 0;
+    const qreal trailing = m_trailing ? wantedSize(m_trailing).width() : 0;
     const QRectF inner(kSidePadding, 0, width() - 2 * kSidePadding - trailing, height() - 1);
     return vrCellRects(m_columns, inner);
 }
@@ -168,7 +180,7 @@ void VrTableRow::place() {
         if (!cell)
             continue;
         const QRectF content = rects[i].adjusted(kVrCellPadding, 0, -kVrCellPadding, 0);
-        const QSize hint = cell->sizeHint();
+        const QSize hint = wantedSize(cell);
         const bool fill = cell->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
         const int w = fill ? int(content.width()) : std::min(hint.width(), int(content.width()));
         const int h = std::min(std::max(hint.height(), 1), int(content.height()));
@@ -176,7 +188,7 @@ void VrTableRow::place() {
         cell->setGeometry(x, int(content.top() + (content.height() - h) / 2), std::max(0, w), h);
     }
     if (m_trailing) {
-        const QSize hint = m_trailing->sizeHint();
+        const QSize hint = wantedSize(m_trailing);
         const int h = std::min(hint.height(), height() - 1);
         m_trailing->setGeometry(width() - int(kSidePadding) - hint.width(), (height() - 1 - h) / 2,
                                 hint.width(), h);
@@ -241,13 +253,15 @@ VrRowList::VrRowList(QWidget* parent) : QScrollArea(parent), m_container(new QWi
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
-    viewport()->setAutoFillBackground(false);
+    makeTransparent(this);
     m_container->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(m_container);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     m_rows->addStretch(1);
     setWidget(m_container);
+    // setWidget turns the background on.
+    m_container->setAutoFillBackground(false);
 }
 
 void VrRowList::addRow(VrTableRow* row) {
@@ -319,7 +333,7 @@ VrTableView::VrTableView(std::vector<VrCol> columns, QWidget* parent) : QListVie
     setSelectionMode(QAbstractItemView::NoSelection);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
-    viewport()->setAutoFillBackground(false);
+    makeTransparent(this);
     connect(this, &QListView::clicked, this,
             [this](const QModelIndex& index) { emit rowTapped(index.row()); });
 }
@@ -340,6 +354,22 @@ VrTableCard::VrTableCard(VrTableHeader* header, QWidget* rows, QWidget* parent)
           nullptr, QMargins(), QMargins(), QString(), KeyCardKind::List, parent),
       m_header(header), m_rows(rows) {
     header->setTopRadii(kClip.topLeft, kClip.topRight);
+    // The row area settles its place only once the card's layout runs.
+    m_rows->installEventFilter(this);
+    rowArea()->installEventFilter(this);
+}
+
+QWidget* VrTableCard::rowArea() const {
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(m_rows))
+        return scroll->viewport();
+    return m_rows;
+}
+
+bool VrTableCard::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == rowArea() || watched == m_rows) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        clipRows();
+    return KeyCard::eventFilter(watched, event);
 }
 
 void VrTableCard::resizeEvent(QResizeEvent* event) {
@@ -349,9 +379,7 @@ void VrTableCard::resizeEvent(QResizeEvent* event) {
 
 void VrTableCard::clipRows() {
     // Rows paint square tints; the mask keeps them inside the card's lower corners.
-    QWidget* area = m_rows;
-    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(m_rows))
-        area = scroll->viewport();
+    QWidget* area = rowArea();
     const QRectF card = boxRect();
     const QPoint origin = area->mapTo(this, QPoint(0, 0));
     const QPainterPath shape = roundedPath(card.translated(-origin), kClip);

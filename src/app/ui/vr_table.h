@@ -178,8 +178,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* rowArea() const;
     void clipRows();
 
     VrTableHeader* m_header;
