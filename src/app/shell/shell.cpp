@@ -84,7 +84,6 @@ Shell::Shell(Router& router, QWidget* branches, ShellServices services, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_overlay);
-    markAsDialogHost(this);
 
     connect(&router, &Router::currentBranchChanged, this, &Shell::onBranchChanged);
 

@@ -20,6 +20,12 @@
 
 using namespace verallo;
 
+namespace verallo {
+void PrintTo(Brightness brightness, std::ostream* out) {
+    *out << (brightness == Brightness::Dark ? "dark" : "light");
+}
+} // namespace verallo
+
 namespace {
 
 const std::vector<VrCol> kColumns = {

@@ -1,6 +1,7 @@
 #include "app/shell/shell_harness.h"
 
 #include "app/shell/tab_fade.h"
+#include "core/errors.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +17,8 @@ QCoro::Task<std::optional<QString>> FakeUpdateService::finishPendingUpdate(AppDa
 
 QCoro::Task<std::optional<AppUpdate>> FakeUpdateService::checkForUpdate() {
     calls << QStringLiteral("check");
+    if (checkFails)
+        throw StateError(QStringLiteral("sin conexión"));
     co_return available;
 }
 

@@ -18,6 +18,8 @@ public:
     std::optional<QString> installed;
     std::optional<AppUpdate> available;
     bool snoozed = false;
+    // The release server cannot be reached.
+    bool checkFails = false;
     QStringList calls;
     int prompts = 0;
 

@@ -175,6 +175,7 @@ TEST_F(ShellTest, EachShortcutSentToARunningShellDoesWhatItShould) {
         {"Ctrl+F", Qt::Key_F, ctrl, {}, true, true, home, false, 1, 0, {}},
         {"Ctrl+F without a sale screen", Qt::Key_F, ctrl, {}, false, false, home, false, 0, 0, {}},
         {"Ctrl+Enter", Qt::Key_Return, ctrl, {}, false, true, home, false, 0, 1, {}},
+        {"Ctrl+Enter while typing", Qt::Key_Return, ctrl, {}, true, true, home, false, 0, 1, {}},
         {"keypad Ctrl+Enter",
          Qt::Key_Enter,
          ctrl | Qt::KeypadModifier,
@@ -243,6 +244,10 @@ TEST_F(ShellTest, TheHelpListsEveryShortcutOpensOnceAndClosesWithEntendido) {
     ASSERT_NE(dialog, nullptr);
     h.shell().showHelp();
     EXPECT_EQ(h.shell().helpDialog(), dialog);
+    // The dialog covers the whole window and holds the keys while it is open.
+    EXPECT_EQ(dialog->geometry(), h.window()->rect());
+    QTest::keyClick(h.focused(), Qt::Key_V);
+    EXPECT_EQ(h.location(), QStringLiteral("/inicio"));
 
     QStringList keys;
     for (auto* cap : dialog->findChildren<KeyCap*>())
@@ -391,4 +396,16 @@ TEST_F(ShellTest, ASnoozedUpdateIsNotOfferedUnlessMandatory) {
         EXPECT_EQ(updates.calls, c.calls);
         EXPECT_TRUE(h.messages.isEmpty());
     }
+}
+
+TEST_F(ShellTest, AFailedUpdateCheckLeavesTheShellRunning) {
+    updates.installed = QStringLiteral("1.4.0");
+    updates.checkFails = true;
+    ShellHarness h;
+    ASSERT_TRUE(test::runUntil([&] { return updates.calls.size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.messages.size(), 1);
+    EXPECT_EQ(updates.prompts, 0);
+    h.shell().selectItem(1);
+    EXPECT_EQ(h.location(), QStringLiteral("/venta"));
 }
