@@ -38,6 +38,8 @@ public:
         auto s = QAccessibleWidget::state();
         s.disabled = !m_node->accessibleNodeEnabled();
         s.focusable = false;
+        s.selectable = m_node->accessibleNodeSelectable();
+        s.selected = m_node->accessibleNodeSelectable() && m_node->accessibleNodeSelected();
         return s;
     }
     int childCount() const override {

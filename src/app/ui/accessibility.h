@@ -18,6 +18,10 @@ public:
     virtual bool accessibleNodeExcludesChildren() const { return false; }
     // The press action of a screen reader; gives whether the node reacted.
     virtual bool accessibleNodePress() { return false; }
+    // Whether the node is one of a set that can be the chosen one (a destination, a filter, a table row),
+    // and whether it is the chosen one now.
+    virtual bool accessibleNodeSelectable() const { return false; }
+    virtual bool accessibleNodeSelected() const { return false; }
 };
 
 // Gives `widget` an accessibility role of its own; its name is its accessibleName().
