@@ -38,6 +38,11 @@ public:
         auto s = QAccessibleWidget::state();
         s.disabled = !m_node->accessibleNodeEnabled();
         s.focusable = false;
+        if (const auto expanded = m_node->accessibleNodeExpanded()) {
+            s.expandable = true;
+            s.expanded = *expanded;
+            s.collapsed = !*expanded;
+        }
         return s;
     }
     int childCount() const override {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QToolButton>
+#include <QWidget>
+
+namespace verallo {
+
+class TextBlock;
+
+// The big heading of a hub screen, up to two lines.
+class LargeTitle : public QWidget {
+    Q_OBJECT
+public:
+    explicit LargeTitle(QString title, QWidget* parent = nullptr);
+    TextBlock* titleText() const { return m_text; }
+
+private:
+    TextBlock* m_text;
+};
+
+// The gear that opens the settings above the screen that holds it, so that going back returns there.
+class SettingsGear : public QToolButton {
+    Q_OBJECT
+public:
+    static inline const QString kSettingsLocation = QStringLiteral("/mas/configuracion");
+
+    explicit SettingsGear(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void open();
+};
+
+} // namespace verallo
