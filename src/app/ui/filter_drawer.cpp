@@ -4,6 +4,7 @@
 #include "app/theme/fonts.h"
 #include "app/ui/animated_size.h"
 #include "app/ui/fold_header.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/reduced_motion.h"
 
 #include <QHBoxLayout>
@@ -40,6 +41,30 @@ private:
     VrIcon m_icon;
     int m_size;
     QColor m_color;
+};
+
+// The count of active filters on an accent pill.
+class Badge : public QLabel {
+public:
+    Badge() {
+        setTextFormat(Qt::PlainText);
+        setFont(appFont(kInterFamily, 11, 800));
+        setAlignment(Qt::AlignCenter);
+        setContentsMargins(7, 1, 7, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColors::accent());
+        const qreal radius = std::min(10.0, height() / 2.0);
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        painter.setPen(AppColors::onAccent());
+        painter.setFont(font());
+        painter.drawText(contentsRect(), Qt::AlignCenter, text());
+    }
 };
 
 QLabel* label(const QFont& font) {
@@ -109,9 +134,7 @@ FilterDrawer::FilterDrawer(QString id, QWidget* child, QStringList activeLabels,
     m_word = label(appFont(kInterFamily, 14, 700));
     m_word->setText(QStringLiteral("Filtros"));
     area->addWidget(m_word, 0, Qt::AlignVCenter);
-    m_badge = label(appFont(kInterFamily, 11, 800));
-    m_badge->setAlignment(Qt::AlignCenter);
-    m_badge->setContentsMargins(7, 1, 7, 1);
+    m_badge = new Badge;
     area->addSpacing(6);
     area->addWidget(m_badge, 0, Qt::AlignVCenter);
     m_chevron = new Chevron(22);
@@ -121,14 +144,8 @@ FilterDrawer::FilterDrawer(QString id, QWidget* child, QStringList activeLabels,
     summary->setTextFormat(Qt::PlainText);
     summary->setFont(appFont(kInterFamily, 13));
     m_summary = summary;
-    m_clear = new QToolButton;
-    m_clear->setAutoRaise(true);
+    m_clear = new IconButton(VrIcons::close, 18, QStringLiteral("Quitar filtros"));
     m_clear->setMinimumSize(44, 44);
-    m_clear->setToolTip(QStringLiteral("Quitar filtros"));
-    m_clear->setAccessibleName(QStringLiteral("Quitar filtros"));
-    m_clear->setFont(VrIcons::font(18));
-    m_clear->setText(VrIcons::close.text());
-    m_clear->setCursor(Qt::PointingHandCursor);
     connect(m_clear, &QToolButton::clicked, this, [this] {
         if (m_onClear) {
             auto clear = m_onClear;
@@ -186,17 +203,11 @@ void FilterDrawer::refresh(bool animate) {
     static_cast<Glyph*>(m_icon)->setColor(lead);
     setColor(m_word, active ? AppColors::accent() : AppColors::label());
     m_badge->setText(QString::number(m_labels.size()));
-    m_badge->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; }")
-            .arg(AppColors::accent().name(QColor::HexArgb), AppColors::onAccent().name(QColor::HexArgb)));
     m_badge->setVisible(folded);
     m_summary->setVisible(folded);
     static_cast<ElidedLabel*>(m_summary)->setFullText(m_labels.join(QStringLiteral(" · ")));
     setColor(m_summary, AppColors::secondaryLabel());
     m_clear->setVisible(folded);
-    QPalette palette = m_clear->palette();
-    palette.setColor(QPalette::ButtonText, AppColors::secondaryLabel());
-    m_clear->setPalette(palette);
     m_chevron->setUp(m_open);
     m_header->setExpanded(m_open);
     m_header->setAccessibleLabel(m_open ? QStringLiteral("Ocultar filtros")

@@ -4,6 +4,7 @@
 #include "app/theme/fonts.h"
 #include "app/theme/painting.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,7 +25,7 @@ bool FoldHeader::accessibleNodePress() {
 }
 
 void FoldHeader::paintEvent(QPaintEvent*) {
-    if (!m_pressed && !hasFocus())
+    if (!m_pressed && !m_keyboardFocus)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -59,6 +60,19 @@ void FoldHeader::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void FoldHeader::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Only a keyboard user needs to see where the focus went.
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+}
+
+void FoldHeader::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    m_keyboardFocus = false;
+    update();
 }
 
 Chevron::Chevron(int size, QWidget* parent) : QWidget(parent), m_size(size) {

@@ -30,6 +30,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     qreal m_radius;
@@ -37,6 +39,7 @@ private:
     QString m_label;
     bool m_expanded = false;
     bool m_pressed = false;
+    bool m_keyboardFocus = false;
 };
 
 // A chevron glyph turned by `turns` of a full turn.

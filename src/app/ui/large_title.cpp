@@ -5,7 +5,6 @@
 #include "app/theme/theme.h"
 #include "app/ui/text_block.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -18,12 +17,9 @@ LargeTitle::LargeTitle(QString title, QWidget* parent)
     setAccessibleName(m_text->text());
 }
 
-SettingsGear::SettingsGear(QWidget* parent) : QToolButton(parent) {
+SettingsGear::SettingsGear(QWidget* parent)
+    : IconButton(VrIcons::settings, 24, QStringLiteral("Configuración"), parent) {
     setFixedSize(48, 48);
-    setToolTip(QStringLiteral("Configuración"));
-    setAccessibleName(QStringLiteral("Configuración"));
-    setCursor(Qt::PointingHandCursor);
-    setAutoRaise(true);
     connect(this, &QToolButton::clicked, this, &SettingsGear::open);
 }
 
@@ -34,19 +30,6 @@ void SettingsGear::open() {
             router->push(kSettingsLocation);
             return;
         }
-}
-
-void SettingsGear::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || underMouse()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(AppColors::secondaryLabel(), isDown() ? 0.16 : 0.08));
-        painter.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
-    }
-    painter.setPen(AppColors::secondaryLabel());
-    painter.setFont(VrIcons::font(24));
-    painter.drawText(QRectF(rect()), Qt::AlignCenter, VrIcons::settings.text());
 }
 
 } // namespace verallo

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QToolButton>
+#include "app/ui/icon_button.h"
+
 #include <QWidget>
 
 namespace verallo {
@@ -19,15 +20,12 @@ private:
 };
 
 // The gear that opens the settings above the screen that holds it, so that going back returns there.
-class SettingsGear : public QToolButton {
+class SettingsGear : public IconButton {
     Q_OBJECT
 public:
     static inline const QString kSettingsLocation = QStringLiteral("/mas/configuracion");
 
     explicit SettingsGear(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void open();

@@ -4,6 +4,7 @@
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/ui/animated_size.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/text_block.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
@@ -115,16 +116,8 @@ ScreenIntro::ScreenIntro(AppDatabase* database, QString id, VrIcon icon, QString
     auto* row = new QHBoxLayout(m_hiddenRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    m_showAgain = new QToolButton;
-    m_showAgain->setAutoRaise(true);
-    m_showAgain->setFont(VrIcons::font(20));
-    m_showAgain->setText(VrIcons::help.text());
-    m_showAgain->setToolTip(QStringLiteral("Para qué sirve esta pantalla"));
-    m_showAgain->setAccessibleName(QStringLiteral("Para qué sirve esta pantalla"));
-    m_showAgain->setCursor(Qt::PointingHandCursor);
-    QPalette palette = m_showAgain->palette();
-    palette.setColor(QPalette::ButtonText, AppColors::secondaryLabel());
-    m_showAgain->setPalette(palette);
+    m_showAgain = new IconButton(VrIcons::help, 20, QStringLiteral("Para qué sirve esta pantalla"));
+    m_showAgain->setFixedSize(40, 40);
     connect(m_showAgain, &QToolButton::clicked, this, [this] { setHidden(false); });
     row->addWidget(m_showAgain);
 

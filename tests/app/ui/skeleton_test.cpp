@@ -77,4 +77,8 @@ TEST_F(SkeletonTest, TheSheenTravelsOverTheShapesOnly) {
     EXPECT_EQ(QColor(still.pixel(inside)), Skeleton::placeholderColor());
     EXPECT_NE(lit.pixel(inside), still.pixel(inside));
     EXPECT_EQ(qAlpha(lit.pixel(outside)), 0);
+    // The band is brightest at its centre: the left end of the line first, the middle a third of the way on.
+    const QPoint leftEnd(24, 30);
+    EXPECT_GT(qGray(still.pixel(leftEnd)), qGray(still.pixel(inside)));
+    EXPECT_GT(qGray(lit.pixel(inside)), qGray(lit.pixel(leftEnd)));
 }
