@@ -55,12 +55,7 @@ QStringList TextBlock::linesFor(int width) const {
                 QString rest = paragraph.mid(line.textStart());
                 for (qsizetype q = p + 1; q < paragraphs.size(); ++q)
                     rest += QLatin1Char(' ') + paragraphs[q];
-                const bool more = layout.createLine().isValid() || p + 1 < paragraphs.size();
-                QString shown = metrics.elidedText(rest.trimmed(), Qt::ElideRight, width);
-                if (more && !shown.endsWith(QChar(0x2026)))
-                    shown =
-                        metrics.elidedText(rest.trimmed() + QStringLiteral(" \u2026"), Qt::ElideRight, width);
-                lines.append(shown);
+                lines.append(metrics.elidedText(rest.trimmed(), Qt::ElideRight, width));
                 layout.endLayout();
                 return lines;
             }

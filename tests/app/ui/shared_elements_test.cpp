@@ -12,6 +12,7 @@
 #include "app/ui/shake.h"
 #include "app/ui/stat_card.h"
 #include "app/ui/success_check.h"
+#include "app/ui/text_block.h"
 #include "app/ui/tile_icon.h"
 #include "core/feedback/feedback.h"
 
@@ -164,6 +165,24 @@ TEST_F(SharedElementsTest, ShakePlaysTheCueAndSwingsOnlyWhenTheTriggerChanges) {
         if ((Shake::offsetAt(i / 100.0) > 0) != (Shake::offsetAt((i + 1) / 100.0) > 0))
             ++changes;
     EXPECT_EQ(changes, 4);
+}
+
+TEST_F(SharedElementsTest, AShakeOffScreenStaysSilent) {
+    Shake shake(new QLabel(QStringLiteral("Clave")));
+    shake.setTrigger(1);
+    EXPECT_EQ(errorCues(), 0);
+    EXPECT_FALSE(shake.isShaking());
+}
+
+TEST_F(SharedElementsTest, TextBlocksCutTheirLastAllowedLineWithAnEllipsis) {
+    TextBlock block(QStringLiteral("Ganancia del mes con todos los gastos del negocio incluidos"),
+                    appTextTheme().labelMedium, 2);
+    const QStringList lines = block.linesFor(90);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
+    EXPECT_EQ(block.linesFor(2000), QStringList{block.text()});
+    TextBlock paragraphs(QStringLiteral("Primera línea\nSegunda"), appTextTheme().bodyMedium);
+    EXPECT_EQ(paragraphs.linesFor(2000).size(), 2);
 }
 
 TEST_F(SharedElementsTest, PressableDimsWhilePressedAndRunsItsTapWithoutACue) {
