@@ -39,6 +39,13 @@ public:
     static constexpr VrIcon settings{0xe8b8};
     static constexpr VrIcon person{0xe7fd};
     static constexpr VrIcon print{0xe8ad};
+    static constexpr VrIcon checkCircle{0xe86c};
+    static constexpr VrIcon help{0xe8fd};
+    static constexpr VrIcon filter{0xe152};
+    static constexpr VrIcon chevronDown{0xe5cf};
+    static constexpr VrIcon visibility{0xe8f4};
+    static constexpr VrIcon visibilityOff{0xe8f5};
+    static constexpr VrIcon inbox{0xe156};
 };
 
 } // namespace verallo

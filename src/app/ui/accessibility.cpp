@@ -40,6 +40,11 @@ public:
         s.focusable = false;
         s.selectable = m_node->accessibleNodeSelectable();
         s.selected = m_node->accessibleNodeSelectable() && m_node->accessibleNodeSelected();
+        if (const auto expanded = m_node->accessibleNodeExpanded()) {
+            s.expandable = true;
+            s.expanded = *expanded;
+            s.collapsed = !*expanded;
+        }
         return s;
     }
     int childCount() const override {
