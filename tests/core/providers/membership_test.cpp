@@ -209,6 +209,29 @@ TEST_F(MembershipTest, TheOldestReadableActiveMembershipWinsAcrossUtcOffsets) {
     EXPECT_TRUE(await(db().getValue(kv::membership(userId))).has_value());
 }
 
+TEST_F(MembershipTest, AnAnswerForAUserWhoLeftMeanwhileChangesNothing) {
+    auto listening = container->listen(membershipProvider, [](const auto&) {});
+    backend.addFault(QStringLiteral("GET"), QStringLiteral("/rest/v1/business_members"),
+                     Fault::delayed(5000));
+    signInAs(kEmail);
+    ASSERT_TRUE(runUntil([&] {
+        return backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/business_members")) == 1;
+    }));
+    await(client->auth().signOut());
+    ASSERT_TRUE(runUntil([&] {
+        return container->read(membershipProvider) ==
+               AsyncValue<std::optional<Membership>>::data(std::nullopt);
+    }));
+
+    clock.advance(Millis(5000));
+    // The late answer still reaches the user's own copy...
+    ASSERT_TRUE(runUntil([&] { return await(db().getValue(kv::membership(userId))).has_value(); }));
+    spinEvents();
+    // ...but neither the membership nor the business clock of whoever uses the application now.
+    EXPECT_EQ(container->read(membershipProvider).value(), std::nullopt);
+    EXPECT_EQ(businessZone(), QStringLiteral("America/Havana"));
+}
+
 TEST_F(MembershipTest, AFreshAnswerStandsWhenItsCopyCannotBeSaved) {
     signInAs(kEmail);
     auto database = container->read(databaseProvider);
