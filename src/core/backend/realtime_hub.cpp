@@ -90,12 +90,15 @@ public:
 
     void close() override {
         auto state = m_state;
+        // Taken first, so that nothing the socket emits while closing resumes the reader under our feet.
+        auto waiter = std::exchange(state->waiter, std::nullopt);
         m_ping.cancel();
         state->ended = true;
         state->queue.clear();
         m_socket->close();
         // Last: the reader may resume here and let this socket go.
-        state->wake();
+        if (waiter)
+            waiter->complete(true);
     }
 
 private:

@@ -22,6 +22,12 @@ protected:
         return hub().listen(kBiz, [&into](const RealtimeEvent& event) { into.push_back(event); });
     }
 
+    // Both ends hold the connection: the client pings, and nothing else is pending on the clock.
+    [[nodiscard]] bool connected() {
+        return runUntil(
+            [&] { return rooms().connectionCount(kBiz) == 1 && clock.msUntilNextTimer() == 25000; });
+    }
+
     // The room sleeps before its next attempt, and the backend has seen `attempts` handshakes.
     [[nodiscard]] bool waitsFor(qint64 ms, int attempts) {
         return runUntil([&] { return rooms().attempts() == attempts && clock.msUntilNextTimer() == ms; });
@@ -33,7 +39,7 @@ TEST_F(RealtimeHubTest, EventsReachEveryListenerOverOneConnection) {
     std::vector<RealtimeEvent> first, second;
     auto a = record(first);
     auto b = record(second);
-    ASSERT_TRUE(runUntil([&] { return rooms().connectionCount(kBiz) == 1; }));
+    ASSERT_TRUE(connected());
     EXPECT_EQ(rooms().attempts(), 1);
     EXPECT_EQ(rooms().lastToken(), session.accessToken);
 
@@ -56,7 +62,7 @@ TEST_F(RealtimeHubTest, EventsReachEveryListenerOverOneConnection) {
 
     // A later listener gets a new room.
     auto c = record(first);
-    ASSERT_TRUE(runUntil([&] { return rooms().connectionCount(kBiz) == 1; }));
+    ASSERT_TRUE(connected());
     EXPECT_EQ(rooms().attempts(), 2);
 }
 
@@ -64,7 +70,7 @@ TEST_F(RealtimeHubTest, FramesThatAreNotEventsAreSkipped) {
     signIn();
     std::vector<RealtimeEvent> events;
     auto subscription = record(events);
-    ASSERT_TRUE(runUntil([&] { return rooms().connectionCount(kBiz) == 1; }));
+    ASSERT_TRUE(connected());
 
     for (const char* text : {"not json", "[1,2]", R"({"table":"sales"})", R"({"t":5})"})
         rooms().pushText(kBiz, QString::fromUtf8(text));
@@ -94,7 +100,7 @@ TEST_F(RealtimeHubTest, ListenersSeeTheListOfWhenTheEventArrived) {
         throw std::runtime_error("listener fault");
     });
     laterSubscription = record(later);
-    ASSERT_TRUE(runUntil([&] { return rooms().connectionCount(kBiz) == 1; }));
+    ASSERT_TRUE(connected());
 
     for (int i = 0; i < 3; ++i)
         rooms().push(kBiz, Json{{"t", "products"}});
@@ -116,7 +122,7 @@ TEST_F(RealtimeHubTest, UnreachableServerIsRetriedWithGrowingDelays) {
         clock.advance(Millis(waits[i]));
     }
     rooms().setRefusing(false);
-    ASSERT_TRUE(runUntil([&] { return rooms().connectionCount(kBiz) == 1; }));
+    ASSERT_TRUE(connected());
     EXPECT_EQ(rooms().attempts(), 8);
 }
 
@@ -124,7 +130,7 @@ TEST_F(RealtimeHubTest, OnlyAConnectionThatEndedResetsTheDelay) {
     signIn();
     std::vector<RealtimeEvent> events;
     auto subscription = record(events);
-    ASSERT_TRUE(runUntil([&] { return rooms().connectionCount(kBiz) == 1; }));
+    ASSERT_TRUE(connected());
 
     rooms().dropAll();
     ASSERT_TRUE(waitsFor(3000, 1));
@@ -136,11 +142,11 @@ TEST_F(RealtimeHubTest, OnlyAConnectionThatEndedResetsTheDelay) {
 
     rooms().setRefusing(false);
     clock.advance(Millis(12000));
-    ASSERT_TRUE(runUntil([&] { return rooms().connectionCount(kBiz) == 1; }));
+    ASSERT_TRUE(connected());
     rooms().dropAll();
     ASSERT_TRUE(waitsFor(3000, 4));
     clock.advance(Millis(3000));
-    ASSERT_TRUE(runUntil([&] { return rooms().connectionCount(kBiz) == 1; }));
+    ASSERT_TRUE(connected());
     EXPECT_EQ(rooms().attempts(), 5);
 }
 
@@ -153,7 +159,7 @@ TEST_F(RealtimeHubTest, SignedOutRoomWaitsAndRetries) {
 
     signIn();
     clock.advance(Millis(6000));
-    ASSERT_TRUE(runUntil([&] { return rooms().connectionCount(kBiz) == 1; }));
+    ASSERT_TRUE(connected());
     EXPECT_EQ(rooms().attempts(), 1);
 }
 
@@ -177,11 +183,41 @@ TEST_F(RealtimeHubTest, ClosingTheClientEndsOpenRooms) {
     signIn();
     std::vector<RealtimeEvent> events;
     auto subscription = record(events);
-    ASSERT_TRUE(runUntil([&] { return rooms().connectionCount(kBiz) == 1; }));
+    ASSERT_TRUE(connected());
     client.reset();
     ASSERT_TRUE(runUntil([&] { return rooms().connectionCount() == 0; }));
     subscription.cancel();
     EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+class ClosableSocket : public RealtimeSocket {
+public:
+    bool closed = false;
+    QCoro::Task<std::optional<QString>> nextMessage() override { co_return std::nullopt; }
+    void close() override { closed = true; }
+};
+
+TEST_F(RealtimeHubTest, AConnectionThatOpensAfterTheRoomStoppedIsClosed) {
+    const ApiSession session = signIn();
+    Promise<std::shared_ptr<RealtimeSocket>> opening;
+    std::vector<std::pair<QUrl, RealtimeHeaders>> calls;
+    RealtimeHub slowHub(*client, [&](QUrl address, RealtimeHeaders headers) {
+        calls.emplace_back(address, headers);
+        return opening.future().task();
+    });
+    auto subscription = slowHub.listen(QStringLiteral("b1"), [](const RealtimeEvent&) {});
+    ASSERT_TRUE(runUntil([&] { return calls.size() == 1; }));
+    EXPECT_EQ(calls[0].first, slowHub.roomAddress(QStringLiteral("b1")));
+    EXPECT_EQ(calls[0].second,
+              (RealtimeHeaders{{"authorization", "Bearer " + session.accessToken.toUtf8()}}));
+
+    subscription.cancel();
+    EXPECT_FALSE(slowHub.hasRoom(QStringLiteral("b1")));
+    auto socket = std::make_shared<ClosableSocket>();
+    opening.complete(socket);
+    EXPECT_TRUE(socket->closed);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(RealtimeHubTest, HandshakeWithoutAnswerTimesOutAfter15Seconds) {
