@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     }
     std::printf("Verallo dev backend listening on %s\n", qPrintable(backend.url()));
     std::printf("Demo account: %s  password: %s\n", qPrintable(shop.email), qPrintable(shop.password));
+    std::printf("Realtime rooms: ws://127.0.0.1:%u/realtime/v1?business_id=<id>\n", unsigned(backend.port()));
     std::fflush(stdout);
     return app.exec();
 }

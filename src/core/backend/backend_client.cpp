@@ -5,6 +5,7 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_storage.h"
 #include "core/backend/google_id_token_source.h"
+#include "core/backend/realtime_hub.h"
 #include "core/backend/session_store.h"
 #include "core/errors.h"
 #include "core/time/clock.h"
@@ -76,6 +77,8 @@ BackendClient::BackendClient(QString baseUrl, std::shared_ptr<SecureSessionStore
 }
 
 BackendClient::~BackendClient() {
+    // The rooms ask the authentication for tokens: they stop while it still exists.
+    m_realtime.reset();
     // Requests still running end now with a transport error, while the parts their callers touch still exist;
     // nothing new may start on the way out.
     m_closing = true;
@@ -121,6 +124,12 @@ BackendAuth& BackendClient::auth() {
     if (!m_auth)
         m_auth = std::make_unique<BackendAuth>(*this, m_sessionStore, m_googleIdTokens);
     return *m_auth;
+}
+
+RealtimeHub& BackendClient::realtime() {
+    if (!m_realtime)
+        m_realtime = std::make_unique<RealtimeHub>(*this);
+    return *m_realtime;
 }
 
 BackendStorage& BackendClient::storage() {

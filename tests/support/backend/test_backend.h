@@ -21,6 +21,7 @@ class QTcpSocket;
 
 namespace verallo {
 
+class RealtimeRooms;
 class TestBackend;
 
 // One request as the backend received it (for tests only: it holds tokens and passwords).
@@ -110,6 +111,8 @@ public:
     // "http://127.0.0.1:<port>"
     QString url() const;
     QAbstractHttpServer& httpServer();
+    // The WebSocket rooms on the same port.
+    RealtimeRooms& realtime() { return *m_realtime; }
 
     // --- accounts and sessions
     // Returns the new user's id.
@@ -208,6 +211,7 @@ private:
     std::vector<LoggedRequest> m_log;
     std::vector<QPointer<QTcpSocket>> m_hanging;
     std::vector<std::unique_ptr<TimerHandle>> m_delayed;
+    std::unique_ptr<RealtimeRooms> m_realtime;
 };
 
 } // namespace verallo
