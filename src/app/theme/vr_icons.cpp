@@ -59,7 +59,7 @@ constexpr std::array kTable = std::to_array<VrIconGlyph>({
     {0xE086, 0xEA12, "storefront"},
     {0xE087, 0xE518, "light_mode"},
     {0xE088, 0xF071, "summarize"},
-    {0xE08B, 0xE1A1, "inventory_2"},
+    {0xE08B, 0xF05B, "sell"},
     {0xE08C, 0xEF57, "lock_clock"},
     {0xE08D, 0xE872, "delete"},
     {0xE08E, 0xE156, "inbox"},
@@ -75,7 +75,7 @@ constexpr std::array kTable = std::to_array<VrIconGlyph>({
     {0xE40A, 0xE88A, "home"},
     {0xE412, 0xEF6E, "receipt_long"},
     {0xE416, 0xEA12, "storefront"},
-    {0xE418, 0xE1A1, "inventory_2"},
+    {0xE418, 0xF05B, "sell"},
 });
 
 static_assert(std::is_sorted(kTable.begin(), kTable.end(), [](const VrIconGlyph& a, const VrIconGlyph& b) {
