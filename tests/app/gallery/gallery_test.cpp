@@ -1,6 +1,7 @@
 #include "app/messages/confirm_dialogs.h"
 #include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
+#include "app/theme/vr_icons.h"
 #include "app/ui/accordion_section.h"
 #include "app/ui/animated_size.h"
 #include "app/ui/animated_value_text.h"
@@ -814,6 +815,28 @@ std::vector<Element> foldingElements() {
     return rows;
 }
 
+// Every VrIcons code point with the stand-in glyph it draws, to check by eye that each picture fits.
+std::vector<Element> iconElements() {
+    std::vector<Element> rows;
+    for (const auto& glyph : vrIconTable()) {
+        const char32_t codePoint = glyph.vrCodePoint;
+        rows.push_back({QStringLiteral("U+%1 %2")
+                            .arg(uint(codePoint), 4, 16, QLatin1Char('0'))
+                            .toUpper()
+                            .arg(QString::fromLatin1(glyph.name)),
+                        [codePoint] {
+                            auto* label = new QLabel(VrIcon{codePoint}.text());
+                            label->setTextFormat(Qt::PlainText);
+                            label->setFont(VrIcons::font(28));
+                            QPalette palette = label->palette();
+                            palette.setColor(QPalette::WindowText, AppColors::accent());
+                            label->setPalette(palette);
+                            return label;
+                        }});
+    }
+    return rows;
+}
+
 std::vector<Sheet> sheets() {
     return {
         {QStringLiteral("buttons"), 4, buttonElements},
@@ -825,6 +848,7 @@ std::vector<Sheet> sheets() {
         {QStringLiteral("celebrations"), 3, celebrationElements},
         {QStringLiteral("shared"), 4, sharedElements},
         {QStringLiteral("folding"), 3, foldingElements},
+        {QStringLiteral("icons"), 8, iconElements},
     };
 }
 

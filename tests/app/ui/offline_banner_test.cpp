@@ -1,6 +1,7 @@
 #include "app/ui/offline_banner.h"
 
 #include "app/theme/theme.h"
+#include "app/theme/vr_icons.h"
 #include "core/money/money.h"
 #include "core/time/clock.h"
 
@@ -77,7 +78,7 @@ TEST(OfflineBanner, TheWidgetTakesTheWarmTintOfEachModeAndTheIconOfWhatItSays) {
         EXPECT_EQ(OfflineBanner::textColor(), mode.text);
         const auto labels = banner.findChildren<QLabel*>();
         ASSERT_EQ(labels.size(), 2);
-        EXPECT_EQ(labels[0]->text(), QString(QChar(0xE02A)));
+        EXPECT_EQ(labels[0]->text(), vrIconText(OfflineBanner::kSavedIcon));
         EXPECT_EQ(labels[0]->palette().color(QPalette::WindowText), mode.icon);
         EXPECT_EQ(
             labels[1]->text(),
