@@ -6,14 +6,16 @@
 #include "core/database/schema.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,15 +27,21 @@ namespace {
 constexpr int productCount = 10000;
 constexpr int pageSize = 1000;
 constexpr int opCount = 1000;
-constexpr int rounds = 7;
+constexpr int defaultRounds = 15;
 
+// Waits the way the application does: the UI thread sleeps in its event loop until the reply arrives. (A
+// polling loop would keep a core busy and, on a loaded machine, take it from the database thread.)
 template <typename T> T await(QCoro::Task<T> task) {
     auto future = SharedFuture<T>::start(std::move(task));
-    QDeadlineTimer deadline(std::chrono::minutes(5));
-    while (!future.isReady()) {
-        if (deadline.hasExpired())
+    if (!future.isReady()) {
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+        guard.start(std::chrono::minutes(5));
+        future.onComplete([&loop] { loop.quit(); });
+        if (loop.exec() != 0)
             throw std::runtime_error("timed out");
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     }
     if constexpr (std::is_void_v<T>)
         future.result();
@@ -195,6 +203,8 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // An optional first argument sets the number of rounds (1 for a profiler run).
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRounds;
     const auto rows = productRows();
     std::vector<double> layerMirror, layerOutbox, plainMirror, plainOutbox, mirrorRatios, outboxRatios;
     for (int round = 0; round < rounds; ++round) {
