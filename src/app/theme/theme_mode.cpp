@@ -1,5 +1,7 @@
 #include "app/theme/theme_mode.h"
 
+#include "core/providers.h"
+
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 
@@ -64,5 +66,9 @@ QCoro::Task<> ThemeModeNotifier::set(ThemeMode mode) {
     if (database)
         co_await database->setValue(kv::themeMode, themeModeName(mode));
 }
+
+const NotifierProvider<ThemeModeNotifier> themeModeProvider{
+    "themeMode",
+    [](Ref& ref) { return std::make_unique<ThemeModeNotifier>(ref.watch(databaseProvider).get()); }};
 
 } // namespace verallo

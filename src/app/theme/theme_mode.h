@@ -39,7 +39,6 @@ private:
 
 // Until the program start wires the database into it, the provider follows the system without storage; the
 // root and tests override it.
-inline const NotifierProvider<ThemeModeNotifier> themeModeProvider{
-    "themeMode", [](Ref&) { return std::make_unique<ThemeModeNotifier>(nullptr); }};
+extern const NotifierProvider<ThemeModeNotifier> themeModeProvider;
 
 } // namespace verallo

@@ -1,5 +1,7 @@
 #include "core/feedback/feedback_prefs.h"
 
+#include "core/providers.h"
+
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/feedback/feedback.h"
@@ -87,5 +89,15 @@ QCoro::Task<> FeedbackPrefsController::store(QString key, bool on) {
     if (database)
         co_await database->setValue(key, stored(on));
 }
+
+const NotifierProvider<FeedbackPrefsController> feedbackPrefsProvider{
+    "feedbackPrefs", [](Ref& ref) {
+        const auto database = ref.watch(databaseProvider);
+        auto controller =
+            std::make_unique<FeedbackPrefsController>(database.get(), ref.read(currentUserIdProvider));
+        ref.listen(currentUserIdProvider,
+                   [raw = controller.get()](const std::optional<QString>& userId) { raw->setUser(userId); });
+        return controller;
+    }};
 
 } // namespace verallo

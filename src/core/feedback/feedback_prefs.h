@@ -57,7 +57,7 @@ private:
 
 // Until the program start wires the database and the signed-in user into it, the provider keeps the defaults
 // without storage; the root and tests override it.
-inline const NotifierProvider<FeedbackPrefsController> feedbackPrefsProvider{
-    "feedbackPrefs", [](Ref&) { return std::make_unique<FeedbackPrefsController>(nullptr, std::nullopt); }};
+// The switches of the signed-in user; a change of user reloads them in place.
+extern const NotifierProvider<FeedbackPrefsController> feedbackPrefsProvider;
 
 } // namespace verallo

@@ -1,6 +1,9 @@
 #include "app/theme/theme_mode.h"
 #include "core/database/db_fixture.h"
+#include "core/providers.h"
 #include "core/state/state.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -69,11 +72,19 @@ TEST_F(ThemeModeTest, AModeChosenBeforeTheStoredOneIsReadWins) {
     EXPECT_EQ(await(db().getValue("theme_mode")), "dark");
 }
 
-TEST(ThemeModeProviderTest, WithoutADatabaseTheChoiceHoldsForTheRun) {
-    ProviderContainer container;
-    EXPECT_EQ(container.read(themeModeProvider), ThemeMode::System);
-    await(container.notifier(themeModeProvider).set(ThemeMode::Light));
-    EXPECT_EQ(container.read(themeModeProvider), ThemeMode::Light);
+TEST(ThemeModeProviderTest, ReadsAndWritesTheAppDatabase) {
+    QTemporaryDir dir;
+    auto database = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("verallo.sqlite")));
+    await(database->setValue("theme_mode", "dark"));
+    {
+        ProviderContainer container({databaseProvider.overrideWithValue(database)});
+        auto heard = container.listen(themeModeProvider, [](ThemeMode) {});
+        EXPECT_EQ(container.read(themeModeProvider), ThemeMode::System); // at once, before the read
+        ASSERT_TRUE(runUntil([&] { return container.read(themeModeProvider) == ThemeMode::Dark; }));
+        await(container.notifier(themeModeProvider).set(ThemeMode::Light));
+    }
+    EXPECT_EQ(await(database->getValue("theme_mode")), "light");
+    await(database->close());
 }
 
 TEST(ThemeModeNameTest, NamesRoundTrip) {

@@ -1,6 +1,7 @@
 #include "core/database/db_fixture.h"
 #include "core/feedback/feedback.h"
 #include "core/feedback/feedback_prefs.h"
+#include "core/providers.h"
 #include "core/state/state.h"
 #include "support/recording_sound_channel.h"
 
@@ -128,11 +129,13 @@ TEST_F(FeedbackPrefsTest, AnUnreadableStoreLeavesTheDefaults) {
     EXPECT_FALSE(Feedback::soundOn());
 }
 
-TEST(FeedbackPrefsProviderTest, WithoutADatabaseTheSwitchesStillWork) {
-    ScopedFeedbackFakes fakes;
-    ProviderContainer container;
-    EXPECT_EQ(container.read(feedbackPrefsProvider), FeedbackPrefs{});
-    await(container.notifier(feedbackPrefsProvider).setSound(false));
+TEST_F(FeedbackPrefsTest, TheProviderFollowsTheSignedInUser) {
+    store({{"feedback_sound_u1", "0"}, {"feedback_haptics_u2", "0"}});
+    std::shared_ptr<AppDatabase> shared(&db(), [](AppDatabase*) {}); // the fixture owns it
+    ProviderContainer container({databaseProvider.overrideWithValue(shared),
+                                 currentUserIdProvider.overrideWithValue(QStringLiteral("u1"))});
+    auto heard = container.listen(feedbackPrefsProvider, [](const FeedbackPrefs&) {});
+    settle();
     EXPECT_EQ(container.read(feedbackPrefsProvider), (FeedbackPrefs{true, false}));
     EXPECT_FALSE(Feedback::soundOn());
 }
