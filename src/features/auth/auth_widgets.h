@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/theme/theme.h"
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace verallo {
+
+// Small building blocks shared by the account screens.
+
+// A plain-text label in `style`, wrapping.
+QLabel* authLabel(const QString& text, const TextStyle& style);
+// The error line under the fields, in the danger colour; hidden while empty.
+QLabel* authErrorLabel();
+void setAuthError(QLabel* label, const QString& text);
+// An obscured field with a show/hide toggle at its end.
+QLineEdit* passwordField(const QString& accessibleName);
+// `field` under its caption.
+QWidget* labeledField(const QString& caption, QLineEdit* field);
+
+} // namespace verallo
