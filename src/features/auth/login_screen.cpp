@@ -376,6 +376,10 @@ bool LoginScreen::showGoogle() const {
     return m_options.googleAvailable.value_or(!platformIsDesktop()) && !m_googleHidden;
 }
 
+RecoverPasswordSheet* LoginScreen::recoverSheet() const {
+    return m_recoverSheet;
+}
+
 bool LoginScreen::showsBrandPanel() const {
     return !m_brandPanel->isHidden();
 }

@@ -75,7 +75,7 @@ public:
     KeyButton* mainButton() const { return m_mainButton; }
     KeyButton* googleButton() const { return m_googleButton; }
     PasswordHelpCard* helpCard() const { return m_helpCard; }
-    RecoverPasswordSheet* recoverSheet() const { return m_recoverSheet; }
+    RecoverPasswordSheet* recoverSheet() const;
     QLabel* headline() const { return m_headline; }
 
 protected:
