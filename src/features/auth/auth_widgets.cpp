@@ -1,11 +1,15 @@
 #include "features/auth/auth_widgets.h"
 
 #include "app/theme/fonts.h"
+#include "app/ui/key_button.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -28,7 +32,64 @@ QIcon glyphIcon(VrIcon icon) {
     return QIcon(pixmap);
 }
 
+class CardSurface : public QWidget {
+public:
+    explicit CardSurface(QWidget* child) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(child);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppColors::separator(), 1));
+        painter.setBrush(AppColors::card());
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
+    }
+};
+
+// The text of a check box, which toggles it when clicked.
+class CheckText : public QLabel {
+public:
+    CheckText(const QString& text, QCheckBox* box) : QLabel(text), m_box(box) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && m_box->isEnabled())
+            m_box->toggle();
+    }
+
+private:
+    QCheckBox* m_box;
+};
+
 } // namespace
+
+QCheckBox* checkBox(const QString& text, QWidget*& row) {
+    row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* box = new QCheckBox;
+    box->setAccessibleName(text);
+    layout->addWidget(box, 0, Qt::AlignTop);
+    layout->addWidget(new CheckText(text, box), 1);
+    return box;
+}
+
+QWidget* dialogCard(QWidget* child) {
+    return new CardSurface(child);
+}
+
+KeyButton* textButton(const QString& label) {
+    return new KeyButton({.label = label, .variant = KeyVariant::Quiet, .compact = true});
+}
 
 QLabel* authLabel(const QString& text, const TextStyle& style) {
     auto* label = new QLabel(text);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -21,5 +22,12 @@ void setAuthError(QLabel* label, const QString& text);
 QLineEdit* passwordField(const QString& accessibleName);
 // `field` under its caption.
 QWidget* labeledField(const QString& caption, QLineEdit* field);
+// `child` on the rounded card surface of a dialog or sheet.
+QWidget* dialogCard(QWidget* child);
+// A check box with `text` beside it, wrapping on narrow widths; a click on the text toggles the box.
+QCheckBox* checkBox(const QString& text, QWidget*& row);
+// A quiet text action: compact and centred.
+class KeyButton;
+KeyButton* textButton(const QString& label);
 
 } // namespace verallo

@@ -3,6 +3,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
+#include "features/auth/auth_widgets.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -58,7 +59,8 @@ QCoro::Task<bool> askGoogleTerms(QWidget* context) {
     const QVariant value = co_await showSoftDialog(context, [](SoftDialog& dialog) -> QWidget* {
         auto* box = new QWidget;
         box->setObjectName(QStringLiteral("googleTermsDialog"));
-        box->setMinimumWidth(340);
+        box->setMinimumWidth(300);
+        box->setMaximumWidth(440);
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(24, 24, 24, 20);
         column->setSpacing(12);
@@ -66,23 +68,24 @@ QCoro::Task<bool> askGoogleTerms(QWidget* context) {
         title->setWordWrap(true);
         title->setFont(appTextTheme().titleLarge.font);
         column->addWidget(title);
-        auto* adult = new QCheckBox(QStringLiteral("Tengo 18 años o más"));
-        auto* terms = new QCheckBox(QStringLiteral("Acepto los Términos y la Política de privacidad"));
-        column->addWidget(adult);
-        column->addWidget(terms);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
+        QWidget* row = nullptr;
+        auto* adult = checkBox(QStringLiteral("Tengo 18 años o más"), row);
+        column->addWidget(row);
+        auto* terms = checkBox(QStringLiteral("Acepto los Términos y la Política de privacidad"), row);
+        column->addWidget(row);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
         QPointer<SoftDialog> guard(&dialog);
-        row->addWidget(new KeyButton({.label = QStringLiteral("Cancelar"),
-                                      .onPressed =
-                                          [guard] {
-                                              if (guard)
-                                                  guard->pop(false);
-                                          },
-                                      .variant = KeyVariant::Quiet,
-                                      .compact = true}));
+        buttons->addWidget(new KeyButton({.label = QStringLiteral("Cancelar"),
+                                          .onPressed =
+                                              [guard] {
+                                                  if (guard)
+                                                      guard->pop(false);
+                                              },
+                                          .variant = KeyVariant::Quiet,
+                                          .compact = true}));
         auto* create = new KeyButton({.label = QStringLiteral("Crear cuenta"), .compact = true});
-        row->addWidget(create);
+        buttons->addWidget(create);
         const auto refresh = [guard, adult, terms, create] {
             const bool both = adult->isChecked() && terms->isChecked();
             create->setOnPressed(both ? std::function<void()>([guard] {
@@ -93,8 +96,8 @@ QCoro::Task<bool> askGoogleTerms(QWidget* context) {
         };
         QObject::connect(adult, &QCheckBox::toggled, box, refresh);
         QObject::connect(terms, &QCheckBox::toggled, box, refresh);
-        column->addLayout(row);
-        return box;
+        column->addLayout(buttons);
+        return dialogCard(box);
     });
     co_return value.isValid() && value.toBool();
 }

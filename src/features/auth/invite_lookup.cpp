@@ -4,6 +4,7 @@
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "core/backend/backend_client.h"
+#include "features/auth/auth_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,7 +88,7 @@ QCoro::Task<std::optional<QString>> askInviteCode(QWidget* context,
                                           },
                                       .compact = true}));
         column->addLayout(row);
-        return box;
+        return dialogCard(box);
     });
     if (!value.isValid())
         co_return std::nullopt;

@@ -56,10 +56,6 @@ bool platformIsDesktop() {
 #endif
 }
 
-KeyButton* textButton(const QString& label) {
-    return new KeyButton({.label = label, .variant = KeyVariant::Quiet, .expand = true});
-}
-
 // The app icon: the brand mark on a rounded square.
 class AppIcon : public QWidget {
 public:
@@ -138,7 +134,12 @@ QWidget* makeBrandPanel() {
     column->addWidget(brandPoint(kInventoryIcon, QStringLiteral("Tu inventario al día"),
                                  QStringLiteral("Sabes qué se acaba antes de que se acabe.")));
     outer->addStretch();
-    outer->addWidget(content, 0, Qt::AlignHCenter);
+    // Stretches rather than an alignment, so the wrapped lines get the height their width needs.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(content, 100);
+    centred->addStretch(1);
+    outer->addLayout(centred);
     outer->addStretch();
     // The wedges follow the panel's bottom edge.
     class Follower : public QObject {
@@ -187,6 +188,7 @@ LoginScreen::LoginScreen(BackendClient& client, AppDatabase& database, LoginScre
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->viewport()->setAutoFillBackground(false);
     formLayout->addWidget(m_scroll);
@@ -321,12 +323,13 @@ LoginScreen::LoginScreen(BackendClient& client, AppDatabase& database, LoginScre
     auto* boxes = new QVBoxLayout(m_signUpBoxes);
     boxes->setContentsMargins(0, 0, 0, 0);
     boxes->setSpacing(6);
-    m_adultBox = new QCheckBox(QStringLiteral("Tengo 18 años o más"));
+    QWidget* boxRow = nullptr;
+    m_adultBox = checkBox(QStringLiteral("Tengo 18 años o más"), boxRow);
     connect(m_adultBox, &QCheckBox::toggled, this, [this](bool on) { m_adult = on; });
-    boxes->addWidget(m_adultBox);
-    m_termsBox = new QCheckBox(QStringLiteral("Acepto los Términos y la Política de privacidad"));
+    boxes->addWidget(boxRow);
+    m_termsBox = checkBox(QStringLiteral("Acepto los Términos y la Política de privacidad"), boxRow);
     connect(m_termsBox, &QCheckBox::toggled, this, [this](bool on) { m_acceptedTerms = on; });
-    boxes->addWidget(m_termsBox);
+    boxes->addWidget(boxRow);
     auto* legal = new KeyButton({.label = QStringLiteral("Leer Términos y Privacidad"),
                                  .onPressed =
                                      [this] {
@@ -342,17 +345,17 @@ LoginScreen::LoginScreen(BackendClient& client, AppDatabase& database, LoginScre
     m_mainButton = new KeyButton({.label = QString(), .expand = true});
     column->addWidget(m_mainButton);
     m_forgotButton = textButton(QStringLiteral("¿Olvidaste tu contraseña?"));
-    column->addWidget(m_forgotButton);
+    column->addWidget(m_forgotButton, 0, Qt::AlignHCenter);
     m_codeButton = textButton(QStringLiteral("Tengo un código de invitación"));
-    column->addWidget(m_codeButton);
+    column->addWidget(m_codeButton, 0, Qt::AlignHCenter);
     m_switchButton = textButton(QString());
-    column->addWidget(m_switchButton);
+    column->addWidget(m_switchButton, 0, Qt::AlignHCenter);
     m_updatesButton = textButton(QStringLiteral("Buscar actualizaciones"));
     m_updatesButton->setOnPressed([this] {
         if (m_options.updates.checkNow)
             m_options.updates.checkNow(this, m_database);
     });
-    column->addWidget(m_updatesButton);
+    column->addWidget(m_updatesButton, 0, Qt::AlignHCenter);
     column->addStretch();
 
     m_messageBar = new QLabel(this);
@@ -700,16 +703,29 @@ void LoginScreen::openRecover() {
     QPointer<LoginScreen> self(this);
     m_recoverDialog = openSoftDialog(this, [self, email](SoftDialog& dialog) -> QWidget* {
         auto* sheet = new RecoverPasswordSheet(email, self->m_client, self->m_database);
-        sheet->setMinimumWidth(360);
-        sheet->setMaximumWidth(460);
+        sheet->setFixedWidth(std::min(460, std::max(300, self->width() - 48)));
         QPointer<SoftDialog> guard(&dialog);
         sheet->setOnFinished([guard](const QString& finished) {
             if (guard)
                 guard->pop(finished);
         });
         self->m_recoverSheet = sheet;
-        return sheet;
+        return dialogCard(sheet);
     });
+    // Each step has its own height: keep the card fitted and centred.
+    connect(m_recoverSheet, &RecoverPasswordSheet::contentChanged, m_recoverDialog,
+            [dialog = m_recoverDialog] {
+                QWidget* content = dialog ? dialog->content() : nullptr;
+                if (!content)
+                    return;
+                content->layout()->activate();
+                const QSize hint = content->sizeHint()
+                                       .boundedTo(dialog->size() - QSize(48, 48))
+                                       .expandedTo(content->minimumSizeHint());
+                content->resize(hint);
+                content->move((dialog->width() - hint.width()) / 2, (dialog->height() - hint.height()) / 2);
+            });
+    emit m_recoverSheet->contentChanged();
     connect(m_recoverDialog, &SoftDialog::closed, this, [this](const QVariant& value) {
         if (!value.isValid())
             return;

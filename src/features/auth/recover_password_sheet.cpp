@@ -24,10 +24,6 @@ constexpr Millis kTick{1000};
 constexpr int kCodeMaxLength = 8;
 constexpr VrIcon kDoneIcon{0xe86c};
 
-KeyButton* textButton(const QString& label) {
-    return new KeyButton({.label = label, .variant = KeyVariant::Quiet, .expand = true});
-}
-
 } // namespace
 
 RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& client, AppDatabase& database,
@@ -88,9 +84,9 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     m_change = new KeyButton({.label = QStringLiteral("Cambiar contraseña"), .expand = true});
     resetColumn->addWidget(m_change);
     m_resend = textButton(QString());
-    resetColumn->addWidget(m_resend);
+    resetColumn->addWidget(m_resend, 0, Qt::AlignHCenter);
     m_otherEmail = textButton(QStringLiteral("Usar otro correo"));
-    resetColumn->addWidget(m_otherEmail);
+    resetColumn->addWidget(m_otherEmail, 0, Qt::AlignHCenter);
     column->addWidget(m_resetPage);
 
     m_donePage = new QWidget;
@@ -324,6 +320,7 @@ void RecoverPasswordSheet::refresh() {
     m_resend->setOnPressed(left < 1 && !m_busy ? std::function<void()>([this] { sendCode(); })
                                                : std::function<void()>());
     m_otherEmail->setOnPressed(m_busy ? std::function<void()>() : [this] { useAnotherEmail(); });
+    emit contentChanged();
 }
 
 } // namespace verallo
