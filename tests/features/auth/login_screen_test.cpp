@@ -237,3 +237,36 @@ TEST_F(LoginTest, TheUpdateChecksGoThroughTheUpdateService) {
     press(buttonIn(screen.get(), QStringLiteral("Buscar actualizaciones")));
     EXPECT_EQ(manual, 1);
 }
+
+TEST_F(LoginTest, ATypedInvitationCodeIsKeptAndLookedUp) {
+    backend.setTable(QStringLiteral("businesses"), Json::array({Json{{"id", "b1"}, {"name", "Bodega Sol"}}}));
+    addInvite(backend, QStringLiteral("ABCDEFGH2345"), QStringLiteral("b1"));
+    open();
+    // Types `typed` into the code dialog and waits for `settled`.
+    const auto typeCode = [&](const QString& typed, const std::function<bool()>& settled) {
+        screen->typeCode();
+        ASSERT_TRUE(runUntil([&] { return dialog() != nullptr; }));
+        auto* field = dialog()->findChild<QLineEdit*>(QStringLiteral("inviteCodeField"));
+        ASSERT_NE(field, nullptr);
+        field->setText(typed);
+        press(buttonIn(dialog(), QStringLiteral("Continuar")));
+        ASSERT_TRUE(runUntil(settled)) << typed.toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    typeCode(QStringLiteral("abc-123"), [&] { return !screen->lastMessage().isEmpty(); });
+    EXPECT_EQ(screen->lastMessage(), QStringLiteral("El código debe tener 12 letras y números."));
+    EXPECT_EQ(value(kv::pendingInvite), std::nullopt);
+
+    typeCode(QStringLiteral("zzzz-zzzz-zzzz"), [&] {
+        return screen->lastMessage() ==
+               QStringLiteral("No se pudo comprobar el código: revisa la conexión o pide uno nuevo.");
+    });
+    EXPECT_EQ(value(kv::pendingInvite), QStringLiteral("ZZZZZZZZZZZZ")) << "the code stays stored";
+    EXPECT_FALSE(screen->inviteName());
+
+    typeCode(QStringLiteral("abcd-efgh-2345"), [&] { return screen->inviteName().has_value(); });
+    EXPECT_EQ(screen->inviteName(), QStringLiteral("Bodega Sol"));
+    EXPECT_TRUE(screen->isSignUp());
+    EXPECT_EQ(value(kv::pendingInvite), QStringLiteral("ABCDEFGH2345"));
+}
