@@ -1,5 +1,6 @@
 #include "features/onboarding/form_page.h"
 
+#include "app/router/router.h"
 #include "app/ui/text_block.h"
 
 #include <QHBoxLayout>
@@ -58,6 +59,15 @@ FormColumn::FormColumn(QWidget* parent) : QWidget(parent) {
 void FormColumn::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_column->setContentsMargins(formPaddingFor(event->size().width()));
+}
+
+Router* routerOf(QWidget* screen, Router* given) {
+    if (given)
+        return given;
+    for (QWidget* w = screen ? screen->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* router = qobject_cast<Router*>(w))
+            return router;
+    return nullptr;
 }
 
 TextStyle secondary(TextStyle style) {

@@ -42,6 +42,12 @@ private:
     QVBoxLayout* m_column;
 };
 
+class Router;
+
+// `given`, or else the router that shows `screen` (a screen is built before the route table can hand it
+// the router); null when there is none.
+Router* routerOf(QWidget* screen, Router* given);
+
 // A text style in the secondary label colour.
 TextStyle secondary(TextStyle style);
 

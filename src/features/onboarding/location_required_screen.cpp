@@ -120,8 +120,11 @@ QCoro::Task<void> LocationRequiredScreen::save() {
         co_return;
     }
     emit saved();
-    if (self && m_router && m_router->currentScreen() == this)
-        m_router->pop();
+    if (!self)
+        co_return;
+    Router* router = routerOf(this, m_router);
+    if (router && router->currentScreen() == this)
+        router->pop();
 }
 
 bool LocationRequiredScreen::event(QEvent* event) {

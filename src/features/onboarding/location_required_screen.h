@@ -21,6 +21,7 @@ class Router;
 class LocationRequiredScreen : public QWidget {
     Q_OBJECT
 public:
+    // `router` is the one to close on success; when null, the router that shows the screen.
     LocationRequiredScreen(ProviderContainer& container, Router* router, QWidget* parent = nullptr);
 
     const std::optional<QString>& province() const { return m_province; }

@@ -250,9 +250,10 @@ QCoro::Task<void> OnboardingScreen::create() {
 QCoro::Task<void> OnboardingScreen::joinWithCode() {
     QPointer<OnboardingScreen> self(this);
     const std::optional<QString> code = co_await askInviteCode(this);
-    if (!self || !code || !m_router)
+    if (!self || !code)
         co_return;
-    m_router->push(QStringLiteral("/unirse/") + *code);
+    if (Router* router = routerOf(this, m_router))
+        router->push(QStringLiteral("/unirse/") + *code);
 }
 
 void OnboardingScreen::checkAgain() {

@@ -26,7 +26,7 @@ class TextBlock;
 class OnboardingScreen : public QWidget {
     Q_OBJECT
 public:
-    // `router` opens the join screen; without one the code path does nothing after the dialog.
+    // `router` opens the join screen; when null, the router that shows the screen does.
     OnboardingScreen(ProviderContainer& container, Router* router, QWidget* parent = nullptr);
 
     // 0: the name step; 1: the location step.

@@ -50,6 +50,10 @@ QString normalizedCode(const QString& code) {
 } // namespace
 
 void installOnboardingProcedures(TestBackend& backend) {
+    // A server without any business yet still has the tables, empty.
+    backend.table(QStringLiteral("businesses"));
+    backend.table(QStringLiteral("business_members"));
+    backend.table(QStringLiteral("business_invites"));
     // The business each (user, request id) made, so that a request sent again after a lost answer finds the
     // business of its first run instead of making another.
     auto created = std::make_shared<std::map<std::pair<QString, QString>, QString>>();
