@@ -64,18 +64,25 @@ LocationRequiredScreen::LocationRequiredScreen(ProviderContainer& container, Rou
     layout->addWidget(form, 1);
 
     auto* bottom = new QWidget;
-    auto* bottomLayout = new QVBoxLayout(bottom);
-    const QMargins pad = formPaddingFor(420);
-    bottomLayout->setContentsMargins(pad.left(), 12, pad.right(), 24);
+    m_bottom = new QVBoxLayout(bottom);
     m_save = new KeyButton({.label = QStringLiteral("Guardar y continuar"), .expand = true});
     m_save->setObjectName(QStringLiteral("save"));
     m_save->setFixedHeight(52);
-    bottomLayout->addWidget(m_save);
-    // The button lines up with the form column above it.
-    m_save->setMaximumWidth(420);
-    bottomLayout->setAlignment(m_save, Qt::AlignHCenter);
+    m_bottom->addWidget(m_save);
     layout->addWidget(bottom);
+    placeButton();
     refresh();
+}
+
+void LocationRequiredScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeButton();
+}
+
+void LocationRequiredScreen::placeButton() {
+    // The button spans the form column above it.
+    const QMargins pad = formPaddingFor(width());
+    m_bottom->setContentsMargins(pad.left(), 12, pad.right(), 24);
 }
 
 void LocationRequiredScreen::locationChanged(std::optional<QString> province,

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QVBoxLayout;
+
 namespace verallo {
 
 class KeyButton;
@@ -42,11 +44,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void locationChanged(std::optional<QString> province, std::optional<QString> municipality);
     void setBusy(bool busy);
     void refresh();
+    void placeButton();
 
     Router* m_router;
     std::optional<QString> m_province;
@@ -54,6 +58,7 @@ private:
     bool m_busy = false;
     LocationPicker* m_picker = nullptr;
     KeyButton* m_save = nullptr;
+    QVBoxLayout* m_bottom = nullptr;
     ProviderWatcher m_watch;
 };
 

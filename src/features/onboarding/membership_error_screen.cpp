@@ -7,6 +7,7 @@
 #include "features/onboarding/business_setup.h"
 #include "features/onboarding/form_page.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -33,6 +34,7 @@ MembershipErrorScreen::MembershipErrorScreen(ProviderContainer& container, Route
 
     auto* column = new QWidget;
     column->setMaximumWidth(kColumnWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -48,7 +50,7 @@ MembershipErrorScreen::MembershipErrorScreen(ProviderContainer& container, Route
     layout->addSpacing(16);
     layout->addWidget(new TextBlock(QStringLiteral("No pudimos cargar tu negocio"),
                                     soraStyle(text.headlineSmall, 22, -0.3), 0, Qt::AlignHCenter));
-    layout->addSpacing(8);
+    layout->addSpacing(10);
     layout->addWidget(new TextBlock(QStringLiteral("Revisa tu conexión a internet e inténtalo de nuevo. Tus "
                                                    "ventas guardadas no se pierden."),
                                     secondary(text.bodyMedium), 0, Qt::AlignHCenter));
@@ -69,7 +71,11 @@ MembershipErrorScreen::MembershipErrorScreen(ProviderContainer& container, Route
     m_detail->setObjectName(QStringLiteral("detail"));
     layout->addWidget(m_detail);
 
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(0);
+    centre->addWidget(column, 1);
+    centre->addStretch(0);
+    outer->addLayout(centre);
     outer->addStretch(1);
     refresh();
 }

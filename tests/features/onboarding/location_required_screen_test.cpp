@@ -5,6 +5,7 @@
 #include "features/onboarding/location_required_screen.h"
 #include "onboarding_fixture.h"
 
+#include <QShortcut>
 #include <QSignalSpy>
 
 using namespace verallo;
@@ -12,10 +13,37 @@ using namespace verallo::test;
 
 namespace {
 
+// A window that closes its top page on every back request that reaches it: as a shortcut, or as a key or
+// mouse button its page lets through.
+class BackHandler : public QObject {
+public:
+    explicit BackHandler(Router& router) : m_router(router) {
+        for (const auto key : {Qt::Key_Escape, Qt::Key_Back}) {
+            auto* shortcut = new QShortcut(QKeySequence(key), &router, [this] { m_router.pop(); });
+            shortcut->setContext(Qt::ApplicationShortcut);
+        }
+        router.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool act = event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease;
+        if (watched == &m_router && act && isBackRequest(event)) {
+            m_router.pop();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    Router& m_router;
+};
+
 class LocationRequiredTest : public OnboardingTest {
 protected:
     QString businessId;
     std::unique_ptr<Router> router;
+    std::unique_ptr<BackHandler> back;
 
     void SetUp() override {
         OnboardingTest::SetUp();
@@ -33,9 +61,11 @@ protected:
         router->show();
         router->push(QStringLiteral("/ubicacion-obligatoria"));
         ASSERT_NE(screen(), nullptr);
+        back = std::make_unique<BackHandler>(*router);
     }
 
     void TearDown() override {
+        back.reset();
         router.reset();
         OnboardingTest::TearDown();
     }
@@ -90,6 +120,11 @@ TEST_F(LocationRequiredTest, SavesAndClosesItsRoute) {
 }
 
 TEST_F(LocationRequiredTest, RefusesEveryWayBackAlsoWhileSaving) {
+    // The window's handler does close an ordinary page.
+    router->push(QStringLiteral("/inicio"));
+    QTest::keyClick(router->currentScreen(), Qt::Key_Escape);
+    ASSERT_NE(screen(), nullptr);
+
     tryToLeave();
     EXPECT_NE(screen(), nullptr);
 
