@@ -22,6 +22,7 @@
 #include "features/auth/invite_lookup.h"
 #include "features/auth/password_help_card.h"
 #include "features/auth/recover_password_sheet.h"
+#include "features/team/invite_code_dialog.h"
 #include "features/updates/update_service.h"
 
 #include <QCheckBox>
@@ -641,10 +642,7 @@ void LoginScreen::typeCode() {
 QCoro::Task<void> LoginScreen::typeCodeFlow() {
     QPointer<LoginScreen> self(this);
     AppDatabase& database = m_database;
-    const auto code = co_await askInviteCode(this, [self](const QString& text) {
-        if (self)
-            showMessage(self, text);
-    });
+    const auto code = co_await askInviteCode(this);
     if (!code || !self)
         co_return;
     try {

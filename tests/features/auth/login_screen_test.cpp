@@ -324,10 +324,12 @@ TEST_F(LoginTest, ATypedInvitationCodeIsKeptAndLookedUp) {
     const auto typeCode = [&](const QString& typed, const std::function<bool()>& settled) {
         screen->typeCode();
         ASSERT_TRUE(runUntil([&] { return dialog() != nullptr; }));
-        auto* field = dialog()->findChild<QLineEdit*>(QStringLiteral("inviteCodeField"));
+        auto* field = dialog()->findChild<QLineEdit*>(QStringLiteral("code"));
         ASSERT_NE(field, nullptr);
         field->setText(typed);
-        press(buttonIn(dialog(), QStringLiteral("Continuar")));
+        auto* accept = dialog()->findChild<QPushButton*>(QStringLiteral("continue"));
+        ASSERT_NE(accept, nullptr);
+        accept->click();
         ASSERT_TRUE(runUntil(settled)) << typed.toStdString();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
