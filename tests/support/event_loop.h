@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -16,10 +17,14 @@ namespace verallo::test {
 // the test relies on). Returns whether `done` held.
 inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     QDeadlineTimer deadline(limit);
+    // processEvents(flags, maxtime) never blocks, so a loop around it would spin a core; block for events
+    // instead and let a short timer wake the loop to look at the deadline.
+    QTimer wake;
+    wake.start(5);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -53,11 +53,6 @@ QFont appFont(const QString& family, int pixelSize, int weight, qreal letterSpac
     return font;
 }
 
-QString VrIcon::text() const {
-    const char32_t units[] = {codePoint};
-    return QString::fromUcs4(units, 1);
-}
-
 QString VrIcons::family() {
     return loaded().iconFamily;
 }

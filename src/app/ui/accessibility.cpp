@@ -38,6 +38,13 @@ public:
         auto s = QAccessibleWidget::state();
         s.disabled = !m_node->accessibleNodeEnabled();
         s.focusable = false;
+        s.selectable = m_node->accessibleNodeSelectable();
+        s.selected = m_node->accessibleNodeSelectable() && m_node->accessibleNodeSelected();
+        if (const auto expanded = m_node->accessibleNodeExpanded()) {
+            s.expandable = true;
+            s.expanded = *expanded;
+            s.collapsed = !*expanded;
+        }
         return s;
     }
     int childCount() const override {

@@ -5,6 +5,7 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_storage.h"
 #include "core/backend/google_id_token_source.h"
+#include "core/backend/realtime_hub.h"
 #include "core/backend/session_store.h"
 #include "core/errors.h"
 #include "core/time/clock.h"
@@ -76,6 +77,8 @@ BackendClient::BackendClient(QString baseUrl, std::shared_ptr<SecureSessionStore
 }
 
 BackendClient::~BackendClient() {
+    // The rooms ask the authentication for tokens: they stop while it still exists.
+    m_realtime.reset();
     // Requests still running end now with a transport error, while the parts their callers touch still exist;
     // nothing new may start on the way out.
     m_closing = true;
@@ -123,6 +126,12 @@ BackendAuth& BackendClient::auth() {
     return *m_auth;
 }
 
+RealtimeHub& BackendClient::realtime() {
+    if (!m_realtime)
+        m_realtime = std::make_unique<RealtimeHub>(*this);
+    return *m_realtime;
+}
+
 BackendStorage& BackendClient::storage() {
     if (!m_storage)
         m_storage = std::make_unique<BackendStorage>(*this);
@@ -135,7 +144,8 @@ QCoro::Task<HttpAnswer> BackendClient::send(QByteArray method, QUrl url, SendOpt
         body = QByteArray::fromStdString(options.jsonBody->dump());
 
     for (int attempt = 0;; ++attempt) {
-        const std::optional<QString> token = co_await auth().validAccessToken();
+        const std::optional<QString> token =
+            options.bearer ? options.bearer : co_await auth().validAccessToken();
 
         QNetworkRequest request(url);
         for (const auto& [name, value] : options.headers) {
@@ -151,7 +161,7 @@ QCoro::Task<HttpAnswer> BackendClient::send(QByteArray method, QUrl url, SendOpt
             request.setRawHeader("content-type", "application/json");
 
         HttpAnswer answer = co_await transfer(request, method, body);
-        if (answer.status != 401 || attempt > 0 || !token)
+        if (answer.status != 401 || attempt > 0 || !token || options.bearer)
             co_return answer;
         if (!co_await auth().refreshAfter401(*token))
             co_return answer;

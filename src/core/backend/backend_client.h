@@ -27,6 +27,7 @@ namespace verallo {
 class BackendAuth;
 class BackendStorage;
 class GoogleIdTokenSource;
+class RealtimeHub;
 class SecureSessionStore;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -40,6 +41,9 @@ public:
         std::optional<Json> jsonBody;
         // The raw body, used only without `jsonBody`.
         QByteArray bytes;
+        // Sent instead of the signed-in session's token, and never renewed: for a session a flow keeps to
+        // itself.
+        std::optional<QString> bearer;
     };
 
     // `baseUrl` must be https, or http to a loopback address (a local test backend); one trailing "/" is
@@ -78,6 +82,8 @@ public:
 
     BackendAuth& auth();
     BackendStorage& storage();
+    // The realtime rooms of the businesses, made on first use.
+    RealtimeHub& realtime();
     std::shared_ptr<SecureSessionStore> sessionStore() const { return m_sessionStore; }
 
     // Drops the global instance (tests and shutdown).
@@ -94,6 +100,7 @@ private:
     std::shared_ptr<GoogleIdTokenSource> m_googleIdTokens;
     std::unique_ptr<BackendAuth> m_auth;
     std::unique_ptr<BackendStorage> m_storage;
+    std::unique_ptr<RealtimeHub> m_realtime;
     QSet<QNetworkReply*> m_inFlight;
     bool m_closing = false;
 };

@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/Exception.h>
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -52,7 +53,9 @@ AppDatabase::AppDatabase(QString filePath, QObject* parent) : QObject(parent) {
 
 AppDatabase::~AppDatabase() {
     if (m_thread.isRunning()) {
-        // Statements already queued still run; their replies die with this object.
+        // Every statement already queued runs to its end first (the worker takes requests in order), so its
+        // waiter still gets its reply, delivered through the application object.
+        QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -119,13 +122,10 @@ void AppDatabase::dispatch(std::function<void(Executor&)> work,
             } catch (...) {
                 error = std::current_exception();
             }
-            // `self` is only read on its own thread; the queued call is dropped if the object is gone by
-            // then.
-            QObject* target = self.data();
-            if (!target)
-                return;
+            // Replies go through the application object so that a waiter is answered even when this database
+            // is destroyed before the reply runs; `self` is only read on the UI thread.
             QMetaObject::invokeMethod(
-                target,
+                QCoreApplication::instance(),
                 [self, written = std::move(written), error, reply] {
                     if (self && !written.isEmpty())
                         self->tablesChanged(written);

@@ -40,6 +40,8 @@ public:
     template <typename T> void deleteWhere(const T&, const SqlExpr& where) { addDelete(T::info(), where); }
 
     bool isEmpty() const { return m_steps.empty(); }
+    // Room for `steps` more writes, for callers that know how many they will add.
+    void reserve(size_t steps) { m_steps.reserve(m_steps.size() + steps); }
     void run(Executor& executor) const;
 
 private:

@@ -80,15 +80,13 @@ void Executor::bindOne(sqlite3_stmt* statement, int index, const SqlValue& value
     } else if (auto* d = std::get_if<double>(&value)) {
         rc = sqlite3_bind_double(statement, index, *d);
     } else if (auto* s = std::get_if<QString>(&value)) {
-        // Encoded straight into a buffer that SQLite adopts: one allocation, no copy.
-        QStringEncoder encoder(QStringEncoder::Utf8);
-        auto* buffer =
-            static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(encoder.requiredSpace(s->size()) + 1)));
-        if (!buffer)
-            fail(SQLITE_NOMEM);
-        char* end = encoder.appendToBuffer(buffer, *s);
-        rc = sqlite3_bind_text64(statement, index, buffer, sqlite3_uint64(end - buffer), sqlite3_free,
-                                 SQLITE_UTF8);
+        // Encoded into one buffer that lives as long as the executor; SQLite copies the bytes into the
+        // parameter's own memory, which it keeps from row to row, so a bound text costs no allocation.
+        m_encoder.resetState();
+        m_textBuffer.resize(size_t(m_encoder.requiredSpace(s->size())));
+        char* end = m_encoder.appendToBuffer(m_textBuffer.data(), *s);
+        rc = sqlite3_bind_text64(statement, index, m_textBuffer.data(),
+                                 sqlite3_uint64(end - m_textBuffer.data()), SQLITE_TRANSIENT, SQLITE_UTF8);
     } else {
         rc = sqlite3_bind_null(statement, index);
     }
@@ -245,9 +243,10 @@ qint64 Executor::insertValidated(const TableInfo& table, const ColumnValues& val
     auto found = m_insertStatements.find(key);
     sqlite3_stmt* statement = nullptr;
     if (found != m_insertStatements.end()) {
+        // Every parameter is bound again below (the statement has one per present column), so the old
+        // bindings need no clearing; clearing them would also free the memory SQLite reuses for them.
         statement = found->second;
         sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
     } else {
         statement = prepare(insertSql(table, values, mode));
         m_insertStatements.emplace(key, statement);

@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringEncoder>
 
 #include <memory>
 #include <optional>
@@ -140,6 +141,9 @@ private:
     int m_depth = 0;
     QSet<QString> m_pendingWrites;
     QSet<QString> m_committedWrites;
+    // Reused by every text binding.
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    std::string m_textBuffer;
 };
 
 } // namespace verallo

@@ -81,6 +81,7 @@ std::optional<std::vector<Contribution>> contributionsOf(const OutboxOp& op) {
 
 QCoro::Task<> AppDatabase::upsertProducts(const QList<LocalProductsCompanion>& products) {
     return batch([&products](Batch& b) {
+        b.reserve(size_t(products.size()));
         for (const auto& product : products)
             b.insertOnConflictUpdate(LocalProducts(), product);
     });

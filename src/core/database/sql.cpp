@@ -45,12 +45,24 @@ QString storedDecimalText(const Decimal& value) {
     const unsigned __int128 magnitude = scaled < 0 ? -static_cast<unsigned __int128>(scaled) : scaled;
     if (magnitude > static_cast<unsigned __int128>(std::numeric_limits<qint64>::max()))
         return value.toString();
-    const quint64 m = static_cast<quint64>(magnitude);
-    QString text = scaled < 0 ? QStringLiteral("-") : QString();
-    text += QString::number(m / power);
+    // Written back to front into a stack buffer: one allocation for the finished text.
+    quint64 m = static_cast<quint64>(magnitude);
+    char buffer[48];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    for (int i = 0; i < places; ++i) {
+        *--p = char('0' + m % 10);
+        m /= 10;
+    }
     if (places > 0)
-        text += '.' + QString::number(m % power).rightJustified(places, '0');
-    return text;
+        *--p = '.';
+    do {
+        *--p = char('0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    if (scaled < 0)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 QString sqlValueText(const SqlValue& value) {

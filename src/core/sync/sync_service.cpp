@@ -2,6 +2,7 @@
 
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
+#include "core/backend/realtime_hub.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
@@ -151,6 +152,12 @@ SyncService::SyncService(AppDatabase& db, BackendClient& client, std::shared_ptr
       m_productThrottle([this] { QCoro::Task<> t = ignoringErrors(refreshProducts(m_business)); }) {
     if (!m_lifecycle)
         m_lifecycle = std::make_shared<LifecycleSource>();
+    m_productEvents = [&client](const QString& businessId, std::function<void()> onEvent) -> CancelHandle {
+        return client.realtime().listen(businessId, [onEvent](const RealtimeEvent& event) {
+            if (event.type == QLatin1String("products"))
+                onEvent();
+        });
+    };
 }
 
 SyncService::~SyncService() {

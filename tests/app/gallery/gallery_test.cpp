@@ -1,14 +1,37 @@
+#include "app/messages/confirm_dialogs.h"
+#include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
+#include "app/theme/vr_icons.h"
+#include "app/ui/accordion_section.h"
+#include "app/ui/animated_size.h"
+#include "app/ui/animated_value_text.h"
+#include "app/ui/celebrations.h"
 #include "app/ui/dot_grid.h"
+#include "app/ui/empty_state.h"
+#include "app/ui/fade_slide_in.h"
+#include "app/ui/filter_drawer.h"
+#include "app/ui/grouped_section.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
+#include "app/ui/large_title.h"
+#include "app/ui/offline_banner.h"
 #include "app/ui/ornaments.h"
+#include "app/ui/password_field.h"
+#include "app/ui/press_effects.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/rolling_number.h"
+#include "app/ui/screen_intro.h"
+#include "app/ui/shake.h"
+#include "app/ui/skeleton.h"
 #include "app/ui/soft_dialog.h"
+#include "app/ui/stat_card.h"
+#include "app/ui/success_check.h"
+#include "app/ui/tile_icon.h"
 #include "app/ui/verallo_intro.h"
 #include "app/ui/verallo_loader.h"
 #include "app/ui/verallo_mark_painter.h"
+#include "core/money/decimal.h"
+#include "core/time/clock.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -470,11 +493,362 @@ std::vector<Element> motionElements() {
     return rows;
 }
 
+// A page of its own for elements that cover or sit at the bottom of the page holding them.
+QWidget* pageHost(QSize size) {
+    auto* host = new QWidget;
+    markAsDialogHost(host);
+    host->setFixedSize(size);
+    host->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(host);
+    layout->addWidget(new QLabel(QStringLiteral("Pantalla debajo")), 0, Qt::AlignTop);
+    return host;
+}
+
+// A celebration over its own page, held at `ms` of its life.
+Element celebrationAt(const QString& name, CelebrationLevel level, int ms) {
+    return {name, [] { return pageHost(QSize(300, 300)); },
+            [level, ms](QWidget* host) {
+                auto* overlay = new Celebration(host, level, QStringLiteral("¡Tu primera venta!"));
+                overlay->show();
+                overlay->life()->setCurrentTime(ms);
+                overlay->check()->animation()->setCurrentTime(ms);
+                if (overlay->confetti())
+                    overlay->confetti()->animation()->setCurrentTime(ms);
+            }};
+}
+
+std::vector<Element> messageElements() {
+    std::vector<Element> rows;
+    rows.push_back({QStringLiteral("mensaje"), [] { return pageHost(QSize(380, 150)); },
+                    [](QWidget* host) { showMessage(host, QStringLiteral("Producto guardado")); }});
+    rows.push_back(
+        {QStringLiteral("mensaje de error"), [] { return pageHost(QSize(380, 150)); },
+         [](QWidget* host) {
+             showMessage(host, QStringLiteral("No se pudo. Revisa que tengas internet y vuelve a intentar."),
+                         true);
+         }});
+    rows.push_back(
+        {QStringLiteral("estrecho"), [] { return pageHost(QSize(240, 150)); },
+         [](QWidget* host) { showMessage(host, QStringLiteral("Ese producto está agotado."), true); }});
+    rows.push_back(
+        {QStringLiteral("salir sin guardar"), [] { return pageHost(QSize(400, 300)); },
+         [](QWidget* host) { openConfirmDialog(host, discardSpec())->transition()->setCurrentTime(200); }});
+    rows.push_back(
+        {QStringLiteral("bajo costo"), [] { return pageHost(QSize(400, 300)); },
+         [](QWidget* host) { openConfirmDialog(host, belowCostSpec())->transition()->setCurrentTime(200); }});
+    rows.push_back({QStringLiteral("banner hoy"), [] {
+                        auto* banner = new OfflineBanner(QDateTime::currentDateTime().addSecs(-60));
+                        banner->setFixedWidth(380);
+                        return banner;
+                    }});
+    rows.push_back({QStringLiteral("banner ayer y 3"), [] {
+                        auto* banner = new OfflineBanner(QDateTime(QDate(2026, 12, 14), QTime(18, 30)), 3);
+                        banner->setFixedWidth(380);
+                        return banner;
+                    }});
+    rows.push_back({QStringLiteral("banner pendientes con total"), [] {
+                        auto* banner =
+                            new OfflineBanner(std::nullopt, 2, Decimal::parse(QStringLiteral("1250.5")));
+                        banner->setFixedWidth(380);
+                        return banner;
+                    }});
+    rows.push_back({QStringLiteral("banner una pendiente"), [] {
+                        auto* banner = new OfflineBanner(std::nullopt, 1);
+                        banner->setFixedWidth(240);
+                        return banner;
+                    }});
+    return rows;
+}
+
+std::vector<Element> celebrationElements() {
+    std::vector<Element> rows;
+    rows.push_back(celebrationAt(QStringLiteral("pequeña 600 ms"), CelebrationLevel::Small, 600));
+    rows.push_back(celebrationAt(QStringLiteral("mediana 300 ms"), CelebrationLevel::Medium, 300));
+    rows.push_back(celebrationAt(QStringLiteral("mediana 900 ms"), CelebrationLevel::Medium, 900));
+    rows.push_back(celebrationAt(QStringLiteral("grande 500 ms"), CelebrationLevel::Big, 500));
+    rows.push_back(celebrationAt(QStringLiteral("grande 1400 ms"), CelebrationLevel::Big, 1400));
+    rows.push_back(celebrationAt(QStringLiteral("grande 2340 ms (desvanece)"), CelebrationLevel::Big, 2340));
+    for (int ms : {120, 200, 520})
+        rows.push_back(
+            {QStringLiteral("check %1 ms").arg(ms), [] { return new SuccessCheckPop(72); },
+             [ms](QWidget* w) { static_cast<SuccessCheckPop*>(w)->animation()->setCurrentTime(ms); }});
+    return rows;
+}
+
+// Holds an animation at `ms` so that the sheet shows that moment.
+void holdAt(QVariantAnimation* animation, int ms) {
+    ASSERT_NE(animation, nullptr);
+    animation->setCurrentTime(ms);
+    if (animation->state() == QAbstractAnimation::Running)
+        animation->pause();
+}
+
+// Ends the entrance of everything inside.
+void settle(QWidget* widget) {
+    for (auto* item : widget->findChildren<FadeSlideIn*>())
+        item->animation()->setCurrentTime(item->animation()->duration());
+}
+
+QWidget* settingsRow(VrIcon icon, const QString& title, std::optional<QColor> color = std::nullopt) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 10, 16, 10);
+    layout->setSpacing(12);
+    layout->addWidget(new TileIcon(icon, color));
+    layout->addWidget(plain(title, appTextTheme().bodyLarge), 1);
+    return row;
+}
+
+QWidget* fixedWidth(QWidget* widget, int width) {
+    widget->setFixedWidth(width);
+    return widget;
+}
+
+std::vector<Element> sharedElements() {
+    std::vector<Element> rows;
+    rows.push_back(
+        {QStringLiteral("fade slide in 40 %"),
+         [] {
+             return fixedWidth(
+                 new FadeSlideIn(new KeyCard(cardBody(QStringLiteral("Café"), QStringLiteral("120 CUP")),
+                                             nullptr, QMargins(16, 14, 16, 14), QMargins()),
+                                 3),
+                 260);
+         },
+         [](QWidget* w) {
+             auto* item = static_cast<FadeSlideIn*>(w);
+             holdAt(item->animation(), FadeSlideIn::durationFor(3) * 2 / 5);
+         }});
+    rows.push_back({QStringLiteral("valor cambiando"),
+                    [] {
+                        return fixedWidth(new AnimatedValueText(QStringLiteral("1.250 CUP"),
+                                                                withWeight(appTextTheme().titleLarge, 700)),
+                                          200);
+                    },
+                    [](QWidget* w) {
+                        auto* value = static_cast<AnimatedValueText*>(w);
+                        value->setText(QStringLiteral("1.300 CUP"));
+                        holdAt(value->animation(), 110);
+                    }});
+    for (int ms : {180, 420})
+        rows.push_back({QStringLiteral("success check %1 ms").arg(ms), [] { return new SuccessCheck(64); },
+                        [ms](QWidget* w) { holdAt(static_cast<SuccessCheck*>(w)->animation(), ms); }});
+    rows.push_back(
+        {QStringLiteral("shake"),
+         [] { return new Shake(new KeyButton({.label = QStringLiteral("Guardar"), .onPressed = noop()})); },
+         [](QWidget* w) {
+             auto* shake = static_cast<Shake*>(w);
+             shake->setTrigger(1);
+             holdAt(shake->controller(), 42);
+         }});
+    rows.push_back({QStringLiteral("pressable pulsado"),
+                    [] {
+                        auto* tile = new KeyTile(VrIcons::cart, QStringLiteral("Vender"));
+                        tile->setFixedWidth(120);
+                        return new Pressable(tile, noop());
+                    },
+                    [](QWidget* w) {
+                        auto* pressable = static_cast<Pressable*>(w);
+                        QTest::mousePress(pressable, Qt::LeftButton, {}, pressable->rect().center());
+                        holdAt(pressable->look().scaleAnimation(), 160);
+                        holdAt(pressable->look().opacityAnimation(), 160);
+                    }});
+    rows.push_back(
+        {QStringLiteral("press feedback pulsado"),
+         [] { return fixedWidth(new PressFeedback(settingsRow(VrIcons::person, "Clientes")), 260); },
+         [](QWidget* w) {
+             auto* feedback = static_cast<PressFeedback*>(w);
+             QTest::mousePress(feedback->child(), Qt::LeftButton, {}, QPoint(20, 20));
+             holdAt(feedback->look().scaleAnimation(), 160);
+             holdAt(feedback->look().opacityAnimation(), 160);
+         }});
+    rows.push_back({QStringLiteral("empty state"),
+                    [] {
+                        auto* empty =
+                            new EmptyState(VrIcons::inbox,
+                                           QStringLiteral("Aún no tienes clientes guardados.\nGuarda a "
+                                                          "quien te compra seguido."),
+                                           QStringLiteral("Añadir mi primer cliente"), noop());
+                        empty->setFixedSize(320, 380);
+                        return empty;
+                    },
+                    settle});
+    rows.push_back({QStringLiteral("empty state sin acción"),
+                    [] {
+                        auto* empty = new EmptyState(VrIcons::receipt,
+                                                     QStringLiteral("Nadie te debe nada. ¡Todo cobrado!"));
+                        empty->setFixedSize(320, 300);
+                        return empty;
+                    },
+                    settle});
+    rows.push_back({QStringLiteral("grouped section"), [] {
+                        return fixedWidth(
+                            new GroupedSection({settingsRow(VrIcons::print, QStringLiteral("Impresora")),
+                                                settingsRow(VrIcons::person, QStringLiteral("Equipo")),
+                                                settingsRow(VrIcons::close, QStringLiteral("Cerrar sesión"),
+                                                            QColor::fromRgbF(1.0, 0.3, 0.2))},
+                                               true, QStringLiteral("Tu negocio"),
+                                               QStringLiteral("Los cambios se guardan al instante.")),
+                            340);
+                    }});
+    rows.push_back(
+        {QStringLiteral("grouped section sola"), [] {
+             return fixedWidth(
+                 new GroupedSection({settingsRow(VrIcons::settings, QStringLiteral("Apariencia"))}, false),
+                 300);
+         }});
+    rows.push_back({QStringLiteral("tile icon"), [] { return new TileIcon(VrIcons::inventory); }});
+    rows.push_back({QStringLiteral("tile icon rojizo"),
+                    [] { return new TileIcon(VrIcons::close, QColor::fromRgbF(1.0, 0.3, 0.2)); }});
+    rows.push_back({QStringLiteral("stat card"), [] {
+                        return fixedWidth(new StatCard(QStringLiteral("Ventas de hoy"),
+                                                       QStringLiteral("12.450 CUP"),
+                                                       QStringLiteral("18 tickets · 3 fiados"), std::nullopt,
+                                                       VrIcons::receipt, noop()),
+                                          220);
+                    }});
+    rows.push_back({QStringLiteral("stat card estrecha"), [] {
+                        return fixedWidth(new StatCard(QStringLiteral("Ganancia del mes con gastos"),
+                                                       QStringLiteral("1.234.567,89 CUP"), std::nullopt,
+                                                       AppColors::success(), VrIcons::add),
+                                          130);
+                    }});
+    rows.push_back({QStringLiteral("stat row"), [] {
+                        auto* left = new StatCard(QStringLiteral("Semana"), QStringLiteral("45.000"),
+                                                  QStringLiteral("+12 % frente a la anterior"));
+                        auto* right = new StatCard(QStringLiteral("Mes"), QStringLiteral("180.300"));
+                        auto* gap = new QWidget;
+                        gap->setFixedWidth(10);
+                        return fixedWidth(new StatRow({left, gap, right}), 340);
+                    }});
+    for (bool obscured : {true, false})
+        rows.push_back(
+            {obscured ? QStringLiteral("password oculta") : QStringLiteral("password visible"), [obscured] {
+                 auto* field =
+                     new PasswordField(QStringLiteral("Contraseña"), QStringLiteral("Al menos 8 caracteres"));
+                 field->lineEdit()->setText(QStringLiteral("secreto123"));
+                 field->setObscured(obscured);
+                 return fixedWidth(field, 260);
+             }});
+    rows.push_back({QStringLiteral("large title"),
+                    [] { return fixedWidth(new LargeTitle(QStringLiteral("Mi negocio")), 260); }});
+    rows.push_back({QStringLiteral("settings gear"), [] { return new SettingsGear; }});
+    return rows;
+}
+
+std::vector<Element> foldingElements() {
+    std::vector<Element> rows;
+    rows.push_back({QStringLiteral("skeleton line"),
+                    [] {
+                        auto* line = new SkeletonLine(180, 14, 7);
+                        return new Skeleton(line);
+                    },
+                    [](QWidget* w) { holdAt(static_cast<Skeleton*>(w)->controller(), 0); }});
+    rows.push_back({QStringLiteral("skeleton card"), [] { return fixedWidth(new SkeletonCard, 340); }});
+    rows.push_back({QStringLiteral("skeleton list (3)"),
+                    [] { return fixedWidth(new SkeletonList(3, QMargins(16, 16, 16, 16)), 360); },
+                    [](QWidget* w) { holdAt(static_cast<Skeleton*>(w)->controller(), 0); }});
+    for (int lines : {2, 4})
+        rows.push_back(
+            {QStringLiteral("figure card %1 líneas, brillo").arg(lines),
+             [lines] { return fixedWidth(new SkeletonFigureCard(lines), 340); },
+             [](QWidget* w) { holdAt(static_cast<Skeleton*>(w)->controller(), Skeleton::kCycleMs / 3); }});
+    rows.push_back(
+        {QStringLiteral("hero card, brillo a la izquierda"),
+         [] { return fixedWidth(new SkeletonHeroCard, 340); },
+         [](QWidget* w) { holdAt(static_cast<Skeleton*>(w)->controller(), Skeleton::kCycleMs / 6); }});
+    const auto accordion = [](const QString& id) {
+        QList<QWidget*> tools{settingsRow(VrIcons::receipt, QStringLiteral("Ventas de la semana")),
+                              settingsRow(VrIcons::inventory, QStringLiteral("Lo más vendido"))};
+        return fixedWidth(new AccordionSection(id, QStringLiteral("Resumen de tu negocio"), VrIcons::receipt,
+                                               tools, QStringLiteral("Semana, mes, tasa y lo más vendido")),
+                          360);
+    };
+    rows.push_back({QStringLiteral("accordion cerrado"), [accordion] {
+                        accordionMemory().insert(QStringLiteral("galeria/cerrado"), false);
+                        return accordion(QStringLiteral("galeria/cerrado"));
+                    }});
+    rows.push_back({QStringLiteral("accordion abierto"), [accordion] {
+                        accordionMemory().insert(QStringLiteral("galeria/abierto"), true);
+                        return accordion(QStringLiteral("galeria/abierto"));
+                    }});
+    const auto drawer = [](const QString& id, QStringList labels, bool open) {
+        auto* controls = new QWidget;
+        auto* layout = new QHBoxLayout(controls);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (const auto& chipText : {QStringLiteral("Bebidas"), QStringLiteral("Con stock bajo")}) {
+            auto* chip = new QPushButton(chipText);
+            chip->setProperty("chip", true);
+            chip->setCheckable(true);
+            chip->setChecked(labels.contains(chipText));
+            layout->addWidget(chip);
+        }
+        layout->addStretch();
+        return fixedWidth(new FilterDrawer(id, controls, labels, noop(), open, QMargins(8, 0, 8, 0)), 360);
+    };
+    rows.push_back({QStringLiteral("filtros sin activos"),
+                    [drawer] { return drawer(QStringLiteral("galeria/a"), {}, false); }});
+    rows.push_back({QStringLiteral("filtros activos, cerrado"), [drawer] {
+                        return drawer(QStringLiteral("galeria/b"),
+                                      {QStringLiteral("Bebidas"), QStringLiteral("Con stock bajo")}, false);
+                    }});
+    rows.push_back({QStringLiteral("filtros abiertos"), [drawer] {
+                        return drawer(QStringLiteral("galeria/c"), {QStringLiteral("Bebidas")}, true);
+                    }});
+    for (bool hidden : {false, true})
+        rows.push_back({hidden ? QStringLiteral("screen intro oculta") : QStringLiteral("screen intro"),
+                        [] {
+                            return fixedWidth(
+                                new ScreenIntro(nullptr, QStringLiteral("productos"), VrIcons::inventory,
+                                                QStringLiteral("Productos"),
+                                                QStringLiteral("Aquí puedes agregar y organizar todo lo que "
+                                                               "vendes"),
+                                                QStringLiteral("crear-producto")),
+                                360);
+                        },
+                        [hidden](QWidget* w) {
+                            auto* intro = static_cast<ScreenIntro*>(w);
+                            if (hidden)
+                                intro->setHidden(true);
+                            intro->sizeBox()->animation()->setCurrentTime(ScreenIntro::kResizeMs);
+                        }});
+    return rows;
+}
+
+// Every VrIcons code point with the stand-in glyph it draws, to check by eye that each picture fits.
+std::vector<Element> iconElements() {
+    std::vector<Element> rows;
+    for (const auto& glyph : vrIconTable()) {
+        const char32_t codePoint = glyph.vrCodePoint;
+        rows.push_back({QStringLiteral("U+%1 %2")
+                            .arg(uint(codePoint), 4, 16, QLatin1Char('0'))
+                            .toUpper()
+                            .arg(QString::fromLatin1(glyph.name)),
+                        [codePoint] {
+                            auto* label = new QLabel(VrIcon{codePoint}.text());
+                            label->setTextFormat(Qt::PlainText);
+                            label->setFont(VrIcons::font(28));
+                            QPalette palette = label->palette();
+                            palette.setColor(QPalette::WindowText, AppColors::accent());
+                            label->setPalette(palette);
+                            return label;
+                        }});
+    }
+    return rows;
+}
+
 std::vector<Sheet> sheets() {
     return {
-        {QStringLiteral("buttons"), 4, buttonElements}, {QStringLiteral("cards"), 3, cardElements},
-        {QStringLiteral("brand"), 5, brandElements},    {QStringLiteral("theme"), 4, themeElements},
+        {QStringLiteral("buttons"), 4, buttonElements},
+        {QStringLiteral("cards"), 3, cardElements},
+        {QStringLiteral("brand"), 5, brandElements},
+        {QStringLiteral("theme"), 4, themeElements},
         {QStringLiteral("motion"), 3, motionElements},
+        {QStringLiteral("messages"), 3, messageElements},
+        {QStringLiteral("celebrations"), 3, celebrationElements},
+        {QStringLiteral("shared"), 4, sharedElements},
+        {QStringLiteral("folding"), 3, foldingElements},
+        {QStringLiteral("icons"), 8, iconElements},
     };
 }
 

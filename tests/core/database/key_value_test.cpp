@@ -92,4 +92,12 @@ TEST_F(KeyValueStoreTest, WatchedKeyEmitsAfterEveryKeyValueWrite) {
 }
 
 } // namespace
+TEST_F(KeyValueStoreTest, AStatementQueuedWhenTheDatabaseIsDestroyedStillAnswersItsWaiter) {
+    await(db().setValue("k", "v")); // the connection is open
+    auto pending = SharedFuture<std::optional<QString>>::start(db().getValue("k"));
+    m_db.reset(); // destroyed without close(), the read still queued
+    ASSERT_TRUE(runUntil([&] { return pending.isReady(); }));
+    EXPECT_EQ(pending.result(), QString("v"));
+}
+
 } // namespace verallo::test

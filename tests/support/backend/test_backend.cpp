@@ -1,5 +1,7 @@
 #include "support/backend/test_backend.h"
 
+#include "support/backend/realtime_rooms.h"
+
 #include <QAbstractHttpServer>
 #include <QHttpServerRequest>
 #include <QMetaEnum>
@@ -23,6 +25,8 @@ public:
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+            return m_owner.realtime().acceptUpgrade(request, socket);
         m_owner.handle(request, socket);
         return true;
     }
@@ -243,9 +247,12 @@ Fault Fault::unauthorizedOnce() {
     return answer(401, errorBody(QStringLiteral("JWT expired"), QStringLiteral("PGRST301")), 1);
 }
 
-TestBackend::TestBackend(Clock* clock) : m_clock(clock), m_server(std::make_unique<Frontend>(*this)) {}
+TestBackend::TestBackend(Clock* clock)
+    : m_clock(clock), m_server(std::make_unique<Frontend>(*this)),
+      m_realtime(std::make_unique<RealtimeRooms>(*this, *m_server)) {}
 
 TestBackend::~TestBackend() {
+    m_realtime.reset();
     m_delayed.clear();
     releaseHangingConnections();
 }
@@ -582,9 +589,12 @@ TestBackend::Response TestBackend::authRoute(const LoggedRequest& request) {
     }
     if (path == QLatin1String("/auth/v1/recover") && request.method == QLatin1String("POST")) {
         const QString email = stringField(body, "email");
-        if (userIdByEmail(email))
+        if (userIdByEmail(email)) {
             m_recoveryCodes[email.toLower()] = QStringLiteral("%1").arg(
                 QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
+            if (m_recoveryCodeSink)
+                m_recoveryCodeSink(email, m_recoveryCodes[email.toLower()]);
+        }
         return json(200, Json::object());
     }
     if (path == QLatin1String("/auth/v1/verify") && request.method == QLatin1String("POST")) {

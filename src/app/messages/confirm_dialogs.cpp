@@ -1,0 +1,113 @@
+#include "app/messages/confirm_dialogs.h"
+
+#include "app/theme/theme.h"
+#include "app/ui/soft_dialog.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+constexpr int kCardWidth = 340;
+
+// The card of an alert, in the theme's card colour.
+class AlertCard : public QWidget {
+public:
+    explicit AlertCard(QWidget* parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColors::card());
+        painter.drawRoundedRect(QRectF(rect()), 24, 24);
+    }
+};
+
+QLabel* plainLabel(const QString& text, const TextStyle& style) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(style.font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, style.color);
+    label->setPalette(palette);
+    return label;
+}
+
+QWidget* buildAlert(SoftDialog& dialog, const ConfirmSpec& spec) {
+    const AppTextTheme text = appTextTheme();
+    auto* card = new AlertCard;
+    card->setFixedWidth(kCardWidth);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(12);
+    QLabel* title = plainLabel(spec.title, text.titleLarge);
+    title->setAccessibleName(spec.title);
+    column->addWidget(title);
+    TextStyle body = text.bodyMedium;
+    body.color = AppColors::secondaryLabel();
+    column->addWidget(plainLabel(spec.content, body));
+    column->addSpacing(8);
+    auto* decline = new QPushButton(spec.declineLabel);
+    decline->setProperty("variant", QStringLiteral("text"));
+    decline->setObjectName(QStringLiteral("decline"));
+    auto* accept = new QPushButton(spec.confirmLabel);
+    accept->setObjectName(QStringLiteral("confirm"));
+    accept->setDefault(true);
+    // Long labels that cannot share a row stack, the prominent choice first.
+    constexpr int kInnerWidth = kCardWidth - 48;
+    if (decline->sizeHint().width() + accept->sizeHint().width() + 8 <= kInnerWidth) {
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch();
+        buttons->addWidget(decline);
+        buttons->addWidget(accept);
+        column->addLayout(buttons);
+    } else {
+        column->addWidget(accept, 0, Qt::AlignRight);
+        column->addWidget(decline, 0, Qt::AlignRight);
+    }
+    QObject::connect(decline, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(false); });
+    QObject::connect(accept, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(true); });
+    return card;
+}
+
+} // namespace
+
+ConfirmSpec discardSpec() {
+    return {QStringLiteral("¿Salir sin guardar?"), QStringLiteral("Perderás lo que escribiste."),
+            QStringLiteral("Seguir editando"), QStringLiteral("Salir sin guardar")};
+}
+
+ConfirmSpec belowCostSpec() {
+    return {QStringLiteral("El precio queda por debajo del costo"),
+            QStringLiteral("Venderías perdiendo dinero con este producto. ¿Confirmar de todos modos?"),
+            QStringLiteral("No, revisar"), QStringLiteral("Confirmar")};
+}
+
+SoftDialog* openConfirmDialog(QWidget* context, const ConfirmSpec& spec) {
+    return openSoftDialog(context, [spec](SoftDialog& dialog) { return buildAlert(dialog, spec); });
+}
+
+QCoro::Task<bool> confirm(QWidget* context, ConfirmSpec spec) {
+    const QVariant result = co_await qCoro(openConfirmDialog(context, spec), &SoftDialog::closed);
+    co_return result.isValid() && result.toBool();
+}
+
+QCoro::Task<bool> confirmDiscard(QWidget* context) {
+    return confirm(context, discardSpec());
+}
+
+QCoro::Task<bool> confirmBelowCost(QWidget* context) {
+    return confirm(context, belowCostSpec());
+}
+
+} // namespace verallo

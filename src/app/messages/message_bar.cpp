@@ -1,0 +1,152 @@
+#include "app/messages/message_bar.h"
+
+#include "app/errors/friendly_error.h"
+#include "app/theme/painting.h"
+#include "app/theme/theme.h"
+#include "app/ui/soft_dialog.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace verallo {
+
+namespace {
+
+const char* const kManagerName = "verallo_messageBarManager";
+constexpr int kPadH = 16;
+constexpr int kPadV = 14;
+
+AppTheme currentTheme() {
+    return buildTheme(themeIsDark() ? Brightness::Dark : Brightness::Light, themeIsHighContrast());
+}
+
+} // namespace
+
+MessageBar::MessageBar(const QString& text, bool error, QWidget* parent)
+    : QWidget(parent), m_text(text), m_error(error) {
+    installKitAccessibility();
+    const AppTheme theme = currentTheme();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kPadH, kPadV, error ? 8 : kPadH, kPadV);
+    row->setSpacing(8);
+    m_label = new QLabel(text, this);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    m_label->setFont(theme.text.bodyMedium.font);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, theme.snackBarText);
+    m_label->setPalette(palette);
+    row->addWidget(m_label, 1);
+    if (error) {
+        m_close = new QPushButton(QStringLiteral("Cerrar"), this);
+        m_close->setProperty("variant", QStringLiteral("text"));
+        m_close->setCursor(Qt::PointingHandCursor);
+        // On the dark bar the action reads in the bar's text colour, not the page's accent.
+        m_close->setStyleSheet(QStringLiteral("color: %1;").arg(theme.snackBarText.name()));
+        row->addWidget(m_close, 0, Qt::AlignVCenter);
+        connect(m_close, &QPushButton::clicked, this, &MessageBar::dismissed);
+    }
+}
+
+int MessageBar::heightFor(int width) const {
+    return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                         : layout()->sizeHint().height();
+}
+
+void MessageBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(currentTheme().snackBarBackground);
+    painter.drawPath(roundedPath(QRectF(rect()), kSoftCorners));
+}
+
+void MessageBar::mousePressEvent(QMouseEvent* event) {
+    m_pressX = int(event->position().x());
+    event->accept();
+}
+
+void MessageBar::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void MessageBar::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (m_pressX && std::abs(int(event->position().x()) - *m_pressX) >= kSwipeDistance)
+        emit dismissed();
+    m_pressX.reset();
+}
+
+MessageBarManager::MessageBarManager(QWidget* page) : QObject(page), m_page(page) {
+    setObjectName(QLatin1String(kManagerName));
+    page->installEventFilter(this);
+}
+
+MessageBarManager* MessageBarManager::forContext(QWidget* context) {
+    QWidget* page = context ? dialogHostFor(context) : nullptr;
+    if (!page)
+        return nullptr;
+    for (QObject* child : page->children())
+        if (auto* manager = qobject_cast<MessageBarManager*>(child))
+            return manager;
+    return new MessageBarManager(page);
+}
+
+void MessageBarManager::enqueue(const QString& text, bool error) {
+    m_queue.push_back({text, error});
+    if (!m_current)
+        showNext();
+}
+
+void MessageBarManager::closeCurrent() {
+    m_autoClose.cancel();
+    if (m_current) {
+        m_current->hide();
+        m_current->deleteLater();
+        m_current = nullptr;
+    }
+    showNext();
+}
+
+void MessageBarManager::showNext() {
+    if (m_queue.empty() || !m_page)
+        return;
+    const Pending next = m_queue.front();
+    m_queue.pop_front();
+    m_current = new MessageBar(next.text, next.error, m_page);
+    connect(m_current, &MessageBar::dismissed, this, &MessageBarManager::closeCurrent);
+    place();
+    m_current->show();
+    m_current->raise();
+    QAccessibleEvent shown(m_current.data(), QAccessible::Alert);
+    QAccessible::updateAccessibility(&shown);
+    if (const auto after = messageAutoCloseAfter(next.text, next.error))
+        m_autoClose = appClock().singleShot(*after, [this] { closeCurrent(); });
+}
+
+void MessageBarManager::place() {
+    if (!m_current || !m_page)
+        return;
+    const int width = std::max(0, std::min(m_page->width() - 2 * MessageBar::kMargin, MessageBar::kMaxWidth));
+    const int height = m_current->heightFor(width);
+    m_current->setGeometry((m_page->width() - width) / 2, m_page->height() - MessageBar::kMargin - height,
+                           width, height);
+}
+
+bool MessageBarManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_page && event->type() == QEvent::Resize)
+        place();
+    return QObject::eventFilter(watched, event);
+}
+
+void showMessage(QWidget* context, const QString& text, bool error) {
+    if (auto* manager = MessageBarManager::forContext(context))
+        manager->enqueue(text, error);
+}
+
+} // namespace verallo

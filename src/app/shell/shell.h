@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/ui/soft_dialog.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace verallo {
+
+class AppDatabase;
+class AppNavigationBar;
+class Router;
+class SideNav;
+class TabFade;
+class VeralloIntroOverlay;
+
+// What the shell needs from outside the router.
+struct ShellServices {
+    // Handed to the update service; may be null.
+    AppDatabase* database = nullptr;
+    // Shows a short text in the message bar of the page holding `context`.
+    std::function<void(QWidget* context, const QString& text)> showMessage;
+};
+
+// The page of the shell route: frames the router's branch container with the main navigation (a side bar on
+// wide windows, a floating bottom bar on narrow ones), handles the keyboard on wide windows and, once per
+// run, reports a finished update and offers a newer one.
+class Shell : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideBreakpoint = 760;
+    static constexpr int kMaxContentWidth = 1700;
+
+    Shell(Router& router, QWidget* branches, ShellServices services = {}, QWidget* parent = nullptr);
+    ~Shell() override;
+
+    bool isWide() const { return m_wide; }
+    // The highlighted destination.
+    int selectedItem() const;
+    // Switches to item `item`'s branch; on the current branch, returns it to its root screen.
+    void selectItem(int item);
+    // Opens the shortcuts help unless it is open already.
+    void showHelp();
+    SoftDialog* helpDialog() const { return m_help; }
+
+    SideNav* sideNav() const { return m_sideNav; }
+    AppNavigationBar* bottomBar() const { return m_bottomBar; }
+    TabFade* tabFade() const { return m_fade; }
+    VeralloIntroOverlay* introOverlay() const { return m_overlay; }
+
+    // Whether a shell of this run has started the first-frame update work.
+    static bool firstFrameWorkStarted();
+    static void resetFirstFrameWorkForTesting();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onBranchChanged(int branch);
+    void arrange();
+    void takeFocusIfFree();
+
+    Router& m_router;
+    ShellServices m_services;
+    VeralloIntroOverlay* m_overlay = nullptr;
+    QWidget* m_body = nullptr;
+    SideNav* m_sideNav = nullptr;
+    QWidget* m_divider = nullptr;
+    TabFade* m_fade = nullptr;
+    AppNavigationBar* m_bottomBar = nullptr;
+    QPointer<SoftDialog> m_help;
+    bool m_wide = false;
+    bool m_arranged = false;
+    bool m_startsUpdateWork = false;
+};
+
+// The shell route's builder.
+QWidget* buildShell(Router& router, QWidget* branches, ShellServices services = {});
+
+} // namespace verallo

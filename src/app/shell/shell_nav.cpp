@@ -1,0 +1,404 @@
+#include "app/shell/shell_nav.h"
+
+#include "app/theme/painting.h"
+#include "app/theme/theme.h"
+#include "app/ui/easing.h"
+#include "app/ui/ornaments.h"
+#include "app/ui/reduced_motion.h"
+#include "app/ui/verallo_mark_painter.h"
+#include "features/tour/tour_target.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+constexpr VrIcon kKeyboardIcon{0xE312};
+
+QString tourId(int item) {
+    return QStringLiteral("nav.%1").arg(item);
+}
+
+void drawIcon(QPainter& painter, const QRectF& box, VrIcon icon, int size, const QColor& color) {
+    painter.setFont(VrIcons::font(size));
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, icon.text());
+}
+
+// The application icon of the side bar header: the brand mark on a rounded tile.
+class AppIconView : public QWidget {
+public:
+    explicit AppIconView(QWidget* parent = nullptr) : QWidget(parent) {
+        setFixedSize(36, 36);
+        hideFromAccessibility(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = rect();
+        const QPainterPath tile = roundedPath(box, {10, 10, 10, 10});
+        painter.fillPath(tile, AppColors::background());
+        painter.setClipPath(tile);
+        VeralloMarkPainter::themed(1).paint(painter, box.size());
+    }
+};
+
+// The "Atajos de teclado" text button at the foot of the side bar.
+class HelpButton : public QWidget, public AccessibleNode {
+public:
+    HelpButton(std::function<void()> onPressed, QWidget* parent)
+        : QWidget(parent), m_onPressed(std::move(onPressed)) {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        installKitAccessibility();
+    }
+
+    static QString label() { return QStringLiteral("Atajos de teclado  ·  ?"); }
+
+    QSize sizeHint() const override { return {208, 40}; }
+    QAccessible::Role accessibleNodeRole() const override { return QAccessible::Button; }
+    QString accessibleNodeLabel() const override { return label(); }
+    bool accessibleNodeExcludesChildren() const override { return true; }
+    bool accessibleNodePress() override {
+        if (m_onPressed)
+            m_onPressed();
+        return true;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = rect();
+        if (underMouse())
+            painter.fillPath(roundedPath(box, {20, 20, 20, 20}), withOpacity(AppColors::accent(), 0.08));
+        const QColor color = AppColors::accent();
+        QRectF icon(12, (box.height() - 18) / 2, 18, 18);
+        drawIcon(painter, icon, kKeyboardIcon, 18, color);
+        QFont font = appFont(kInterFamily, 13, 600);
+        painter.setFont(font);
+        painter.setPen(color);
+        const QRectF text(icon.right() + 8, 0, box.width() - icon.right() - 8 - 12, box.height());
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(label(), Qt::ElideRight, int(text.width())));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            accessibleNodePress();
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    std::function<void()> m_onPressed;
+};
+
+} // namespace
+
+// --- SideNavRow
+
+SideNavRow::SideNavRow(int item, std::function<void(int)> onSelect, QWidget* parent)
+    : QWidget(parent), m_item(item), m_onSelect(std::move(onSelect)) {
+    setFixedHeight(kHeight);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    installKitAccessibility();
+    m_barAnimation.setStartValue(0.0);
+    m_barAnimation.setEndValue(1.0);
+    connect(&m_barAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_bar = value.toReal();
+        update();
+    });
+    TourTarget::attach(this, tourId(item));
+}
+
+void SideNavRow::setSelected(bool selected, bool animate) {
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    m_barAnimation.stop();
+    const int duration = animate ? motionDur(kBarMs) : 0;
+    if (selected && duration > 0) {
+        m_bar = 0;
+        m_barAnimation.setDuration(duration);
+        m_barAnimation.start();
+    } else {
+        m_bar = selected ? 1 : 0;
+    }
+    update();
+}
+
+QString SideNavRow::accessibleNodeLabel() const {
+    return navTabs()[size_t(m_item)].label;
+}
+
+bool SideNavRow::accessibleNodePress() {
+    if (m_onSelect)
+        m_onSelect(m_item);
+    return true;
+}
+
+void SideNavRow::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void SideNavRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        accessibleNodePress();
+}
+
+void SideNavRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    const QPainterPath shape = roundedPath(box, {12, 12, 12, 12});
+    if (m_selected)
+        painter.fillPath(shape, AppColors::tintBg());
+    else if (underMouse())
+        painter.fillPath(shape, withOpacity(AppColors::label(), 0.04));
+    if (m_bar > 0) {
+        const qreal height = kBarHeight * m_bar;
+        painter.fillPath(roundedPath(QRectF(4, (box.height() - height) / 2, 3, height), {3, 3, 3, 3}),
+                         AppColors::accent());
+    }
+    const NavTab& tab = navTabs()[size_t(m_item)];
+    const QRectF icon(16, (box.height() - 22) / 2, 22, 22);
+    drawIcon(painter, icon, m_selected ? tab.selectedIcon : tab.icon, 22,
+             m_selected ? AppColors::accent() : AppColors::secondaryLabel());
+
+    QFont hintFont = appFont(kInterFamily, 11, 500);
+    const QString hint = QStringLiteral("Ctrl %1").arg(m_item + 1);
+    const qreal hintWidth = QFontMetricsF(hintFont).horizontalAdvance(hint);
+    const QRectF hintBox(box.width() - 16 - hintWidth, 0, hintWidth, box.height());
+    painter.setFont(hintFont);
+    painter.setPen(withOpacity(AppColors::secondaryLabel(), 0.7 * AppColors::secondaryLabel().alphaF()));
+    painter.drawText(hintBox, Qt::AlignVCenter | Qt::AlignRight, hint);
+
+    QFont labelFont = appTextTheme().bodyLarge.font;
+    labelFont.setWeight(m_selected ? QFont::Bold : QFont::Medium);
+    painter.setFont(labelFont);
+    painter.setPen(m_selected ? AppColors::accent() : AppColors::label());
+    const QRectF label(icon.right() + 14, 0, hintBox.left() - 8 - icon.right() - 14, box.height());
+    painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(tab.label, Qt::ElideRight, int(label.width())));
+}
+
+// --- SideNav
+
+SideNav::SideNav(std::function<void(int)> onSelect, std::function<void()> onShowHelp, QWidget* parent)
+    : QWidget(parent) {
+    setFixedWidth(kWidth);
+    // Painted first so that it lies behind the rows; it takes no taps.
+    m_wedges = new WedgesView(WedgesPainter{AppColors::card(), kWedgesOpacity}, this);
+    m_wedges->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(20, 24, 20, 18);
+    headerRow->setSpacing(12);
+    headerRow->addWidget(new AppIconView(header));
+    auto* name = new QLabel(QStringLiteral("Verallo"), header);
+    name->setTextFormat(Qt::PlainText);
+    QFont nameFont = appTextTheme().titleMedium.font;
+    nameFont.setWeight(QFont::Bold);
+    name->setFont(nameFont);
+    QPalette palette = name->palette();
+    palette.setColor(QPalette::WindowText, AppColors::label());
+    name->setPalette(palette);
+    headerRow->addWidget(name, 1);
+    column->addWidget(header);
+
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(12, 0, 12, 0);
+    rows->setSpacing(2);
+    for (int i = 0; i < kNavItemCount; ++i) {
+        m_rows[size_t(i)] = new SideNavRow(i, onSelect, this);
+        rows->addWidget(m_rows[size_t(i)]);
+    }
+    column->addLayout(rows);
+    column->addStretch(1);
+
+    auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(12, 0, 12, 14);
+    m_helpButton = new HelpButton(std::move(onShowHelp), this);
+    TourTarget::attach(m_helpButton, QStringLiteral("nav.atajos"));
+    foot->addWidget(m_helpButton);
+    column->addLayout(foot);
+}
+
+void SideNav::setSelectedItem(int item) {
+    const bool first = m_selected < 0;
+    m_selected = item;
+    for (auto* row : m_rows)
+        row->setSelected(row->item() == item, !first);
+}
+
+void SideNav::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColors::card());
+}
+
+void SideNav::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_wedges->setWedges(WedgesPainter{AppColors::card(), kWedgesOpacity});
+    m_wedges->setGeometry(0, height() - kWedgesBand, width(), kWedgesBand);
+    m_wedges->lower();
+}
+
+// --- NavItem
+
+NavItem::NavItem(int item, std::function<void(int)> onSelect, QWidget* parent)
+    : QWidget(parent), m_item(item), m_onSelect(std::move(onSelect)) {
+    setFixedHeight(kHeight);
+    setCursor(Qt::PointingHandCursor);
+    installKitAccessibility();
+    m_animation.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_progress = value.toReal();
+        update();
+    });
+    TourTarget::attach(this, tourId(item));
+}
+
+void NavItem::setSelected(bool selected, bool animate) {
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    m_animation.stop();
+    const int duration = animate ? motionDur(kAnimationMs) : 0;
+    if (duration > 0) {
+        m_animation.setDuration(duration);
+        m_animation.setStartValue(m_progress);
+        m_animation.setEndValue(selected ? 1.0 : 0.0);
+        m_animation.start();
+    } else {
+        m_progress = selected ? 1 : 0;
+    }
+    update();
+}
+
+qreal NavItem::pillWidth() const {
+    return std::max(0, width() - 4) * m_progress;
+}
+
+QFont NavItem::labelFont() const {
+    // A fixed pixel size: the bar's labels never grow with the text scale.
+    QFont font = appFont(kInterFamily, 11, m_selected ? 700 : 600, -0.1);
+    const QString& label = navTabs()[size_t(m_item)].label;
+    const qreal room = std::max(1, width() - 4);
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(label);
+    if (natural > room)
+        font.setPixelSize(std::max(1, int(11 * room / natural)));
+    return font;
+}
+
+QString NavItem::accessibleNodeLabel() const {
+    return navTabs()[size_t(m_item)].label;
+}
+
+bool NavItem::accessibleNodePress() {
+    if (m_onSelect)
+        m_onSelect(m_item);
+    return true;
+}
+
+void NavItem::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void NavItem::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        accessibleNodePress();
+}
+
+void NavItem::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    const qreal pill = pillWidth();
+    if (pill > 0) {
+        const QRectF shape((box.width() - pill) / 2, (box.height() - kPillHeight) / 2, pill, kPillHeight);
+        painter.fillPath(roundedPath(shape, {18, 18, 18, 18}),
+                         withOpacity(AppColors::accent(), themeIsDark() ? 0.18 : 0.11));
+    }
+    const NavTab& tab = navTabs()[size_t(m_item)];
+    const QColor color = m_selected ? AppColors::accent() : AppColors::secondaryLabel();
+    const QFont font = labelFont();
+    const qreal labelHeight = QFontMetricsF(font).height();
+    const qreal top = (box.height() - 24 - 2 - labelHeight) / 2;
+    drawIcon(painter, QRectF(0, top, box.width(), 24), m_selected ? tab.selectedIcon : tab.icon, 24, color);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(2, top + 26, box.width() - 4, labelHeight), Qt::AlignCenter, tab.label);
+}
+
+// --- AppNavigationBar
+
+AppNavigationBar::AppNavigationBar(std::function<void(int)> onSelect, int selectedItem, QWidget* parent)
+    : QWidget(parent) {
+    setFixedHeight(kBarHeight + kBottomInset);
+    for (int i = 0; i < kNavItemCount; ++i)
+        m_items[size_t(i)] = new NavItem(i, onSelect, this);
+    setSelectedItem(selectedItem);
+}
+
+void AppNavigationBar::setSelectedItem(int item) {
+    // The first selection shows at once; only later changes animate.
+    const bool first = m_selected < 0;
+    m_selected = item;
+    for (auto* navItem : m_items)
+        navItem->setSelected(navItem->item() == item, !first);
+}
+
+QRect AppNavigationBar::barRect() const {
+    return QRect(kSideInset, 0, std::max(0, width() - 2 * kSideInset), kBarHeight);
+}
+
+void AppNavigationBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QRect bar = barRect();
+    const int inner = std::max(0, bar.width() - 12);
+    const qreal itemWidth = inner / qreal(kNavItemCount);
+    for (int i = 0; i < kNavItemCount; ++i) {
+        const int left = bar.left() + 6 + int(std::round(i * itemWidth));
+        const int right = bar.left() + 6 + int(std::round((i + 1) * itemWidth));
+        m_items[size_t(i)]->setGeometry(left, bar.top() + (kBarHeight - NavItem::kHeight) / 2, right - left,
+                                        NavItem::kHeight);
+    }
+}
+
+void AppNavigationBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = roundedPath(QRectF(barRect()), {kRadius, kRadius, kRadius, kRadius});
+    ShadowList shadows;
+    if (themeIsDark())
+        shadows = {{QColor(0, 0, 0, 0x66), {0, 10}, 28, 0}};
+    else
+        shadows = {{QColor(0x1B, 0x2A, 0x4A, 0x14), {0, 1}, 3, 0},
+                   {QColor(0x1B, 0x2A, 0x4A, 0x26), {0, 12}, 32, 0}};
+    paintShadows(painter, shape, shadows);
+    // Widgets cannot blur what lies behind them. The bar sits below the content, over the plain page
+    // background, so the blurred backdrop would be that background: paint it, then the glass over it.
+    painter.fillPath(shape, AppColors::background());
+    painter.fillPath(shape, AppColors::glass());
+    painter.setPen(QPen(AppColors::glassEdge(), 1));
+    painter.drawPath(
+        roundedPath(QRectF(barRect()).adjusted(0.5, 0.5, -0.5, -0.5), {kRadius, kRadius, kRadius, kRadius}));
+}
+
+AppNavigationBar* appNavigationBar(QWidget* context, std::function<void(int)> onSelect, int selectedItem) {
+    return new AppNavigationBar(std::move(onSelect), selectedItem, context);
+}
+
+} // namespace verallo

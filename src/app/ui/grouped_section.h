@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+namespace verallo {
+
+class KeyCard;
+
+// Settings-style rows on one card, divided by hairlines past the rows' icons, under an optional header and
+// over an optional footer.
+class GroupedSection : public QWidget {
+    Q_OBJECT
+public:
+    GroupedSection(QList<QWidget*> children, bool inset = true, std::optional<QString> header = std::nullopt,
+                   std::optional<QString> footer = std::nullopt, QWidget* parent = nullptr);
+
+    KeyCard* card() const { return m_card; }
+    int dividerCount() const { return m_dividers; }
+
+private:
+    KeyCard* m_card;
+    int m_dividers = 0;
+};
+
+} // namespace verallo

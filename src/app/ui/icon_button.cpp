@@ -1,0 +1,32 @@
+#include "app/ui/icon_button.h"
+
+#include "app/theme/app_colors.h"
+
+#include <QPainter>
+
+namespace verallo {
+
+IconButton::IconButton(VrIcon icon, int iconSize, const QString& tooltip, QWidget* parent)
+    : QToolButton(parent), m_icon(icon), m_iconSize(iconSize) {
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    setCursor(Qt::PointingHandCursor);
+    setAutoRaise(true);
+    setMinimumSize(iconSize + 12, iconSize + 12);
+}
+
+void IconButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || underMouse()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(AppColors::secondaryLabel(), isDown() ? 0.16 : 0.08));
+        const qreal side = std::min(width(), height()) - 8;
+        painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+    }
+    painter.setPen(AppColors::secondaryLabel());
+    painter.setFont(VrIcons::font(m_iconSize));
+    painter.drawText(QRectF(rect()), Qt::AlignCenter, m_icon.text());
+}
+
+} // namespace verallo

@@ -1,0 +1,74 @@
+#include "app/ui/password_field.h"
+
+#include "app/theme/fonts.h"
+#include "app/theme/theme.h"
+#include "app/ui/text_block.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+QIcon glyphIcon(VrIcon icon, const QColor& color) {
+    const qreal dpr = 2;
+    QPixmap pixmap(QSize(20, 20) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(color);
+    painter.setFont(VrIcons::font(20));
+    painter.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, icon.text());
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+PasswordField::PasswordField(QString label, std::optional<QString> hint,
+                             std::function<void(const QString&)> onSubmitted, QStringList autofillHints,
+                             QWidget* parent)
+    : QWidget(parent), m_edit(new QLineEdit), m_toggle(new QAction(this)),
+      m_autofillHints(std::move(autofillHints)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto labelStyle = appTextTheme().labelMedium;
+    labelStyle.color = AppColors::secondaryLabel();
+    layout->addWidget(new TextBlock(label, labelStyle, 1));
+    layout->addWidget(m_edit);
+    m_edit->setAccessibleName(label);
+    if (hint)
+        m_edit->setPlaceholderText(*hint);
+    // Every hidden character is the same round dot, whatever the style would choose.
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+    m_edit->setProperty("autofillHints", m_autofillHints);
+    m_edit->addAction(m_toggle, QLineEdit::TrailingPosition);
+    connect(m_toggle, &QAction::triggered, this, [this] { setObscured(!m_obscured); });
+    if (onSubmitted)
+        connect(m_edit, &QLineEdit::returnPressed, this,
+                [this, onSubmitted = std::move(onSubmitted)] { onSubmitted(m_edit->text()); });
+    setObscured(true);
+}
+
+void PasswordField::setObscured(bool obscured) {
+    m_obscured = obscured;
+    m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    // No suggestions or corrections ever; the platform treats the hidden text as sensitive.
+    Qt::InputMethodHints hints = Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+    if (obscured)
+        hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData;
+    m_edit->setInputMethodHints(hints);
+    m_toggle->setIcon(
+        glyphIcon(obscured ? VrIcons::visibility : VrIcons::visibilityOff, AppColors::secondaryLabel()));
+    const QString tip =
+        obscured ? QStringLiteral("Mostrar contraseña") : QStringLiteral("Ocultar contraseña");
+    m_toggle->setToolTip(tip);
+    m_toggle->setText(tip);
+}
+
+} // namespace verallo

@@ -1,0 +1,86 @@
+#include "app/ui/stat_card.h"
+
+#include "app/theme/theme.h"
+#include "app/ui/accessibility.h"
+#include "app/ui/animated_value_text.h"
+#include "app/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+class SmallIcon : public QWidget {
+public:
+    SmallIcon(VrIcon icon, QColor color) : m_icon(icon), m_color(color) {
+        setFixedSize(16, 16);
+        hideFromAccessibility(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(m_color);
+        painter.setFont(VrIcons::font(16));
+        painter.drawText(QRectF(rect()), Qt::AlignCenter, m_icon.text());
+    }
+
+private:
+    VrIcon m_icon;
+    QColor m_color;
+};
+
+} // namespace
+
+StatCard::StatCard(QString label, QString value, std::optional<QString> caption, std::optional<QColor> color,
+                   std::optional<VrIcon> icon, std::function<void()> onTap, QWidget* parent)
+    : KeyCard(new QWidget, std::move(onTap), QMargins(16, 14, 16, 14), QMargins(), QString(),
+              KeyCardKind::List, parent) {
+    const auto text = appTextTheme();
+    auto* column = new QVBoxLayout(child());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch();
+    auto* top = new QHBoxLayout;
+    top->setSpacing(0);
+    if (icon) {
+        top->addWidget(new SmallIcon(*icon, color.value_or(AppColors::secondaryLabel())), 0, Qt::AlignTop);
+        top->addSpacing(6);
+    }
+    top->addWidget(new TextBlock(label, text.labelMedium, 2), 1);
+    column->addLayout(top);
+    column->addSpacing(6);
+    auto style = withWeight(text.titleLarge, 700);
+    style.font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    style.color = color.value_or(AppColors::label());
+    m_value = new AnimatedValueText(value, style, Qt::AlignLeft);
+    m_value->setScaleDownToFit(true);
+    column->addWidget(m_value);
+    if (caption) {
+        column->addSpacing(2);
+        m_caption = new TextBlock(*caption, text.bodySmall, 3);
+        column->addWidget(m_caption);
+    }
+    column->addStretch();
+    setSemanticLabel(label + QStringLiteral(": ") + value);
+}
+
+void StatCard::setValue(const QString& value) {
+    m_value->setText(value);
+}
+
+StatRow::StatRow(QList<QWidget*> children, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (QWidget* child : children) {
+        child->setSizePolicy(child->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        row->addWidget(child, 0);
+    }
+}
+
+} // namespace verallo

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/theme/fonts.h"
+#include "app/ui/accessibility.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace verallo {
+
+// One line of plain text, cut with an ellipsis when it does not fit.
+class VrText : public QWidget {
+    Q_OBJECT
+public:
+    VrText(QString text, QFont font, QColor color, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+};
+
+// A filter chip: stadium-shaped, tinted in the accent when selected.
+class VrPill : public QWidget, public AccessibleNode {
+    Q_OBJECT
+public:
+    VrPill(QString label, bool selected, std::function<void()> onTap, VrIcon icon = {},
+           QWidget* parent = nullptr);
+
+    QString label() const { return m_label; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+
+    QSize sizeHint() const override;
+    QAccessible::Role accessibleNodeRole() const override { return QAccessible::Button; }
+    QString accessibleNodeLabel() const override { return m_label; }
+    bool accessibleNodeExcludesChildren() const override { return true; }
+    bool accessibleNodePress() override;
+    bool accessibleNodeSelectable() const override { return true; }
+    bool accessibleNodeSelected() const override { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QFont labelFont() const;
+
+    QString m_label;
+    bool m_selected;
+    std::function<void()> m_onTap;
+    VrIcon m_icon;
+};
+
+// A short status label on a soft tint of its own colour.
+class VrBadge : public QWidget {
+    Q_OBJECT
+public:
+    VrBadge(QString label, QColor color, VrIcon icon = {}, QWidget* parent = nullptr);
+
+    QString label() const { return m_label; }
+    // The label as drawn at the current width.
+    QString shownLabel() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont labelFont() const;
+    QRectF labelRect() const;
+
+    QString m_label;
+    QColor m_color;
+    VrIcon m_icon;
+};
+
+// The header of a desktop page: title, optional subtitle on the same baseline, then the actions.
+class VrHeader : public QWidget {
+    Q_OBJECT
+public:
+    VrHeader(QString title, QString subtitle = {}, std::vector<QWidget*> actions = {},
+             QWidget* parent = nullptr);
+
+    QString title() const { return m_title; }
+    QString subtitle() const { return m_subtitle; }
+    // The subtitle as drawn at the current width (cut with an ellipsis).
+    QString shownSubtitle() const;
+    // The part holding title and subtitle, which takes the free width.
+    QWidget* lead() const { return m_lead; }
+
+    static QFont titleFont();
+    static QFont subtitleFont();
+
+private:
+    QString m_title;
+    QString m_subtitle;
+    QWidget* m_lead;
+};
+
+// Keeps a narrow screen readable on wide windows: from 760 px the child sits at the top centre, at most
+// `maxWidth` wide; below that it fills the width.
+class VrColumn : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideFrom = 760;
+
+    VrColumn(QWidget* child, int maxWidth, QWidget* parent = nullptr);
+
+    QWidget* child() const { return m_child; }
+    int maxWidth() const { return m_maxWidth; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<QWidget> m_child;
+    int m_maxWidth;
+};
+
+} // namespace verallo

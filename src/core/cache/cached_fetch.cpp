@@ -1,0 +1,66 @@
+#include "core/cache/cached_fetch.h"
+
+#include "core/backend/backend_errors.h"
+#include "core/database/app_database.h"
+#include "core/database/key_value_keys.h"
+#include "core/sync/outbox_policy.h"
+#include "core/time/clock.h"
+
+namespace verallo::detail {
+
+namespace {
+
+bool isPermanentRefusal(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PostgrestException& e) {
+        return isPermanentServerError(e.message(), e.code().value_or(QString()));
+    } catch (...) {
+        return false;
+    }
+}
+
+// Local time with its offset: it reads back as the same instant on any machine.
+QString localNowText() {
+    const QDateTime local = appClock().now().toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+QCoro::Task<> keepCachedCopy(AppDatabase* db, QString key, Json data) {
+    try {
+        const Json entry{{"at", sstr(localNowText())}, {"data", std::move(data)}};
+        co_await db->setValue(kv::cache(key), qstr(entry.dump()));
+    } catch (...) {
+    }
+}
+
+QCoro::Task<Cached<Json>> cachedCopyAfter(AppDatabase* db, QString key, std::exception_ptr failure) {
+    if (isPermanentRefusal(failure))
+        std::rethrow_exception(failure);
+    std::optional<QString> stored;
+    try {
+        stored = co_await db->getValue(kv::cache(key));
+    } catch (...) {
+        // The copy is out of reach as well: the read's own error says more.
+    }
+    if (!stored)
+        std::rethrow_exception(failure);
+
+    Json entry;
+    try {
+        entry = Json::parse(sstr(*stored));
+    } catch (const Json::exception&) {
+        throw FormatException(QStringLiteral("The cached copy of \"%1\" is not JSON").arg(key));
+    }
+    const Json at = entry.is_object() ? entry.value("at", Json(nullptr)) : Json(nullptr);
+    const QDateTime savedAt =
+        at.is_string() ? QDateTime::fromString(qstr(at.get<std::string>()), Qt::ISODateWithMs) : QDateTime();
+    if (!savedAt.isValid())
+        throw FormatException(QStringLiteral("The cached copy of \"%1\" has no readable time").arg(key));
+    Cached<Json> copy{entry.value("data", Json(nullptr)), savedAt.toLocalTime()};
+    co_return copy;
+}
+
+} // namespace verallo::detail

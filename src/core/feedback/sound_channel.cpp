@@ -1,0 +1,37 @@
+#include "core/feedback/sound_channel.h"
+
+namespace verallo {
+
+QString MissingChannelError::toString() const {
+    return QStringLiteral("MissingPluginException(No implementation found for method %1 on channel %2)")
+        .arg(m_method, QLatin1String(SoundChannel::kName));
+}
+
+std::unique_ptr<SoundChannel> SoundChannel::create() {
+    return std::make_unique<DesktopSoundChannel>();
+}
+
+QCoro::Task<bool> DesktopSoundChannel::prepare() {
+    co_return false;
+}
+
+QCoro::Task<bool> DesktopSoundChannel::play(QString, double) {
+    throw MissingChannelError(QStringLiteral("play"));
+    co_return false;
+}
+
+QCoro::Task<> DesktopSoundChannel::vibrate(QList<int>) {
+    throw MissingChannelError(QStringLiteral("vibrate"));
+    co_return;
+}
+
+QCoro::Task<QVariantMap> DesktopSoundChannel::status() {
+    throw MissingChannelError(QStringLiteral("status"));
+    co_return QVariantMap();
+}
+
+std::unique_ptr<HapticEngine> HapticEngine::create() {
+    return std::make_unique<DesktopHapticEngine>();
+}
+
+} // namespace verallo

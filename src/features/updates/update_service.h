@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace verallo {
+
+class AppDatabase;
+
+// A newer build offered by the release server.
+struct AppUpdate {
+    int buildNumber = 0;
+    QString version;
+    bool mandatory = false;
+    bool operator==(const AppUpdate&) const = default;
+};
+
+// Installing and offering new builds. The shell calls it once per run after its first frame.
+class UpdateService {
+public:
+    virtual ~UpdateService() = default;
+    // The version installed since the last run, once (the marker is cleared); nothing otherwise.
+    virtual QCoro::Task<std::optional<QString>> finishPendingUpdate(AppDatabase* database) = 0;
+    // A newer build than this one, or nothing.
+    virtual QCoro::Task<std::optional<AppUpdate>> checkForUpdate() = 0;
+    // Whether the user postponed `buildNumber` less than 24 h ago.
+    virtual QCoro::Task<bool> isSnoozed(AppDatabase* database, int buildNumber) = 0;
+    // Shows the offer above `context`; does not wait for the answer.
+    virtual void promptUpdate(QWidget* context, const AppUpdate& update, AppDatabase* database) = 0;
+};
+
+// Linux builds are updated by the system's package manager: nothing to finish, check or offer.
+class NoUpdateService : public UpdateService {
+public:
+    QCoro::Task<std::optional<QString>> finishPendingUpdate(AppDatabase* database) override;
+    QCoro::Task<std::optional<AppUpdate>> checkForUpdate() override;
+    QCoro::Task<bool> isSnoozed(AppDatabase* database, int buildNumber) override;
+    void promptUpdate(QWidget* context, const AppUpdate& update, AppDatabase* database) override;
+};
+
+// The service in use; the platform's own unless one was set.
+UpdateService& updateService();
+// Replaces the service (tests; a platform build); null goes back to the platform's own. Not owned.
+void setUpdateService(UpdateService* service);
+
+} // namespace verallo
