@@ -1,6 +1,7 @@
 #include "support/backend/account_procedures.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
+#include "support/backend/outbox_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QCommandLineParser>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
 
     verallo::TestBackend backend;
     const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
+    verallo::installOutboxProcedures(backend);
     verallo::installAccountProcedures(backend);
     const QString demoInvite = QStringLiteral("DEMO2026ABCD");
     verallo::addInvite(backend, demoInvite, shop.businessId);
