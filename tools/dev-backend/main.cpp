@@ -1,5 +1,6 @@
 #include "support/backend/demo_shop.h"
 #include "support/backend/outbox_procedures.h"
+#include "support/backend/product_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QCommandLineParser>
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     verallo::TestBackend backend;
     const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
     verallo::installOutboxProcedures(backend);
+    verallo::installProductProcedures(backend);
     if (backend.listen(static_cast<quint16>(requested)) == 0) {
         std::fprintf(stderr, "verallo-dev-backend: cannot listen on 127.0.0.1:%u\n", requested);
         return 1;
