@@ -2,6 +2,7 @@
 #include "features/products/data/price_tiers.h"
 #include "features/products/data/product.h"
 #include "features/products/data/product_repository.h"
+#include "features/products/data/product_search.h"
 
 #include <gtest/gtest.h>
 
@@ -179,4 +180,26 @@ TEST(ProductRepositoryValues, AnswersAreRead) {
                                        {"price_cup", nullptr},
                                        {"cost_currency", "USD"},
                                        {"cost_amount", "0.5"}}));
+}
+
+TEST(ProductSearchTest, FoldedNameOrSku) {
+    const auto product = [](const char* id, const char* name, std::optional<QString> sku) {
+        LocalProduct row;
+        row.id = QString::fromUtf8(id);
+        row.name = QString::fromUtf8(name);
+        row.sku = std::move(sku);
+        return Product(row, Decimal(0), {});
+    };
+    const ProductSearch search({product("a", "Azúcar refino", std::nullopt),
+                                product("b", "Piña en almíbar", QStringLiteral("750100000002")),
+                                product("c", "ACEITE", QStringLiteral("AC-1"))});
+    struct Row {
+        const char* query;
+        std::vector<int> found;
+    };
+    const std::vector<Row> rows{{"azucar", {0}}, {"  PIÑA ", {1}}, {"pina", {1}}, {"ac", {2}},
+                                {"0002", {1}},   {"", {0, 1, 2}},  {"leché", {}}};
+    for (const Row& row : rows)
+        EXPECT_EQ(search.matches(QString::fromUtf8(row.query)), row.found) << row.query;
+    EXPECT_EQ(search.search(QStringLiteral("ACEITE")).front().id(), QStringLiteral("c"));
 }

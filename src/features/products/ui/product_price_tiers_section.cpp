@@ -140,9 +140,11 @@ ProductPriceTiersSection::ProductPriceTiersSection(ProviderContainer& container,
     m_rowsLayout->setSpacing(8);
     body->addLayout(m_rowsLayout);
 
-    m_add = new QPushButton(QStringLiteral("Añadir escalón"));
-    m_add->setFlat(true);
-    connect(m_add, &QPushButton::clicked, this, [this] { addRow(); });
+    m_add = new KeyButton({.label = QStringLiteral("Añadir escalón"),
+                           .onPressed = [this] { addRow(); },
+                           .icon = VrIcons::add,
+                           .variant = KeyVariant::Quiet,
+                           .compact = true});
     body->addWidget(m_add, 0, Qt::AlignLeft);
 
     m_save = new KeyButton({.label = QStringLiteral("Guardar precios por cantidad"),
@@ -242,6 +244,7 @@ void ProductPriceTiersSection::addRow(const TierRowText& text) {
     row.remove->setToolTip(QStringLiteral("Quitar escalón"));
     row.remove->setAccessibleName(QStringLiteral("Quitar escalón"));
     row.remove->setAutoRaise(true);
+    row.remove->setFixedHeight(row.price->sizeHint().height());
     layout->addWidget(row.remove, 0, Qt::AlignBottom);
     QWidget* line = row.line;
     connect(row.remove, &QToolButton::clicked, this, [this, line] {
@@ -357,7 +360,10 @@ void ProductPriceTiersSection::refresh() {
     for (const Row& row : m_rows)
         row.remove->setEnabled(!m_busy);
     m_add->setVisible(m_rows.size() < kMaxPriceTiers);
-    m_add->setEnabled(!m_busy);
+    if (m_busy)
+        m_add->setOnPressed(nullptr);
+    else
+        m_add->setOnPressed([this] { addRow(); });
     m_save->setLoading(m_busy);
     if (canSave())
         m_save->setOnPressed([this] { save(); });

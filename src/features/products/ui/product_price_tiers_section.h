@@ -58,7 +58,7 @@ public:
     QLineEdit* minField(int row) const { return m_rows[row].min; }
     QLineEdit* priceField(int row) const { return m_rows[row].price; }
     QToolButton* removeButton(int row) const { return m_rows[row].remove; }
-    QPushButton* addButton() const { return m_add; }
+    KeyButton* addButton() const { return m_add; }
     QPushButton* retryButton() const { return m_retry; }
     KeyButton* saveButton() const { return m_save; }
     QWidget* header() const { return m_header; }
@@ -98,7 +98,7 @@ private:
     QVBoxLayout* m_rowsLayout = nullptr;
     QWidget* m_failure = nullptr;
     QPushButton* m_retry = nullptr;
-    QPushButton* m_add = nullptr;
+    KeyButton* m_add = nullptr;
     KeyButton* m_save = nullptr;
 };
 
