@@ -2,6 +2,7 @@
 
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
+#include "core/backend/realtime_hub.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
@@ -151,6 +152,12 @@ SyncService::SyncService(AppDatabase& db, BackendClient& client, std::shared_ptr
       m_productThrottle([this] { QCoro::Task<> t = ignoringErrors(refreshProducts(m_business)); }) {
     if (!m_lifecycle)
         m_lifecycle = std::make_shared<LifecycleSource>();
+    m_productEvents = [&client](const QString& businessId, std::function<void()> onEvent) -> CancelHandle {
+        return client.realtime().listen(businessId, [onEvent](const RealtimeEvent& event) {
+            if (event.type == QLatin1String("products"))
+                onEvent();
+        });
+    };
 }
 
 SyncService::~SyncService() {
@@ -235,14 +242,40 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
     const QString userId = session ? session->user.id : QString();
 
     const QList<OutboxOp> due = co_await m_db.dueOps(force ? farFuture() : appClock().now());
-    for (const OutboxOp& op : due) {
+    QList<OutboxOp> mine;
+    for (const OutboxOp& op : due)
+        if (!userId.isEmpty() && op.businessId == businessId && op.userId == userId)
+            mine.append(op);
+
+    bool claimed = false;
+    std::optional<std::pair<QString, OutboxOpsCompanion>> unwritten;
+    for (qsizetype i = 0; i < mine.size(); ++i) {
         if (alive.expired())
             co_return report;
-        if (userId.isEmpty() || op.businessId != businessId || op.userId != userId)
-            continue;
-        const Sent outcome = co_await send(op);
+        const std::optional<QString> nextId =
+            i + 1 < mine.size() ? std::optional<QString>(mine[i + 1].id) : std::nullopt;
+        std::optional<SharedFuture<bool>> step;
+        Pipeline pipeline;
+        pipeline.onSending = [this, &step, &unwritten, nextId] {
+            if (step)
+                return;
+            step = SharedFuture<bool>::start(storeAndClaim(std::move(unwritten), nextId));
+            unwritten.reset();
+        };
+        const Sent outcome = co_await send(mine[i], claimed, &pipeline);
         if (alive.expired())
             co_return report;
+        if (step) {
+            claimed = co_await *step;
+        } else {
+            // No request went out for this row: the answer before it is stored now.
+            claimed = false;
+            if (unwritten)
+                co_await storeAndClaim(std::move(unwritten), std::nullopt);
+            unwritten.reset();
+        }
+        if (pipeline.success)
+            unwritten = std::make_pair(mine[i].id, *pipeline.success);
         switch (outcome) {
         case Sent::synced:
             ++report.synced;
@@ -253,11 +286,22 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
         case Sent::failed:
             break;
         case Sent::retry:
+            if (claimed) {
+                // Claimed ahead but not sent: back to the queue as it was.
+                OutboxOpsCompanion back;
+                back.status = OutboxStatus::Pending;
+                co_await m_db.updateOpsWhere(
+                    Col(QStringLiteral("id")).eq(sqlText(*nextId)) &&
+                        Col(QStringLiteral("status")).eq(sqlText(outboxStatusName(OutboxStatus::Syncing))),
+                    back);
+            }
             syncOffline().set(true);
             report.offline = true;
             co_return report;
         }
     }
+    if (unwritten)
+        co_await storeAndClaim(std::move(unwritten), std::nullopt);
 
     bool refreshed = true;
     try {
@@ -279,7 +323,7 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
     co_return report;
 }
 
-QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed) {
+QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipeline* pipeline) {
     std::weak_ptr<int> alive = m_alive;
     if (!claimed && !co_await m_db.claimOp(op.id))
         co_return Sent::failed;
@@ -297,7 +341,10 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed) {
         if (op.kind == QLatin1String("create_sale"))
             payload["p_origin"] =
                 sstr(originFor(op.createdAt, appClock().now(), static_cast<int>(op.attempts)));
-        answer = co_await m_client.rpc(*procedure, payload).timeout(kSyncCallLimit);
+        auto call = m_client.rpc(*procedure, payload).timeout(kSyncCallLimit);
+        if (pipeline && pipeline->onSending)
+            pipeline->onSending();
+        answer = co_await call;
     } catch (...) {
         error = std::current_exception();
     }
@@ -309,6 +356,10 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed) {
         done.status = OutboxStatus::Synced;
         done.lastError = Value<QString>::null();
         done.result = answer.is_null() ? QStringLiteral("null") : qstr(answer.dump());
+        if (pipeline) {
+            pipeline->success = done;
+            co_return Sent::synced;
+        }
         co_await m_db.updateOp(op.id, done);
         co_return Sent::synced;
     }
@@ -335,10 +386,32 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed) {
         const auto again = co_await m_db.findOp(op.id);
         if (!again)
             co_return Sent::failed;
-        co_return co_await send(*again, true);
+        co_return co_await send(*again, true, pipeline);
     }
     co_return co_await fail(op, classify(refused->message(), refused->code().value_or(QString())),
                             errorTextOf(*refused));
+}
+
+QCoro::Task<bool> SyncService::storeAndClaim(std::optional<std::pair<QString, OutboxOpsCompanion>> answered,
+                                             std::optional<QString> next) {
+    if (!answered && !next)
+        co_return false;
+    const QDateTime now = appClock().now();
+    co_return co_await m_db.transaction<bool>([answered, next, now](Executor& ex) {
+        const Col id(QStringLiteral("id"));
+        if (answered)
+            ex.update(OutboxOps(), id.eq(sqlText(answered->first)), answered->second.withUpdatedAt(now));
+        if (!next)
+            return false;
+        OutboxOpsCompanion claim;
+        claim.status = OutboxStatus::Syncing;
+        claim.updatedAt = now;
+        return ex.update(
+                   OutboxOps(),
+                   id.eq(sqlText(*next)) &&
+                       Col(QStringLiteral("status")).eq(sqlText(outboxStatusName(OutboxStatus::Pending))),
+                   claim) > 0;
+    });
 }
 
 QCoro::Task<SyncService::Sent> SyncService::fail(OutboxOp op, SyncOutcome outcome, QString error) {

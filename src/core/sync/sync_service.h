@@ -121,7 +121,20 @@ private:
 
     SharedFuture<SyncReport> startPass(const QString& businessId, bool force);
     QCoro::Task<SyncReport> pass(QString businessId, bool force);
-    QCoro::Task<Sent> send(OutboxOp op, bool claimed = false);
+    // How a pass overlaps its disk writes with the network. While a row is on the wire, one transaction
+    // stores the answer of the row before and claims the row after; so each row costs one commit, and it
+    // runs beside the request instead of after it.
+    struct Pipeline {
+        // Called when the request is about to go (possibly twice, for a resend).
+        std::function<void()> onSending;
+        // The write of a success, left to the caller.
+        std::optional<OutboxOpsCompanion> success;
+    };
+    QCoro::Task<Sent> send(OutboxOp op, bool claimed = false, Pipeline* pipeline = nullptr);
+    // Stores `answered` (row id and its success) and claims `next`, in one transaction; whether `next` was
+    // claimed.
+    QCoro::Task<bool> storeAndClaim(std::optional<std::pair<QString, OutboxOpsCompanion>> answered,
+                                    std::optional<QString> next);
     QCoro::Task<Sent> fail(OutboxOp op, SyncOutcome outcome, QString error);
     void tick();
 

@@ -5,6 +5,7 @@
 #include "core/sync/sync_service.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/outbox_procedures.h"
+#include "support/backend/realtime_rooms.h"
 
 #include <QUuid>
 

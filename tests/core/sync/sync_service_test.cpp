@@ -371,5 +371,39 @@ TEST_F(SyncTest, PeriodicPassRunsOnlyInTheForegroundOrUnknownState) {
     ASSERT_TRUE(runUntil([&] { return op(id).status == OutboxStatus::Synced; }));
 }
 
+TEST_F(SyncTest, RealtimeProductEventsRefreshTheMirrorAtMostOncePerTwentySeconds) {
+    await(sync->start(business()));
+    ASSERT_TRUE(
+        runUntil([&] { return backend.realtime().connectionCount(business()) == 1 && !sync->isRunning(); }));
+    const auto reads = [&] {
+        return backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/products"));
+    };
+    const int before = reads();
+
+    serverProduct(0)["name"] = "Refresco renombrado";
+    serverProduct(0)["updated_at"] = sstr(clock.now().toString(Qt::ISODateWithMs));
+    backend.realtime().push(business(), Json{{"t", "products"}, {"table", "products"}});
+    ASSERT_TRUE(runUntil([&] { return reads() == before + 1; }));
+    for (int i = 0; i < 5; ++i)
+        backend.realtime().push(business(), Json{{"t", "products"}});
+    backend.realtime().push(business(), Json{{"t", "alert"}, {"table", "sales"}});
+    // Let every event arrive: none of them reads yet.
+    ASSERT_TRUE(runUntil([&] { return clock.pendingTimers() > 0 && clock.msUntilNextTimer() <= 20000; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads(), before + 1);
+
+    clock.advance(20s);
+    ASSERT_TRUE(runUntil([&] { return reads() == before + 2; }));
+    const auto names = [&] {
+        QStringList list;
+        for (const LocalProduct& product : await(db->select(db->localProducts)))
+            list << product.name;
+        return list;
+    };
+    EXPECT_TRUE(runUntil([&] { return names().contains(QStringLiteral("Refresco renombrado")); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads(), before + 2);
+}
+
 } // namespace
 } // namespace verallo::test

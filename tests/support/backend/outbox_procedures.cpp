@@ -134,7 +134,10 @@ Json* findSale(TestBackend& backend, const QString& business, const char* field,
     return nullptr;
 }
 
-Json createSale(const Json& params, const RequestContext& context) {
+// Sale numbers run per business; counted once, then kept, so numbering stays cheap for long runs.
+using SaleNumbers = std::map<std::string, int>;
+
+Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& context) {
     TestBackend& backend = context.backend;
     const QString role = requireMember(params, context);
     const QString business = text(params, "p_business");
@@ -186,10 +189,16 @@ Json createSale(const Json& params, const RequestContext& context) {
     }
 
     Json& sales = backend.table(QStringLiteral("sales"));
-    int saleNumber = 1;
-    for (const Json& sale : sales)
-        if (sale.value("business_id", Json()) == sstr(business))
-            ++saleNumber;
+    const std::string businessKey = sstr(business);
+    auto counted = numbers.find(businessKey);
+    if (counted == numbers.end()) {
+        int existing = 0;
+        for (const Json& sale : sales)
+            if (auto it = sale.find("business_id"); it != sale.end() && *it == businessKey)
+                ++existing;
+        counted = numbers.emplace(businessKey, existing).first;
+    }
+    const int saleNumber = ++counted->second;
     const std::string saleId = newId();
     const QString key = text(params, "p_idempotency_key");
     for (auto& [product, quantity] : moves)
@@ -420,8 +429,12 @@ Json businessRates(const Json& params, const RequestContext& context) {
 
 void installOutboxProcedures(TestBackend& backend) {
     KeyStore keys;
+    auto numbers = std::make_shared<SaleNumbers>();
     backend.registerProcedure(QStringLiteral("create_sale"),
-                              keys.wrap(QStringLiteral("create_sale"), "p_idempotency_key", createSale));
+                              keys.wrap(QStringLiteral("create_sale"), "p_idempotency_key",
+                                        [numbers](const Json& params, const RequestContext& context) {
+                                            return createSale(*numbers, params, context);
+                                        }));
     backend.registerProcedure(QStringLiteral("undo_sale"),
                               keys.wrap(QStringLiteral("undo_sale"), "p_idempotency_key", undoSale));
     backend.registerProcedure(QStringLiteral("collect_sale"), paymentStatus("paid"));
