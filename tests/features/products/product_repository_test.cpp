@@ -325,3 +325,18 @@ TEST_F(ProductsTest, ProductsCarryTheirTiersFromTheLocalCopy) {
     });
     EXPECT_TRUE(find(products, id)->tiers().isEmpty());
 }
+
+TEST_F(ProductsTest, SlowServerCountsAsQueuedNotAsAnError) {
+    membership();
+    backend.addFault("POST", rpcPath("register_stock_entry"), Fault::delayed(20000));
+    auto result = SharedFuture<bool>::start(
+        repository->registerEntry(business(), productId(0), Decimal(2), std::nullopt, QString()));
+    ASSERT_TRUE(runUntil([&] { return backend.count("POST", rpcPath("register_stock_entry")) == 1; }));
+    EXPECT_FALSE(result.isReady());
+    clock.advance(ProductRepository::kQueueWait);
+    ASSERT_TRUE(runUntil([&] { return result.isReady(); }));
+    EXPECT_FALSE(result.result());
+    const std::optional<OutboxOp> op = opOfKind(outbox(), QStringLiteral("register_stock_entry"));
+    ASSERT_TRUE(op.has_value());
+    EXPECT_NE(op->status, OutboxStatus::Synced);
+}
