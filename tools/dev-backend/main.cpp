@@ -2,6 +2,7 @@
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/outbox_procedures.h"
+#include "support/backend/product_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QCommandLineParser>
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     verallo::TestBackend backend;
     const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
     verallo::installOutboxProcedures(backend);
+    verallo::installProductProcedures(backend);
     verallo::installAccountProcedures(backend);
     // Nothing is e-mailed here: a recovery code goes to the log, where the developer trying the flow reads
     // it.
