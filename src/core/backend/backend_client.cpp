@@ -260,8 +260,9 @@ QCoro::Task<Json> callProcedure(BackendClient* client, QUrl address, Json params
 FnFuture<Json> BackendClient::rpc(const QString& name, std::optional<Json> params) {
     checkPathName(name, "procedure");
     const QUrl address = url(QStringLiteral("/rpc/") + name);
-    Json body = params ? *params : Json::object();
-    return FnFuture<Json>([this, address, body] { return callProcedure(this, address, body); });
+    // The starter is copied as a std::function: sharing the body keeps those copies from copying the JSON.
+    auto body = std::make_shared<const Json>(params ? std::move(*params) : Json::object());
+    return FnFuture<Json>([this, address, body] { return callProcedure(this, address, *body); });
 }
 
 } // namespace verallo

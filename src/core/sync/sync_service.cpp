@@ -31,7 +31,8 @@ QCoro::Task<> ignoringErrors(QCoro::Task<> task) {
 }
 
 Json parseObject(const QString& text) {
-    Json parsed = Json::parse(text.toStdString(), nullptr, false);
+    const QByteArray utf8 = text.toUtf8();
+    Json parsed = Json::parse(utf8.cbegin(), utf8.cend(), nullptr, false);
     if (!parsed.is_object())
         throw FormatException(QStringLiteral("Outbox payload is not a JSON object"), text);
     return parsed;
@@ -333,15 +334,20 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipe
     if (!procedure)
         co_return co_await fail(op, SyncOutcome::failed, QStringLiteral("UNKNOWN_KIND ") + op.kind);
 
-    Json payload;
+    const bool isSale = op.kind == QLatin1String("create_sale");
+    QString origin;
+    bool datedSale = false;
     std::exception_ptr error;
     Json answer;
     try {
-        payload = parseObject(op.payload);
-        if (op.kind == QLatin1String("create_sale"))
-            payload["p_origin"] =
-                sstr(originFor(op.createdAt, appClock().now(), static_cast<int>(op.attempts)));
-        auto call = m_client.rpc(*procedure, payload).timeout(kSyncCallLimit);
+        Json payload = parseObject(op.payload);
+        if (isSale) {
+            origin = originFor(op.createdAt, appClock().now(), static_cast<int>(op.attempts));
+            payload["p_origin"] = sstr(origin);
+        }
+        datedSale = payload.contains("p_sold_at") && !payload["p_sold_at"].is_null();
+        // The payload goes to the request whole; the rare refusal that needs it again reads the row again.
+        auto call = m_client.rpc(*procedure, std::move(payload)).timeout(kSyncCallLimit);
         if (pipeline && pipeline->onSending)
             pipeline->onSending();
         answer = co_await call;
@@ -376,9 +382,11 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipe
     if (!refused)
         co_return co_await fail(op, SyncOutcome::retry, errorText);
 
-    if (refused->message().contains(QLatin1String("INVALID_SOLD_AT")) && payload.contains("p_sold_at") &&
-        !payload["p_sold_at"].is_null()) {
+    if (refused->message().contains(QLatin1String("INVALID_SOLD_AT")) && datedSale) {
         // The server distrusts this device's clock: it stamps the sale itself.
+        Json payload = parseObject(op.payload);
+        if (isSale)
+            payload["p_origin"] = sstr(origin);
         payload["p_sold_at"] = nullptr;
         OutboxOpsCompanion rewritten;
         rewritten.payload = qstr(payload.dump());
