@@ -1,3 +1,4 @@
+#include "support/backend/account_procedures.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/test_backend.h"
 
@@ -49,6 +50,15 @@ int main(int argc, char** argv) {
 
     verallo::TestBackend backend;
     const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
+    verallo::installAccountProcedures(backend);
+    const QString demoInvite = QStringLiteral("DEMO2026ABCD");
+    verallo::addInvite(backend, demoInvite, shop.businessId);
+    // Nothing is e-mailed here: a recovery code goes to the log, where the developer trying the flow reads
+    // it.
+    backend.setRecoveryCodeSink([](const QString& address, const QString& code) {
+        std::printf("Recovery code for %s: %s\n", qPrintable(address), qPrintable(code));
+        std::fflush(stdout);
+    });
     if (backend.listen(static_cast<quint16>(requested)) == 0) {
         std::fprintf(stderr, "verallo-dev-backend: cannot listen on 127.0.0.1:%u\n", requested);
         return 1;
@@ -56,6 +66,7 @@ int main(int argc, char** argv) {
     std::printf("Verallo dev backend listening on %s\n", qPrintable(backend.url()));
     std::printf("Demo account: %s  password: %s\n", qPrintable(shop.email), qPrintable(shop.password));
     std::printf("Realtime rooms: ws://127.0.0.1:%u/realtime/v1?business_id=<id>\n", unsigned(backend.port()));
+    std::printf("Demo invitation code: %s\n", qPrintable(demoInvite));
     std::fflush(stdout);
     return app.exec();
 }

@@ -87,6 +87,10 @@ bool introPlayed() {
     return introPlayedFlag();
 }
 
+void markIntroPlayed() {
+    introPlayedFlag() = true;
+}
+
 void resetIntroPlayedForTesting() {
     introPlayedFlag() = false;
 }

@@ -10,6 +10,8 @@ namespace verallo {
 
 // Whether the intro overlay has started to play in this run. Set once and never cleared.
 bool introPlayed();
+// Marks the intro as played without playing it (a screen that shows the brand itself, like the sign-in).
+void markIntroPlayed();
 // Tests that run several overlays in one process start each from a fresh run.
 void resetIntroPlayedForTesting();
 

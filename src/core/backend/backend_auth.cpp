@@ -276,4 +276,38 @@ QCoro::Task<void> BackendAuth::signOut() {
     co_await setSession(std::nullopt);
 }
 
+QCoro::Task<ApiSession> BackendAuth::verifyRecoveryCode(QString email, QString token) {
+    const HttpAnswer answer = co_await m_client.sendAnonymous(
+        m_client.url(QStringLiteral("/auth/v1/verify")),
+        Json{{"type", "recovery"}, {"email", sstr(email)}, {"token", sstr(token)}});
+    if (answer.status > 399)
+        throw errorOf(answer);
+    const Json body = BackendClient::decode(answer);
+    if (!body.is_object())
+        throw FormatException(QStringLiteral("The session answer is not an object"));
+    co_return ApiSession::fromJson(body, nowSeconds());
+}
+
+QCoro::Task<void> BackendAuth::updatePasswordWith(ApiSession session, QString password) {
+    BackendClient::SendOptions options;
+    options.jsonBody = Json{{"password", sstr(password)}};
+    options.bearer = session.accessToken;
+    const HttpAnswer answer =
+        co_await m_client.send("PUT", m_client.url(QStringLiteral("/auth/v1/user")), std::move(options));
+    if (answer.status > 399)
+        throw errorOf(answer);
+}
+
+QCoro::Task<void> BackendAuth::revokeSession(ApiSession session) {
+    try {
+        BackendClient::SendOptions options;
+        options.jsonBody = Json::object();
+        options.bearer = session.accessToken;
+        co_await timeout(
+            m_client.send("POST", m_client.url(QStringLiteral("/auth/v1/logout")), std::move(options)),
+            kLogoutLimit, appClock());
+    } catch (...) {
+    }
+}
+
 } // namespace verallo

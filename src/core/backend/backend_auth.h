@@ -71,6 +71,14 @@ public:
     // Always ends signed out, whatever the server and the hook do.
     QCoro::Task<void> signOut();
 
+    // Password recovery without touching the signed-in state: the session a recovery code gives is handed to
+    // the caller only, never stored nor announced, so nothing reacts to a sign-in halfway through the flow.
+    QCoro::Task<ApiSession> verifyRecoveryCode(QString email, QString token);
+    // Sets the password of the account of `session` (one that `verifyRecoveryCode` gave).
+    QCoro::Task<void> updatePasswordWith(ApiSession session, QString password);
+    // Ends `session` on the server (at most 5 s); never raises.
+    QCoro::Task<void> revokeSession(ApiSession session);
+
     // A step run (at most 4 s) before signing out while the session still exists.
     void setSignOutHook(std::function<QCoro::Task<void>()> hook) { m_signOutHook = std::move(hook); }
 

@@ -144,7 +144,8 @@ QCoro::Task<HttpAnswer> BackendClient::send(QByteArray method, QUrl url, SendOpt
         body = QByteArray::fromStdString(options.jsonBody->dump());
 
     for (int attempt = 0;; ++attempt) {
-        const std::optional<QString> token = co_await auth().validAccessToken();
+        const std::optional<QString> token =
+            options.bearer ? options.bearer : co_await auth().validAccessToken();
 
         QNetworkRequest request(url);
         for (const auto& [name, value] : options.headers) {
@@ -160,7 +161,7 @@ QCoro::Task<HttpAnswer> BackendClient::send(QByteArray method, QUrl url, SendOpt
             request.setRawHeader("content-type", "application/json");
 
         HttpAnswer answer = co_await transfer(request, method, body);
-        if (answer.status != 401 || attempt > 0 || !token)
+        if (answer.status != 401 || attempt > 0 || !token || options.bearer)
             co_return answer;
         if (!co_await auth().refreshAfter401(*token))
             co_return answer;

@@ -41,6 +41,9 @@ public:
         std::optional<Json> jsonBody;
         // The raw body, used only without `jsonBody`.
         QByteArray bytes;
+        // Sent instead of the signed-in session's token, and never renewed: for a session a flow keeps to
+        // itself.
+        std::optional<QString> bearer;
     };
 
     // `baseUrl` must be https, or http to a loopback address (a local test backend); one trailing "/" is

@@ -589,9 +589,12 @@ TestBackend::Response TestBackend::authRoute(const LoggedRequest& request) {
     }
     if (path == QLatin1String("/auth/v1/recover") && request.method == QLatin1String("POST")) {
         const QString email = stringField(body, "email");
-        if (userIdByEmail(email))
+        if (userIdByEmail(email)) {
             m_recoveryCodes[email.toLower()] = QStringLiteral("%1").arg(
                 QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
+            if (m_recoveryCodeSink)
+                m_recoveryCodeSink(email, m_recoveryCodes[email.toLower()]);
+        }
         return json(200, Json::object());
     }
     if (path == QLatin1String("/auth/v1/verify") && request.method == QLatin1String("POST")) {

@@ -130,6 +130,10 @@ public:
     void addGoogleIdToken(const QString& idToken, const QString& email);
     // The recovery code last sent to `email`.
     std::optional<QString> recoveryCode(const QString& email) const;
+    // Called with each recovery code the backend "sends" (the dev backend prints it instead of e-mailing it).
+    void setRecoveryCodeSink(std::function<void(const QString& email, const QString& code)> sink) {
+        m_recoveryCodeSink = std::move(sink);
+    }
     // The user of a valid (known, unexpired, not revoked) access token.
     std::optional<QString> userOfAccessToken(const QString& token) const;
 
@@ -212,6 +216,7 @@ private:
     std::vector<QPointer<QTcpSocket>> m_hanging;
     std::vector<std::unique_ptr<TimerHandle>> m_delayed;
     std::unique_ptr<RealtimeRooms> m_realtime;
+    std::function<void(const QString&, const QString&)> m_recoveryCodeSink;
 };
 
 } // namespace verallo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMargins>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+class QWidget;
+
+namespace verallo {
+
+class AuthException;
+
+// The Spanish sentence for any failure of an authentication call.
+QString authMessage(const std::exception_ptr& error);
+// The sentence for a failed Google sign-in.
+QString googleMessage(const std::exception_ptr& error);
+
+// The padding that centres a form column of at most 420 wide in `width` (clamped to 2,400; not a number
+// counts as 2,400): (width − 420) / 2 on each side but at least 24, and 24 above and below.
+QMargins authPadFor(double width);
+// authPadFor of the width of `widget`'s window.
+QMargins authPad(const QWidget* widget);
+
+// The first rule a sign-up breaks, or none: e-mail, 8-character password, 18 or older, terms.
+std::optional<QString> signupBlocker(bool acceptedTerms, bool adult, const QString& email,
+                                     const QString& password);
+
+// The service refused the password: "invalid_credentials" or "password_invalidated".
+bool isPasswordRejected(const AuthException& error);
+
+} // namespace verallo

@@ -1,0 +1,739 @@
+#include "features/auth/login_screen.h"
+
+#include "app/errors/friendly_error.h"
+#include "app/theme/fonts.h"
+#include "app/theme/painting.h"
+#include "app/theme/theme.h"
+#include "app/ui/dot_grid.h"
+#include "app/ui/key_button.h"
+#include "app/ui/key_card.h"
+#include "app/ui/ornaments.h"
+#include "app/ui/soft_dialog.h"
+#include "app/ui/verallo_intro.h"
+#include "app/ui/verallo_mark_painter.h"
+#include "core/backend/backend_auth.h"
+#include "core/backend/backend_client.h"
+#include "core/database/app_database.h"
+#include "core/database/key_value_keys.h"
+#include "features/auth/auth_messages.h"
+#include "features/auth/auth_widgets.h"
+#include "features/auth/google_sign_in.h"
+#include "features/auth/invite_lookup.h"
+#include "features/auth/password_help_card.h"
+#include "features/auth/recover_password_sheet.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+constexpr int kFormFlex = 4;
+constexpr int kBrandFlex = 5;
+constexpr int kBrandMaxWidth = 460;
+constexpr int kWedgesHeight = 150;
+constexpr int kBrandWedgesHeight = 230;
+constexpr VrIcon kCloseIcon{0xe5cd};
+constexpr VrIcon kOfflineIcon{0xe2c1};
+constexpr VrIcon kProfitIcon{0xe6e1};
+constexpr VrIcon kInventoryIcon{0xe179};
+constexpr VrIcon kInviteIcon{0xe7fe};
+
+bool platformIsDesktop() {
+#if defined(Q_OS_WIN) || defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+    return true;
+#else
+    return false;
+#endif
+}
+
+// The app icon: the brand mark on a rounded square.
+class AppIcon : public QWidget {
+public:
+    AppIcon() { setFixedSize(44, 44); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 11, 11);
+        painter.setClipPath(clip);
+        painter.fillRect(rect(), AppColors::accent());
+        VeralloMarkPainter mark = VeralloMarkPainter::themed(1);
+        mark.markColor = AppColors::onAccent();
+        mark.backgroundColor = AppColors::accent();
+        mark.lineColor = AppColors::onAccent();
+        painter.translate(6, 6);
+        mark.paint(painter, QSizeF(32, 32));
+    }
+};
+
+QWidget* brandPoint(VrIcon icon, const QString& title, const QString& line) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    auto* glyph = new QLabel(icon.text());
+    glyph->setFont(VrIcons::font(24));
+    QPalette palette = glyph->palette();
+    palette.setColor(QPalette::WindowText, AppColors::accent());
+    glyph->setPalette(palette);
+    glyph->setAlignment(Qt::AlignTop);
+    layout->addWidget(glyph, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    const AppTextTheme text = appTextTheme();
+    texts->addWidget(authLabel(title, withWeight(text.titleMedium, 600)));
+    TextStyle secondary = text.bodyMedium;
+    secondary.color = AppColors::secondaryLabel();
+    texts->addWidget(authLabel(line, secondary));
+    layout->addLayout(texts, 1);
+    return row;
+}
+
+QWidget* makeBrandPanel() {
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("brandPanel"));
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, AppColors::tintBg());
+    panel->setPalette(palette);
+    auto* wedges = new WedgesView(WedgesPainter{AppColors::background(), 1}, panel);
+    wedges->setObjectName(QStringLiteral("brandWedges"));
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(40, 40, 40, kBrandWedgesHeight / 2);
+    auto* content = new QWidget;
+    content->setMaximumWidth(kBrandMaxWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(22);
+    auto* name = new QHBoxLayout;
+    name->setSpacing(12);
+    name->addWidget(new AppIcon);
+    const AppTextTheme text = appTextTheme();
+    name->addWidget(authLabel(QStringLiteral("Verallo"), soraStyle(text.titleLarge, 24, -0.4)));
+    name->addStretch();
+    column->addLayout(name);
+    column->addWidget(
+        authLabel(QStringLiteral("Vende sin complicarte"), soraStyle(text.displaySmall, 36, -0.8)));
+    column->addWidget(brandPoint(kOfflineIcon, QStringLiteral("Funciona sin internet"),
+                                 QStringLiteral("Vende aunque se vaya la conexión; todo se sincroniza solo "
+                                                "después.")));
+    column->addWidget(brandPoint(kProfitIcon, QStringLiteral("Tu ganancia, clara"),
+                                 QStringLiteral("Ventas, gastos y lo que te queda, sin hacer cuentas.")));
+    column->addWidget(brandPoint(kInventoryIcon, QStringLiteral("Tu inventario al día"),
+                                 QStringLiteral("Sabes qué se acaba antes de que se acabe.")));
+    outer->addStretch();
+    // Stretches rather than an alignment, so the wrapped lines get the height their width needs.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(content, 100);
+    centred->addStretch(1);
+    outer->addLayout(centred);
+    outer->addStretch();
+    // The wedges follow the panel's bottom edge.
+    class Follower : public QObject {
+    public:
+        Follower(QWidget* panel, QWidget* wedges) : QObject(panel), m_panel(panel), m_wedges(wedges) {
+            panel->installEventFilter(this);
+        }
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Resize) {
+                m_wedges->setGeometry(0, m_panel->height() - kBrandWedgesHeight, m_panel->width(),
+                                      kBrandWedgesHeight);
+                m_wedges->lower();
+            }
+            return false;
+        }
+
+    private:
+        QWidget* m_panel;
+        QWidget* m_wedges;
+    };
+    new Follower(panel, wedges);
+    return panel;
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(BackendClient& client, AppDatabase& database, LoginScreenOptions options,
+                         QWidget* parent)
+    : QWidget(parent), m_client(client), m_database(database), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("loginScreen"));
+    setAutoFillBackground(true);
+    markIntroPlayed();
+    markAsDialogHost(this);
+    const AppTextTheme text = appTextTheme();
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_brandPanel = makeBrandPanel();
+    row->addWidget(m_brandPanel, kBrandFlex);
+
+    m_formArea = new QWidget;
+    m_wedges = new WedgesView(WedgesPainter{AppColors::background(), 0.55}, m_formArea);
+    auto* formLayout = new QVBoxLayout(m_formArea);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    formLayout->addWidget(m_scroll);
+    row->addWidget(m_formArea, kFormFlex);
+
+    m_column = new QWidget;
+    m_column->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(m_column);
+    column->setSpacing(14);
+    m_scroll->setWidget(m_column);
+
+    // 1. The brand mark over its dots.
+    auto* markBox = new QWidget;
+    markBox->setFixedHeight(120);
+    auto* dots = new DotGrid(14, 0.07, true, markBox);
+    auto* markLayout = new QVBoxLayout(markBox);
+    markLayout->setContentsMargins(0, 12, 0, 12);
+    markLayout->addWidget(new VeralloIntroMark(96), 0, Qt::AlignCenter);
+    dots->lower();
+    class DotsFollower : public QObject {
+    public:
+        DotsFollower(QWidget* box, QWidget* dots) : QObject(box), m_box(box), m_dots(dots) {
+            box->installEventFilter(this);
+        }
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Resize)
+                m_dots->setGeometry(m_box->rect());
+            return false;
+        }
+
+    private:
+        QWidget* m_box;
+        QWidget* m_dots;
+    };
+    new DotsFollower(markBox, dots);
+    column->addWidget(markBox);
+
+    // 2, 3. Headline and subtitle.
+    m_headline = authLabel(QString(), soraStyle(text.headlineMedium, 28, -0.6));
+    m_headline->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_headline);
+    TextStyle secondary = text.bodyLarge;
+    secondary.color = AppColors::secondaryLabel();
+    m_subtitle = authLabel(QString(), secondary);
+    m_subtitle->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_subtitle);
+
+    // 4. The invitation.
+    auto* inviteInner = new QWidget;
+    auto* inviteRow = new QHBoxLayout(inviteInner);
+    inviteRow->setContentsMargins(0, 0, 0, 0);
+    inviteRow->setSpacing(12);
+    auto* inviteGlyph = new QLabel(kInviteIcon.text());
+    inviteGlyph->setFont(VrIcons::font(24));
+    inviteRow->addWidget(inviteGlyph, 0, Qt::AlignTop);
+    auto* inviteTexts = new QVBoxLayout;
+    m_inviteTitle = authLabel(QString(), withWeight(text.titleMedium, 600));
+    inviteTexts->addWidget(m_inviteTitle);
+    inviteTexts->addWidget(authLabel(
+        QStringLiteral("Crea tu cuenta con tu correo y una contraseña y quedarás dentro."), text.bodyMedium));
+    inviteRow->addLayout(inviteTexts, 1);
+    auto* removeInviteButton = new QToolButton;
+    removeInviteButton->setObjectName(QStringLiteral("removeInvite"));
+    removeInviteButton->setText(kCloseIcon.text());
+    removeInviteButton->setFont(VrIcons::font(20));
+    removeInviteButton->setAutoRaise(true);
+    removeInviteButton->setToolTip(QStringLiteral("Quitar invitación"));
+    removeInviteButton->setAccessibleName(QStringLiteral("Quitar invitación"));
+    connect(removeInviteButton, &QToolButton::clicked, this, [this] { removeInvite(); });
+    inviteRow->addWidget(removeInviteButton, 0, Qt::AlignTop);
+    m_inviteCard = new KeyCard(inviteInner, {}, QMargins(16, 14, 10, 14), {}, {}, KeyCardKind::Notice);
+    column->addWidget(m_inviteCard);
+
+    // 5. Google and its divider.
+    m_googleRow = new QWidget;
+    auto* googleColumn = new QVBoxLayout(m_googleRow);
+    googleColumn->setContentsMargins(0, 0, 0, 0);
+    googleColumn->setSpacing(12);
+    m_googleButton = new KeyButton(
+        {.label = QStringLiteral("Continuar con Google"), .variant = KeyVariant::Secondary, .expand = true});
+    m_googleButton->setLeading(new GoogleGMark);
+    googleColumn->addWidget(m_googleButton);
+    auto* divider = new QHBoxLayout;
+    const auto line = [] {
+        auto* rule = new QFrame;
+        rule->setFrameShape(QFrame::HLine);
+        return rule;
+    };
+    divider->addWidget(line(), 1);
+    TextStyle small = text.bodySmall;
+    small.color = AppColors::secondaryLabel();
+    divider->addWidget(authLabel(QStringLiteral("o"), small));
+    divider->addWidget(line(), 1);
+    googleColumn->addLayout(divider);
+    column->addWidget(m_googleRow);
+
+    // 6. The fields, which shake together.
+    m_fields = new QWidget;
+    auto* fields = new QVBoxLayout(m_fields);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(12);
+    m_emailField = new QLineEdit;
+    m_emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    fields->addWidget(labeledField(QStringLiteral("Correo"), m_emailField));
+    m_passwordField = verallo::passwordField(QStringLiteral("Contraseña"));
+    fields->addWidget(labeledField(QStringLiteral("Contraseña"), m_passwordField));
+    connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { submit(); });
+    column->addWidget(m_fields);
+
+    // 7, 8. The error and the help card.
+    m_errorLabel = authErrorLabel();
+    column->addWidget(m_errorLabel);
+    m_helpCard = new PasswordHelpCard(
+        false, false, false, [this] { google(); }, [this] { openRecover(); });
+    column->addWidget(m_helpCard);
+
+    // 9, 10. The boxes.
+    auto* rememberRow = new QWidget;
+    auto* rememberColumn = new QVBoxLayout(rememberRow);
+    rememberColumn->setContentsMargins(0, 0, 0, 0);
+    rememberColumn->setSpacing(2);
+    m_rememberBox = new QCheckBox(QStringLiteral("Recordarme"));
+    m_rememberBox->setChecked(true);
+    connect(m_rememberBox, &QCheckBox::toggled, this, [this](bool on) { m_remember = on; });
+    rememberColumn->addWidget(m_rememberBox);
+    auto* rememberLine = authLabel(QStringLiteral("Guarda el correo y mantiene la sesión abierta"), small);
+    rememberLine->setContentsMargins(26, 0, 0, 0);
+    rememberColumn->addWidget(rememberLine);
+    column->addWidget(rememberRow);
+
+    m_signUpBoxes = new QWidget;
+    auto* boxes = new QVBoxLayout(m_signUpBoxes);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    boxes->setSpacing(6);
+    QWidget* boxRow = nullptr;
+    m_adultBox = checkBox(QStringLiteral("Tengo 18 años o más"), boxRow);
+    connect(m_adultBox, &QCheckBox::toggled, this, [this](bool on) { m_adult = on; });
+    boxes->addWidget(boxRow);
+    m_termsBox = checkBox(QStringLiteral("Acepto los Términos y la Política de privacidad"), boxRow);
+    connect(m_termsBox, &QCheckBox::toggled, this, [this](bool on) { m_acceptedTerms = on; });
+    boxes->addWidget(boxRow);
+    auto* legal = new KeyButton({.label = QStringLiteral("Leer Términos y Privacidad"),
+                                 .onPressed =
+                                     [this] {
+                                         if (m_options.push)
+                                             m_options.push(QStringLiteral("/legal"));
+                                     },
+                                 .variant = KeyVariant::Quiet,
+                                 .compact = true});
+    boxes->addWidget(legal, 0, Qt::AlignLeft);
+    column->addWidget(m_signUpBoxes);
+
+    // 11 to 15. The buttons.
+    m_mainButton = new KeyButton({.label = QString(), .expand = true});
+    column->addWidget(m_mainButton);
+    m_forgotButton = textButton(QStringLiteral("¿Olvidaste tu contraseña?"));
+    column->addWidget(m_forgotButton, 0, Qt::AlignHCenter);
+    m_codeButton = textButton(QStringLiteral("Tengo un código de invitación"));
+    column->addWidget(m_codeButton, 0, Qt::AlignHCenter);
+    m_switchButton = textButton(QString());
+    column->addWidget(m_switchButton, 0, Qt::AlignHCenter);
+    m_updatesButton = textButton(QStringLiteral("Buscar actualizaciones"));
+    m_updatesButton->setOnPressed([this] {
+        if (m_options.updates.checkNow)
+            m_options.updates.checkNow(this, m_database);
+    });
+    column->addWidget(m_updatesButton, 0, Qt::AlignHCenter);
+    column->addStretch();
+
+    m_messageBar = new QLabel(this);
+    m_messageBar->setObjectName(QStringLiteral("messageBar"));
+    m_messageBar->setTextFormat(Qt::PlainText);
+    m_messageBar->setWordWrap(true);
+    m_messageBar->setMargin(14);
+    m_messageBar->hide();
+
+    refresh();
+    relayout();
+
+    loadRemembered();
+    loadInvite();
+    checkUpdate();
+}
+
+LoginScreen::~LoginScreen() = default;
+
+bool LoginScreen::showGoogle() const {
+    return m_options.googleAvailable.value_or(!platformIsDesktop()) && !m_googleHidden;
+}
+
+RecoverPasswordSheet* LoginScreen::recoverSheet() const {
+    return m_recoverSheet;
+}
+
+bool LoginScreen::showsBrandPanel() const {
+    return !m_brandPanel->isHidden();
+}
+
+void LoginScreen::setSignUp(bool signUp) {
+    m_signUp = signUp;
+    refresh();
+}
+
+void LoginScreen::refresh() {
+    const bool withGoogle = showGoogle();
+    m_headline->setText(m_signUp ? QStringLiteral("Abre tu cuenta") : QStringLiteral("Entra a tu negocio"));
+    m_subtitle->setText(m_signUp ? QStringLiteral("Tus ventas, tu inventario y tus cuentas, en claro.")
+                                 : QStringLiteral("Tus ventas y tu inventario, claros desde el celular."));
+    m_inviteCard->setVisible(m_inviteName.has_value());
+    if (m_inviteName)
+        m_inviteTitle->setText(QStringLiteral("Te invitaron a ") + *m_inviteName);
+    m_googleRow->setVisible(withGoogle);
+    m_googleButton->setLoading(m_busy);
+    m_googleButton->setOnPressed([this] { google(); });
+    m_passwordField->setPlaceholderText(m_signUp ? QStringLiteral("Mínimo 8 caracteres") : QString());
+    setAuthError(m_errorLabel, m_error.value_or(QString()));
+    const bool help = !m_signUp && m_rejectedCode.has_value();
+    m_helpCard->setVisible(help);
+    if (help)
+        m_helpCard->setState(m_rejectedCode == QStringLiteral("password_invalidated"), withGoogle, m_busy);
+    m_rememberBox->setChecked(m_remember);
+    m_signUpBoxes->setVisible(m_signUp);
+    m_mainButton->setLabel(m_signUp ? QStringLiteral("Crear cuenta") : QStringLiteral("Entrar"));
+    m_mainButton->setLoading(m_busy);
+    m_mainButton->setOnPressed([this] { submit(); });
+    m_forgotButton->setVisible(!m_signUp);
+    m_forgotButton->setOnPressed([this] { openRecover(); });
+    m_codeButton->setVisible(!m_inviteName);
+    m_codeButton->setOnPressed([this] { typeCode(); });
+    m_switchButton->setLabel(m_signUp ? QStringLiteral("Ya tengo cuenta")
+                                      : QStringLiteral("Crear una cuenta nueva"));
+    m_switchButton->setOnPressed([this] {
+        m_signUp = !m_signUp;
+        m_rejectedCode.reset();
+        refresh();
+    });
+}
+
+void LoginScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void LoginScreen::relayout() {
+    const bool wide = width() >= kWideBreakpoint;
+    m_brandPanel->setVisible(wide);
+    m_wedges->setVisible(!wide);
+    const QMargins pad = wide ? authPadFor(width() * 4.0 / 9.0) : authPadFor(width());
+    m_column->layout()->setContentsMargins(pad);
+    m_wedges->setGeometry(0, m_formArea->height() - kWedgesHeight, m_formArea->width(), kWedgesHeight);
+    m_wedges->lower();
+    if (m_messageBar->isVisible()) {
+        const int barWidth = std::min(width() - 32, 560);
+        m_messageBar->setFixedWidth(barWidth);
+        m_messageBar->adjustSize();
+        m_messageBar->move((width() - barWidth) / 2, height() - m_messageBar->height() - 16);
+        m_messageBar->raise();
+    }
+}
+
+void LoginScreen::showMessage(const QString& text, bool error) {
+    m_lastMessage = text;
+    if (m_options.showMessage) {
+        m_options.showMessage(text, error);
+        return;
+    }
+    m_messageBar->setText(text);
+    m_messageBar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 12px; }")
+                                    .arg(AppColors::label().name(), AppColors::background().name()));
+    m_messageBar->show();
+    relayout();
+    if (const auto after = messageAutoCloseAfter(text, error))
+        m_messageTimer = appClock().singleShot(*after, [this] { m_messageBar->hide(); });
+}
+
+void LoginScreen::shake() {
+    ++m_shakeCount;
+    shakeAuthFields(m_fields);
+}
+
+QCoro::Task<void> LoginScreen::loadRemembered() {
+    QPointer<LoginScreen> self(this);
+    AppDatabase& database = m_database;
+    std::optional<QString> email, session;
+    try {
+        email = co_await database.getValue(kv::rememberEmail);
+        session = co_await database.getValue(kv::rememberSession);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (email && !email->isEmpty())
+        m_emailField->setText(*email);
+    m_remember = session != QStringLiteral("0");
+    refresh();
+    openedStepDone();
+}
+
+QCoro::Task<void> LoginScreen::loadInvite() {
+    QPointer<LoginScreen> self(this);
+    BackendClient& client = m_client;
+    AppDatabase& database = m_database;
+    std::optional<QString> name;
+    try {
+        const auto code = co_await database.getValue(kv::pendingInvite);
+        if (code && !code->isEmpty())
+            name = co_await verallo::inviteName(client, *code);
+    } catch (...) {
+        name.reset();
+    }
+    if (!self)
+        co_return;
+    if (name) {
+        m_inviteName = name;
+        m_signUp = true;
+        refresh();
+    }
+    openedStepDone();
+}
+
+QCoro::Task<void> LoginScreen::checkUpdate() {
+    QPointer<LoginScreen> self(this);
+    auto check = m_options.updates.checkOnOpen;
+    if (check) {
+        try {
+            co_await check(this, m_database);
+        } catch (...) {
+        }
+    }
+    if (self)
+        openedStepDone();
+}
+
+void LoginScreen::submit() {
+    if (m_busy)
+        return;
+    const QString email = m_emailField->text().trimmed();
+    const QString password = m_passwordField->text();
+    std::optional<QString> invalid;
+    if (m_signUp)
+        invalid = signupBlocker(m_acceptedTerms, m_adult, email, password);
+    else if (email.isEmpty() || !email.contains(QLatin1Char('@')))
+        invalid = QStringLiteral("Escribe tu correo.");
+    else if (password.size() < 8)
+        invalid = QStringLiteral("La contraseña debe tener al menos 8 caracteres.");
+    if (invalid) {
+        m_error = invalid;
+        shake();
+        refresh();
+        return;
+    }
+    m_error.reset();
+    m_rejectedCode.reset();
+    m_busy = true;
+    refresh();
+    submitFlow(email, password, m_signUp, m_remember);
+}
+
+QCoro::Task<void> LoginScreen::submitFlow(QString email, QString password, bool signUp, bool remember) {
+    QPointer<LoginScreen> self(this);
+    BackendAuth& auth = m_client.auth();
+    AppDatabase& database = m_database;
+    std::exception_ptr failure;
+    bool existingAccount = false;
+    try {
+        // Stored before the request, so the choice stands even when the sign-in fails.
+        co_await database.setValue(kv::rememberEmail, remember ? email : QString());
+        co_await database.setValue(kv::rememberSession, remember ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!signUp) {
+            co_await auth.signInWithPassword(email, password);
+        } else if (!co_await auth.signUp(email, password)) {
+            try {
+                co_await auth.signInWithPassword(email, password);
+            } catch (const AuthException& error) {
+                if (error.code() != QStringLiteral("invalid_credentials"))
+                    throw;
+                existingAccount = true;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (existingAccount) {
+        showMessage(QStringLiteral("Si ese correo ya tenía una cuenta, inicia sesión con tu contraseña o usa "
+                                   "«¿Olvidaste tu contraseña?». Te enviamos un aviso."));
+        m_signUp = false;
+    } else if (failure) {
+        std::optional<QString> rejected;
+        if (!signUp) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const AuthException& error) {
+                if (isPasswordRejected(error))
+                    rejected = error.code();
+            } catch (...) {
+            }
+        }
+        if (rejected) {
+            m_rejectedCode = rejected;
+            shake();
+        } else {
+            showMessage(authMessage(failure));
+        }
+    }
+    m_busy = false;
+    refresh();
+}
+
+void LoginScreen::google() {
+    if (m_busy)
+        return;
+    if (m_signUp && !(m_adult && m_acceptedTerms)) {
+        m_error = QStringLiteral("Para crear la cuenta con Google marca primero que tienes 18 años o más y "
+                                 "aceptas los Términos y la Política de privacidad.");
+        shake();
+        refresh();
+        return;
+    }
+    m_error.reset();
+    m_busy = true;
+    refresh();
+    googleFlow(m_signUp);
+}
+
+QCoro::Task<void> LoginScreen::googleFlow(bool signUp) {
+    QPointer<LoginScreen> self(this);
+    BackendAuth& auth = m_client.auth();
+    std::exception_ptr failure;
+    bool termsRequired = false;
+    try {
+        co_await auth.signInWithGoogle(signUp ? std::optional<QString>(BackendAuth::kTermsVersion)
+                                              : std::nullopt);
+    } catch (const AuthException& error) {
+        termsRequired = error.code() == QStringLiteral("terms_required");
+        if (!termsRequired)
+            failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (termsRequired) {
+        const bool accepted = co_await askGoogleTerms(this);
+        if (!self)
+            co_return;
+        if (accepted) {
+            try {
+                co_await auth.signInWithGoogle(BackendAuth::kTermsVersion);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!self)
+                co_return;
+        }
+    }
+    if (failure) {
+        bool unavailable = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const AuthException& error) {
+            unavailable = error.statusCode() == QStringLiteral("503");
+        } catch (...) {
+        }
+        if (unavailable) {
+            m_googleHidden = true;
+        } else {
+            shake();
+            showMessage(googleMessage(failure));
+        }
+    }
+    m_busy = false;
+    refresh();
+}
+
+void LoginScreen::typeCode() {
+    typeCodeFlow();
+}
+
+QCoro::Task<void> LoginScreen::typeCodeFlow() {
+    QPointer<LoginScreen> self(this);
+    AppDatabase& database = m_database;
+    const auto code = co_await askInviteCode(this, [self](const QString& text) {
+        if (self)
+            self->showMessage(text);
+    });
+    if (!code || !self)
+        co_return;
+    try {
+        co_await database.setValue(kv::pendingInvite, *code);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    ++m_pendingOpenSteps;
+    co_await loadInvite();
+    if (self && !m_inviteName)
+        showMessage(QStringLiteral("No se pudo comprobar el código: revisa la conexión o pide uno nuevo."));
+}
+
+void LoginScreen::removeInvite() {
+    m_database.setValue(kv::pendingInvite, QString());
+    m_inviteName.reset();
+    refresh();
+}
+
+void LoginScreen::openRecover() {
+    if (m_recoverDialog)
+        return;
+    const QString email = m_emailField->text().trimmed();
+    QPointer<LoginScreen> self(this);
+    m_recoverDialog = openSoftDialog(this, [self, email](SoftDialog& dialog) -> QWidget* {
+        auto* sheet = new RecoverPasswordSheet(email, self->m_client, self->m_database);
+        sheet->setFixedWidth(std::min(460, std::max(300, self->width() - 48)));
+        QPointer<SoftDialog> guard(&dialog);
+        sheet->setOnFinished([guard](const QString& finished) {
+            if (guard)
+                guard->pop(finished);
+        });
+        self->m_recoverSheet = sheet;
+        return dialogCard(sheet);
+    });
+    // Each step has its own height: keep the card fitted and centred.
+    connect(m_recoverSheet, &RecoverPasswordSheet::contentChanged, m_recoverDialog,
+            [dialog = m_recoverDialog] {
+                QWidget* content = dialog ? dialog->content() : nullptr;
+                if (!content)
+                    return;
+                content->layout()->activate();
+                const QSize hint = content->sizeHint()
+                                       .boundedTo(dialog->size() - QSize(48, 48))
+                                       .expandedTo(content->minimumSizeHint());
+                content->resize(hint);
+                content->move((dialog->width() - hint.width()) / 2, (dialog->height() - hint.height()) / 2);
+            });
+    emit m_recoverSheet->contentChanged();
+    connect(m_recoverDialog, &SoftDialog::closed, this, [this](const QVariant& value) {
+        if (!value.isValid())
+            return;
+        m_emailField->setText(value.toString());
+        m_passwordField->clear();
+        m_rejectedCode.reset();
+        refresh();
+    });
+}
+
+} // namespace verallo

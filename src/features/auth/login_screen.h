@@ -1,0 +1,146 @@
+#pragma once
+
+#include "core/time/clock.h"
+#include "features/auth/auth_seams.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+
+namespace verallo {
+
+class AppDatabase;
+class BackendClient;
+class KeyButton;
+class PasswordHelpCard;
+class RecoverPasswordSheet;
+class SoftDialog;
+class WedgesView;
+
+struct LoginScreenOptions {
+    // Whether the platform has a Google account sign-in; none: only where the platform is not a desktop.
+    std::optional<bool> googleAvailable;
+    LoginUpdateHooks updates;
+    // The message bar; none: a bar at the bottom of this screen.
+    std::function<void(const QString& text, bool error)> showMessage;
+    // Opens a route ("/legal"); none: the link does nothing.
+    std::function<void(const QString& location)> push;
+};
+
+// The screen at "/login": sign-in and sign-up in one form. It never navigates after a sign-in: storing the
+// session changes the authentication state and the route guard moves on.
+class LoginScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideBreakpoint = 900;
+
+    LoginScreen(BackendClient& client, AppDatabase& database, LoginScreenOptions options = {},
+                QWidget* parent = nullptr);
+    ~LoginScreen() override;
+
+    bool isSignUp() const { return m_signUp; }
+    bool isBusy() const { return m_busy; }
+    bool showGoogle() const;
+    bool remember() const { return m_remember; }
+    std::optional<QString> error() const { return m_error; }
+    std::optional<QString> rejectedCode() const { return m_rejectedCode; }
+    std::optional<QString> inviteName() const { return m_inviteName; }
+    int shakeCount() const { return m_shakeCount; }
+    // The last text given to the message bar.
+    QString lastMessage() const { return m_lastMessage; }
+    bool showsBrandPanel() const;
+    // Once the three opening steps have finished.
+    bool isOpened() const { return m_pendingOpenSteps == 0; }
+
+    void setSignUp(bool signUp);
+    void submit();
+    void google();
+    void typeCode();
+    void openRecover();
+    void removeInvite();
+
+    QLineEdit* emailField() const { return m_emailField; }
+    QLineEdit* passwordField() const { return m_passwordField; }
+    QCheckBox* rememberBox() const { return m_rememberBox; }
+    QCheckBox* adultBox() const { return m_adultBox; }
+    QCheckBox* termsBox() const { return m_termsBox; }
+    KeyButton* mainButton() const { return m_mainButton; }
+    KeyButton* googleButton() const { return m_googleButton; }
+    PasswordHelpCard* helpCard() const { return m_helpCard; }
+    RecoverPasswordSheet* recoverSheet() const;
+    QLabel* headline() const { return m_headline; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<void> loadRemembered();
+    QCoro::Task<void> loadInvite();
+    QCoro::Task<void> checkUpdate();
+    QCoro::Task<void> submitFlow(QString email, QString password, bool signUp, bool remember);
+    QCoro::Task<void> googleFlow(bool signUp);
+    QCoro::Task<void> typeCodeFlow();
+    void showMessage(const QString& text, bool error = false);
+    void shake();
+    void refresh();
+    void relayout();
+    void openedStepDone() { --m_pendingOpenSteps; }
+
+    BackendClient& m_client;
+    AppDatabase& m_database;
+    LoginScreenOptions m_options;
+
+    bool m_busy = false;
+    bool m_googleHidden = false;
+    bool m_signUp = false;
+    int m_shakeCount = 0;
+    std::optional<QString> m_error;
+    std::optional<QString> m_rejectedCode;
+    bool m_remember = true;
+    bool m_acceptedTerms = false;
+    bool m_adult = false;
+    std::optional<QString> m_inviteName;
+
+    int m_pendingOpenSteps = 3;
+    QString m_lastMessage;
+    TimerHandle m_messageTimer;
+
+    QWidget* m_brandPanel = nullptr;
+    QWidget* m_formArea = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_column = nullptr;
+    WedgesView* m_wedges = nullptr;
+    QLabel* m_headline = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QWidget* m_inviteCard = nullptr;
+    QLabel* m_inviteTitle = nullptr;
+    QWidget* m_googleRow = nullptr;
+    KeyButton* m_googleButton = nullptr;
+    QWidget* m_fields = nullptr;
+    QLineEdit* m_emailField = nullptr;
+    QLineEdit* m_passwordField = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    PasswordHelpCard* m_helpCard = nullptr;
+    QCheckBox* m_rememberBox = nullptr;
+    QWidget* m_signUpBoxes = nullptr;
+    QCheckBox* m_adultBox = nullptr;
+    QCheckBox* m_termsBox = nullptr;
+    KeyButton* m_mainButton = nullptr;
+    KeyButton* m_forgotButton = nullptr;
+    KeyButton* m_codeButton = nullptr;
+    KeyButton* m_switchButton = nullptr;
+    KeyButton* m_updatesButton = nullptr;
+    QLabel* m_messageBar = nullptr;
+    QPointer<SoftDialog> m_recoverDialog;
+    QPointer<RecoverPasswordSheet> m_recoverSheet;
+};
+
+} // namespace verallo

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/backend/api_session.h"
+#include "core/time/clock.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+
+namespace verallo {
+
+class AppDatabase;
+class BackendClient;
+class KeyButton;
+
+// Setting a new password with a code sent by e-mail: ask for the code, type it with the new password twice,
+// done. The session the code gives stays inside this sheet (the rest of the program never sees a sign-in),
+// and ends once the password is set.
+class RecoverPasswordSheet : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCooldownSeconds = 60;
+
+    RecoverPasswordSheet(QString initialEmail, BackendClient& client, AppDatabase& database,
+                         QWidget* parent = nullptr);
+    ~RecoverPasswordSheet() override;
+
+    // "Ir a entrar": called with the trimmed e-mail.
+    void setOnFinished(std::function<void(QString email)> onFinished) {
+        m_onFinished = std::move(onFinished);
+    }
+
+    enum class Step { AskCode, Reset, Done };
+    Step step() const;
+    // Whole seconds left before another code may be asked, rounded up; 0 when none is pending.
+    int wait() const;
+    bool isBusy() const { return m_busy; }
+    QString errorText() const;
+
+    void sendCode();
+    void reset();
+    void useAnotherEmail();
+
+    QLineEdit* emailField() const { return m_email; }
+    QLineEdit* codeField() const { return m_code; }
+    QLineEdit* passwordField() const { return m_password; }
+    QLineEdit* repeatField() const { return m_repeat; }
+    KeyButton* sendButton() const { return m_send; }
+    KeyButton* changeButton() const { return m_change; }
+    KeyButton* resendButton() const { return m_resend; }
+    KeyButton* otherEmailButton() const { return m_otherEmail; }
+    KeyButton* goSignInButton() const { return m_goSignIn; }
+
+signals:
+    // The shown step or its texts changed (and with them the height the sheet needs).
+    void contentChanged();
+
+private:
+    struct HeldRecovery {
+        QString email;
+        ApiSession session;
+    };
+
+    QCoro::Task<void> sendCodeFlow(QString email);
+    QCoro::Task<void> resetFlow(QString email, QString code, QString password);
+    void fail(const QString& text);
+    void setBusy(bool busy);
+    void tick();
+    void refresh();
+    void dropHeldRecovery();
+
+    BackendClient& m_client;
+    AppDatabase& m_database;
+    std::function<void(QString)> m_onFinished;
+
+    bool m_codeSent = false;
+    bool m_done = false;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+    std::optional<qint64> m_resendAtMs;
+    TimerHandle m_ticker;
+    // A code already spent on a password change that failed: kept (in memory only) for the retry.
+    std::optional<HeldRecovery> m_held;
+
+    QWidget* m_fields = nullptr;
+    QLabel* m_intro = nullptr;
+    QLineEdit* m_email = nullptr;
+    QWidget* m_codeBox = nullptr;
+    QLineEdit* m_code = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_repeat = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    KeyButton* m_send = nullptr;
+    KeyButton* m_change = nullptr;
+    KeyButton* m_resend = nullptr;
+    KeyButton* m_otherEmail = nullptr;
+    QWidget* m_askPage = nullptr;
+    QWidget* m_resetPage = nullptr;
+    QWidget* m_donePage = nullptr;
+    QLabel* m_doneEmail = nullptr;
+    KeyButton* m_goSignIn = nullptr;
+    QLabel* m_title = nullptr;
+};
+
+} // namespace verallo

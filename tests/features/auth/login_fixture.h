@@ -1,0 +1,146 @@
+#pragma once
+
+#include "app/ui/key_button.h"
+#include "app/ui/reduced_motion.h"
+#include "app/ui/soft_dialog.h"
+#include "core/backend/backend_auth.h"
+#include "core/backend/backend_client.h"
+#include "core/backend/google_id_token_source.h"
+#include "core/backend/session_store.h"
+#include "core/database/app_database.h"
+#include "core/database/key_value_keys.h"
+#include "core/time/clock.h"
+#include "features/auth/login_screen.h"
+#include "support/backend/account_procedures.h"
+#include "support/backend/test_backend.h"
+#include "support/event_loop.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace verallo::test {
+
+// A secure store that only keeps values in memory.
+class MemoryKv : public KeystoreKv {
+public:
+    std::map<QString, QString> values;
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        auto it = values.find(key);
+        co_return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    QCoro::Task<void> write(QString key, QString value) override {
+        values[key] = value;
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override {
+        values.erase(key);
+        co_return;
+    }
+};
+
+// The Google account chooser of a phone: hands out the queued tokens (none: the user backed out).
+class FakeGoogleIdTokens : public GoogleIdTokenSource {
+public:
+    std::deque<std::optional<QString>> tokens;
+    int asked = 0;
+    QCoro::Task<std::optional<QString>> idToken() override {
+        ++asked;
+        std::optional<QString> token;
+        if (!tokens.empty()) {
+            token = tokens.front();
+            tokens.pop_front();
+        }
+        co_return token;
+    }
+};
+
+// A test backend with the account procedures, a client on it, a local database in a temporary folder and a
+// fake clock; the screen is made by each test so it can set keys first.
+class LoginTest : public ::testing::Test {
+protected:
+    static inline const QString kEmail = QStringLiteral("ana@example.com");
+    static inline const QString kPassword = QStringLiteral("clave segura");
+
+    FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(15, 0), Qt::UTC)};
+    ScopedClock scopedClock{clock};
+    ScopedReduceMotion still{true};
+    QTemporaryDir folder;
+    TestBackend backend{&clock};
+    std::shared_ptr<FakeGoogleIdTokens> google = std::make_shared<FakeGoogleIdTokens>();
+    std::unique_ptr<BackendClient> client;
+    std::unique_ptr<AppDatabase> database;
+    std::unique_ptr<LoginScreen> screen;
+    QString userId;
+    int authChanges = 0;
+    AuthSubscription authSubscription;
+
+    void SetUp() override {
+        ASSERT_NE(backend.listen(), 0);
+        installAccountProcedures(backend);
+        userId = backend.addUser(kEmail, kPassword);
+        const QString file = folder.filePath(QStringLiteral("session.json"));
+        auto store =
+            std::make_shared<SecureSessionStore>(std::make_shared<MemoryKv>(), [file] { return file; });
+        client = std::make_unique<BackendClient>(backend.url(), store, google);
+        database = std::make_unique<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
+        authSubscription = client->auth().onAuthStateChange([this] { ++authChanges; });
+        authChanges = 0;
+    }
+
+    void TearDown() override {
+        screen.reset();
+        backend.releaseHangingConnections();
+        authSubscription.cancel();
+        client.reset();
+        database.reset();
+    }
+
+    LoginScreen& open(int width = 420, int height = 800, LoginScreenOptions options = {}) {
+        if (!options.googleAvailable)
+            options.googleAvailable = true;
+        screen = std::make_unique<LoginScreen>(*client, *database, std::move(options));
+        screen->resize(width, height);
+        screen->show();
+        EXPECT_TRUE(runUntil([&] { return screen->isOpened(); }));
+        return *screen;
+    }
+
+    std::optional<QString> value(const QString& key) { return await(database->getValue(key)); }
+    void setValue(const QString& key, const QString& text) { await(database->setValue(key, text)); }
+
+    void fill(const QString& email, const QString& password) {
+        screen->emailField()->setText(email);
+        screen->passwordField()->setText(password);
+    }
+
+    // Submits and waits until the screen is idle again.
+    void submitAndWait() {
+        screen->submit();
+        ASSERT_TRUE(runUntil([&] { return !screen->isBusy(); }));
+    }
+
+    static void press(KeyButton* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabledButton()) << button->spec().label.toStdString();
+        button->spec().onPressed();
+    }
+
+    SoftDialog* dialog() const { return screen->findChild<SoftDialog*>(); }
+
+    KeyButton* buttonIn(QWidget* parent, const QString& label) const {
+        for (auto* button : parent->findChildren<KeyButton*>())
+            if (button->spec().label == label)
+                return button;
+        return nullptr;
+    }
+
+    bool signedIn() const { return client->auth().currentSession().has_value(); }
+};
+
+} // namespace verallo::test
