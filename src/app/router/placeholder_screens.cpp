@@ -1,8 +1,13 @@
 #include "app/router/placeholder_screens.h"
 
+#include "app/router/app_routes.h"
 #include "app/ui/verallo_loader.h"
+#include "core/async/shared_future.h"
+#include "core/database/app_database.h"
+#include "core/providers.h"
 #include "core/state/state.h"
 #include "features/accessibility/accessibility_screen.h"
+#include "features/auth/login_screen.h"
 #include "features/team/join_screen.h"
 
 #include <QLabel>
@@ -23,7 +28,14 @@ std::vector<std::pair<QString, ScreenBuilder>> makeTable() {
     const auto add = [&table](const QString& pattern, ScreenBuilder builder = {}) {
         table.emplace_back(pattern, builder ? std::move(builder) : placeholder(pattern));
     };
-    add(QStringLiteral("/login"));
+    add(QStringLiteral("/login"), [](ProviderContainer& container, const RouteMatch&) -> QWidget* {
+        LoginScreenOptions options;
+        ProviderContainer* scope = &container;
+        options.push = [scope](const QString& location) {
+            SharedFuture<std::optional<QVariant>>::start(scope->read(routerProvider)->push(location));
+        };
+        return new LoginScreen(*container.read(backendProvider), *container.read(databaseProvider), options);
+    });
     add(QStringLiteral("/legal"));
     add(QStringLiteral("/sin-datos"));
     add(QStringLiteral("/unirse/:code"), [](ProviderContainer& container, const RouteMatch& match) {

@@ -4,8 +4,10 @@
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
 #include "features/account/platform_admin.h"
+#include "features/auth/login_screen.h"
 #include "features/team/join_screen.h"
 #include "support/event_loop.h"
+#include "support/test_client.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -88,6 +90,7 @@ protected:
     AppRoutesTest() {
         database = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("verallo.sqlite")));
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            backendProvider.overrideWithValue(net.client.get()),
             databaseProvider.overrideWithValue(database),
             authStateProvider.overrideWith([this](Ref&, StreamSink<AuthState> sink) {
                 authSink.emplace(sink);
@@ -133,6 +136,7 @@ protected:
         settle();
     }
 
+    TestClient net;
     QTemporaryDir dir;
     std::shared_ptr<AppDatabase> database;
     std::optional<QString> userId;
@@ -164,7 +168,10 @@ TEST_F(AppRoutesTest, SigningOutAnywhereLeadsToSignIn) {
     authSink->add(AuthState{});
     settle();
     EXPECT_EQ(router().currentLocation(), "/login");
-    EXPECT_EQ(shown(), "placeholder:/login");
+    auto* login = qobject_cast<LoginScreen*>(router().currentScreen());
+    ASSERT_NE(login, nullptr);
+    // The screen reads the remembered e-mail from the database, which must outlive that read.
+    EXPECT_TRUE(runUntil([login] { return login->isOpened(); }));
 }
 
 TEST_F(AppRoutesTest, MembershipOutcomesChooseWelcomeOrTheErrorScreen) {
