@@ -138,7 +138,7 @@ std::optional<QString> appRedirect(const QString& path, const RedirectState& sta
         return std::nullopt;
     if (!state.userId)
         return to(kLogin);
-    if (state.membership.isLoading())
+    if (state.held || state.membership.isLoading())
         return to(kLoading);
     if (state.membership.hasError())
         return to(kNoData);
@@ -197,8 +197,10 @@ RouterConfig appRouterConfig(ProviderContainer& container) {
     config.redirect = [scope](const Location& location) {
         RedirectState state;
         state.userId = scope->read(currentUserIdProvider);
-        if (state.userId)
+        if (state.userId) {
             state.membership = scope->read(membershipProvider);
+            state.held = scope->read(routeHoldProvider) > 0;
+        }
         // The administrator check is asked only when an administration screen is opened.
         if (state.userId && location.path().startsWith(QStringLiteral("/admin/"))) {
             const auto admin = scope->read(isPlatformAdminProvider);
@@ -215,7 +217,11 @@ RouterRefresh::RouterRefresh(ProviderContainer& container, QObject* parent) : QO
     m_auth = container.listen(authStateProvider, [this](const AsyncValue<AuthState>&) { emit changed(); });
     m_membership = container.listen(membershipProvider,
                                     [this](const AsyncValue<std::optional<Membership>>&) { emit changed(); });
+    m_hold = container.listen(routeHoldProvider, [this](int) { emit changed(); });
 }
+
+const NotifierProvider<RouteHold> routeHoldProvider{"routeHold",
+                                                    [](Ref&) { return std::make_unique<RouteHold>(); }};
 
 const Provider<Router*> routerProvider{"router", [](Ref& ref) -> Router* {
                                            ProviderContainer& container = ref.container();

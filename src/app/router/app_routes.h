@@ -16,7 +16,20 @@ struct RedirectState {
     AsyncValue<std::optional<Membership>> membership = AsyncValue<std::optional<Membership>>::loading();
     // Nothing while the check has not answered.
     std::optional<bool> isPlatformAdmin;
+    // The root is still settling the session (forgetting it, clearing the last user's caches).
+    bool held = false;
 };
+
+// While held, a signed-in user stays on the loading page. Holds nest.
+class RouteHold : public Notifier<int> {
+public:
+    RouteHold() : Notifier(0) {}
+    void hold() { setState(state() + 1); }
+    void release() { setState(state() > 0 ? state() - 1 : 0); }
+    bool isHeld() const { return state() > 0; }
+};
+
+extern const NotifierProvider<RouteHold> routeHoldProvider;
 
 // Where the sign-in and membership state sends the matched location `path`; nothing to let it pass.
 std::optional<QString> appRedirect(const QString& path, const RedirectState& state);
@@ -38,6 +51,7 @@ signals:
 private:
     ProviderSubscription m_auth;
     ProviderSubscription m_membership;
+    ProviderSubscription m_hold;
 };
 
 // The one router of the application, made on first read and deleted with the container's values.

@@ -35,6 +35,7 @@ struct RedirectCase {
     MembershipState membership;
     std::optional<bool> admin;
     std::optional<QString> expected;
+    bool held = false;
 };
 
 void PrintTo(const RedirectCase& row, std::ostream* out) {
@@ -45,7 +46,7 @@ class AppRedirect : public ::testing::TestWithParam<RedirectCase> {};
 
 TEST_P(AppRedirect, SendsTheUserWhereTheStateAllows) {
     const auto& row = GetParam();
-    RedirectState state{row.userId, row.membership, row.admin};
+    RedirectState state{row.userId, row.membership, row.admin, row.held};
     EXPECT_EQ(appRedirect(row.path, state), row.expected);
 }
 
@@ -80,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("/inicio")},
         RedirectCase{"adminUnknown", "/admin/estadisticas", kUser, loaded(kShop), std::nullopt, kStay},
         RedirectCase{"adminYes", "/admin/comentarios", kUser, loaded(kShop), true, kStay},
-        RedirectCase{"ordinaryPage", "/mas/avisos", kUser, loaded(kShop), {}, kStay}),
+        RedirectCase{"ordinaryPage", "/mas/avisos", kUser, loaded(kShop), {}, kStay},
+        // While the root settles the session nobody leaves the loading page, nor enters the shell.
+        RedirectCase{"heldOnLoading", "/cargando", kUser, loaded(kShop), {}, kStay, true},
+        RedirectCase{"heldFromShell", "/inicio", kUser, loaded(kShop), {}, QStringLiteral("/cargando"), true},
+        RedirectCase{"heldSignedOut", "/", std::nullopt, loaded(kShop), {}, QStringLiteral("/login"), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The real table and redirect over a container whose session, membership and administrator check the test
