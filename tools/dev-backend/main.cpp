@@ -1,4 +1,5 @@
 #include "support/backend/account_procedures.h"
+#include "support/backend/root_procedures.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/test_backend.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     verallo::TestBackend backend;
     const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
     verallo::installAccountProcedures(backend);
+    verallo::installRootProcedures(backend);
     const QString demoInvite = QStringLiteral("DEMO2026ABCD");
     verallo::addInvite(backend, demoInvite, shop.businessId);
     // Nothing is e-mailed here: a recovery code goes to the log, where the developer trying the flow reads

@@ -40,6 +40,11 @@ protected:
         await(database->setValue(setupKey(betoId), QStringLiteral("1")));
     }
     ~VeralloAppTest() override {
+        // Reads the screens started on the database finish first: its worker answers in order.
+        for (int i = 0; i < 4; ++i) {
+            await(database->getValue(QStringLiteral("drain")));
+            QCoreApplication::processEvents();
+        }
         app.reset();
         container.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

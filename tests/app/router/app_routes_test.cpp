@@ -114,6 +114,17 @@ protected:
         });
     }
     ~AppRoutesTest() override {
+        // Builds still waiting end before the container goes.
+        for (auto& pending : earlierMemberships)
+            pending.complete(std::nullopt);
+        membership.complete(std::nullopt);
+        admin.complete(false);
+        QCoreApplication::processEvents();
+        // Reads the screens started on the database finish first: its worker answers in order.
+        for (int i = 0; i < 4; ++i) {
+            await(database->getValue(QStringLiteral("drain")));
+            QCoreApplication::processEvents();
+        }
         container.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -136,6 +147,7 @@ protected:
     }
     void signIn(const QString& id) {
         userId = id;
+        earlierMemberships.push_back(membership);
         membership = Promise<std::optional<Membership>>();
         authSink->add(AuthState{});
         settle();
@@ -147,6 +159,7 @@ protected:
     std::optional<QString> userId;
     std::optional<StreamSink<AuthState>> authSink;
     Promise<std::optional<Membership>> membership;
+    std::vector<Promise<std::optional<Membership>>> earlierMemberships;
     Promise<bool> admin;
     std::unique_ptr<ProviderContainer> container;
 };
