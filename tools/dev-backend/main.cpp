@@ -1,10 +1,13 @@
 #include "support/backend/account_procedures.h"
 #include "support/backend/root_procedures.h"
 #include "support/backend/demo_shop.h"
+#include "support/backend/onboarding_procedures.h"
+#include "support/backend/outbox_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -51,6 +54,7 @@ int main(int argc, char** argv) {
 
     verallo::TestBackend backend;
     const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
+    verallo::installOutboxProcedures(backend);
     verallo::installAccountProcedures(backend);
     verallo::installRootProcedures(backend);
     const QString demoInvite = QStringLiteral("DEMO2026ABCD");
@@ -61,12 +65,17 @@ int main(int argc, char** argv) {
         std::printf("Recovery code for %s: %s\n", qPrintable(address), qPrintable(code));
         std::fflush(stdout);
     });
+    verallo::installOnboardingProcedures(backend);
+    // A code a second account can use to join the demo shop as a seller.
+    const QString inviteCode = randomPassword().toUpper().left(12);
+    verallo::addInvite(backend, shop.businessId, inviteCode, QDateTime::currentDateTimeUtc().addDays(7));
     if (backend.listen(static_cast<quint16>(requested)) == 0) {
         std::fprintf(stderr, "verallo-dev-backend: cannot listen on 127.0.0.1:%u\n", requested);
         return 1;
     }
     std::printf("Verallo dev backend listening on %s\n", qPrintable(backend.url()));
     std::printf("Demo account: %s  password: %s\n", qPrintable(shop.email), qPrintable(shop.password));
+    std::printf("Invitation code to join the demo shop: %s\n", qPrintable(inviteCode));
     std::printf("Realtime rooms: ws://127.0.0.1:%u/realtime/v1?business_id=<id>\n", unsigned(backend.port()));
     std::printf("Demo invitation code: %s\n", qPrintable(demoInvite));
     std::fflush(stdout);

@@ -98,7 +98,7 @@ SoftDialog* openConfirmDialog(QWidget* context, const ConfirmSpec& spec) {
 }
 
 QCoro::Task<bool> confirm(QWidget* context, ConfirmSpec spec) {
-    const QVariant result = co_await qCoro(openConfirmDialog(context, spec), &SoftDialog::closed);
+    const QVariant result = co_await openConfirmDialog(context, spec)->result();
     co_return result.isValid() && result.toBool();
 }
 

@@ -49,13 +49,7 @@ QCoro::Task<> runFirstFrameUpdateWork(QPointer<Shell> shell, AppDatabase* databa
         const std::optional<QString> installed = co_await service.finishPendingUpdate(database);
         if (installed && shell && showMessage)
             showMessage(shell, QStringLiteral("Verallo se actualizó a la versión ") + *installed);
-        const std::optional<AppUpdate> update = co_await service.checkForUpdate();
-        if (!update || !shell)
-            co_return;
-        if (!update->mandatory && co_await service.isSnoozed(database, update->buildNumber))
-            co_return;
-        if (shell)
-            service.promptUpdate(shell, *update, database);
+        co_await offerUpdate(QPointer<QWidget>(shell.data()), database);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -146,7 +146,7 @@ SoftDialog* openShortcutsHelp(QWidget* context) {
 
 QCoro::Task<> showShortcutsHelp(QWidget* context) {
     SoftDialog* dialog = openShortcutsHelp(context);
-    co_await qCoro(dialog, &SoftDialog::closed);
+    co_await dialog->result();
 }
 
 } // namespace verallo

@@ -140,6 +140,7 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
 SoftDialog::~SoftDialog() {
     if (m_content)
         m_content->setGraphicsEffect(nullptr);
+    m_result.complete(QVariant());
 }
 
 qreal SoftDialog::contentOpacity() const {
@@ -155,6 +156,7 @@ void SoftDialog::pop(const QVariant& value) {
         return;
     m_closing = true;
     emit closed(value);
+    m_result.complete(value);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const int ms = motionDur(kTransitionMs);
     m_transition.stop();
@@ -209,8 +211,7 @@ SoftDialog* openSoftDialog(QWidget* context, const SoftDialog::Builder& builder,
 }
 
 QCoro::Task<QVariant> showSoftDialog(QWidget* context, SoftDialog::Builder builder, bool barrierDismissible) {
-    QPointer<SoftDialog> dialog = openSoftDialog(context, builder, barrierDismissible);
-    const QVariant value = co_await qCoro(dialog.data(), &SoftDialog::closed);
+    const QVariant value = co_await openSoftDialog(context, builder, barrierDismissible)->result();
     co_return value;
 }
 

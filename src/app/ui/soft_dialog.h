@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/shared_future.h"
+
 #include "app/ui/accessibility.h"
 
 #include <QCoroTask>
@@ -40,6 +42,11 @@ public:
     // Closes the dialog with `value`; the reverse transition runs and the dialog deletes itself.
     void pop(const QVariant& value = {});
 
+    // The value the dialog closed with; an invalid QVariant when it was dismissed or destroyed unclosed.
+    // Await this rather than the closed signal: a signal awaiter is never resumed when the dialog is
+    // deleted first.
+    SharedFuture<QVariant> result() const { return m_result.future(); }
+
     // The frame holding what the builder gave.
     QWidget* content() const { return m_content; }
     bool barrierDismissible() const { return m_barrierDismissible; }
@@ -66,6 +73,8 @@ protected:
 private:
     void place();
     void setProgress(qreal progress);
+
+    Promise<QVariant> m_result;
 
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_content;

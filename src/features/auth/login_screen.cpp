@@ -1,6 +1,6 @@
 #include "features/auth/login_screen.h"
 
-#include "app/errors/friendly_error.h"
+#include "app/messages/message_bar.h"
 #include "app/theme/fonts.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
@@ -8,6 +8,7 @@
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/ornaments.h"
+#include "app/ui/shake.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_intro.h"
 #include "app/ui/verallo_mark_painter.h"
@@ -21,6 +22,8 @@
 #include "features/auth/invite_lookup.h"
 #include "features/auth/password_help_card.h"
 #include "features/auth/recover_password_sheet.h"
+#include "features/team/invite_code_dialog.h"
+#include "features/updates/update_service.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -286,8 +289,8 @@ LoginScreen::LoginScreen(BackendClient& client, AppDatabase& database, LoginScre
     column->addWidget(m_googleRow);
 
     // 6. The fields, which shake together.
-    m_fields = new QWidget;
-    auto* fields = new QVBoxLayout(m_fields);
+    auto* fieldBox = new QWidget;
+    auto* fields = new QVBoxLayout(fieldBox);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(12);
     m_emailField = new QLineEdit;
@@ -296,7 +299,8 @@ LoginScreen::LoginScreen(BackendClient& client, AppDatabase& database, LoginScre
     m_passwordField = verallo::passwordField(QStringLiteral("Contraseña"));
     fields->addWidget(labeledField(QStringLiteral("Contraseña"), m_passwordField));
     connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { submit(); });
-    column->addWidget(m_fields);
+    m_fieldsShake = new Shake(fieldBox);
+    column->addWidget(m_fieldsShake);
 
     // 7, 8. The error and the help card.
     m_errorLabel = authErrorLabel();
@@ -351,19 +355,9 @@ LoginScreen::LoginScreen(BackendClient& client, AppDatabase& database, LoginScre
     m_switchButton = textButton(QString());
     column->addWidget(m_switchButton, 0, Qt::AlignHCenter);
     m_updatesButton = textButton(QStringLiteral("Buscar actualizaciones"));
-    m_updatesButton->setOnPressed([this] {
-        if (m_options.updates.checkNow)
-            m_options.updates.checkNow(this, m_database);
-    });
+    m_updatesButton->setOnPressed([this] { checkNow(this, &m_database); });
     column->addWidget(m_updatesButton, 0, Qt::AlignHCenter);
     column->addStretch();
-
-    m_messageBar = new QLabel(this);
-    m_messageBar->setObjectName(QStringLiteral("messageBar"));
-    m_messageBar->setTextFormat(Qt::PlainText);
-    m_messageBar->setWordWrap(true);
-    m_messageBar->setMargin(14);
-    m_messageBar->hide();
 
     refresh();
     relayout();
@@ -440,33 +434,10 @@ void LoginScreen::relayout() {
     m_column->layout()->setContentsMargins(pad);
     m_wedges->setGeometry(0, m_formArea->height() - kWedgesHeight, m_formArea->width(), kWedgesHeight);
     m_wedges->lower();
-    if (m_messageBar->isVisible()) {
-        const int barWidth = std::min(width() - 32, 560);
-        m_messageBar->setFixedWidth(barWidth);
-        m_messageBar->adjustSize();
-        m_messageBar->move((width() - barWidth) / 2, height() - m_messageBar->height() - 16);
-        m_messageBar->raise();
-    }
-}
-
-void LoginScreen::showMessage(const QString& text, bool error) {
-    m_lastMessage = text;
-    if (m_options.showMessage) {
-        m_options.showMessage(text, error);
-        return;
-    }
-    m_messageBar->setText(text);
-    m_messageBar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 12px; }")
-                                    .arg(AppColors::label().name(), AppColors::background().name()));
-    m_messageBar->show();
-    relayout();
-    if (const auto after = messageAutoCloseAfter(text, error))
-        m_messageTimer = appClock().singleShot(*after, [this] { m_messageBar->hide(); });
 }
 
 void LoginScreen::shake() {
-    ++m_shakeCount;
-    shakeAuthFields(m_fields);
+    m_fieldsShake->setTrigger(++m_shakeCount);
 }
 
 QCoro::Task<void> LoginScreen::loadRemembered() {
@@ -511,12 +482,10 @@ QCoro::Task<void> LoginScreen::loadInvite() {
 
 QCoro::Task<void> LoginScreen::checkUpdate() {
     QPointer<LoginScreen> self(this);
-    auto check = m_options.updates.checkOnOpen;
-    if (check) {
-        try {
-            co_await check(this, m_database);
-        } catch (...) {
-        }
+    try {
+        co_await offerUpdate(QPointer<QWidget>(this), &m_database);
+    } catch (...) {
+        // Nobody asked for this check: a release server that cannot be read is no news.
     }
     if (self)
         openedStepDone();
@@ -574,7 +543,8 @@ QCoro::Task<void> LoginScreen::submitFlow(QString email, QString password, bool 
     if (!self)
         co_return;
     if (existingAccount) {
-        showMessage(QStringLiteral("Si ese correo ya tenía una cuenta, inicia sesión con tu contraseña o usa "
+        showMessage(this,
+                    QStringLiteral("Si ese correo ya tenía una cuenta, inicia sesión con tu contraseña o usa "
                                    "«¿Olvidaste tu contraseña?». Te enviamos un aviso."));
         m_signUp = false;
     } else if (failure) {
@@ -592,7 +562,7 @@ QCoro::Task<void> LoginScreen::submitFlow(QString email, QString password, bool 
             m_rejectedCode = rejected;
             shake();
         } else {
-            showMessage(authMessage(failure));
+            showMessage(this, authMessage(failure));
         }
     }
     m_busy = false;
@@ -658,7 +628,7 @@ QCoro::Task<void> LoginScreen::googleFlow(bool signUp) {
             m_googleHidden = true;
         } else {
             shake();
-            showMessage(googleMessage(failure));
+            showMessage(this, googleMessage(failure));
         }
     }
     m_busy = false;
@@ -672,10 +642,7 @@ void LoginScreen::typeCode() {
 QCoro::Task<void> LoginScreen::typeCodeFlow() {
     QPointer<LoginScreen> self(this);
     AppDatabase& database = m_database;
-    const auto code = co_await askInviteCode(this, [self](const QString& text) {
-        if (self)
-            self->showMessage(text);
-    });
+    const auto code = co_await askInviteCode(this);
     if (!code || !self)
         co_return;
     try {
@@ -687,7 +654,8 @@ QCoro::Task<void> LoginScreen::typeCodeFlow() {
     ++m_pendingOpenSteps;
     co_await loadInvite();
     if (self && !m_inviteName)
-        showMessage(QStringLiteral("No se pudo comprobar el código: revisa la conexión o pide uno nuevo."));
+        showMessage(this,
+                    QStringLiteral("No se pudo comprobar el código: revisa la conexión o pide uno nuevo."));
 }
 
 void LoginScreen::removeInvite() {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "core/time/clock.h"
-#include "features/auth/auth_seams.h"
-
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -22,15 +19,13 @@ class BackendClient;
 class KeyButton;
 class PasswordHelpCard;
 class RecoverPasswordSheet;
+class Shake;
 class SoftDialog;
 class WedgesView;
 
 struct LoginScreenOptions {
     // Whether the platform has a Google account sign-in; none: only where the platform is not a desktop.
     std::optional<bool> googleAvailable;
-    LoginUpdateHooks updates;
-    // The message bar; none: a bar at the bottom of this screen.
-    std::function<void(const QString& text, bool error)> showMessage;
     // Opens a route ("/legal"); none: the link does nothing.
     std::function<void(const QString& location)> push;
 };
@@ -54,8 +49,6 @@ public:
     std::optional<QString> rejectedCode() const { return m_rejectedCode; }
     std::optional<QString> inviteName() const { return m_inviteName; }
     int shakeCount() const { return m_shakeCount; }
-    // The last text given to the message bar.
-    QString lastMessage() const { return m_lastMessage; }
     bool showsBrandPanel() const;
     // Once the three opening steps have finished.
     bool isOpened() const { return m_pendingOpenSteps == 0; }
@@ -74,6 +67,7 @@ public:
     QCheckBox* termsBox() const { return m_termsBox; }
     KeyButton* mainButton() const { return m_mainButton; }
     KeyButton* googleButton() const { return m_googleButton; }
+    Shake* fieldsShake() const { return m_fieldsShake; }
     PasswordHelpCard* helpCard() const { return m_helpCard; }
     RecoverPasswordSheet* recoverSheet() const;
     QLabel* headline() const { return m_headline; }
@@ -88,7 +82,6 @@ private:
     QCoro::Task<void> submitFlow(QString email, QString password, bool signUp, bool remember);
     QCoro::Task<void> googleFlow(bool signUp);
     QCoro::Task<void> typeCodeFlow();
-    void showMessage(const QString& text, bool error = false);
     void shake();
     void refresh();
     void relayout();
@@ -110,8 +103,6 @@ private:
     std::optional<QString> m_inviteName;
 
     int m_pendingOpenSteps = 3;
-    QString m_lastMessage;
-    TimerHandle m_messageTimer;
 
     QWidget* m_brandPanel = nullptr;
     QWidget* m_formArea = nullptr;
@@ -124,7 +115,7 @@ private:
     QLabel* m_inviteTitle = nullptr;
     QWidget* m_googleRow = nullptr;
     KeyButton* m_googleButton = nullptr;
-    QWidget* m_fields = nullptr;
+    Shake* m_fieldsShake = nullptr;
     QLineEdit* m_emailField = nullptr;
     QLineEdit* m_passwordField = nullptr;
     QLabel* m_errorLabel = nullptr;
@@ -138,7 +129,6 @@ private:
     KeyButton* m_codeButton = nullptr;
     KeyButton* m_switchButton = nullptr;
     KeyButton* m_updatesButton = nullptr;
-    QLabel* m_messageBar = nullptr;
     QPointer<SoftDialog> m_recoverDialog;
     QPointer<RecoverPasswordSheet> m_recoverSheet;
 };

@@ -3,12 +3,12 @@
 #include "app/theme/fonts.h"
 #include "app/theme/theme.h"
 #include "app/ui/key_button.h"
+#include "app/ui/shake.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "features/auth/auth_messages.h"
-#include "features/auth/auth_seams.h"
 #include "features/auth/auth_widgets.h"
 
 #include <QLabel>
@@ -41,8 +41,8 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     column->addWidget(m_intro);
 
     // The fields shake together.
-    m_fields = new QWidget;
-    auto* fields = new QVBoxLayout(m_fields);
+    auto* fieldBox = new QWidget;
+    auto* fields = new QVBoxLayout(fieldBox);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(12);
     m_email = new QLineEdit(initialEmail);
@@ -66,7 +66,8 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
             reset();
     });
     fields->addWidget(m_codeBox);
-    column->addWidget(m_fields);
+    m_fieldsShake = new Shake(fieldBox);
+    column->addWidget(m_fieldsShake);
     m_errorLabel = authErrorLabel();
     column->addWidget(m_errorLabel);
 
@@ -149,7 +150,7 @@ QString RecoverPasswordSheet::errorText() const {
 void RecoverPasswordSheet::fail(const QString& text) {
     m_error = text;
     refresh();
-    shakeAuthFields(m_fields);
+    m_fieldsShake->setTrigger(++m_shakeCount);
 }
 
 void RecoverPasswordSheet::setBusy(bool busy) {
@@ -301,7 +302,7 @@ void RecoverPasswordSheet::refresh() {
                                QStringLiteral(". Caduca en 15 minutos y solo sirve una vez.")
                          : QStringLiteral("Escribe el correo de tu cuenta y te enviaremos un código para "
                                           "crear una contraseña nueva."));
-    m_fields->setVisible(current != Step::Done);
+    m_fieldsShake->setVisible(current != Step::Done);
     m_email->setEnabled(current == Step::AskCode);
     m_codeBox->setVisible(current == Step::Reset);
     setAuthError(m_errorLabel, current == Step::Done ? QString() : m_error.value_or(QString()));

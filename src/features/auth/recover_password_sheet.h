@@ -18,6 +18,7 @@ namespace verallo {
 class AppDatabase;
 class BackendClient;
 class KeyButton;
+class Shake;
 
 // Setting a new password with a code sent by e-mail: ask for the code, type it with the new password twice,
 // done. The session the code gives stays inside this sheet (the rest of the program never sees a sign-in),
@@ -42,6 +43,8 @@ public:
     int wait() const;
     bool isBusy() const { return m_busy; }
     QString errorText() const;
+    // Each refusal shakes the fields once more.
+    int shakeCount() const { return m_shakeCount; }
 
     void sendCode();
     void reset();
@@ -82,13 +85,14 @@ private:
     bool m_codeSent = false;
     bool m_done = false;
     bool m_busy = false;
+    int m_shakeCount = 0;
     std::optional<QString> m_error;
     std::optional<qint64> m_resendAtMs;
     TimerHandle m_ticker;
     // A code already spent on a password change that failed: kept (in memory only) for the retry.
     std::optional<HeldRecovery> m_held;
 
-    QWidget* m_fields = nullptr;
+    Shake* m_fieldsShake = nullptr;
     QLabel* m_intro = nullptr;
     QLineEdit* m_email = nullptr;
     QWidget* m_codeBox = nullptr;

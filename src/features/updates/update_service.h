@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -19,12 +20,23 @@ struct AppUpdate {
     bool operator==(const AppUpdate&) const = default;
 };
 
+// What the release server publishes: its latest build and version, and the offer made of it for this device
+// (none when nothing newer fits).
+struct LatestRelease {
+    int buildNumber = 0;
+    QString version;
+    std::optional<AppUpdate> update;
+    bool operator==(const LatestRelease&) const = default;
+};
+
 // Installing and offering new builds. The shell calls it once per run after its first frame.
 class UpdateService {
 public:
     virtual ~UpdateService() = default;
     // The version installed since the last run, once (the marker is cleared); nothing otherwise.
     virtual QCoro::Task<std::optional<QString>> finishPendingUpdate(AppDatabase* database) = 0;
+    // What the release server publishes; nothing when it could not be read.
+    virtual QCoro::Task<std::optional<LatestRelease>> fetchLatest() = 0;
     // A newer build than this one, or nothing.
     virtual QCoro::Task<std::optional<AppUpdate>> checkForUpdate() = 0;
     // Whether the user postponed `buildNumber` less than 24 h ago.
@@ -37,6 +49,8 @@ public:
 class NoUpdateService : public UpdateService {
 public:
     QCoro::Task<std::optional<QString>> finishPendingUpdate(AppDatabase* database) override;
+    // This build: the package manager brings newer ones.
+    QCoro::Task<std::optional<LatestRelease>> fetchLatest() override;
     QCoro::Task<std::optional<AppUpdate>> checkForUpdate() override;
     QCoro::Task<bool> isSnoozed(AppDatabase* database, int buildNumber) override;
     void promptUpdate(QWidget* context, const AppUpdate& update, AppDatabase* database) override;
@@ -46,5 +60,14 @@ public:
 UpdateService& updateService();
 // Replaces the service (tests; a platform build); null goes back to the platform's own. Not owned.
 void setUpdateService(UpdateService* service);
+
+// The quiet check of a screen that has just appeared: an offer is prompted above `context`, unless it was
+// postponed (a mandatory one always is). Nothing happens once `context` is gone. Failures raise.
+QCoro::Task<void> offerUpdate(QPointer<QWidget> context, AppDatabase* database);
+
+// "Buscar actualizaciones": says that it is looking, then prompts the offer, or tells that this build is the
+// latest or that the release server could not be read. Completes once the answer is on screen, without
+// waiting for its dialog to close.
+QCoro::Task<void> checkNow(QWidget* context, AppDatabase* database);
 
 } // namespace verallo

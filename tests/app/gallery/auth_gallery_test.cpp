@@ -10,6 +10,7 @@
 #include "features/auth/google_sign_in.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/recover_password_sheet.h"
+#include "features/updates/update_service.h"
 #include "support/backend/account_procedures.h"
 #include "support/backend/test_backend.h"
 #include "support/event_loop.h"
@@ -127,6 +128,16 @@ TEST_P(AuthGallery, EverySignInScreenStateWideAndNarrow) {
              waitIdle(s);
          }},
         {QStringLiteral("login-invitation"), [](LoginScreen&) {}},
+        {QStringLiteral("login-message"),
+         [this](LoginScreen& s) {
+             backend.addFault(QStringLiteral("POST"), QStringLiteral("/auth/v1/token"), Fault::dropped());
+             s.emailField()->setText(QStringLiteral("ana@example.com"));
+             s.passwordField()->setText(QStringLiteral("clave segura"));
+             s.submit();
+             waitIdle(s);
+             backend.clearFaults();
+         }},
+        {QStringLiteral("login-up-to-date"), [this](LoginScreen& s) { await(checkNow(&s, database.get())); }},
     };
     const Size sizes[] = {{QStringLiteral("wide"), QSize(1280, 800)},
                           {QStringLiteral("narrow"), QSize(420, 800)}};

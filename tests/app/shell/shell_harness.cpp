@@ -10,28 +10,6 @@
 
 namespace verallo::test {
 
-QCoro::Task<std::optional<QString>> FakeUpdateService::finishPendingUpdate(AppDatabase*) {
-    calls << QStringLiteral("finish");
-    co_return installed;
-}
-
-QCoro::Task<std::optional<AppUpdate>> FakeUpdateService::checkForUpdate() {
-    calls << QStringLiteral("check");
-    if (checkFails)
-        throw StateError(QStringLiteral("sin conexión"));
-    co_return available;
-}
-
-QCoro::Task<bool> FakeUpdateService::isSnoozed(AppDatabase*, int buildNumber) {
-    calls << QStringLiteral("snoozed %1").arg(buildNumber);
-    co_return snoozed;
-}
-
-void FakeUpdateService::promptUpdate(QWidget*, const AppUpdate& update, AppDatabase*) {
-    calls << QStringLiteral("prompt %1").arg(update.buildNumber);
-    ++prompts;
-}
-
 namespace {
 
 RouteBuilder page(const QString& name) {

@@ -3,7 +3,7 @@
 #include "app/router/router.h"
 #include "app/shell/shell.h"
 #include "app/ui/reduced_motion.h"
-#include "features/updates/update_service.h"
+#include "support/fake_update_service.h"
 
 #include <QStringList>
 
@@ -11,23 +11,6 @@
 #include <optional>
 
 namespace verallo::test {
-
-// An update service that answers what the test sets and records what the shell asked.
-class FakeUpdateService : public UpdateService {
-public:
-    std::optional<QString> installed;
-    std::optional<AppUpdate> available;
-    bool snoozed = false;
-    // The release server cannot be reached.
-    bool checkFails = false;
-    QStringList calls;
-    int prompts = 0;
-
-    QCoro::Task<std::optional<QString>> finishPendingUpdate(AppDatabase* database) override;
-    QCoro::Task<std::optional<AppUpdate>> checkForUpdate() override;
-    QCoro::Task<bool> isSnoozed(AppDatabase* database, int buildNumber) override;
-    void promptUpdate(QWidget* context, const AppUpdate& update, AppDatabase* database) override;
-};
 
 // A running shell over the application's six branches, each showing a placeholder page with a text field
 // ("field") and, in "/productos", a product form child (":id").

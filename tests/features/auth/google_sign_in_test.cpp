@@ -60,7 +60,7 @@ TEST_F(GoogleTest, DecliningTheTermsEndsTheRoadSilently) {
     waitIdle();
     EXPECT_FALSE(signedIn());
     EXPECT_EQ(googlePosts(), 1);
-    EXPECT_EQ(screen->lastMessage(), QString());
+    EXPECT_EQ(message(), QString());
 }
 
 TEST_F(GoogleTest, SignUpNeedsBothBoxesBeforeAnythingIsSent) {
@@ -90,7 +90,7 @@ TEST_F(GoogleTest, A503HidesTheRoadEvenInTheHelpCard) {
     EXPECT_TRUE(screen->googleButton()->isHidden() || !screen->googleButton()->isVisibleTo(screen.get()));
     EXPECT_EQ(screen->helpCard()->googleButton(), nullptr);
     EXPECT_EQ(screen->helpCard()->text(), PasswordHelpCard::textFor(false, false));
-    EXPECT_EQ(screen->lastMessage(), QString());
+    EXPECT_EQ(message(), QString());
 }
 
 TEST_F(GoogleTest, OtherFailuresShakeAndShowTheGoogleText) {
@@ -101,8 +101,7 @@ TEST_F(GoogleTest, OtherFailuresShakeAndShowTheGoogleText) {
     screen->google();
     waitIdle();
     EXPECT_EQ(screen->shakeCount(), 1);
-    EXPECT_EQ(screen->lastMessage(),
-              QStringLiteral("No pudimos verificar tu cuenta de Google. Inténtalo de nuevo."));
+    EXPECT_EQ(message(), QStringLiteral("No pudimos verificar tu cuenta de Google. Inténtalo de nuevo."));
 }
 
 TEST_F(GoogleTest, DesktopsOfferNoGoogleRoad) {

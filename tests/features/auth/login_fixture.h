@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messages/message_bar.h"
 #include "app/ui/key_button.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
@@ -132,6 +133,12 @@ protected:
     }
 
     SoftDialog* dialog() const { return screen->findChild<SoftDialog*>(); }
+
+    // The text of the message bar on the screen; empty when none is shown.
+    QString message() const {
+        MessageBarManager* bars = MessageBarManager::forContext(screen.get());
+        return bars && bars->current() ? bars->current()->text() : QString();
+    }
 
     KeyButton* buttonIn(QWidget* parent, const QString& label) const {
         for (auto* button : parent->findChildren<KeyButton*>())

@@ -1,10 +1,14 @@
 #include "login_fixture.h"
 
+#include "app/ui/shake.h"
+#include "core/feedback/feedback.h"
 #include "features/auth/password_help_card.h"
+#include "support/fake_update_service.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -79,7 +83,11 @@ TEST_F(LoginTest, EachFailureShowsItsFixedTextAndKeepsWhatWasTyped) {
         }
         fill(c.email, c.password);
         const int shakes = screen->shakeCount();
+        const int cues = Feedback::count(Feedback::Cue::Error);
         submitAndWait();
+        const bool shook = screen->shakeCount() == shakes + 1;
+        EXPECT_EQ(screen->fieldsShake()->trigger(), screen->shakeCount());
+        EXPECT_EQ(Feedback::count(Feedback::Cue::Error), cues + (shook ? 1 : 0)) << "the shake plays the cue";
 
         EXPECT_FALSE(signedIn());
         EXPECT_EQ(screen->emailField()->text(), c.email);
@@ -87,7 +95,7 @@ TEST_F(LoginTest, EachFailureShowsItsFixedTextAndKeepsWhatWasTyped) {
         EXPECT_EQ(backend.requests().empty(), !c.reachesServer);
         switch (c.shown) {
         case Shown::Message:
-            EXPECT_EQ(screen->lastMessage(), c.text);
+            EXPECT_EQ(message(), c.text);
             break;
         case Shown::Error:
             EXPECT_EQ(screen->error(), c.text);
@@ -97,7 +105,7 @@ TEST_F(LoginTest, EachFailureShowsItsFixedTextAndKeepsWhatWasTyped) {
             EXPECT_EQ(screen->rejectedCode(), QStringLiteral("invalid_credentials"));
             ASSERT_FALSE(screen->helpCard()->isHidden());
             EXPECT_EQ(screen->helpCard()->text(), c.text);
-            EXPECT_EQ(screen->lastMessage(), QString()) << "a rejected password shows no message";
+            EXPECT_EQ(message(), QString()) << "a rejected password shows no message";
             EXPECT_EQ(screen->shakeCount(), shakes + 1);
             break;
         }
@@ -170,7 +178,7 @@ TEST_F(LoginTest, ASignUpMeetingAnExistingAccountSwitchesToSignInWithTheFieldsFi
 
     EXPECT_FALSE(signedIn());
     EXPECT_FALSE(screen->isSignUp());
-    EXPECT_EQ(screen->lastMessage(),
+    EXPECT_EQ(message(),
               QStringLiteral("Si ese correo ya tenía una cuenta, inicia sesión con tu contraseña o usa "
                              "«¿Olvidaste tu contraseña?». Te enviamos un aviso."));
     EXPECT_EQ(screen->emailField()->text(), kEmail);
@@ -220,22 +228,92 @@ TEST_F(LoginTest, TheBrandPanelAppearsFrom900Wide) {
     EXPECT_FALSE(screen->showsBrandPanel());
 }
 
-TEST_F(LoginTest, TheUpdateChecksGoThroughTheUpdateService) {
-    int onOpen = 0, manual = 0;
-    LoginScreenOptions options;
-    options.updates.checkOnOpen = [&](QWidget*, AppDatabase&) -> QCoro::Task<void> {
-        ++onOpen;
-        throw StateError(QStringLiteral("FEED_DOWN"));
-        co_return;
+TEST_F(LoginTest, OpeningPromptsAnUpdateUnlessItWasPostponed) {
+    const struct {
+        const char* name;
+        bool mandatory;
+        bool snoozed;
+        bool checkFails;
+        QStringList calls;
+    } cases[] = {
+        {"offer", false, false, false, {"check", "snoozed 20261209", "prompt 20261209"}},
+        {"postponed", false, true, false, {"check", "snoozed 20261209"}},
+        {"mandatory, postponed", true, true, false, {"check", "prompt 20261209"}},
+        {"release server down", false, false, true, {"check"}},
     };
-    options.updates.checkNow = [&](QWidget*, AppDatabase&) -> QCoro::Task<void> {
-        ++manual;
-        co_return;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeUpdateService updates;
+        updates.available = AppUpdate{20261209, QStringLiteral("0.27.0"), c.mandatory};
+        updates.snoozed = c.snoozed;
+        updates.checkFails = c.checkFails;
+        open();
+        EXPECT_EQ(updates.calls, c.calls);
+        EXPECT_EQ(message(), QString()) << "the check on opening is quiet";
+    }
+}
+
+TEST_F(LoginTest, SearchingForUpdatesTellsWhatTheReleaseServerSaid) {
+    const QString upToDate = QStringLiteral("Versión instalada: 0.26.0 (build 20261208)\nÚltima publicada: ");
+    const struct {
+        const char* name;
+        // Null: this platform's own service.
+        std::function<void(FakeUpdateService&)> setUp;
+        QString title;
+        QString text;
+        int prompts;
+    } cases[] = {
+        {"this platform",
+         {},
+         QStringLiteral("Estás al día"),
+         upToDate + QStringLiteral("0.26.0 (build 20261208)"),
+         0},
+        {"a later build published without an offer",
+         [](FakeUpdateService& u) {
+             u.publishedBuild = 20261209;
+             u.publishedVersion = QStringLiteral("0.27.0");
+         },
+         QStringLiteral("Estás al día"), upToDate + QStringLiteral("0.27.0 (build 20261209)"), 0},
+        {"release server down", [](FakeUpdateService& u) { u.checkFails = true; },
+         QStringLiteral("No se pudo consultar"),
+         QStringLiteral("Revisa la conexión a internet e inténtalo de nuevo."), 0},
+        {"an offer",
+         [](FakeUpdateService& u) {
+             u.available = AppUpdate{20261209, QStringLiteral("0.27.0"), false};
+         },
+         QString(), QString(), 1},
     };
-    open(420, 800, std::move(options));
-    EXPECT_EQ(onOpen, 1);
-    press(buttonIn(screen.get(), QStringLiteral("Buscar actualizaciones")));
-    EXPECT_EQ(manual, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<FakeUpdateService> updates;
+        if (c.setUp)
+            c.setUp(updates.emplace());
+        open();
+        // What the check on opening did is another test's matter.
+        if (updates)
+            updates->prompts = 0;
+        press(buttonIn(screen.get(), QStringLiteral("Buscar actualizaciones")));
+        EXPECT_EQ(message(), QString()) << "the searching bar goes once the answer is in";
+        if (updates)
+            EXPECT_EQ(updates->prompts, c.prompts);
+        if (c.title.isEmpty()) {
+            EXPECT_EQ(dialog(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(runUntil([&] { return dialog() != nullptr; }));
+        QStringList texts;
+        for (auto* label : dialog()->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(c.title)) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(c.text)) << texts.join(u'|').toStdString();
+        auto* close = dialog()->findChild<QPushButton*>(QStringLiteral("close"));
+        ASSERT_NE(close, nullptr);
+        close->click();
+        ASSERT_TRUE(runUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return dialog() == nullptr;
+        }));
+    }
 }
 
 TEST_F(LoginTest, ATypedInvitationCodeIsKeptAndLookedUp) {
@@ -246,20 +324,24 @@ TEST_F(LoginTest, ATypedInvitationCodeIsKeptAndLookedUp) {
     const auto typeCode = [&](const QString& typed, const std::function<bool()>& settled) {
         screen->typeCode();
         ASSERT_TRUE(runUntil([&] { return dialog() != nullptr; }));
-        auto* field = dialog()->findChild<QLineEdit*>(QStringLiteral("inviteCodeField"));
+        auto* field = dialog()->findChild<QLineEdit*>(QStringLiteral("code"));
         ASSERT_NE(field, nullptr);
         field->setText(typed);
-        press(buttonIn(dialog(), QStringLiteral("Continuar")));
+        auto* accept = dialog()->findChild<QPushButton*>(QStringLiteral("continue"));
+        ASSERT_NE(accept, nullptr);
+        accept->click();
         ASSERT_TRUE(runUntil(settled)) << typed.toStdString();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
 
-    typeCode(QStringLiteral("abc-123"), [&] { return !screen->lastMessage().isEmpty(); });
-    EXPECT_EQ(screen->lastMessage(), QStringLiteral("El código debe tener 12 letras y números."));
+    typeCode(QStringLiteral("abc-123"), [&] { return !message().isEmpty(); });
+    EXPECT_EQ(message(), QStringLiteral("El código debe tener 12 letras y números."));
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(message(), QString()) << "the bar closes itself";
     EXPECT_EQ(value(kv::pendingInvite), std::nullopt);
 
     typeCode(QStringLiteral("zzzz-zzzz-zzzz"), [&] {
-        return screen->lastMessage() ==
+        return message() ==
                QStringLiteral("No se pudo comprobar el código: revisa la conexión o pide uno nuevo.");
     });
     EXPECT_EQ(value(kv::pendingInvite), QStringLiteral("ZZZZZZZZZZZZ")) << "the code stays stored";

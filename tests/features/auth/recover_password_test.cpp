@@ -90,8 +90,10 @@ TEST_F(RecoverTest, LocalChecksComeBeforeAnyRequest) {
         {"abcdef", "12345678", "12345678 ", "Las dos contraseñas no coinciden."},
     };
     for (const auto& c : cases) {
+        const int shakes = sheet->shakeCount();
         typeReset(QString::fromUtf8(c.code), QString::fromUtf8(c.password), QString::fromUtf8(c.repeat));
         EXPECT_EQ(sheet->errorText(), QString::fromUtf8(c.expected)) << c.code;
+        EXPECT_EQ(sheet->shakeCount(), shakes + 1) << c.code;
     }
     EXPECT_TRUE(backend.requests().empty());
     EXPECT_EQ(sheet->codeField()->maxLength(), 8);

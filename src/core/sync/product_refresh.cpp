@@ -1,0 +1,284 @@
+#include "core/sync/product_refresh.h"
+
+#include "core/backend/backend_client.h"
+#include "core/database/app_database.h"
+#include "core/database/key_value_keys.h"
+#include "core/errors.h"
+#include "core/json/json_decimal.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace verallo {
+
+const QString kProductColumns =
+    QStringLiteral("id,business_id,category_id,name,sku,description,unit,allows_fraction,price_cup,"
+                   "stock_quantity,min_stock,is_active,updated_at,image_url,show_in_catalog,pack_size,"
+                   "price_tiers");
+
+namespace {
+
+constexpr qint64 kFullRefreshSeconds = 86400;
+// SQLite binds at most a few thousand values per statement in older builds; deletions go in chunks.
+constexpr int kDeleteChunk = 500;
+
+std::optional<QDateTime> parseTime(const std::optional<QString>& text) {
+    if (!text)
+        return std::nullopt;
+    QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
+}
+
+QString localIso(const QDateTime& instant) {
+    return instant.toLocalTime().toString(Qt::ISODateWithMs);
+}
+
+QString utcIso(const QDateTime& instant) {
+    return instant.toUTC().toString(Qt::ISODateWithMs);
+}
+
+// A JSON value as the text the server meant: strings as they are, numbers in their JSON form.
+QString valueText(const Json& value) {
+    return value.is_string() ? qstr(value.get<std::string>()) : qstr(value.dump());
+}
+
+QString requiredText(const Json& row, const char* key) {
+    auto it = row.find(key);
+    if (it == row.end() || !it->is_string())
+        throw FormatException(QStringLiteral("Product without a text \"%1\"").arg(QLatin1String(key)),
+                              qstr(row.dump()));
+    return qstr(it->get<std::string>());
+}
+
+bool requiredFlag(const Json& row, const char* key) {
+    auto it = row.find(key);
+    if (it == row.end() || !it->is_boolean())
+        throw FormatException(QStringLiteral("Product without a boolean \"%1\"").arg(QLatin1String(key)),
+                              qstr(row.dump()));
+    return it->get<bool>();
+}
+
+Value<QString> optionalText(const Json& row, const char* key) {
+    auto it = row.find(key);
+    if (it == row.end() || it->is_null())
+        return Value<QString>::null();
+    return valueText(*it);
+}
+
+struct ReadProduct {
+    LocalProductsCompanion companion;
+    QString id;
+    QDateTime updatedAt;
+    Json tiers;
+};
+
+ReadProduct readProduct(const Json& row) {
+    if (!row.is_object())
+        throw FormatException(QStringLiteral("Product row is not an object"), qstr(row.dump()));
+    ReadProduct read;
+    read.id = requiredText(row, "id");
+    const QString businessId = requiredText(row, "business_id");
+    const QString name = requiredText(row, "name");
+    const QString unit = requiredText(row, "unit");
+    const bool allowsFraction = requiredFlag(row, "allows_fraction");
+    const bool isActive = requiredFlag(row, "is_active");
+    const auto updated = parseTime(row.value("updated_at", Json()).is_string()
+                                       ? std::optional<QString>(qstr(row["updated_at"].get<std::string>()))
+                                       : std::nullopt);
+    if (!updated)
+        throw FormatException(QStringLiteral("Product without a readable \"updated_at\""), qstr(row.dump()));
+    read.updatedAt = *updated;
+
+    const Json show = row.value("show_in_catalog", Json());
+    const Json pack = row.value("pack_size", Json());
+    read.companion = LocalProductsCompanion::insert(
+        read.id, businessId, name, unit, allowsFraction, decimalFromJson(row.value("price_cup", Json())),
+        decimalFromJson(row.value("stock_quantity", Json())), decimalFromJson(row.value("min_stock", Json())),
+        isActive, read.updatedAt, optionalText(row, "sku"), optionalText(row, "category_id"),
+        optionalText(row, "image_url"), Value<bool>(show.is_boolean() ? show.get<bool>() : true),
+        pack.is_null() ? Value<Decimal>::null() : Value<Decimal>(decimalFromJson(pack)));
+
+    read.tiers = Json::array();
+    const Json tiers = row.value("price_tiers", Json());
+    if (tiers.is_array())
+        for (const Json& tier : tiers) {
+            if (!tier.is_object())
+                continue;
+            read.tiers.push_back(Json::array({sstr(valueText(tier.value("min_quantity", Json()))),
+                                              sstr(valueText(tier.value("unit_price_cup", Json())))}));
+        }
+    return read;
+}
+
+Json storedTiers(const std::optional<QString>& text) {
+    if (!text)
+        return Json::object();
+    Json parsed = Json::parse(text->toStdString(), nullptr, false);
+    return parsed.is_object() ? parsed : Json::object();
+}
+
+// Ids of products that the server has not confirmed yet: their "create_product" is still unsent.
+QSet<QString> unconfirmedProductIds(const QList<OutboxOp>& ops) {
+    QSet<QString> ids;
+    for (const OutboxOp& op : ops) {
+        if (op.kind != QLatin1String("create_product"))
+            continue;
+        const Json payload = Json::parse(op.payload.toStdString(), nullptr, false);
+        if (payload.is_object() && payload.value("p_id", Json()).is_string())
+            ids.insert(qstr(payload["p_id"].get<std::string>()));
+    }
+    return ids;
+}
+
+} // namespace
+
+QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString businessId) {
+    const QDateTime started = appClock().now();
+    const auto since = parseTime(co_await db.getValue(kv::productsSince(businessId)));
+    const auto fullAt = parseTime(co_await db.getValue(kv::productsFullAt(businessId)));
+    const bool full = !since || !fullAt || started < *fullAt || fullAt->secsTo(started) > kFullRefreshSeconds;
+
+    std::vector<Json> rows;
+    std::optional<QString> lastId;
+    for (;;) {
+        ApiQuery page = client.from(QStringLiteral("products")).select(kProductColumns);
+        page.eq(QStringLiteral("business_id"), sstr(businessId));
+        if (!full)
+            page.gt(QStringLiteral("updated_at"), sstr(utcIso(since->addSecs(-1))));
+        if (lastId)
+            page.gt(QStringLiteral("id"), sstr(*lastId));
+        page.order(QStringLiteral("id")).limit(kProductPageSize);
+        const std::vector<Json> got = co_await page.timeout(kSyncCallLimit);
+        rows.insert(rows.end(), got.begin(), got.end());
+        if (static_cast<int>(got.size()) < kProductPageSize)
+            break;
+        lastId = requiredText(got.back(), "id");
+    }
+
+    QList<LocalProductsCompanion> products;
+    Json tiers = full ? Json::object() : storedTiers(co_await db.getValue(kv::tiers));
+    std::optional<QDateTime> newest = since;
+    QSet<QString> answered;
+    for (const Json& row : rows) {
+        ReadProduct read = readProduct(row);
+        products.append(read.companion);
+        answered.insert(read.id);
+        tiers.erase(sstr(read.id));
+        if (!read.tiers.empty())
+            tiers[sstr(read.id)] = read.tiers;
+        if (!newest || read.updatedAt > *newest)
+            newest = read.updatedAt;
+    }
+
+    QList<SqlValue> stale;
+    if (full) {
+        Query local;
+        local.where = Col(QStringLiteral("business_id")).eq(sqlText(businessId));
+        const QList<LocalProduct> mirrored = co_await db.select(db.localProducts, local);
+        Query unsent;
+        unsent.where = Col(QStringLiteral("kind")).eq(sqlText(QStringLiteral("create_product"))) &&
+                       Col(QStringLiteral("status"))
+                           .isIn({sqlText(outboxStatusName(OutboxStatus::Pending)),
+                                  sqlText(outboxStatusName(OutboxStatus::Syncing)),
+                                  sqlText(outboxStatusName(OutboxStatus::Conflict))});
+        const QSet<QString> keep = unconfirmedProductIds(co_await db.select(db.outboxOps, unsent));
+        for (const LocalProduct& product : mirrored)
+            if (!answered.contains(product.id) && !keep.contains(product.id))
+                stale.append(sqlText(product.id));
+    }
+
+    // The rows, the removals and the keys commit together, so a watcher never sees half a refresh.
+    const QString tiersText = qstr(tiers.dump());
+    const bool writeTiers = full || !rows.empty();
+    const QString sinceText = utcIso(newest.value_or(started));
+    const QString startedText = localIso(started);
+    co_await db.batch([&](Batch& batch) {
+        for (const LocalProductsCompanion& product : products)
+            batch.insertOnConflictUpdate(db.localProducts, product);
+        for (qsizetype i = 0; i < stale.size(); i += kDeleteChunk)
+            batch.deleteWhere(db.localProducts, Col(QStringLiteral("id")).isIn(stale.mid(i, kDeleteChunk)));
+        if (writeTiers)
+            batch.insertOnConflictUpdate(db.keyValues, KeyValuesCompanion::insert(kv::tiers, tiersText));
+        batch.insertOnConflictUpdate(db.keyValues,
+                                     KeyValuesCompanion::insert(kv::productsSince(businessId), sinceText));
+        if (full)
+            batch.insertOnConflictUpdate(
+                db.keyValues, KeyValuesCompanion::insert(kv::productsFullAt(businessId), startedText));
+        batch.insertOnConflictUpdate(db.keyValues,
+                                     KeyValuesCompanion::insert(kv::productsRefreshedAt, startedText));
+    });
+}
+
+QCoro::Task<> refreshRate(AppDatabase& db, BackendClient& client, QString businessId) {
+    const Json answer =
+        co_await client.rpc(QStringLiteral("business_rates"), Json{{"p_business", sstr(businessId)}})
+            .timeout(kSyncCallLimit);
+    if (!answer.is_object() || !answer.contains("rates") || !answer["rates"].is_array())
+        throw FormatException(QStringLiteral("Rates answer without \"rates\""), qstr(answer.dump()));
+    std::optional<Json> kept;
+    for (const Json& rate : answer["rates"]) {
+        if (!rate.is_object())
+            throw FormatException(QStringLiteral("Rate is not an object"), qstr(rate.dump()));
+        if (!kept && rate.value("currency", Json()) == "USD" && !rate.value("value", Json()).is_null() &&
+            !rate.value("rate_id", Json()).is_null())
+            kept = rate;
+    }
+
+    std::optional<CachedRatesCompanion> row;
+    QString stale;
+    if (kept) {
+        const Json& rate = *kept;
+        const auto fetchedAt =
+            parseTime(rate.value("fetched_at", Json()).is_string()
+                          ? std::optional<QString>(qstr(rate["fetched_at"].get<std::string>()))
+                          : std::nullopt);
+        if (!fetchedAt)
+            throw FormatException(QStringLiteral("Rate without a readable \"fetched_at\""),
+                                  qstr(rate.dump()));
+        const auto sourceAt =
+            parseTime(rate.value("source_timestamp", Json()).is_string()
+                          ? std::optional<QString>(qstr(rate["source_timestamp"].get<std::string>()))
+                          : std::nullopt);
+        const Json source = rate.value("source", Json());
+        row = CachedRatesCompanion::insert(
+            valueText(rate["rate_id"]), Decimal::parse(valueText(rate["value"])),
+            source.is_string() ? qstr(source.get<std::string>()) : QStringLiteral("manual"), *fetchedAt,
+            sourceAt ? Value<QDateTime>(*sourceAt) : Value<QDateTime>::null());
+        stale = rate.value("stale", false) == true ? QStringLiteral("1") : QStringLiteral("0");
+    }
+
+    co_await db.batch([&](Batch& batch) {
+        batch.deleteWhere(db.cachedRates, SqlExpr{});
+        if (row) {
+            batch.insert(db.cachedRates, *row);
+            batch.insertOnConflictUpdate(db.keyValues, KeyValuesCompanion::insert(kv::rateStale, stale));
+        }
+    });
+}
+
+void ProductEventThrottle::onEvent() {
+    if (m_timer.isSet())
+        return;
+    const qint64 now = appClock().nowMs();
+    const qint64 wait = m_lastRefreshMs ? kProductEventSpacing.count() - (now - *m_lastRefreshMs) : 0;
+    if (wait <= 0) {
+        fire();
+        return;
+    }
+    m_timer = appClock().singleShot(Millis(wait), [this] {
+        // The handle of a timer that fired is cleared before the refresh starts.
+        TimerHandle fired = std::move(m_timer);
+        fire();
+    });
+}
+
+void ProductEventThrottle::fire() {
+    m_lastRefreshMs = appClock().nowMs();
+    if (m_refresh)
+        m_refresh();
+}
+
+} // namespace verallo

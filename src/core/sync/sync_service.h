@@ -1,0 +1,163 @@
+#pragma once
+
+#include "core/async/shared_future.h"
+#include "core/database/records.h"
+#include "core/sync/outbox_policy.h"
+#include "core/sync/product_refresh.h"
+#include "core/time/clock.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace verallo {
+
+class AppDatabase;
+class BackendClient;
+
+// What one pass did.
+struct SyncReport {
+    int synced = 0;
+    int conflicts = 0;
+    // The pass stopped because the backend could not be reached (or the refresh after it failed).
+    bool offline = false;
+
+    bool operator==(const SyncReport& other) const = default;
+};
+
+// An application-wide boolean that can be watched.
+class ObservableFlag {
+public:
+    bool value() const { return m_value; }
+    // Listeners hear only real changes.
+    void set(bool value);
+    [[nodiscard]] CancelHandle listen(std::function<void(bool)> listener);
+
+private:
+    bool m_value = false;
+    int m_next = 0;
+    std::shared_ptr<std::map<int, std::function<void(bool)>>> m_listeners =
+        std::make_shared<std::map<int, std::function<void(bool)>>>();
+};
+
+// True while the last pass stopped on a transient failure or could not refresh; false after a complete one.
+ObservableFlag& syncOffline();
+
+// Where the application stands in its lifecycle; unknown until the platform first says. The periodic sync
+// asks it; tests set it by hand.
+class LifecycleSource : public QObject {
+    Q_OBJECT
+
+public:
+    explicit LifecycleSource(QObject* parent = nullptr) : QObject(parent) {}
+    // Follows QGuiApplication::applicationStateChanged from now on.
+    static std::shared_ptr<LifecycleSource> fromApplication();
+
+    std::optional<Qt::ApplicationState> state() const { return m_state; }
+    void setState(Qt::ApplicationState state) { m_state = state; }
+    // Unknown or in the foreground.
+    bool allowsBackgroundWork() const { return !m_state || *m_state == Qt::ApplicationActive; }
+
+private:
+    std::optional<Qt::ApplicationState> m_state;
+};
+
+// Sends the local outbox to the backend, one row at a time in creation order, each as the remote procedure
+// its kind names, with the row's id as idempotency key; then refreshes the product mirror and the rate. Runs
+// on demand, every 120 s while the application is in the foreground, and on realtime product events (the
+// product refresh only). Everything on the UI thread.
+class SyncService {
+public:
+    static constexpr Millis kPeriod{120000};
+
+    // Realtime subscription of the business's "products" events; the callback gets each one. Returns what
+    // cancels the subscription.
+    using ProductEvents =
+        std::function<CancelHandle(const QString& businessId, std::function<void()> onEvent)>;
+
+    SyncService(AppDatabase& db, BackendClient& client,
+                std::shared_ptr<LifecycleSource> lifecycle = LifecycleSource::fromApplication());
+    ~SyncService();
+    SyncService(const SyncService&) = delete;
+    SyncService& operator=(const SyncService&) = delete;
+
+    // Where realtime product events come from (the client's realtime hub unless replaced).
+    void setProductEvents(ProductEvents events) { m_productEvents = std::move(events); }
+
+    // Begins syncing `businessId`. Again for the same business it only runs a pass: the timer and the
+    // realtime room stay, and rows in flight are not reset. Interrupted rows ("syncing" left by an ended
+    // process) return to pending only while no pass runs.
+    QCoro::Task<> start(QString businessId);
+
+    // One pass. A caller that arrives while a pass runs joins it; a forced caller then gets one more pass
+    // after it (which sees the rows queued meanwhile) and that pass's report.
+    SharedFuture<SyncReport> run(QString businessId, bool force = false);
+    bool isRunning() const { return m_pass.has_value(); }
+
+    void dispose();
+
+    // The sync screen's actions.
+    // pending or conflict -> failed "Descartada por el usuario"; the number of rows changed.
+    QCoro::Task<int> discard(QString opId);
+    // Re-prices the sale's lines from the freshly refreshed mirror and tiers, then queues it again.
+    QCoro::Task<> useCurrentPrices(OutboxOp op, QString businessId);
+    // Admins only (StateError "ADMIN_REQUIRED" otherwise; the server checks the right as well).
+    QCoro::Task<> forceWithNegativeStock(OutboxOp op, bool isAdmin);
+    QCoro::Task<> retryNow(QString opId);
+
+    QCoro::Task<> refreshProducts(QString businessId);
+    QCoro::Task<> refreshRate(QString businessId);
+
+    // A realtime "products" event of the business being synced.
+    void onProductsEvent();
+
+private:
+    enum class Sent { synced, conflict, retry, failed };
+
+    SharedFuture<SyncReport> startPass(const QString& businessId, bool force);
+    QCoro::Task<SyncReport> pass(QString businessId, bool force);
+    // How a pass overlaps its disk writes with the network. While a row is on the wire, one transaction
+    // stores the answer of the row before and claims the row after; so each row costs one commit, and it
+    // runs beside the request instead of after it.
+    struct Pipeline {
+        // Called when the request is about to go (possibly twice, for a resend).
+        std::function<void()> onSending;
+        // The write of a success, left to the caller.
+        std::optional<OutboxOpsCompanion> success;
+    };
+    QCoro::Task<Sent> send(OutboxOp op, bool claimed = false, Pipeline* pipeline = nullptr);
+    // Stores `answered` (row id and its success) and claims `next`, in one transaction; whether `next` was
+    // claimed.
+    QCoro::Task<bool> storeAndClaim(std::optional<std::pair<QString, OutboxOpsCompanion>> answered,
+                                    std::optional<QString> next);
+    QCoro::Task<Sent> fail(OutboxOp op, SyncOutcome outcome, QString error);
+    void tick();
+
+    AppDatabase& m_db;
+    BackendClient& m_client;
+    std::shared_ptr<LifecycleSource> m_lifecycle;
+    ProductEvents m_productEvents;
+    std::optional<SharedFuture<SyncReport>> m_pass;
+    std::optional<Promise<SyncReport>> m_rerun;
+    QString m_rerunBusiness;
+    QString m_business;
+    TimerHandle m_periodic;
+    CancelHandle m_realtime;
+    ProductEventThrottle m_productThrottle;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+// The procedure a row kind is sent as; none for a kind that is not an outbox kind (such a row is never sent).
+std::optional<QString> procedureForKind(const QString& kind);
+
+// The unit price of a line of `quantity`: among the tiers whose minimum is at most the quantity and whose
+// price is below `base`, the one with the largest minimum (the last of equal minimums); else `base`.
+Decimal tierUnitPrice(const Decimal& base, const QList<std::pair<Decimal, Decimal>>& tiers,
+                      const Decimal& quantity);
+
+} // namespace verallo

@@ -1,0 +1,157 @@
+#include "app/theme/theme.h"
+#include "app/ui/reduced_motion.h"
+#include "core/backend/backend_fixture.h"
+#include "core/errors.h"
+#include "core/providers.h"
+#include "features/catalog/geo/cuba_geo.h"
+#include "features/catalog/ui/location_picker.h"
+#include "features/onboarding/location_required_screen.h"
+#include "features/onboarding/membership_error_screen.h"
+#include "features/onboarding/onboarding_screen.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace verallo;
+using namespace verallo::test;
+
+namespace {
+
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+void pick(QWidget* picker, const char* list, const QString& text) {
+    auto* box = picker->findChild<QComboBox*>(QString::fromLatin1(list));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(runUntil([&] { return box->isVisibleTo(picker) && box->findText(text) >= 0; }));
+    box->showPopup();
+    box->view()->setCurrentIndex(box->model()->index(box->findText(text), box->modelColumn()));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+}
+
+QImage render(QWidget* widget) {
+    QImage image(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(AppColors::background());
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+bool isOneColour(const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+class OnboardingGallery : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(dir));
+        signIn();
+    }
+    void TearDown() override {
+        applyTheme(buildTheme(Brightness::Light, false));
+        BackendTest::TearDown();
+    }
+
+    std::unique_ptr<ProviderContainer> newContainer(bool failingMembership) {
+        std::vector<Override> overrides{backendProvider.overrideWithValue(client.get()),
+                                        cubaGeoProvider.overrideWithValue(GeoMap{
+                                            {u("La Habana"), {u("Playa"), u("Plaza de la Revolución")}},
+                                            {u("Santiago de Cuba"), {u("Palma Soriano")}}})};
+        if (failingMembership)
+            overrides.push_back(
+                membershipProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<Membership>> {
+                    throw StateError(QStringLiteral("Failed host lookup: api.verallo.app (errno = 7)\nmore"));
+                    co_return std::nullopt;
+                }));
+        else
+            overrides.push_back(membershipProvider.overrideWith(
+                [](Ref&) -> QCoro::Task<std::optional<Membership>> { co_return std::nullopt; }));
+        return std::make_unique<ProviderContainer>(std::move(overrides));
+    }
+
+    // Builds each screen state at both sizes and both brightnesses and writes it as a PNG.
+    void shoot(const QString& name, bool failingMembership,
+               const std::function<QWidget*(ProviderContainer&)>& build) {
+        struct Size {
+            const char* name;
+            QSize size;
+        };
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            applyTheme(buildTheme(brightness, false));
+            for (const Size& size : {Size{"wide", {1280, 800}}, Size{"narrow", {420, 800}}}) {
+                auto container = newContainer(failingMembership);
+                std::unique_ptr<QWidget> screen(build(*container));
+                screen->setAutoFillBackground(true);
+                screen->resize(size.size);
+                screen->show();
+                for (int i = 0; i < 5; ++i)
+                    QCoreApplication::processEvents();
+                const QImage image = render(screen.get());
+                const QString file = QStringLiteral("%1/%2-%3-%4.png")
+                                         .arg(dir, name, QString::fromLatin1(size.name),
+                                              brightness == Brightness::Dark ? QStringLiteral("dark")
+                                                                             : QStringLiteral("light"));
+                EXPECT_TRUE(image.save(file)) << file.toStdString();
+                EXPECT_FALSE(isOneColour(image));
+                screen.reset();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+    }
+
+    ScopedReduceMotion still{true};
+    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
+};
+
+} // namespace
+
+TEST_F(OnboardingGallery, OnboardingSteps) {
+    shoot(QStringLiteral("onboarding-name"), false, [](ProviderContainer& container) {
+        auto* screen = new OnboardingScreen(container, nullptr);
+        screen->nameField()->setText(u("Bodega El Sol"));
+        return screen;
+    });
+    shoot(QStringLiteral("onboarding-location"), false, [](ProviderContainer& container) {
+        auto* screen = new OnboardingScreen(container, nullptr);
+        screen->nameField()->setText(u("Bodega El Sol"));
+        screen->continueToLocation();
+        screen->show();
+        pick(screen->picker(), "province", u("La Habana"));
+        pick(screen->picker(), "municipality", u("Plaza de la Revolución"));
+        return screen;
+    });
+}
+
+TEST_F(OnboardingGallery, MembershipError) {
+    shoot(QStringLiteral("membership-error"), true, [](ProviderContainer& container) {
+        auto* screen = new MembershipErrorScreen(container, nullptr);
+        runUntil([&] { return container.read(membershipProvider).hasError(); });
+        return screen;
+    });
+}
+
+TEST_F(OnboardingGallery, LocationRequired) {
+    shoot(QStringLiteral("location-required"), false,
+          [](ProviderContainer& container) { return new LocationRequiredScreen(container, nullptr); });
+    shoot(QStringLiteral("location-required-chosen"), false, [](ProviderContainer& container) {
+        auto* screen = new LocationRequiredScreen(container, nullptr);
+        screen->show();
+        pick(screen->picker(), "province", u("Santiago de Cuba"));
+        pick(screen->picker(), "municipality", u("Palma Soriano"));
+        return screen;
+    });
+}

@@ -1,0 +1,231 @@
+#include "sync_fixture.h"
+
+#include "core/database/key_value_keys.h"
+
+using namespace std::chrono_literals;
+
+namespace verallo::test {
+namespace {
+
+class ProductRefreshTest : public SyncTest {
+protected:
+    static Json productRow(const QString& business, int index, const QString& updatedAt) {
+        return Json{{"id", sstr(QStringLiteral("p-%1").arg(index, 5, 10, QLatin1Char('0')))},
+                    {"business_id", sstr(business)},
+                    {"category_id", nullptr},
+                    {"name", sstr(QStringLiteral("Producto %1").arg(index))},
+                    {"sku", nullptr},
+                    {"description", "no se guarda"},
+                    {"unit", "unidad"},
+                    {"allows_fraction", false},
+                    {"price_cup", "12.50"},
+                    {"stock_quantity", index},
+                    {"min_stock", 0},
+                    {"is_active", true},
+                    {"updated_at", sstr(updatedAt)},
+                    {"image_url", nullptr},
+                    {"show_in_catalog", nullptr},
+                    {"pack_size", nullptr},
+                    {"price_tiers", Json::array()}};
+    }
+
+    void fillProducts(int count) {
+        Json rows = Json::array();
+        for (int i = 0; i < count; ++i)
+            rows.push_back(productRow(business(), i, QStringLiteral("2026-12-01T10:00:00.000Z")));
+        backend.setTable(QStringLiteral("products"), rows);
+    }
+
+    int pageReads() { return backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/products")); }
+    std::vector<QString> pageQueries() {
+        std::vector<QString> queries;
+        for (const auto& request : backend.requests())
+            if (request.path == QLatin1String("/rest/v1/products"))
+                queries.push_back(QUrl::fromPercentEncoding(request.query.toUtf8()));
+        return queries;
+    }
+    qsizetype mirrored() { return await(db->select(db->localProducts)).size(); }
+    void refresh() { await(sync->refreshProducts(business())); }
+};
+
+TEST_F(ProductRefreshTest, ExactlyOneThousandRowsAskForASecondEmptyPage) {
+    fillProducts(1000);
+    refresh();
+    ASSERT_EQ(pageReads(), 2);
+    const auto queries = pageQueries();
+    EXPECT_FALSE(queries[0].contains("id=gt"));
+    // Keyset paging: the second page starts after the last id of the first.
+    EXPECT_TRUE(queries[1].contains("id=gt.p-00999")) << queries[1].toStdString();
+    EXPECT_FALSE(queries[1].contains("offset"));
+    EXPECT_EQ(mirrored(), 1000);
+}
+
+TEST_F(ProductRefreshTest, AFailedPageWritesNothing) {
+    fillProducts(1500);
+    backend.addFault("GET", "/rest/v1/products", Fault::answer(500, Json{{"message", "boom"}}), "id=gt");
+    EXPECT_THROW(refresh(), PostgrestException);
+    EXPECT_EQ(mirrored(), 0);
+    EXPECT_FALSE(await(db->getValue(kv::productsSince(business()))).has_value());
+    EXPECT_FALSE(await(db->getValue(kv::productsRefreshedAt)).has_value());
+    EXPECT_FALSE(await(db->getValue(kv::tiers)).has_value());
+}
+
+TEST_F(ProductRefreshTest, ABadRowWritesNothing) {
+    fillProducts(3);
+    backend.table("products")[1]["allows_fraction"] = "no";
+    EXPECT_THROW(refresh(), FormatException);
+    EXPECT_EQ(mirrored(), 0);
+}
+
+TEST_F(ProductRefreshTest, FullOnceADayIncrementalOtherwise) {
+    struct Row {
+        qint64 after;
+        bool full;
+    };
+    for (const Row row : {Row{86399, false}, Row{86401, true}}) {
+        fillProducts(2);
+        await(db->setValue(kv::productsFullAt(business()), {}));
+        refresh(); // full: the full-refresh time is unreadable
+        backend.clearLog();
+        clock.advance(std::chrono::seconds(row.after));
+        refresh();
+        const auto queries = pageQueries();
+        ASSERT_EQ(queries.size(), 1u);
+        EXPECT_EQ(!queries[0].contains("updated_at=gt."), row.full) << row.after;
+        if (!row.full)
+            EXPECT_TRUE(queries[0].contains("updated_at=gt.2026-12-01T09:59:59.000Z"))
+                << queries[0].toStdString();
+    }
+}
+
+TEST_F(ProductRefreshTest, EmptyIncrementalKeepsTiersAndSinceButMarksTheRefresh) {
+    fillProducts(1);
+    backend.table("products")[0]["price_tiers"] =
+        Json::array({Json{{"min_quantity", 10}, {"unit_price_cup", "11.5"}}});
+    refresh();
+    EXPECT_EQ(await(db->getValue(kv::tiers)), QStringLiteral(R"({"p-00000":[["10","11.5"]]})"));
+    const auto since = await(db->getValue(kv::productsSince(business())));
+    EXPECT_EQ(since, QStringLiteral("2026-12-01T10:00:00.000Z"));
+
+    clock.advance(1h);
+    backend.setTable("products", Json::array());
+    refresh();
+    EXPECT_EQ(await(db->getValue(kv::tiers)), QStringLiteral(R"({"p-00000":[["10","11.5"]]})"));
+    EXPECT_EQ(await(db->getValue(kv::productsSince(business()))), since);
+    const QDateTime refreshedAt =
+        QDateTime::fromString(*await(db->getValue(kv::productsRefreshedAt)), Qt::ISODateWithMs);
+    EXPECT_EQ(refreshedAt.toUTC(), clock.now());
+}
+
+TEST_F(ProductRefreshTest, FirstRefreshOfAnEmptyBusinessStillWritesTheTiers) {
+    backend.setTable("products", Json::array());
+    refresh();
+    EXPECT_EQ(await(db->getValue(kv::tiers)), QStringLiteral("{}"));
+}
+
+TEST_F(ProductRefreshTest, RowsAreStoredAsTheServerSendsThem) {
+    fillProducts(1);
+    Json& row = backend.table("products")[0];
+    row["sku"] = "770";
+    row["pack_size"] = 12;
+    row["price_cup"] = 99.5;
+    refresh();
+    const auto products = await(db->select(db->localProducts));
+    ASSERT_EQ(products.size(), 1);
+    EXPECT_EQ(products[0].sku, QStringLiteral("770"));
+    EXPECT_EQ(products[0].packSize, Decimal(12));
+    EXPECT_EQ(products[0].priceCup, Decimal::parse("99.5"));
+    EXPECT_TRUE(products[0].showInCatalog);
+}
+
+TEST_F(ProductRefreshTest, FullRefreshDropsProductsTheServerNoLongerHasUnlessStillUnsent) {
+    const auto local = [&](const QString& id) {
+        return LocalProductsCompanion::insert(id, business(), id, "unidad", false, Decimal(1), Decimal(0),
+                                              Decimal(0), true, clock.now());
+    };
+    await(db->upsertProducts({local("gone"), local("unsent"), local("other-business")}));
+    await(db->upsertProducts({LocalProductsCompanion::insert(
+        "elsewhere", "b-2", "x", "unidad", false, Decimal(1), Decimal(0), Decimal(0), true, clock.now())}));
+    enqueue(QStringLiteral("create_product"), Json{{"p_id", "unsent"}}, QStringLiteral("unsent"));
+    fillProducts(2);
+    refresh();
+    QStringList ids;
+    for (const LocalProduct& product : await(db->select(db->localProducts)))
+        ids << product.id;
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"elsewhere", "p-00000", "p-00001", "unsent"}));
+}
+
+TEST_F(ProductRefreshTest, RateRefreshReplacesTheCachedRate) {
+    await(db->saveRate(CachedRatesCompanion::insert("old", Decimal(300), "manual", clock.now())));
+    backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
+                                                        {"currency", "EUR"},
+                                                        {"value", 450},
+                                                        {"rate_id", "e"},
+                                                        {"fetched_at", "2026-12-15T11:00:00Z"}},
+                                                   Json{{"business_id", sstr(business())},
+                                                        {"currency", "USD"},
+                                                        {"value", nullptr},
+                                                        {"rate_id", "u0"},
+                                                        {"fetched_at", "2026-12-15T11:00:00Z"}},
+                                                   Json{{"business_id", sstr(business())},
+                                                        {"currency", "USD"},
+                                                        {"value", "415.5"},
+                                                        {"rate_id", "u1"},
+                                                        {"source", "eltoque"},
+                                                        {"source_timestamp", "2026-12-15T10:00:00Z"},
+                                                        {"fetched_at", "2026-12-15T11:00:00Z"},
+                                                        {"stale", true}}});
+    await(sync->refreshRate(business()));
+    const auto rate = await(db->latestRate());
+    ASSERT_TRUE(rate.has_value());
+    EXPECT_EQ(rate->id, QStringLiteral("u1"));
+    EXPECT_EQ(rate->cupPerUnit, Decimal::parse("415.5"));
+    EXPECT_EQ(rate->source, QStringLiteral("eltoque"));
+    EXPECT_EQ(await(db->getValue(kv::rateStale)), QStringLiteral("1"));
+    EXPECT_EQ(await(db->select(db->cachedRates)).size(), 1);
+
+    // No dollar rate at all: the cache empties and the stale flag stays.
+    backend.table("exchange_rates") = Json::array();
+    await(sync->refreshRate(business()));
+    EXPECT_FALSE(await(db->latestRate()).has_value());
+    EXPECT_EQ(await(db->getValue(kv::rateStale)), QStringLiteral("1"));
+}
+
+TEST_F(ProductRefreshTest, UnreadableRateChangesNothing) {
+    await(db->saveRate(CachedRatesCompanion::insert("old", Decimal(300), "manual", clock.now())));
+    backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
+                                                        {"currency", "USD"},
+                                                        {"value", 400},
+                                                        {"rate_id", "u"},
+                                                        {"fetched_at", "ayer"}}});
+    EXPECT_THROW(await(sync->refreshRate(business())), FormatException);
+    EXPECT_EQ(await(db->latestRate())->id, QStringLiteral("old"));
+}
+
+TEST(ProductEventThrottle, AtMostOneRefreshPerTwentySeconds) {
+    FakeClock clock;
+    ScopedClock scoped(clock);
+    int refreshes = 0;
+    ProductEventThrottle throttle([&] { ++refreshes; });
+
+    throttle.onEvent(); // the first event refreshes at once
+    EXPECT_EQ(refreshes, 1);
+    clock.advance(5s);
+    throttle.onEvent(); // scheduled 15 s ahead
+    throttle.onEvent();
+    clock.advance(10s);
+    throttle.onEvent(); // dropped: a refresh is pending
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(clock.msUntilNextTimer(), 5000);
+    clock.advance(5s);
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_FALSE(throttle.isPending());
+
+    clock.advance(30s); // long after: at once again
+    throttle.onEvent();
+    EXPECT_EQ(refreshes, 3);
+}
+
+} // namespace
+} // namespace verallo::test

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "../backend/backend_fixture.h"
+#include "core/database/app_database.h"
+#include "core/sync/sync_service.h"
+#include "support/backend/demo_shop.h"
+#include "support/backend/outbox_procedures.h"
+#include "support/backend/realtime_rooms.h"
+
+#include <QUuid>
+
+namespace verallo::test {
+
+// The demo shop on a test backend with the outbox procedures, a signed-in admin, a local database and a sync
+// service, all on one fake clock.
+class SyncTest : public ::testing::Test {
+protected:
+    static inline const QString kEmail = QStringLiteral("ana@example.com");
+    static inline const QString kPassword = QStringLiteral("correct horse");
+
+    FakeClock clock;
+    ScopedClock scopedClock{clock};
+    QTemporaryDir folder;
+    TestBackend backend{&clock};
+    DemoShop shop;
+    std::unique_ptr<BackendClient> client;
+    std::unique_ptr<AppDatabase> db;
+    std::shared_ptr<LifecycleSource> lifecycle = std::make_shared<LifecycleSource>();
+    std::unique_ptr<SyncService> sync;
+
+    void SetUp() override {
+        ASSERT_NE(backend.listen(), 0);
+        shop = seedDemoShop(backend, kEmail, kPassword);
+        installOutboxProcedures(backend);
+        const QString file = folder.filePath(QStringLiteral("session.json"));
+        client = std::make_unique<BackendClient>(
+            backend.url(), std::make_shared<SecureSessionStore>(std::make_shared<MemoryKeystore>(),
+                                                                [file] { return file; }));
+        await(client->auth().signInWithPassword(kEmail, kPassword));
+        db = std::make_unique<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
+        sync = std::make_unique<SyncService>(*db, *client, lifecycle);
+        syncOffline().set(false);
+    }
+
+    void TearDown() override {
+        backend.releaseHangingConnections();
+        clock.advance(std::chrono::seconds(30));
+        runUntil([this] { return !sync->isRunning(); });
+        sync.reset();
+        await(db->close());
+        db.reset();
+        client.reset();
+    }
+
+    QString business() const { return shop.businessId; }
+    Json& serverProduct(int index) { return backend.table(QStringLiteral("products"))[index]; }
+    QString productId(int index) { return qstr(serverProduct(index)["id"].get<std::string>()); }
+
+    QString enqueue(const QString& kind, Json payload, QString id = {}, QString businessId = {},
+                    QString userId = {}, std::optional<QDateTime> createdAt = {}) {
+        if (id.isEmpty())
+            id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!payload.contains("p_business"))
+            payload["p_business"] = sstr(business());
+        const QDateTime at = createdAt.value_or(clock.now());
+        await(db->enqueue(OutboxOpsCompanion::insert(id, businessId.isEmpty() ? business() : businessId,
+                                                     userId.isEmpty() ? shop.userId : userId, kind,
+                                                     qstr(payload.dump()), at, at)));
+        return id;
+    }
+
+    // A sale of `quantity` of the demo product `index` at its current price.
+    QString enqueueSale(int index, int quantity, Json extra = Json::object(),
+                        std::optional<QDateTime> at = {}) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        Json payload{
+            {"p_business", sstr(business())},
+            {"p_idempotency_key", sstr(id)},
+            {"p_items",
+             Json::array({Json{{"product_id", sstr(productId(index))},
+                               {"quantity", std::to_string(quantity)},
+                               {"expected_unit_price_cup", serverProduct(index)["price_cup"].dump()}}})},
+            {"p_discount_cup", "0"},
+            {"p_payment_method", "cup_cash"},
+            {"p_payment_status", "paid"},
+            {"p_sold_at", sstr(clock.now().toString(Qt::ISODateWithMs))}};
+        for (const auto& [key, value] : extra.items())
+            payload[key] = value;
+        return enqueue(QStringLiteral("create_sale"), payload, id, {}, {}, at);
+    }
+
+    SyncReport runPass(bool force = false) { return await(sync->run(business(), force).task()); }
+    OutboxOp op(const QString& id) { return *await(db->findOp(id)); }
+    int calls(const QString& procedure) {
+        return backend.count(QStringLiteral("POST"), QStringLiteral("/rpc/") + procedure);
+    }
+    size_t sales() { return backend.table(QStringLiteral("sales")).size(); }
+    QString rpcPath(const QString& procedure) const { return QStringLiteral("/rpc/") + procedure; }
+};
+
+} // namespace verallo::test

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/messages/message_bar.h"
+#include "core/providers/providers_fixture.h"
+#include "features/catalog/geo/cuba_geo.h"
+#include "support/backend/onboarding_procedures.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace verallo::test {
+
+inline QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+inline const GeoMap& sampleGeo() {
+    static const GeoMap geo{{u("Artemisa"), {u("Mariel"), u("Bauta")}},
+                            {u("La Habana"), {u("Playa"), u("Cerro"), u("Regla")}}};
+    return geo;
+}
+
+// Picks `text` in one of the location picker's lists the way a user does.
+inline void pick(QWidget* picker, const char* list, const QString& text) {
+    auto* box = picker->findChild<QComboBox*>(QString::fromLatin1(list));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(runUntil([&] { return box->isVisibleTo(picker) && box->findText(text) >= 0; }));
+    box->showPopup();
+    box->view()->setCurrentIndex(box->model()->index(box->findText(text), box->modelColumn()));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+}
+
+// The message bar shown over the page of `context`; null when none.
+inline MessageBar* shownMessage(QWidget* context) {
+    MessageBarManager* manager = MessageBarManager::forContext(context);
+    return manager ? manager->current() : nullptr;
+}
+
+// The test backend with the onboarding procedures, the demo user signed in without any business, and a
+// container that also holds a small province list.
+class OnboardingTest : public ProvidersTest {
+protected:
+    void SetUp() override {
+        ProvidersTest::SetUp();
+        installOnboardingProcedures(backend);
+        closeContainer();
+        const QString path = databasePath();
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            backendProvider.overrideWithValue(client.get()),
+            databaseProvider.overrideWith([path](Ref& ref) { return openAppDatabase(ref, path); }),
+            cubaGeoProvider.overrideWithValue(sampleGeo())});
+        signIn();
+    }
+
+    // The membership once no build is running any more.
+    AsyncValue<std::optional<Membership>> settledMembership() {
+        container->read(membershipProvider);
+        EXPECT_TRUE(runUntil([&] { return !container->read(membershipProvider).isLoading(); }));
+        return container->read(membershipProvider);
+    }
+
+    int rpcCount(const char* name) const {
+        return backend.count(QStringLiteral("POST"), QStringLiteral("/rpc/") + QString::fromLatin1(name));
+    }
+
+    // Makes the signed-in user a member of a new business with no location; gives the business id.
+    QString joinBusiness(const std::string& role) {
+        const std::string id = "b-" + role;
+        backend.table(QStringLiteral("businesses"))
+            .push_back(Json{
+                {"id", id}, {"name", "Kiosko"}, {"timezone", "America/Havana"}, {"tz_rules", Json::array()}});
+        backend.table(QStringLiteral("business_members"))
+            .push_back(Json{{"business_id", id},
+                            {"user_id", sstr(userId)},
+                            {"role", role},
+                            {"is_active", true},
+                            {"created_at", "2026-12-01T10:00:00Z"}});
+        return qstr(id);
+    }
+};
+
+} // namespace verallo::test

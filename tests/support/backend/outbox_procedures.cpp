@@ -1,0 +1,463 @@
+#include "support/backend/outbox_procedures.h"
+
+#include "core/json/json_decimal.h"
+#include "core/money/decimal.h"
+#include "support/backend/test_backend.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <map>
+#include <memory>
+
+namespace verallo {
+
+namespace {
+
+constexpr int kMaxItems = 200;
+
+std::string newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
+QString text(const Json& params, const char* key) {
+    auto it = params.find(key);
+    return it != params.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
+}
+
+std::string nowIso(const TestBackend& backend) {
+    return sstr(backend.clock().now().toUTC().toString(Qt::ISODateWithMs));
+}
+
+// Decimal amounts written back as JSON numbers, as the database's numeric columns come out.
+Json number(const Decimal& value) {
+    return Json::parse(value.toString().toStdString());
+}
+
+Decimal decimalParam(const Json& params, const char* key) {
+    auto it = params.find(key);
+    if (it == params.end() || it->is_null())
+        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+    try {
+        return decimalFromJson(*it);
+    } catch (const std::exception&) {
+        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+    }
+}
+
+const Json* memberRow(TestBackend& backend, const QString& business, const QString& user) {
+    for (const Json& row : backend.table(QStringLiteral("business_members")))
+        if (row.value("business_id", Json()) == sstr(business) &&
+            row.value("user_id", Json()) == sstr(user) && row.value("is_active", true))
+            return &row;
+    return nullptr;
+}
+
+// The caller's role in the business; NOT_A_MEMBER when there is none.
+QString requireMember(const Json& params, const RequestContext& context) {
+    const Json* member = memberRow(context.backend, text(params, "p_business"), context.userId);
+    if (!member)
+        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
+    return qstr(member->value("role", std::string()));
+}
+
+Json* productRow(TestBackend& backend, const QString& business, const QString& id) {
+    for (Json& row : backend.table(QStringLiteral("products")))
+        if (row.value("id", Json()) == sstr(id) && row.value("business_id", Json()) == sstr(business))
+            return &row;
+    return nullptr;
+}
+
+void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const char* reason,
+               const QString& reference) {
+    product["stock_quantity"] = number(decimalFromJson(product.value("stock_quantity", Json(0))) + delta);
+    product["updated_at"] = nowIso(backend);
+    backend.table(QStringLiteral("stock_movements"))
+        .push_back(Json{{"id", newId()},
+                        {"business_id", product["business_id"]},
+                        {"product_id", product["id"]},
+                        {"delta", number(delta)},
+                        {"reason", reason},
+                        {"reference", sstr(reference)},
+                        {"at", nowIso(backend)}});
+}
+
+// The unit price for a quantity: among the tiers at or below the quantity whose price is under the base
+// price, the one with the largest minimum (the last of equal minimums); else the base price.
+Decimal tierPrice(const Json& product, const Decimal& quantity) {
+    const Decimal base = decimalFromJson(product.value("price_cup", Json(0)));
+    Decimal best = base;
+    std::optional<Decimal> bestMin;
+    const Json tiers = product.value("price_tiers", Json::array());
+    if (!tiers.is_array())
+        return base;
+    for (const Json& tier : tiers) {
+        const Decimal min = decimalFromJson(tier.value("min_quantity", Json(0)));
+        const Decimal price = decimalFromJson(tier.value("unit_price_cup", Json(0)));
+        if (min > quantity || (bestMin && min < *bestMin) || !(price < base))
+            continue;
+        best = price;
+        bestMin = min;
+    }
+    return best;
+}
+
+// Keeps the first answer of every idempotency key, per procedure.
+class KeyStore {
+public:
+    using Body = std::function<Json(const Json& params, const RequestContext& context)>;
+
+    Procedure wrap(const QString& name, const char* keyField, Body body) {
+        auto self = m_self;
+        return [self, name, keyField, body](const Json& params, const RequestContext& context) -> Json {
+            const QString key = text(params, keyField);
+            if (key.isEmpty())
+                throw RpcError::business(QStringLiteral("IDEMPOTENCY_KEY_REQUIRED"));
+            const auto slot = std::make_pair(name, key);
+            if (auto it = self->find(slot); it != self->end())
+                return it->second;
+            Json result = body(params, context);
+            (*self)[slot] = result;
+            return result;
+        };
+    }
+
+private:
+    std::shared_ptr<std::map<std::pair<QString, QString>, Json>> m_self =
+        std::make_shared<std::map<std::pair<QString, QString>, Json>>();
+};
+
+Json* findSale(TestBackend& backend, const QString& business, const char* field, const QString& value) {
+    for (Json& sale : backend.table(QStringLiteral("sales")))
+        if (sale.value("business_id", Json()) == sstr(business) && sale.value(field, Json()) == sstr(value))
+            return &sale;
+    return nullptr;
+}
+
+// Sale numbers run per business; counted once, then kept, so numbering stays cheap for long runs.
+using SaleNumbers = std::map<std::string, int>;
+
+Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& context) {
+    TestBackend& backend = context.backend;
+    const QString role = requireMember(params, context);
+    const QString business = text(params, "p_business");
+    const bool allowNegative = params.value("p_allow_negative", false) == true;
+    if (allowNegative && role != QLatin1String("admin"))
+        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
+    const QString origin = params.contains("p_origin") ? text(params, "p_origin") : QStringLiteral("online");
+    if (origin != QLatin1String("online") && origin != QLatin1String("offline"))
+        throw RpcError::business(QStringLiteral("INVALID_ORIGIN"));
+
+    const QDateTime now = backend.clock().now();
+    QDateTime soldAt = now;
+    if (params.contains("p_sold_at") && !params["p_sold_at"].is_null()) {
+        soldAt = QDateTime::fromString(text(params, "p_sold_at"), Qt::ISODateWithMs);
+        // A device clock far off the server's is refused rather than trusted.
+        if (!soldAt.isValid() || soldAt > now.addSecs(300) || soldAt < now.addDays(-30))
+            throw RpcError::business(QStringLiteral("INVALID_SOLD_AT"));
+    }
+
+    const Json items = params.value("p_items", Json::array());
+    if (!items.is_array() || items.empty())
+        throw RpcError::business(QStringLiteral("EMPTY_CART"));
+    if (items.size() > kMaxItems)
+        throw RpcError::business(QStringLiteral("TOO_MANY_ITEMS"));
+
+    // Everything is checked before any stock moves.
+    std::vector<std::pair<Json*, Decimal>> moves;
+    Decimal total = 0;
+    for (const Json& item : items) {
+        const Decimal quantity = decimalParam(item, "quantity");
+        if (!(quantity > Decimal(0)))
+            throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+        Json* product = productRow(backend, business, text(item, "product_id"));
+        if (!product)
+            throw RpcError::business(QStringLiteral("PRODUCT_NOT_FOUND"));
+        if (!product->value("is_active", true))
+            throw RpcError::business(QStringLiteral("PRODUCT_INACTIVE"));
+        const Decimal price = tierPrice(*product, quantity);
+        if (decimalParam(item, "expected_unit_price_cup") != price)
+            throw RpcError::business(QStringLiteral("PRICE_CHANGED"));
+        Decimal wanted = quantity;
+        for (const auto& [other, q] : moves)
+            if (other == product)
+                wanted += q;
+        if (!allowNegative && decimalFromJson(product->value("stock_quantity", Json(0))) < wanted)
+            throw RpcError::business(QStringLiteral("INSUFFICIENT_STOCK"));
+        moves.emplace_back(product, quantity);
+        total += quantity * price;
+    }
+
+    Json& sales = backend.table(QStringLiteral("sales"));
+    const std::string businessKey = sstr(business);
+    auto counted = numbers.find(businessKey);
+    if (counted == numbers.end()) {
+        int existing = 0;
+        for (const Json& sale : sales)
+            if (auto it = sale.find("business_id"); it != sale.end() && *it == businessKey)
+                ++existing;
+        counted = numbers.emplace(businessKey, existing).first;
+    }
+    const int saleNumber = ++counted->second;
+    const std::string saleId = newId();
+    const QString key = text(params, "p_idempotency_key");
+    for (auto& [product, quantity] : moves)
+        moveStock(backend, *product, -quantity, "sale", qstr(saleId));
+    sales.push_back(Json{{"id", saleId},
+                         {"business_id", sstr(business)},
+                         {"sale_number", saleNumber},
+                         {"idempotency_key", sstr(key)},
+                         {"user_id", sstr(context.userId)},
+                         {"origin", sstr(origin)},
+                         {"sold_at", sstr(soldAt.toUTC().toString(Qt::ISODateWithMs))},
+                         {"items", items},
+                         {"total_cup", number(total)},
+                         {"payment_method", params.value("p_payment_method", Json())},
+                         {"payment_status", params.value("p_payment_status", Json("paid"))},
+                         {"status", "completed"}});
+    return Json{{"sale_id", saleId}, {"sale_number", saleNumber}};
+}
+
+Json undoSale(const Json& params, const RequestContext& context) {
+    requireMember(params, context);
+    TestBackend& backend = context.backend;
+    const QString business = text(params, "p_business");
+    Json* sale = findSale(backend, business, "idempotency_key", text(params, "p_idempotency_key"));
+    if (!sale)
+        throw RpcError::business(QStringLiteral("SALE_NOT_FOUND"));
+    if ((*sale)["status"] != "undone") {
+        for (const Json& item : (*sale)["items"])
+            if (Json* product = productRow(backend, business, text(item, "product_id")))
+                moveStock(backend, *product, decimalParam(item, "quantity"), "undo",
+                          qstr((*sale)["id"].get<std::string>()));
+        (*sale)["status"] = "undone";
+    }
+    return Json{{"sale_id", (*sale)["id"]}, {"undone", true}};
+}
+
+Procedure paymentStatus(const char* status) {
+    return [status](const Json& params, const RequestContext& context) -> Json {
+        requireMember(params, context);
+        Json* sale = findSale(context.backend, text(params, "p_business"), "id", text(params, "p_sale"));
+        if (!sale)
+            throw RpcError::business(QStringLiteral("SALE_NOT_FOUND"));
+        // Setting a state is idempotent by nature.
+        (*sale)["payment_status"] = status;
+        return Json{{"sale_id", (*sale)["id"]}, {"payment_status", status}};
+    };
+}
+
+Json setManualRate(const Json& params, const RequestContext& context) {
+    if (requireMember(params, context) != QLatin1String("admin"))
+        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
+    const Decimal value = decimalParam(params, "p_cup_per_usd");
+    Json& rates = context.backend.table(QStringLiteral("exchange_rates"));
+    const std::string business = sstr(text(params, "p_business"));
+    Json kept = Json::array();
+    for (const Json& rate : rates)
+        if (rate.value("business_id", Json()) != business || rate.value("currency", Json()) != "USD")
+            kept.push_back(rate);
+    const Json effectiveAt = params.value("p_effective_at", Json());
+    const std::string at = effectiveAt.is_string() ? effectiveAt.get<std::string>() : nowIso(context.backend);
+    kept.push_back(Json{{"business_id", business},
+                        {"currency", "USD"},
+                        {"value", number(value)},
+                        {"rate_id", sstr(text(params, "p_id"))},
+                        {"source", "manual"},
+                        {"source_timestamp", at},
+                        {"fetched_at", at},
+                        {"stale", false}});
+    rates = kept;
+    return Json{{"rate_id", sstr(text(params, "p_id"))}};
+}
+
+Json startShift(const Json& params, const RequestContext& context) {
+    requireMember(params, context);
+    Json& shifts = context.backend.table(QStringLiteral("shifts"));
+    const std::string business = sstr(text(params, "p_business"));
+    for (const Json& shift : shifts)
+        if (shift.value("business_id", Json()) == business &&
+            shift.value("user_id", Json()) == sstr(context.userId) &&
+            shift.value("ended_at", Json()).is_null())
+            throw RpcError::business(QStringLiteral("SHIFT_ALREADY_OPEN"));
+    const std::string startedAt = params.value("p_started_at", Json()).is_string()
+                                      ? params["p_started_at"].get<std::string>()
+                                      : nowIso(context.backend);
+    shifts.push_back(Json{{"id", sstr(text(params, "p_id"))},
+                          {"business_id", business},
+                          {"user_id", sstr(context.userId)},
+                          {"started_at", startedAt},
+                          {"ended_at", nullptr},
+                          {"opening_cash", params.value("p_opening", Json("0"))},
+                          {"opening_extra", params.value("p_opening_extra", Json::object())}});
+    return Json{{"shift_id", sstr(text(params, "p_id"))}, {"started_at", startedAt}};
+}
+
+Json* findShift(TestBackend& backend, const Json& params, const char* idField) {
+    for (Json& shift : backend.table(QStringLiteral("shifts")))
+        if (shift.value("id", Json()) == sstr(text(params, idField)) &&
+            shift.value("business_id", Json()) == sstr(text(params, "p_business")))
+            return &shift;
+    return nullptr;
+}
+
+Json closeShift(const Json& params, const RequestContext& context) {
+    requireMember(params, context);
+    Json* shift = findShift(context.backend, params, "p_id");
+    if (!shift)
+        throw RpcError::business(QStringLiteral("SHIFT_NOT_FOUND"));
+    if (!(*shift)["ended_at"].is_null())
+        throw RpcError::business(QStringLiteral("SHIFT_CLOSED"));
+    (*shift)["ended_at"] =
+        params.value("p_ended_at", Json()).is_string() ? params["p_ended_at"] : Json(nowIso(context.backend));
+    (*shift)["counted"] = params.value("p_counted", Json::object());
+    (*shift)["note"] = params.value("p_note", Json());
+    return Json{{"summary", Json{{"shift_id", (*shift)["id"]}, {"counted", (*shift)["counted"]}}}};
+}
+
+Json addCashMovement(const Json& params, const RequestContext& context) {
+    requireMember(params, context);
+    Json* shift = findShift(context.backend, params, "p_shift");
+    if (!shift)
+        throw RpcError::business(QStringLiteral("SHIFT_NOT_FOUND"));
+    if (!(*shift)["ended_at"].is_null())
+        throw RpcError::business(QStringLiteral("SHIFT_CLOSED"));
+    const QString kind = text(params, "p_kind");
+    if (kind != QLatin1String("in") && kind != QLatin1String("out"))
+        throw RpcError::business(QStringLiteral("INVALID_KIND"));
+    const Decimal amount = decimalParam(params, "p_amount");
+    context.backend.table(QStringLiteral("cash_movements"))
+        .push_back(Json{{"id", sstr(text(params, "p_id"))},
+                        {"business_id", sstr(text(params, "p_business"))},
+                        {"shift_id", (*shift)["id"]},
+                        {"kind", sstr(kind)},
+                        {"method", params.value("p_method", Json())},
+                        {"amount", number(amount)},
+                        {"reason", params.value("p_reason", Json())},
+                        {"category", params.value("p_category", Json())},
+                        {"at", params.value("p_at", Json(nowIso(context.backend)))}});
+    return nullptr;
+}
+
+Json createProduct(const Json& params, const RequestContext& context) {
+    requireMember(params, context);
+    TestBackend& backend = context.backend;
+    const QString business = text(params, "p_business");
+    const QString id = text(params, "p_id");
+    const QString name = text(params, "p_name").trimmed();
+    if (name.isEmpty())
+        throw RpcError::business(QStringLiteral("NAME_REQUIRED"));
+    if (productRow(backend, business, id))
+        throw RpcError::sqlState(QStringLiteral("23505"), QStringLiteral("duplicate key value"));
+    const Decimal stock =
+        params.contains("p_initial_stock") ? decimalParam(params, "p_initial_stock") : Decimal(0);
+    backend.table(QStringLiteral("products"))
+        .push_back(
+            Json{{"id", sstr(id)},
+                 {"business_id", sstr(business)},
+                 {"category_id", params.value("p_category_id", Json())},
+                 {"name", sstr(name)},
+                 {"sku", params.value("p_sku", Json())},
+                 {"description", params.value("p_description", Json())},
+                 {"unit", params.value("p_unit", Json("unidad"))},
+                 {"allows_fraction", params.value("p_allows_fraction", false)},
+                 {"price_cup", number(decimalParam(params, "p_price_cup"))},
+                 {"stock_quantity", number(stock)},
+                 {"min_stock",
+                  params.contains("p_min_stock") ? number(decimalParam(params, "p_min_stock")) : Json(0)},
+                 {"is_active", true},
+                 {"updated_at", nowIso(backend)},
+                 {"image_url", nullptr},
+                 {"show_in_catalog", true},
+                 {"pack_size", params.value("p_pack_size", Json())},
+                 {"price_tiers", Json::array()}});
+    return Json{{"id", sstr(id)}};
+}
+
+Json receiveGoods(const Json& params, const RequestContext& context) {
+    requireMember(params, context);
+    TestBackend& backend = context.backend;
+    const QString business = text(params, "p_business");
+    const Json items = params.value("p_items", Json::array());
+    if (!items.is_array() || items.empty())
+        throw RpcError::business(QStringLiteral("EMPTY_CART"));
+    std::vector<std::pair<Json*, Decimal>> lines;
+    for (const Json& item : items) {
+        const Decimal quantity = decimalParam(item, "quantity");
+        if (!(quantity > Decimal(0)))
+            throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+        Json* product = productRow(backend, business, text(item, "product_id"));
+        if (!product)
+            throw RpcError::business(QStringLiteral("PRODUCT_NOT_FOUND"));
+        lines.emplace_back(product, quantity);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        moveStock(backend, *lines[i].first, lines[i].second, "receipt", text(params, "p_id"));
+        const Json price = items[i].value("price_cup", Json());
+        if (!price.is_null())
+            (*lines[i].first)["price_cup"] = number(decimalFromJson(price));
+    }
+    return Json{{"receipt_id", sstr(text(params, "p_id"))}};
+}
+
+Procedure stockChange(const char* field, const char* reason) {
+    return [field, reason](const Json& params, const RequestContext& context) -> Json {
+        requireMember(params, context);
+        const Decimal delta = decimalParam(params, field);
+        Json* product = productRow(context.backend, text(params, "p_business"), text(params, "p_product"));
+        if (!product)
+            throw RpcError::business(QStringLiteral("PRODUCT_NOT_FOUND"));
+        moveStock(context.backend, *product, delta, reason, text(params, "p_idempotency_key"));
+        return Json{{"product_id", (*product)["id"]}, {"stock_quantity", (*product)["stock_quantity"]}};
+    };
+}
+
+Json businessRates(const Json& params, const RequestContext& context) {
+    requireMember(params, context);
+    const std::string business = sstr(text(params, "p_business"));
+    Json rates = Json::array();
+    for (const Json& rate : context.backend.table(QStringLiteral("exchange_rates")))
+        if (rate.value("business_id", Json()) == business) {
+            Json copy = rate;
+            copy.erase("business_id");
+            rates.push_back(copy);
+        }
+    return Json{{"rates", rates}};
+}
+
+} // namespace
+
+void installOutboxProcedures(TestBackend& backend) {
+    KeyStore keys;
+    auto numbers = std::make_shared<SaleNumbers>();
+    backend.registerProcedure(QStringLiteral("create_sale"),
+                              keys.wrap(QStringLiteral("create_sale"), "p_idempotency_key",
+                                        [numbers](const Json& params, const RequestContext& context) {
+                                            return createSale(*numbers, params, context);
+                                        }));
+    backend.registerProcedure(QStringLiteral("undo_sale"),
+                              keys.wrap(QStringLiteral("undo_sale"), "p_idempotency_key", undoSale));
+    backend.registerProcedure(QStringLiteral("collect_sale"), paymentStatus("paid"));
+    backend.registerProcedure(QStringLiteral("uncollect_sale"), paymentStatus("pending"));
+    backend.registerProcedure(QStringLiteral("set_manual_rate"),
+                              keys.wrap(QStringLiteral("set_manual_rate"), "p_id", setManualRate));
+    backend.registerProcedure(QStringLiteral("start_shift"),
+                              keys.wrap(QStringLiteral("start_shift"), "p_id", startShift));
+    backend.registerProcedure(QStringLiteral("close_shift"),
+                              keys.wrap(QStringLiteral("close_shift"), "p_id", closeShift));
+    backend.registerProcedure(QStringLiteral("add_cash_movement"),
+                              keys.wrap(QStringLiteral("add_cash_movement"), "p_id", addCashMovement));
+    backend.registerProcedure(QStringLiteral("create_product"),
+                              keys.wrap(QStringLiteral("create_product"), "p_id", createProduct));
+    backend.registerProcedure(QStringLiteral("receive_goods"),
+                              keys.wrap(QStringLiteral("receive_goods"), "p_id", receiveGoods));
+    backend.registerProcedure(QStringLiteral("register_stock_entry"),
+                              keys.wrap(QStringLiteral("register_stock_entry"), "p_idempotency_key",
+                                        stockChange("p_quantity", "entry")));
+    backend.registerProcedure(QStringLiteral("adjust_inventory"),
+                              keys.wrap(QStringLiteral("adjust_inventory"), "p_idempotency_key",
+                                        stockChange("p_delta", "adjustment")));
+    backend.registerProcedure(QStringLiteral("business_rates"), businessRates);
+}
+
+} // namespace verallo
