@@ -8,6 +8,9 @@
 #include "core/state/state.h"
 #include "features/accessibility/accessibility_screen.h"
 #include "features/auth/login_screen.h"
+#include "features/onboarding/location_required_screen.h"
+#include "features/onboarding/membership_error_screen.h"
+#include "features/onboarding/onboarding_screen.h"
 #include "features/team/join_screen.h"
 
 #include <QLabel>
@@ -37,16 +40,22 @@ std::vector<std::pair<QString, ScreenBuilder>> makeTable() {
         return new LoginScreen(*container.read(backendProvider), *container.read(databaseProvider), options);
     });
     add(QStringLiteral("/legal"));
-    add(QStringLiteral("/sin-datos"));
+    add(QStringLiteral("/sin-datos"), [](ProviderContainer& container, const RouteMatch&) {
+        return new MembershipErrorScreen(container, nullptr);
+    });
     add(QStringLiteral("/unirse/:code"), [](ProviderContainer& container, const RouteMatch& match) {
         return new JoinScreen(container, match.param(QStringLiteral("code")));
     });
     add(QStringLiteral("/novedades"));
     add(QStringLiteral("/tutorial"));
     add(QStringLiteral("/configuracion-inicial"));
-    add(QStringLiteral("/ubicacion-obligatoria"));
+    add(QStringLiteral("/ubicacion-obligatoria"), [](ProviderContainer& container, const RouteMatch&) {
+        return new LocationRequiredScreen(container, nullptr);
+    });
     add(QStringLiteral("/asistente-inicial"));
-    add(QStringLiteral("/bienvenida"));
+    add(QStringLiteral("/bienvenida"), [](ProviderContainer& container, const RouteMatch&) {
+        return new OnboardingScreen(container, nullptr);
+    });
     add(QStringLiteral("/admin/comentarios"));
     add(QStringLiteral("/admin/estadisticas"));
     add(QStringLiteral("/cargando"), [](ProviderContainer&, const RouteMatch&) { return makeLoadingPage(); });
