@@ -1,8 +1,8 @@
 #include "support/backend/account_procedures.h"
-#include "support/backend/root_procedures.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/outbox_procedures.h"
+#include "support/backend/product_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QCommandLineParser>
@@ -55,10 +55,8 @@ int main(int argc, char** argv) {
     verallo::TestBackend backend;
     const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
     verallo::installOutboxProcedures(backend);
+    verallo::installProductProcedures(backend);
     verallo::installAccountProcedures(backend);
-    verallo::installRootProcedures(backend);
-    const QString demoInvite = QStringLiteral("DEMO2026ABCD");
-    verallo::addInvite(backend, demoInvite, shop.businessId);
     // Nothing is e-mailed here: a recovery code goes to the log, where the developer trying the flow reads
     // it.
     backend.setRecoveryCodeSink([](const QString& address, const QString& code) {
@@ -77,7 +75,6 @@ int main(int argc, char** argv) {
     std::printf("Demo account: %s  password: %s\n", qPrintable(shop.email), qPrintable(shop.password));
     std::printf("Invitation code to join the demo shop: %s\n", qPrintable(inviteCode));
     std::printf("Realtime rooms: ws://127.0.0.1:%u/realtime/v1?business_id=<id>\n", unsigned(backend.port()));
-    std::printf("Demo invitation code: %s\n", qPrintable(demoInvite));
     std::fflush(stdout);
     return app.exec();
 }

@@ -16,6 +16,7 @@
 #include "core/notifications/push_service.h"
 #include "core/notifications/system_notifier.h"
 #include "core/providers.h"
+#include "core/sync/sync_service.h"
 #include "features/accessibility/accessibility.h"
 #include "features/account/platform_admin.h"
 #include "features/dashboard/dashboard_services.h"
@@ -82,6 +83,20 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     setObjectName(QStringLiteral("veralloApp"));
     setWindowTitle(QStringLiteral("Verallo"));
     m_baseFont = QApplication::font();
+    if (!m_sync.start)
+        m_sync.start = [this](const QString& businessId) {
+            try {
+                SharedFuture<void>::start(m_container.read(syncServiceProvider)->start(businessId));
+            } catch (...) {
+            }
+        };
+    if (!m_sync.run)
+        m_sync.run = [this](const QString& businessId, bool force) {
+            try {
+                m_container.read(syncServiceProvider)->run(businessId, force);
+            } catch (...) {
+            }
+        };
 
     // The loading page stays until the session is settled: a forgotten session must not show its screens.
     m_container.notifier(routeHoldProvider).hold();

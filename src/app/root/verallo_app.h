@@ -15,7 +15,8 @@ namespace verallo {
 
 class Router;
 
-// How the sync service is started and run for a business; the root hands the business ids to it.
+// How the sync service is started and run for a business; the root hands the business ids to it. Empty
+// hooks go to the application's sync service.
 struct SyncHooks {
     std::function<void(const QString& businessId)> start;
     std::function<void(const QString& businessId, bool force)> run;

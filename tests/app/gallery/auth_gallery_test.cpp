@@ -12,6 +12,7 @@
 #include "features/auth/recover_password_sheet.h"
 #include "features/updates/update_service.h"
 #include "support/backend/account_procedures.h"
+#include "support/backend/onboarding_procedures.h"
 #include "support/backend/test_backend.h"
 #include "support/event_loop.h"
 
@@ -73,7 +74,8 @@ protected:
         backend.addUser(QStringLiteral("ana@example.com"), QStringLiteral("clave segura"));
         backend.setTable(QStringLiteral("businesses"),
                          Json::array({Json{{"id", "b1"}, {"name", "Cafetería El Portal"}}}));
-        addInvite(backend, QStringLiteral("PORTAL2026AB"), QStringLiteral("b1"));
+        addInvite(backend, QStringLiteral("b1"), QStringLiteral("PORTAL2026AB"),
+                  backend.clock().now().addDays(7));
         const QString file = folder.filePath(QStringLiteral("session.json"));
         client = std::make_unique<BackendClient>(
             backend.url(),

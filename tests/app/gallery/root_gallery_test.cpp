@@ -9,7 +9,6 @@
 #include "core/providers.h"
 #include "features/account/platform_admin.h"
 #include "support/backend/demo_shop.h"
-#include "support/backend/root_procedures.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
 
@@ -52,7 +51,6 @@ TEST_P(RootGallery, LoadingPageThenShell) {
     TestClient net;
     const DemoShop shop =
         seedDemoShop(net.backend, QStringLiteral("ana@example.com"), QStringLiteral("pw-123456"));
-    installRootProcedures(net.backend);
     await(net.client->auth().signInWithPassword(shop.email, shop.password));
 
     QTemporaryDir folder;
@@ -61,7 +59,9 @@ TEST_P(RootGallery, LoadingPageThenShell) {
     {
         ProviderContainer container({backendProvider.overrideWithValue(net.client.get()),
                                      databaseProvider.overrideWithValue(database)});
-        auto app = std::make_unique<VeralloApp>(container);
+        // Syncing is not what these pictures show.
+        auto app = std::make_unique<VeralloApp>(
+            container, SyncHooks{[](const QString&) {}, [](const QString&, bool) {}});
         app->resize(1280, 800);
         app->show();
         EXPECT_EQ(container.read(routerProvider)->currentLocation(), QStringLiteral("/cargando"));

@@ -2,6 +2,7 @@
 
 #include "app/router/app_routes.h"
 #include "app/router/router.h"
+#include "core/async/shared_future.h"
 #include "core/backend/backend_auth.h"
 #include "core/database/app_database.h"
 #include "core/providers.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,13 @@ using namespace verallo;
 using namespace verallo::test;
 
 namespace {
+
+// Answers at the next turn of the event loop, as a read from the server would: the membership loads first.
+QCoro::Task<std::optional<Membership>> answerSoon(std::optional<Membership> membership) {
+    Promise<std::optional<Membership>> answer;
+    QTimer::singleShot(0, [answer, membership]() mutable { answer.complete(membership); });
+    co_return co_await answer.future();
+}
 
 const Membership kShop(QStringLiteral("America/Havana"), QStringLiteral("b-1"), QStringLiteral("Bodega"),
                        QStringLiteral("seller"));
@@ -56,14 +65,18 @@ protected:
             databaseProvider.overrideWithValue(database),
             membershipProvider.overrideWith([](Ref& ref) {
                 const auto userId = ref.watch(currentUserIdProvider);
-                return detail::readyTask(userId ? std::optional<Membership>(kShop) : std::nullopt);
+                return answerSoon(userId ? std::optional<Membership>(kShop) : std::nullopt);
             }),
             paymentConfigProvider.overrideWith([this](Ref&) {
                 ++configReads;
                 return detail::readyTask(PaymentConfig{});
             }),
         });
-        app = std::make_unique<VeralloApp>(*container);
+        app = std::make_unique<VeralloApp>(
+            *container, SyncHooks{[this](const QString& id) { syncStarts << id; },
+                                  [this](const QString& id, bool force) {
+                                      syncRuns << QStringLiteral("%1:%2").arg(id).arg(force);
+                                  }});
         app->setApplicationState(Qt::ApplicationActive);
         settle();
     }
@@ -92,6 +105,8 @@ protected:
     std::shared_ptr<AppDatabase> database;
     QString anaId, betoId;
     int configReads = 0;
+    QStringList syncStarts;
+    QStringList syncRuns;
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<VeralloApp> app;
 };
@@ -178,6 +193,26 @@ TEST_F(VeralloAppTest, AnotherUserStartsWithAnEmptyCart) {
     settle();
     EXPECT_EQ(container->read(cartProvider).userId, betoId);
     EXPECT_TRUE(container->read(cartProvider).isEmpty());
+}
+
+TEST_F(VeralloAppTest, EachMembershipStartsSyncingAndAReturnRunsAForcedPass) {
+    signIn(kAna);
+    start();
+    ASSERT_TRUE(runUntil([&] {
+        settle();
+        return location() == QStringLiteral("/inicio");
+    }));
+    EXPECT_EQ(syncStarts, QStringList{"b-1"});
+    container->invalidate(membershipProvider);
+    settle();
+    // The reload starts it again (the service treats a second start of its business as one more pass).
+    EXPECT_GT(syncStarts.size(), 1);
+    EXPECT_EQ(syncStarts.filter(QStringLiteral("b-1")).size(), syncStarts.size());
+
+    app->setApplicationState(Qt::ApplicationInactive);
+    EXPECT_TRUE(syncRuns.isEmpty());
+    app->setApplicationState(Qt::ApplicationActive);
+    EXPECT_EQ(syncRuns, QStringList{"b-1:1"});
 }
 
 struct WidthCase {

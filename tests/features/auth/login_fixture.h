@@ -13,6 +13,7 @@
 #include "core/time/clock.h"
 #include "features/auth/login_screen.h"
 #include "support/backend/account_procedures.h"
+#include "support/backend/onboarding_procedures.h"
 #include "support/backend/test_backend.h"
 #include "support/event_loop.h"
 

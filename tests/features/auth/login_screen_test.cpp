@@ -202,7 +202,8 @@ TEST_F(LoginTest, SignUpValidationRunsInOrderBeforeAnyRequest) {
 
 TEST_F(LoginTest, APendingInvitationShowsItsBusinessAndOpensSignUp) {
     backend.setTable(QStringLiteral("businesses"), Json::array({Json{{"id", "b1"}, {"name", "Bodega Sol"}}}));
-    addInvite(backend, QStringLiteral("ABCD-EFGH-2345"), QStringLiteral("b1"));
+    addInvite(backend, QStringLiteral("b1"), QStringLiteral("ABCD-EFGH-2345"),
+              backend.clock().now().addDays(7));
     setValue(kv::pendingInvite, QStringLiteral("ABCDEFGH2345"));
     open();
     EXPECT_EQ(screen->inviteName(), QStringLiteral("Bodega Sol"));
@@ -318,7 +319,8 @@ TEST_F(LoginTest, SearchingForUpdatesTellsWhatTheReleaseServerSaid) {
 
 TEST_F(LoginTest, ATypedInvitationCodeIsKeptAndLookedUp) {
     backend.setTable(QStringLiteral("businesses"), Json::array({Json{{"id", "b1"}, {"name", "Bodega Sol"}}}));
-    addInvite(backend, QStringLiteral("ABCDEFGH2345"), QStringLiteral("b1"));
+    addInvite(backend, QStringLiteral("b1"), QStringLiteral("ABCDEFGH2345"),
+              backend.clock().now().addDays(7));
     open();
     // Types `typed` into the code dialog and waits for `settled`.
     const auto typeCode = [&](const QString& typed, const std::function<bool()>& settled) {

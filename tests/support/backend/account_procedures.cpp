@@ -32,7 +32,7 @@ void installAccountProcedures(TestBackend& backend) {
             if (code.size() != 12)
                 throw RpcError::business(QStringLiteral("INVALID_CODE"));
             const QDateTime now = context.backend.clock().now();
-            for (const Json& invite : context.backend.table(QStringLiteral("invites"))) {
+            for (const Json& invite : context.backend.table(QStringLiteral("business_invites"))) {
                 if (normalized(textAt(invite, "code")) != code || !textAt(invite, "used_by").isEmpty())
                     continue;
                 const QString expires = textAt(invite, "expires_at");
@@ -46,14 +46,6 @@ void installAccountProcedures(TestBackend& backend) {
             return nullptr;
         },
         /*requiresAuth=*/false);
-}
-
-void addInvite(TestBackend& backend, const QString& code, const QString& businessId) {
-    const QDateTime expires = backend.clock().now().addDays(7);
-    backend.table(QStringLiteral("invites"))
-        .push_back(Json{{"code", sstr(normalized(code))},
-                        {"business_id", sstr(businessId)},
-                        {"expires_at", sstr(expires.toString(Qt::ISODateWithMs))}});
 }
 
 } // namespace verallo

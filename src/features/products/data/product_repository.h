@@ -1,0 +1,146 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "core/money/decimal.h"
+#include "features/products/data/price_tiers.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace verallo {
+
+class AppDatabase;
+class BackendClient;
+class SyncService;
+
+// One line of goods received.
+struct GoodsLine {
+    QString productId;
+    Decimal quantity;
+    std::optional<Decimal> unitCostCup;
+    std::optional<Decimal> priceCup;
+    // What the cost was paid in; sent only together with a unit cost.
+    std::optional<QString> costCurrency;
+    std::optional<Decimal> costAmount;
+
+    Json toJson() const;
+};
+
+// One purchase in a product's cost history.
+struct CostEntry {
+    QDateTime at;
+    Decimal quantity;
+    Decimal unitCostCup;
+    Decimal costAmount;
+    QString costCurrency;
+    QString source;
+    std::optional<QString> supplier;
+    std::optional<Decimal> pctChangeVsPrevious;
+
+    // Requires "at" and "source" texts (FormatException otherwise).
+    static CostEntry fromJson(const Json& json);
+    bool operator==(const CostEntry& other) const = default;
+};
+
+// One stock movement of a product.
+struct Movement {
+    QString movementType;
+    Decimal quantityDelta;
+    Decimal stockAfter;
+    std::optional<QString> notes;
+    std::optional<QString> createdBy;
+    QDateTime createdAt;
+
+    // Requires "movement_type" and "created_at" texts (FormatException otherwise).
+    static Movement fromJson(const Json& json);
+    // The Spanish name of the type; an unknown type shows as itself.
+    QString label() const;
+    bool operator==(const Movement& other) const = default;
+};
+
+// A product's price and cost in a foreign currency, as the server keeps them for admins.
+struct ProductFx {
+    QString priceCurrency;
+    QString costCurrency;
+    std::optional<Decimal> priceAmount;
+    std::optional<Decimal> costAmount;
+
+    static ProductFx fromJson(const Json& json);
+    bool operator==(const ProductFx& other) const = default;
+};
+
+// `text` packs of `packSize` units each; none for a text that is not a number or is negative.
+std::optional<Decimal> packsToQty(const QString& text, const Decimal& packSize);
+
+// The columns the product update may write; any other key of a field map is dropped before sending.
+const QStringList& productUpdateKeys();
+
+// The products feature's writes and its direct reads of the server. Creation and the stock operations go
+// through the outbox so that they work offline; everything else is an online call with its own time-out.
+class ProductRepository {
+public:
+    ProductRepository(BackendClient& client, std::shared_ptr<AppDatabase> db,
+                      std::shared_ptr<SyncService> sync);
+
+    struct NewProduct {
+        QString businessId;
+        QString name;
+        Decimal priceCup;
+        Decimal costCup;
+        Decimal initialStock;
+        Decimal minStock;
+        QString unit;
+        bool allowsFraction = false;
+        std::optional<QString> categoryId;
+        std::optional<QString> sku;
+        std::optional<QString> description;
+        std::optional<Decimal> packSize;
+    };
+
+    // Returns the new product's id; raises when the server refused it.
+    QCoro::Task<QString> create(NewProduct product);
+    // The outbox operations: true when the server has applied them, false when they stay queued.
+    QCoro::Task<bool> receiveGoods(QString businessId, QList<GoodsLine> lines, QString receiptId,
+                                   std::optional<QString> notes = std::nullopt,
+                                   std::optional<QString> supplierId = std::nullopt);
+    QCoro::Task<bool> registerEntry(QString businessId, QString productId, Decimal quantity,
+                                    std::optional<Decimal> unitCostCup, QString notes);
+    // `type`: "adjustment" (signed change) or "loss" (negative change).
+    QCoro::Task<bool> adjust(QString businessId, QString productId, Decimal delta, QString type,
+                             QString notes);
+
+    // Keys outside productUpdateKeys() are not sent.
+    QCoro::Task<Json> update(QString businessId, QString productId, Json fields,
+                             bool confirmBelowCost = false);
+    QCoro::Task<Json> setFx(QString businessId, QString productId, QString priceCurrency,
+                            std::optional<Decimal> priceAmount, QString costCurrency,
+                            std::optional<Decimal> costAmount);
+    QCoro::Task<std::map<QString, Decimal>> costs(QString businessId);
+    QCoro::Task<std::map<QString, ProductFx>> fxList(QString businessId);
+    QCoro::Task<QList<CostEntry>> costHistory(QString businessId, QString productId);
+    QCoro::Task<Json> setCostMethod(QString businessId, QString method);
+    // At most 200, newest first.
+    QCoro::Task<QList<Movement>> movements(QString businessId, QString productId);
+
+    QCoro::Task<QList<PriceTier>> loadPriceTiers(QString businessId, QString productId);
+    // An empty list removes every tier of the product.
+    QCoro::Task<Json> setPriceTiers(QString businessId, QString productId, QList<PriceTier> tiers,
+                                    bool confirmBelowCost = false);
+
+    // The operation's outcome after one forced sync run awaited at most this long.
+    static constexpr std::chrono::milliseconds kQueueWait{6000};
+    static constexpr std::chrono::milliseconds kCallLimit{20000};
+
+private:
+    BackendClient* m_client;
+    std::shared_ptr<AppDatabase> m_db;
+    std::shared_ptr<SyncService> m_sync;
+};
+
+} // namespace verallo

@@ -1,0 +1,34 @@
+#include "features/products/data/product_search.h"
+
+#include "core/text/normalize.h"
+
+namespace verallo {
+
+ProductSearch::ProductSearch(QList<Product> products) : m_products(std::move(products)) {
+    m_folded.reserve(m_products.size());
+    for (const Product& product : m_products) {
+        QString folded = normalizeText(product.name());
+        // A separator no typed query holds keeps a name's end and the SKU's start from matching together.
+        if (product.row().sku)
+            folded += QChar(0x1F) + normalizeText(*product.row().sku);
+        m_folded.push_back(std::move(folded));
+    }
+}
+
+std::vector<int> ProductSearch::matches(const QString& query) const {
+    const QString needle = normalizeText(query.trimmed());
+    std::vector<int> found;
+    for (int i = 0; i < int(m_folded.size()); ++i)
+        if (needle.isEmpty() || m_folded[i].contains(needle))
+            found.push_back(i);
+    return found;
+}
+
+QList<Product> ProductSearch::search(const QString& query) const {
+    QList<Product> found;
+    for (int index : matches(query))
+        found.append(m_products[index]);
+    return found;
+}
+
+} // namespace verallo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "features/products/data/product.h"
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace verallo {
+
+// Finds products by what the user types: the folded query (normalizeText, surrounding blanks removed) found
+// anywhere in the folded name or in the SKU. The folded texts are made once per product list, so a search
+// costs one pass over ready strings.
+class ProductSearch {
+public:
+    explicit ProductSearch(QList<Product> products);
+
+    // The matching products in list order; every product for a blank query.
+    QList<Product> search(const QString& query) const;
+    // The positions of the matching products in the list.
+    std::vector<int> matches(const QString& query) const;
+
+    const QList<Product>& products() const { return m_products; }
+
+private:
+    QList<Product> m_products;
+    std::vector<QString> m_folded;
+};
+
+} // namespace verallo

@@ -1,0 +1,245 @@
+#include "features/products/data/products_providers.h"
+
+#include "core/backend/backend_client.h"
+#include "core/database/app_database.h"
+#include "core/database/key_value_keys.h"
+#include "core/errors.h"
+#include "core/sync/sync_service.h"
+
+#include <functional>
+
+namespace verallo {
+
+namespace {
+
+constexpr Millis kCategoriesLimit{15000};
+constexpr Millis kCostMethodLimit{6000};
+
+const QString kAverage = QStringLiteral("average");
+const QString kLast = QStringLiteral("last");
+
+template <typename T>
+using OpenStream =
+    std::function<Stream<QList<T>>(AppDatabase& db, const QString& businessId, const QString& userId)>;
+
+// Connects `sink` to the database stream of the membership's business once the membership is known: one empty
+// list without a membership (or without a user when `userId` is given and empty).
+template <typename T>
+void followBusiness(Ref& ref, StreamSink<QList<T>> sink, std::optional<QString> userId, OpenStream<T> open) {
+    if (userId && userId->isEmpty()) {
+        sink.add({});
+        return;
+    }
+    std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+    SharedFuture<std::optional<Membership>> membership = ref.watchFuture(membershipProvider);
+    auto subscription = std::make_shared<Subscription>();
+    ref.onDispose([subscription] { subscription->cancel(); });
+    const QString user = userId.value_or(QString());
+    membership.onComplete([sink, membership, db, subscription, user, open] {
+        if (!sink.isActive())
+            return;
+        if (membership.hasError()) {
+            sink.addError(membership.error());
+            return;
+        }
+        const std::optional<Membership> current = membership.result();
+        if (!current) {
+            sink.add({});
+            return;
+        }
+        *subscription = open(*db, current->businessId(), user)
+                            .listen([sink](const QList<T>& rows) { sink.add(rows); },
+                                    [sink](std::exception_ptr error) { sink.addError(error); });
+    });
+}
+
+QString currentUser(Ref& ref) {
+    return ref.watch(currentUserIdProvider).value_or(QString());
+}
+
+const StreamProvider<QList<LocalProduct>> localRowsProvider{
+    "products.localRows", [](Ref& ref, StreamSink<QList<LocalProduct>> sink) {
+        followBusiness<LocalProduct>(ref, sink, std::nullopt,
+                                     [](AppDatabase& db, const QString& business, const QString&) {
+                                         return db.watchProducts(business);
+                                     });
+    }};
+
+const StreamProvider<QList<OutboxOp>> stockOpsProvider{
+    "products.stockOps", [](Ref& ref, StreamSink<QList<OutboxOp>> sink) {
+        followBusiness<OutboxOp>(ref, sink, currentUser(ref),
+                                 [](AppDatabase& db, const QString& business, const QString& user) {
+                                     return db.watchStockOps(business, user);
+                                 });
+    }};
+
+QList<ProductCategory> decodeCategories(const Json& list) {
+    if (!list.is_array())
+        throw FormatException(QStringLiteral("Categories must be a list"));
+    QList<ProductCategory> categories;
+    for (const Json& element : list)
+        categories.append(ProductCategory::fromJson(element));
+    return categories;
+}
+
+QCoro::Task<QList<ProductCategory>> buildCategories(Ref& ref) {
+    std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+    BackendClient* backend = ref.watch(backendProvider);
+    const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
+    if (!membership)
+        co_return QList<ProductCategory>{};
+    const QString business = membership->businessId();
+    const QString key = kv::categories(business);
+    std::optional<QList<ProductCategory>> fresh;
+    try {
+        ApiQuery query = backend->from(QStringLiteral("categories")).select(QStringLiteral("id, name"));
+        query.eq(QStringLiteral("business_id"), sstr(business)).order(QStringLiteral("name"));
+        const std::vector<Json> rows = co_await query.timeout(kCategoriesLimit);
+        const Json answer(rows);
+        fresh = decodeCategories(answer);
+        co_await db->setValue(key, qstr(answer.dump()));
+    } catch (...) {
+        // Offline, slow or refused: the copy answers below.
+    }
+    if (fresh)
+        co_return *fresh;
+    try {
+        const std::optional<QString> stored = co_await db->getValue(key);
+        if (stored)
+            co_return decodeCategories(Json::parse(sstr(*stored)));
+    } catch (...) {
+    }
+    co_return QList<ProductCategory>{};
+}
+
+QString methodOf(const Json& settings) {
+    if (settings.is_object() && settings.value("cost_method", Json(nullptr)) == "last")
+        return kLast;
+    return kAverage;
+}
+
+QCoro::Task<QString> buildCostMethod(Ref& ref) {
+    std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+    BackendClient* backend = ref.watch(backendProvider);
+    const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
+    if (!membership)
+        co_return kAverage;
+    const QString key = kv::costMethod(membership->businessId());
+    std::optional<QString> method;
+    try {
+        ApiQuery query = backend->from(QStringLiteral("businesses")).select(QStringLiteral("settings"));
+        query.eq(QStringLiteral("id"), sstr(membership->businessId()));
+        const Json row = co_await query.single().timeout(kCostMethodLimit);
+        method = methodOf(row.value("settings", Json(nullptr)));
+        co_await db->setValue(key, *method);
+    } catch (...) {
+    }
+    if (method)
+        co_return *method;
+    try {
+        const std::optional<QString> stored = co_await db->getValue(key);
+        if (stored == kLast)
+            co_return kLast;
+    } catch (...) {
+    }
+    co_return kAverage;
+}
+
+QCoro::Task<std::map<QString, Decimal>> buildCosts(Ref& ref) {
+    std::shared_ptr<ProductRepository> repository = ref.watch(productRepositoryProvider);
+    const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
+    if (!membership || membership->role() != QLatin1String("admin"))
+        co_return std::map<QString, Decimal>{};
+    co_return co_await repository->costs(membership->businessId());
+}
+
+QCoro::Task<std::map<QString, ProductFx>> buildFx(Ref& ref) {
+    std::shared_ptr<ProductRepository> repository = ref.watch(productRepositoryProvider);
+    const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
+    if (!membership || !membership->isAdmin())
+        co_return std::map<QString, ProductFx>{};
+    co_return co_await repository->fxList(membership->businessId());
+}
+
+AsyncValue<QList<Product>> buildProducts(Ref& ref) {
+    const AsyncValue<QList<LocalProduct>> rows = ref.watch(localRowsProvider);
+    if (rows.isLoading() || rows.hasError() || !rows.hasValue())
+        return rows.hasError() && !rows.isLoading() ? AsyncValue<QList<Product>>::error(rows.error())
+                                                    : AsyncValue<QList<Product>>::loading();
+    // A failed or reloading operations stream keeps its last list, so stock figures stay usable.
+    const std::optional<QList<OutboxOp>> ops = ref.watch(stockOpsProvider).valueOrNull();
+    const std::optional<TiersByProduct> tiers = ref.watch(priceTiersProvider).valueOrNull();
+    const PendingQuantities pending = AppDatabase::pendingQuantities(ops.value_or(QList<OutboxOp>{}));
+
+    QList<Product> products;
+    products.reserve(rows.valueOrNull()->size());
+    for (const LocalProduct& row : *rows.valueOrNull()) {
+        auto quantity = pending.quantities.find(row.id);
+        QList<PriceTier> productTiers;
+        if (tiers) {
+            if (auto found = tiers->find(row.id); found != tiers->end())
+                productTiers = found->second;
+        }
+        products.append(
+            Product(row, quantity == pending.quantities.end() ? Decimal(0) : quantity->second, productTiers));
+    }
+    return AsyncValue<QList<Product>>::data(std::move(products));
+}
+
+} // namespace
+
+const Provider<std::shared_ptr<SyncService>> productSyncServiceProvider{
+    "products.syncService", [](Ref& ref) { return ref.watch(syncServiceProvider); }};
+
+const Provider<std::shared_ptr<ProductRepository>> productRepositoryProvider{
+    "productRepository", [](Ref& ref) {
+        return std::make_shared<ProductRepository>(*ref.watch(backendProvider), ref.watch(databaseProvider),
+                                                   ref.watch(productSyncServiceProvider));
+    }};
+
+const Provider<AsyncValue<QList<Product>>> productsProvider{"products", buildProducts};
+
+const StreamProvider<QList<OutboxOp>> unsyncedOpsProvider{
+    "unsyncedOps", [](Ref& ref, StreamSink<QList<OutboxOp>> sink) {
+        followBusiness<OutboxOp>(ref, sink, currentUser(ref),
+                                 [](AppDatabase& db, const QString& business, const QString& user) {
+                                     return db.watchUnsynced(business, user);
+                                 });
+    }};
+
+const StreamProvider<TiersByProduct> priceTiersProvider{
+    "priceTiers", [](Ref& ref, StreamSink<TiersByProduct> sink) {
+        std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+        auto subscription = std::make_shared<Subscription>(db->watchValue(kv::tiers).listen(
+            [sink](const std::optional<KeyValue>& row) {
+                sink.add(parseTiers(row ? std::optional<QString>(row->value) : std::nullopt));
+            },
+            [sink](std::exception_ptr error) { sink.addError(error); }));
+        ref.onDispose([subscription] { subscription->cancel(); });
+    }};
+
+const FutureProvider<QList<ProductCategory>> categoriesProvider{"categories", buildCategories};
+
+const FutureProvider<std::map<QString, Decimal>> productCostsProvider{"productCosts", buildCosts};
+
+const FutureProvider<std::map<QString, ProductFx>> productFxProvider{"productFx", buildFx};
+
+const FutureProvider<QString> costMethodProvider{"costMethod", buildCostMethod};
+
+QCoro::Task<QString> createCategory(ProviderContainer& container, QString name) {
+    const std::optional<Membership> membership = co_await container.readFuture(membershipProvider);
+    if (!membership)
+        throw StateError(QStringLiteral("NO_MEMBERSHIP"));
+    BackendClient* backend = container.read(backendProvider);
+    const Json answer =
+        co_await backend
+            ->rpc(QStringLiteral("create_category"),
+                  Json{{"p_business", sstr(membership->businessId())}, {"p_name", sstr(name.trimmed())}})
+            .timeout(kCategoriesLimit);
+    container.invalidate(categoriesProvider);
+    if (!answer.is_string())
+        throw FormatException(QStringLiteral("create_category did not answer an id"));
+    co_return qstr(answer.get<std::string>());
+}
+
+} // namespace verallo

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/backend/backend_fixture.h"
+#include "core/database/app_database.h"
+#include "core/providers.h"
+#include "core/sync/sync_service.h"
+#include "features/products/data/products_providers.h"
+#include "support/backend/demo_shop.h"
+#include "support/backend/outbox_procedures.h"
+#include "support/backend/product_procedures.h"
+#include "support/business_time_guard.h"
+
+namespace verallo::test {
+
+// The demo shop with the outbox and products procedures, its admin signed in, a local database, a sync
+// service and a provider container over them, all on one fake clock.
+class ProductsTest : public ::testing::Test {
+protected:
+    static inline const QString kEmail = QStringLiteral("ana@example.com");
+    static inline const QString kPassword = QStringLiteral("correct horse");
+
+    BusinessTimeGuard timeGuard;
+    FakeClock clock;
+    ScopedClock scopedClock{clock};
+    QTemporaryDir folder;
+    TestBackend backend{&clock};
+    DemoShop shop;
+    std::unique_ptr<BackendClient> client;
+    std::shared_ptr<AppDatabase> db;
+    std::shared_ptr<SyncService> sync;
+    std::shared_ptr<ProductRepository> repository;
+    std::unique_ptr<ProviderContainer> container;
+
+    void SetUp() override {
+        ASSERT_NE(backend.listen(), 0);
+        shop = seedDemoShop(backend, kEmail, kPassword);
+        installOutboxProcedures(backend);
+        installProductProcedures(backend);
+        const QString file = folder.filePath(QStringLiteral("session.json"));
+        client = std::make_unique<BackendClient>(
+            backend.url(), std::make_shared<SecureSessionStore>(std::make_shared<MemoryKeystore>(),
+                                                                [file] { return file; }));
+        await(client->auth().signInWithPassword(kEmail, kPassword));
+        db = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
+        sync = std::make_shared<SyncService>(*db, *client, std::make_shared<LifecycleSource>());
+        repository = std::make_shared<ProductRepository>(*client, db, sync);
+        syncOffline().set(false);
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            backendProvider.overrideWithValue(client.get()), databaseProvider.overrideWithValue(db),
+            productSyncServiceProvider.overrideWithValue(sync)});
+    }
+
+    void TearDown() override {
+        backend.releaseHangingConnections();
+        clock.advance(std::chrono::seconds(30));
+        runUntil([this] { return !sync->isRunning(); });
+        container->dispose();
+        container.reset();
+        repository.reset();
+        sync->dispose();
+        sync.reset();
+        await(db->close());
+        db.reset();
+        client.reset();
+    }
+
+    QString business() const { return shop.businessId; }
+    Json& serverProduct(int index) { return backend.table(QStringLiteral("products"))[index]; }
+    QString productId(int index) { return qstr(serverProduct(index)["id"].get<std::string>()); }
+    QString rpcPath(const QString& procedure) const { return QStringLiteral("/rpc/") + procedure; }
+
+    // The membership as the application reads it (it also keeps the copy the repository checks).
+    Membership membership() { return *await(container->readFuture(membershipProvider).task()); }
+
+    void goOffline() {
+        for (const char* procedure :
+             {"create_product", "receive_goods", "register_stock_entry", "adjust_inventory", "create_sale"})
+            backend.addFault("POST", rpcPath(QLatin1String(procedure)),
+                             Fault::answer(502, Json{{"message", "bad gateway"}}));
+        backend.addFault("GET", "/rest/v1/products", Fault::answer(503, Json{{"message", "down"}}));
+    }
+
+    // Waits for the product list to satisfy `ready`, then gives it.
+    QList<Product> productsWhen(const std::function<bool(const QList<Product>&)>& ready) {
+        QList<Product> last;
+        runUntil([&] {
+            const AsyncValue<QList<Product>> value = container->read(productsProvider);
+            if (!value.hasValue() || value.isLoading())
+                return false;
+            last = *value.valueOrNull();
+            return ready(last);
+        });
+        return last;
+    }
+
+    static std::optional<Product> find(const QList<Product>& products, const QString& id) {
+        for (const Product& product : products)
+            if (product.id() == id)
+                return product;
+        return std::nullopt;
+    }
+
+    QList<OutboxOp> outbox() { return await(db->select(db->outboxOps)); }
+};
+
+} // namespace verallo::test
