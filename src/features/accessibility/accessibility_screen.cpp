@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -60,7 +61,7 @@ QWidget* previewRow() {
     check->setFont(VrIcons::font(22));
     check->setText(vrIconText(0xE022));
     QPalette accent = check->palette();
-    accent.setColor(QPalette::WindowText, AppColors::accent());
+    accent.setColor(QPalette::WindowText, AppColors::accent2());
     check->setPalette(accent);
     layout->addWidget(check);
     return row;
@@ -82,6 +83,26 @@ SegmentedChoice::SegmentedChoice(const QStringList& labels, QWidget* parent)
         layout->addWidget(button);
     }
     connect(m_group, &QButtonGroup::idClicked, this, &SegmentedChoice::chosen);
+    restyle();
+}
+
+void SegmentedChoice::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange && !m_restyling)
+        restyle();
+}
+
+// A track in the fill colour with the chosen segment lifted on a card; no check mark.
+void SegmentedChoice::restyle() {
+    m_restyling = true;
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
+                                 " padding: 9px 12px; font-weight: 500; }"
+                                 "QPushButton:checked { background: %3; color: %4; font-weight: 600;"
+                                 " border: 1px solid %5; }")
+                      .arg(AppColors::fill().name(), AppColors::secondaryLabel().name(),
+                           AppColors::card().name(), AppColors::label().name(),
+                           AppColors::separator().name()));
+    m_restyling = false;
 }
 
 void SegmentedChoice::setSelected(int index) {

@@ -22,8 +22,14 @@ public:
 signals:
     void chosen(int index);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void restyle();
+
     QButtonGroup* m_group = nullptr;
+    bool m_restyling = false;
 };
 
 // "Letra y contraste": the text size and the high-contrast switch, with a preview of both.
