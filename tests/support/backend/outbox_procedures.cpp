@@ -70,16 +70,20 @@ Json* productRow(TestBackend& backend, const QString& business, const QString& i
 
 void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const char* reason,
                const QString& reference) {
-    product["stock_quantity"] = number(decimalFromJson(product.value("stock_quantity", Json(0))) + delta);
+    const Decimal after = decimalFromJson(product.value("stock_quantity", Json(0))) + delta;
+    product["stock_quantity"] = number(after);
     product["updated_at"] = nowIso(backend);
-    backend.table(QStringLiteral("stock_movements"))
+    // The same table the product's movement list reads.
+    backend.table(QStringLiteral("inventory_movements"))
         .push_back(Json{{"id", newId()},
                         {"business_id", product["business_id"]},
                         {"product_id", product["id"]},
-                        {"delta", number(delta)},
-                        {"reason", reason},
+                        {"movement_type", reason},
+                        {"quantity_delta", number(delta)},
+                        {"stock_after", number(after)},
+                        {"notes", nullptr},
                         {"reference", sstr(reference)},
-                        {"at", nowIso(backend)}});
+                        {"created_at", nowIso(backend)}});
 }
 
 // The unit price for a quantity: among the tiers at or below the quantity whose price is under the base
