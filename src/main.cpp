@@ -1,11 +1,22 @@
 #include "main.h"
 
+#include "app/notifications/tray_notification_platform.h"
+#include "app/root/licenses.h"
+#include "app/root/verallo_app.h"
+#include "core/analytics/analytics.h"
+#include "core/async/shared_future.h"
+#include "core/backend/backend_client.h"
 #include "core/config/env.h"
+#include "core/feedback/feedback.h"
+#include "core/state/state.h"
+#include "core/time/clock.h"
+#include "features/updates/staged_update.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -13,9 +24,32 @@ namespace verallo {
 
 namespace {
 
+constexpr Millis kStagingEvery{21'600'000};
+
 std::unique_ptr<QWidget>& mainWindowSlot() {
     static std::unique_ptr<QWidget> window;
     return window;
+}
+
+std::unique_ptr<ProviderContainer>& rootScope() {
+    static std::unique_ptr<ProviderContainer> container;
+    return container;
+}
+
+// Lives as long as the process.
+TimerHandle& stagingTimer() {
+    static TimerHandle timer;
+    return timer;
+}
+
+QCoro::Task<> countStart() {
+    Analytics& analytics = Analytics::instance();
+    co_await analytics.trackInstallOrUpdate();
+    co_await analytics.trackOpen();
+}
+
+QCoro::Task<> stageUpdate() {
+    co_await stagedUpdates().stageWindowsUpdate();
 }
 
 } // namespace
@@ -47,6 +81,14 @@ std::unique_ptr<QWidget> makeNotConfiguredWindow() {
 }
 
 QCoro::Task<> appMain() {
+    if (co_await stagedUpdates().applyStagedWindowsUpdate()) {
+        // The swap has started: end before anything is drawn, once the event loop runs.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        co_return;
+    }
+    // Qt carries every locale's date formats; there is nothing to load before formatting in Spanish.
+    registerFontLicenses();
+
     // No backend configuration: one fixed screen, and no client, counters or timers.
     if (!Env::isConfigured()) {
         mainWindowSlot() = makeNotConfiguredWindow();
@@ -54,12 +96,16 @@ QCoro::Task<> appMain() {
         co_return;
     }
 
-    auto window = std::make_unique<QWidget>();
-    window->setWindowTitle(QStringLiteral("Verallo"));
-    window->resize(1280, 800);
-    mainWindowSlot() = std::move(window);
+    co_await BackendClient::initialize(Env::apiUrl());
+    SharedFuture<void>::start(Feedback::preload());
+    SharedFuture<void>::start(countStart());
+    SharedFuture<void>::start(stageUpdate());
+    stagingTimer() = appClock().periodic(kStagingEvery, [] { SharedFuture<void>::start(stageUpdate()); });
+    installDesktopNotificationServices();
+
+    rootScope() = std::make_unique<ProviderContainer>();
+    mainWindowSlot() = std::make_unique<VeralloApp>(*rootScope());
     mainWindowSlot()->show();
-    co_return;
 }
 
 int runApplication(int argc, char** argv) {
@@ -71,6 +117,7 @@ int runApplication(int argc, char** argv) {
     auto started = appMain();
     const int code = QApplication::exec();
     mainWindowSlot().reset();
+    rootScope().reset();
     return code;
 }
 

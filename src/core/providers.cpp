@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/notifications/firebase_push.h"
 #include "core/notifications/push_service.h"
+#include "core/sync/sync_service.h"
 #include "core/time/business_time.h"
 
 #include <QDateTime>
@@ -220,6 +221,17 @@ const Provider<std::shared_ptr<AppDatabase>> databaseProvider{"database",
                                                               [](Ref& ref) { return openAppDatabase(ref); }};
 
 const FutureProvider<std::optional<Membership>> membershipProvider{"membership", buildMembership};
+
+const Provider<std::shared_ptr<SyncService>> syncServiceProvider{
+    "syncService", [](Ref& ref) {
+        std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+        BackendClient* backend = ref.watch(backendProvider);
+        // The service works on references: the database stays alive as long as the service does.
+        std::shared_ptr<SyncService> service(new SyncService(*db, *backend),
+                                             [db](SyncService* doomed) { delete doomed; });
+        ref.onDispose([service] { service->dispose(); });
+        return service;
+    }};
 
 const Provider<std::shared_ptr<PushService>> pushServiceProvider{
     "pushService", [](Ref& ref) {

@@ -14,6 +14,7 @@ namespace verallo {
 class AppDatabase;
 class BackendClient;
 class PushService;
+class SyncService;
 
 // "The session may have changed", nothing more. Deliberately not comparable: every event counts as a change,
 // so whatever watches the authentication state is computed again after each one.
@@ -74,8 +75,8 @@ extern const Provider<std::shared_ptr<AppDatabase>> databaseProvider;
 // None without a signed-in user or without an active membership; computed again when the user changes.
 extern const FutureProvider<std::optional<Membership>> membershipProvider;
 
-// syncServiceProvider belongs here as well: it watches databaseProvider and backendProvider and disposes the
-// SyncService with its build. It is added together with the SyncService itself.
+// The one sync service of the run over the database and the backend client; disposed with its build.
+extern const Provider<std::shared_ptr<SyncService>> syncServiceProvider;
 
 // The push service over the platform's messaging client, its remote procedures going through the backend
 // client; disposed with the container.

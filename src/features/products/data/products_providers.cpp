@@ -189,15 +189,7 @@ AsyncValue<QList<Product>> buildProducts(Ref& ref) {
 } // namespace
 
 const Provider<std::shared_ptr<SyncService>> productSyncServiceProvider{
-    "products.syncService", [](Ref& ref) {
-        std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-        BackendClient* backend = ref.watch(backendProvider);
-        // The service works on references: the database stays alive as long as the service does.
-        std::shared_ptr<SyncService> service(new SyncService(*db, *backend),
-                                             [db](SyncService* doomed) { delete doomed; });
-        ref.onDispose([service] { service->dispose(); });
-        return service;
-    }};
+    "products.syncService", [](Ref& ref) { return ref.watch(syncServiceProvider); }};
 
 const Provider<std::shared_ptr<ProductRepository>> productRepositoryProvider{
     "productRepository", [](Ref& ref) {

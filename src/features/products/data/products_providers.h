@@ -18,9 +18,7 @@ namespace verallo {
 
 class SyncService;
 
-// The sync service the repository asks for forced runs: made over the database and the backend client and
-// disposed with its build. Stands in for the application-wide syncServiceProvider until that one exists;
-// productRepositoryProvider is its only reader.
+// The sync service the repository asks for forced runs: the application's one.
 extern const Provider<std::shared_ptr<SyncService>> productSyncServiceProvider;
 
 extern const Provider<std::shared_ptr<ProductRepository>> productRepositoryProvider;

@@ -1,0 +1,395 @@
+#include "app/root/verallo_app.h"
+
+#include "app/router/app_routes.h"
+#include "app/router/location.h"
+#include "app/router/router.h"
+#include "app/theme/app_colors.h"
+#include "app/theme/theme.h"
+#include "app/theme/theme_mode.h"
+#include "core/analytics/analytics.h"
+#include "core/async/shared_future.h"
+#include "core/backend/backend_auth.h"
+#include "core/backend/backend_client.h"
+#include "core/database/app_database.h"
+#include "core/database/key_value_keys.h"
+#include "core/feedback/feedback_prefs.h"
+#include "core/notifications/push_service.h"
+#include "core/notifications/system_notifier.h"
+#include "core/providers.h"
+#include "core/sync/sync_service.h"
+#include "features/accessibility/accessibility.h"
+#include "features/account/platform_admin.h"
+#include "features/dashboard/dashboard_services.h"
+#include "features/notices/guidance.h"
+#include "features/sale/sale_services.h"
+#include "features/team/team_services.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+constexpr Millis kLocationLimit{10000};
+
+std::optional<bool>& platformDarkOverride() {
+    static std::optional<bool> dark;
+    return dark;
+}
+
+// Qt 6.4 cannot tell the system's colour scheme: Windows keeps it in the registry; elsewhere "system" is
+// light unless VERALLO_SYSTEM_THEME says "dark".
+bool platformIsDark() {
+    if (platformDarkOverride())
+        return *platformDarkOverride();
+#ifdef Q_OS_WIN
+    QSettings personalize(
+        QStringLiteral(
+            "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+        QSettings::NativeFormat);
+    return personalize.value(QStringLiteral("AppsUseLightTheme"), 1).toInt() == 0;
+#else
+    return qEnvironmentVariable("VERALLO_SYSTEM_THEME")
+               .compare(QStringLiteral("dark"), Qt::CaseInsensitive) == 0;
+#endif
+}
+
+QCoro::Task<> startPush(std::shared_ptr<PushService> service) {
+    co_await service->start();
+}
+
+QCoro::Task<> writeEmptyInvite(std::shared_ptr<AppDatabase> db) {
+    try {
+        co_await db->setValue(kv::pendingInvite, QString());
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> flushCounters() {
+    co_await Analytics::instance().flush();
+}
+
+} // namespace
+
+VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* parent)
+    : QWidget(parent), m_container(container), m_sync(std::move(sync)),
+      m_watch(container, this, [this] { rebuild(); }) {
+    setObjectName(QStringLiteral("veralloApp"));
+    setWindowTitle(QStringLiteral("Verallo"));
+    m_baseFont = QApplication::font();
+    if (!m_sync.start)
+        m_sync.start = [this](const QString& businessId) {
+            try {
+                SharedFuture<void>::start(m_container.read(syncServiceProvider)->start(businessId));
+            } catch (...) {
+            }
+        };
+    if (!m_sync.run)
+        m_sync.run = [this](const QString& businessId, bool force) {
+            try {
+                m_container.read(syncServiceProvider)->run(businessId, force);
+            } catch (...) {
+            }
+        };
+
+    // The loading page stays until the session is settled: a forgotten session must not show its screens.
+    m_container.notifier(routeHoldProvider).hold();
+
+    m_column = new QWidget(this);
+    m_column->setObjectName(QStringLiteral("appColumn"));
+    auto* columnLayout = new QVBoxLayout(m_column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_router = m_container.read(routerProvider);
+    m_router->setParent(m_column);
+    columnLayout->addWidget(m_router);
+
+    m_liveTimer = appClock().periodic(kLiveRefreshEvery, [this] {
+        if (m_state == Qt::ApplicationActive)
+            refreshLive();
+    });
+
+    SharedFuture<void>::start(settleSession());
+
+    try {
+        std::shared_ptr<PushService> push = m_container.read(pushServiceProvider);
+        QPointer<VeralloApp> self(this);
+        push->setRouteOpener([self](const QString& route) {
+            if (self)
+                self->openPushRoute(route);
+        });
+        std::weak_ptr<PushService> weakPush = push;
+        SystemNotifier::instance().setTapTarget([weakPush](const QString& route) {
+            if (auto service = weakPush.lock())
+                service->openRoute(route);
+        });
+        m_container.read(backendProvider)->auth().setSignOutHook([weakPush]() -> QCoro::Task<void> {
+            if (auto service = weakPush.lock())
+                co_await service->signingOut();
+        });
+        SharedFuture<void>::start(startPush(push));
+    } catch (...) {
+        // No push service on this platform or in this run: nothing to wire.
+    }
+
+    m_watch.listen(
+        currentUserIdProvider,
+        [this](const std::optional<QString>& userId) {
+            if (userId)
+                SharedFuture<void>::start(redeemPendingInvite(m_container));
+        },
+        true);
+    m_watch.listen(currentUserIdProvider, [this](const std::optional<std::optional<QString>>& previous,
+                                                 const std::optional<QString>& next) {
+        onUserChanged(previous.value_or(std::nullopt), next);
+    });
+    m_watch.listen(membershipProvider,
+                   [this](const AsyncValue<std::optional<Membership>>&) { onMembershipChanged(); });
+    // Kept alive for the whole run.
+    const auto keep = [](const auto&) {};
+    m_watch.listen(feedbackPrefsProvider, keep);
+    m_watch.listen(paymentConfigProvider, keep);
+    m_watch.listen(salaryReminderProvider, keep);
+    m_watch.listen(alertWatcherProvider, keep);
+    try {
+        m_watch.listen(pushWatcherProvider, keep);
+    } catch (...) {
+    }
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &VeralloApp::setApplicationState);
+    resize(1280, 800);
+    rebuild();
+}
+
+VeralloApp::~VeralloApp() {
+    *m_alive = false;
+    // The router belongs to its provider: it outlives this frame.
+    if (m_router) {
+        m_router->hide();
+        m_router->setParent(nullptr);
+    }
+}
+
+double VeralloApp::widthFactor(int width) {
+    if (width >= 1500)
+        return 1.3;
+    if (width >= 760)
+        return 1.15;
+    return 1.0;
+}
+
+void VeralloApp::setPlatformDarkForTesting(std::optional<bool> dark) {
+    platformDarkOverride() = dark;
+}
+
+void VeralloApp::setApplicationState(Qt::ApplicationState state) {
+    const Qt::ApplicationState previous = m_state;
+    m_state = state;
+    if (state == previous)
+        return;
+    if (state != Qt::ApplicationActive) {
+        if (previous == Qt::ApplicationActive)
+            SharedFuture<void>::start(flushCounters());
+        return;
+    }
+    m_container.invalidate(requireShiftProvider);
+    refreshLive();
+    const auto membership = m_container.read(membershipProvider).valueOrNull();
+    if (membership && *membership && m_sync.run)
+        m_sync.run((*membership)->businessId(), true);
+}
+
+void VeralloApp::refreshLive() {
+    m_container.invalidate(currentRateProvider);
+    m_container.invalidate(paymentConfigProvider);
+    m_container.invalidate(todaySummaryProvider);
+    m_container.invalidate(dashboardReportProvider);
+}
+
+void VeralloApp::openPushRoute(const QString& route) {
+    QString target = route;
+    if (Location::parse(route).path() == QStringLiteral("/mas/configuracion"))
+        target = QStringLiteral("/mas/ajustes/soporte");
+    QPointer<Router> router = m_router;
+    QTimer::singleShot(0, this, [router, target] {
+        if (router)
+            SharedFuture<std::optional<QVariant>>::start(router->push(target));
+    });
+}
+
+void VeralloApp::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+    rebuild();
+}
+
+void VeralloApp::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ThemeChange)
+        m_watch.scheduleUpdate();
+}
+
+void VeralloApp::arrange() {
+    if (width() <= kMaxColumnWidth) {
+        m_column->setGeometry(rect());
+        return;
+    }
+    m_column->setGeometry((width() - kMaxColumnWidth) / 2, 0, kMaxColumnWidth, height());
+}
+
+void VeralloApp::rebuild() {
+    const ThemeMode mode = m_watch.watch(themeModeProvider);
+    const A11y a11y = m_watch.watch(accessibilityProvider).valueOrNull().value_or(A11y{});
+    m_dark = mode == ThemeMode::Dark || (mode == ThemeMode::System && platformIsDark());
+    m_highContrast = a11y.highContrast;
+    const std::pair<bool, bool> flags{m_dark, m_highContrast};
+    bool themeChanged = false;
+    if (m_appliedTheme != flags) {
+        m_appliedTheme = flags;
+        const AppTheme theme = buildTheme(m_dark ? Brightness::Dark : Brightness::Light, m_highContrast);
+        applyTheme(theme);
+        m_baseFont = theme.font;
+        themeChanged = true;
+        QPalette fill = palette();
+        fill.setColor(QPalette::Window, AppColors::background());
+        setPalette(fill);
+        setAutoFillBackground(true);
+    }
+    m_textScale = a11y.textScale * widthFactor(width());
+    if (themeChanged || m_textScale != m_appliedScale) {
+        m_appliedScale = m_textScale;
+        QFont scaled = m_baseFont;
+        if (m_baseFont.pixelSize() > 0)
+            scaled.setPixelSize(qRound(m_baseFont.pixelSize() * m_textScale));
+        else if (m_baseFont.pointSizeF() > 0)
+            scaled.setPointSizeF(m_baseFont.pointSizeF() * m_textScale);
+        QApplication::setFont(scaled);
+    }
+    if (themeChanged) {
+        // Every colour is taken again from the new theme.
+        for (QWidget* widget : findChildren<QWidget*>())
+            widget->update();
+    }
+}
+
+void VeralloApp::onUserChanged(const std::optional<QString>& previous, const std::optional<QString>& next) {
+    if (previous && !next)
+        SharedFuture<void>::start(writeEmptyInvite(m_container.read(databaseProvider)));
+    if (previous == next)
+        return;
+    SharedFuture<void>::start(clearUserCaches());
+    m_container.invalidate(cartProvider);
+}
+
+void VeralloApp::onMembershipChanged() {
+    const auto membership = m_container.read(membershipProvider).valueOrNull();
+    if (!membership || !*membership)
+        return;
+    if (m_sync.start)
+        m_sync.start((*membership)->businessId());
+    SharedFuture<void>::start(showTutorialOnce());
+}
+
+QCoro::Task<> VeralloApp::settleSession() {
+    std::weak_ptr<bool> alive = m_alive;
+    ProviderContainer* container = &m_container;
+    try {
+        std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
+        BackendClient* backend = container->read(backendProvider);
+        const std::optional<QString> remember = co_await db->getValue(kv::rememberSession);
+        if (remember == QStringLiteral("0") && backend->auth().currentSession())
+            co_await backend->auth().signOut();
+    } catch (...) {
+        // The session stays; the sign-out keeps its own failures.
+    }
+    if (alive.lock() && *alive.lock())
+        container->notifier(routeHoldProvider).release();
+}
+
+QCoro::Task<> VeralloApp::clearUserCaches() {
+    std::weak_ptr<bool> alive = m_alive;
+    ProviderContainer* container = &m_container;
+    container->notifier(routeHoldProvider).hold();
+    try {
+        std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
+        co_await db->clearCaches();
+    } catch (...) {
+    }
+    if (alive.lock() && *alive.lock())
+        container->notifier(routeHoldProvider).release();
+}
+
+QCoro::Task<> VeralloApp::showTutorialOnce() {
+    if (m_firstRunShown)
+        co_return;
+    m_firstRunShown = true;
+    std::weak_ptr<bool> alive = m_alive;
+    const auto mounted = [alive] { return alive.lock() && *alive.lock(); };
+    ProviderContainer* container = &m_container;
+    QPointer<Router> router = m_router;
+
+    const bool missing = co_await locationMissing();
+    if (missing && mounted() && router)
+        co_await router->push(QStringLiteral("/ubicacion-obligatoria"));
+    if (!mounted())
+        co_return;
+    std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
+    std::optional<QString> userId = container->read(currentUserIdProvider);
+    bool tutorialDone = false;
+    try {
+        if (userId)
+            tutorialDone = (co_await db->getValue(tutorialKey(*userId))).has_value();
+    } catch (...) {
+    }
+    if (!mounted())
+        co_return;
+    const std::optional<QString> tour = co_await tourRouteToShow(*container);
+    if (tour && mounted() && router)
+        co_await router->push(*tour);
+    if (!mounted())
+        co_return;
+    userId = container->read(currentUserIdProvider);
+    if (userId) {
+        std::optional<QString> setup;
+        bool known = true;
+        try {
+            setup = co_await db->getValue(setupKey(*userId));
+        } catch (...) {
+            known = false;
+        }
+        if (known && !setup && mounted() && router)
+            SharedFuture<std::optional<QVariant>>::start(
+                router->push(QStringLiteral("/configuracion-inicial")));
+    }
+    if (mounted())
+        SharedFuture<void>::start(maybeStartTour(*container, tutorialDone));
+}
+
+QCoro::Task<bool> VeralloApp::locationMissing() {
+    ProviderContainer* container = &m_container;
+    try {
+        const std::optional<Membership> membership = co_await container->readFuture(membershipProvider);
+        if (!membership || !membership->isAdmin())
+            co_return false;
+        BackendClient* backend = container->read(backendProvider);
+        const Json answer = co_await backend
+                                ->rpc(QStringLiteral("business_location"),
+                                      Json{{"p_business", sstr(membership->businessId())}})
+                                .timeout(kLocationLimit);
+        if (!answer.is_object())
+            co_return false;
+        const auto absent = [&answer](const char* name) {
+            return !answer.contains(name) || answer[name].is_null();
+        };
+        co_return absent("province") || absent("municipality");
+    } catch (...) {
+        co_return false;
+    }
+}
+
+} // namespace verallo

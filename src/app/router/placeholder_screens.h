@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/router/route.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace verallo {
+
+class ProviderContainer;
+
+// Builds the screen of one route pattern for a match of it.
+using ScreenBuilder = std::function<QWidget*(ProviderContainer& container, const RouteMatch& match)>;
+
+// A plain page that names the location it stands for, for the screens not built yet.
+class PlaceholderPage : public QWidget {
+    Q_OBJECT
+public:
+    PlaceholderPage(QString pattern, QString location, QWidget* parent = nullptr);
+    const QString& pattern() const { return m_pattern; }
+
+private:
+    QString m_pattern;
+};
+
+// Every screen of the application by its full route pattern ("/productos/:id", "/mas/ajustes/:id"). A screen
+// that is built replaces its placeholder entry here and nowhere else.
+const std::vector<std::pair<QString, ScreenBuilder>>& screenTable();
+// The builder of `pattern`; a placeholder when the table does not name it.
+ScreenBuilder screenFor(const QString& pattern);
+// The loading page: an empty page with a large loader in its centre.
+QWidget* makeLoadingPage();
+
+} // namespace verallo

@@ -1,0 +1,42 @@
+#include "features/account/platform_admin.h"
+
+#include "core/backend/backend_client.h"
+#include "core/database/key_value_keys.h"
+#include "core/providers.h"
+#include "core/time/clock.h"
+
+namespace verallo {
+
+namespace {
+
+constexpr Millis kAdminCheckLimit{15000};
+
+QCoro::Task<bool> askPlatformAdmin(BackendClient* backend) {
+    try {
+        const Json answer =
+            co_await backend->rpc(QStringLiteral("is_platform_admin")).timeout(kAdminCheckLimit);
+        co_return answer.is_boolean() && answer.get<bool>();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+} // namespace
+
+const FutureProvider<bool> isPlatformAdminProvider{"isPlatformAdmin", [](Ref& ref) -> QCoro::Task<bool> {
+                                                       const std::optional<QString> userId =
+                                                           ref.watch(currentUserIdProvider);
+                                                       if (!userId)
+                                                           return detail::readyTask(false);
+                                                       return askPlatformAdmin(ref.watch(backendProvider));
+                                                   }};
+
+QString setupKey(const QString& userId) {
+    return kv::setup(userId);
+}
+
+QString tutorialKey(const QString& userId) {
+    return kv::tutorialDone(userId);
+}
+
+} // namespace verallo

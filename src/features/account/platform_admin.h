@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/state/state.h"
+
+#include <QString>
+
+namespace verallo {
+
+// Whether the signed-in user runs the platform. Only hides or shows the administration screens: the server
+// refuses the administration procedures to anybody else. False on any failure and without a user.
+extern const FutureProvider<bool> isPlatformAdminProvider;
+
+// The key that marks the setup flow as completed for `userId`.
+QString setupKey(const QString& userId);
+// The key that marks the tutorial as finished or skipped for `userId`.
+QString tutorialKey(const QString& userId);
+
+} // namespace verallo

@@ -1,0 +1,89 @@
+#include "app/root/verallo_app.h"
+#include "app/router/app_routes.h"
+#include "app/router/router.h"
+#include "app/theme/app_colors.h"
+#include "app/theme/theme.h"
+#include "app/ui/reduced_motion.h"
+#include "core/backend/backend_auth.h"
+#include "core/database/app_database.h"
+#include "core/providers.h"
+#include "features/account/platform_admin.h"
+#include "support/backend/demo_shop.h"
+#include "support/event_loop.h"
+#include "support/test_client.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace verallo;
+using namespace verallo::test;
+
+namespace {
+
+QImage render(QWidget* widget) {
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(AppColors::background());
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+class RootGallery : public ::testing::TestWithParam<bool> {
+protected:
+    ~RootGallery() override {
+        VeralloApp::setPlatformDarkForTesting(std::nullopt);
+        applyTheme(buildTheme(Brightness::Light, false));
+    }
+
+    ScopedReduceMotion still{true};
+    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
+};
+
+// The program as it starts with a saved session against the test backend: the loading page first, then the
+// shell.
+TEST_P(RootGallery, LoadingPageThenShell) {
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const bool dark = GetParam();
+    const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    VeralloApp::setPlatformDarkForTesting(dark);
+
+    TestClient net;
+    const DemoShop shop =
+        seedDemoShop(net.backend, QStringLiteral("ana@example.com"), QStringLiteral("pw-123456"));
+    await(net.client->auth().signInWithPassword(shop.email, shop.password));
+
+    QTemporaryDir folder;
+    auto database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
+    await(database->setValue(setupKey(shop.userId), QStringLiteral("1")));
+    {
+        ProviderContainer container({backendProvider.overrideWithValue(net.client.get()),
+                                     databaseProvider.overrideWithValue(database)});
+        // Syncing is not what these pictures show.
+        auto app = std::make_unique<VeralloApp>(
+            container, SyncHooks{[](const QString&) {}, [](const QString&, bool) {}});
+        app->resize(1280, 800);
+        app->show();
+        EXPECT_EQ(container.read(routerProvider)->currentLocation(), QStringLiteral("/cargando"));
+        EXPECT_TRUE(render(app.get()).save(QStringLiteral("%1/root-loading-%2.png").arg(dir, theme)));
+
+        ASSERT_TRUE(runUntil([&] {
+            container.flush();
+            return container.read(routerProvider)->currentLocation() == QStringLiteral("/inicio");
+        }));
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(render(app.get()).save(QStringLiteral("%1/root-shell-%2.png").arg(dir, theme)));
+        for (int i = 0; i < 4; ++i) {
+            await(database->getValue(QStringLiteral("drain")));
+            QCoreApplication::processEvents();
+        }
+        app.reset();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, RootGallery, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "dark" : "light"; });
+
+} // namespace
