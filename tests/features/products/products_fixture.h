@@ -47,7 +47,7 @@ protected:
         syncOffline().set(false);
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             backendProvider.overrideWithValue(client.get()), databaseProvider.overrideWithValue(db),
-            productSyncServiceProvider.overrideWithValue(sync)});
+            syncServiceProvider.overrideWithValue(sync)});
     }
 
     void TearDown() override {

@@ -188,13 +188,10 @@ AsyncValue<QList<Product>> buildProducts(Ref& ref) {
 
 } // namespace
 
-const Provider<std::shared_ptr<SyncService>> productSyncServiceProvider{
-    "products.syncService", [](Ref& ref) { return ref.watch(syncServiceProvider); }};
-
 const Provider<std::shared_ptr<ProductRepository>> productRepositoryProvider{
     "productRepository", [](Ref& ref) {
         return std::make_shared<ProductRepository>(*ref.watch(backendProvider), ref.watch(databaseProvider),
-                                                   ref.watch(productSyncServiceProvider));
+                                                   ref.watch(syncServiceProvider));
     }};
 
 const Provider<AsyncValue<QList<Product>>> productsProvider{"products", buildProducts};

@@ -18,9 +18,6 @@ namespace verallo {
 
 class SyncService;
 
-// The sync service the repository asks for forced runs: the application's one.
-extern const Provider<std::shared_ptr<SyncService>> productSyncServiceProvider;
-
 extern const Provider<std::shared_ptr<ProductRepository>> productRepositoryProvider;
 
 // The products of the current business in the mirror's order (by name), each with what this user's unsent
