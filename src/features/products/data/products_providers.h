@@ -16,8 +16,6 @@
 
 namespace verallo {
 
-class SyncService;
-
 extern const Provider<std::shared_ptr<ProductRepository>> productRepositoryProvider;
 
 // The products of the current business in the mirror's order (by name), each with what this user's unsent
