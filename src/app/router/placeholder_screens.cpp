@@ -37,7 +37,7 @@ std::vector<std::pair<QString, ScreenBuilder>> makeTable() {
         options.push = [scope](const QString& location) {
             SharedFuture<std::optional<QVariant>>::start(scope->read(routerProvider)->push(location));
         };
-        return new LoginScreen(*container.read(backendProvider), *container.read(databaseProvider), options);
+        return new LoginScreen(*container.read(backendProvider), container.read(databaseProvider), options);
     });
     add(QStringLiteral("/legal"));
     add(QStringLiteral("/sin-datos"), [](ProviderContainer& container, const RouteMatch&) {

@@ -167,11 +167,16 @@ QWidget* makeBrandPanel() {
     return panel;
 }
 
+// The search outlives the click that started it: it keeps its own share of the database until it ends.
+QCoro::Task<void> checkNowSharing(QWidget* context, std::shared_ptr<AppDatabase> database) {
+    co_await checkNow(context, database.get());
+}
+
 } // namespace
 
-LoginScreen::LoginScreen(BackendClient& client, AppDatabase& database, LoginScreenOptions options,
-                         QWidget* parent)
-    : QWidget(parent), m_client(client), m_database(database), m_options(std::move(options)) {
+LoginScreen::LoginScreen(BackendClient& client, std::shared_ptr<AppDatabase> database,
+                         LoginScreenOptions options, QWidget* parent)
+    : QWidget(parent), m_client(client), m_database(std::move(database)), m_options(std::move(options)) {
     setObjectName(QStringLiteral("loginScreen"));
     setAutoFillBackground(true);
     markIntroPlayed();
@@ -355,7 +360,7 @@ LoginScreen::LoginScreen(BackendClient& client, AppDatabase& database, LoginScre
     m_switchButton = textButton(QString());
     column->addWidget(m_switchButton, 0, Qt::AlignHCenter);
     m_updatesButton = textButton(QStringLiteral("Buscar actualizaciones"));
-    m_updatesButton->setOnPressed([this] { checkNow(this, &m_database); });
+    m_updatesButton->setOnPressed([this] { checkNowSharing(this, m_database); });
     column->addWidget(m_updatesButton, 0, Qt::AlignHCenter);
     column->addStretch();
 
@@ -442,11 +447,13 @@ void LoginScreen::shake() {
 
 QCoro::Task<void> LoginScreen::loadRemembered() {
     QPointer<LoginScreen> self(this);
-    AppDatabase& database = m_database;
+    // The coroutine's own share: the screen, and with it m_database, may be gone when a read answers.
+    std::shared_ptr<AppDatabase> database = m_database;
     std::optional<QString> email, session;
     try {
-        email = co_await database.getValue(kv::rememberEmail);
-        session = co_await database.getValue(kv::rememberSession);
+        email = co_await database->getValue(kv::rememberEmail);
+        if (self)
+            session = co_await database->getValue(kv::rememberSession);
     } catch (...) {
     }
     if (!self)
@@ -461,11 +468,11 @@ QCoro::Task<void> LoginScreen::loadRemembered() {
 QCoro::Task<void> LoginScreen::loadInvite() {
     QPointer<LoginScreen> self(this);
     BackendClient& client = m_client;
-    AppDatabase& database = m_database;
+    std::shared_ptr<AppDatabase> database = m_database;
     std::optional<QString> name;
     try {
-        const auto code = co_await database.getValue(kv::pendingInvite);
-        if (code && !code->isEmpty())
+        const auto code = co_await database->getValue(kv::pendingInvite);
+        if (self && code && !code->isEmpty())
             name = co_await verallo::inviteName(client, *code);
     } catch (...) {
         name.reset();
@@ -482,8 +489,9 @@ QCoro::Task<void> LoginScreen::loadInvite() {
 
 QCoro::Task<void> LoginScreen::checkUpdate() {
     QPointer<LoginScreen> self(this);
+    std::shared_ptr<AppDatabase> database = m_database;
     try {
-        co_await offerUpdate(QPointer<QWidget>(this), &m_database);
+        co_await offerUpdate(QPointer<QWidget>(this), database.get());
     } catch (...) {
         // Nobody asked for this check: a release server that cannot be read is no news.
     }
@@ -519,16 +527,22 @@ void LoginScreen::submit() {
 QCoro::Task<void> LoginScreen::submitFlow(QString email, QString password, bool signUp, bool remember) {
     QPointer<LoginScreen> self(this);
     BackendAuth& auth = m_client.auth();
-    AppDatabase& database = m_database;
+    std::shared_ptr<AppDatabase> database = m_database;
     std::exception_ptr failure;
     bool existingAccount = false;
     try {
         // Stored before the request, so the choice stands even when the sign-in fails.
-        co_await database.setValue(kv::rememberEmail, remember ? email : QString());
-        co_await database.setValue(kv::rememberSession, remember ? QStringLiteral("1") : QStringLiteral("0"));
+        co_await database->setValue(kv::rememberEmail, remember ? email : QString());
+        co_await database->setValue(kv::rememberSession,
+                                    remember ? QStringLiteral("1") : QStringLiteral("0"));
+        // A screen that is gone has nobody left to sign in for.
+        if (!self)
+            co_return;
         if (!signUp) {
             co_await auth.signInWithPassword(email, password);
         } else if (!co_await auth.signUp(email, password)) {
+            if (!self)
+                co_return;
             try {
                 co_await auth.signInWithPassword(email, password);
             } catch (const AuthException& error) {
@@ -641,12 +655,12 @@ void LoginScreen::typeCode() {
 
 QCoro::Task<void> LoginScreen::typeCodeFlow() {
     QPointer<LoginScreen> self(this);
-    AppDatabase& database = m_database;
+    std::shared_ptr<AppDatabase> database = m_database;
     const auto code = co_await askInviteCode(this);
     if (!code || !self)
         co_return;
     try {
-        co_await database.setValue(kv::pendingInvite, *code);
+        co_await database->setValue(kv::pendingInvite, *code);
     } catch (...) {
     }
     if (!self)
@@ -659,7 +673,7 @@ QCoro::Task<void> LoginScreen::typeCodeFlow() {
 }
 
 void LoginScreen::removeInvite() {
-    m_database.setValue(kv::pendingInvite, QString());
+    m_database->setValue(kv::pendingInvite, QString());
     m_inviteName.reset();
     refresh();
 }

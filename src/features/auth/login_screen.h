@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -32,12 +33,14 @@ struct LoginScreenOptions {
 
 // The screen at "/login": sign-in and sign-up in one form. It never navigates after a sign-in: storing the
 // session changes the authentication state and the route guard moves on.
+// It shares ownership of the database, since whoever handed it over may let go while a read of the screen is
+// still out; `client` is the process-wide one and outlives every screen.
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWideBreakpoint = 900;
 
-    LoginScreen(BackendClient& client, AppDatabase& database, LoginScreenOptions options = {},
+    LoginScreen(BackendClient& client, std::shared_ptr<AppDatabase> database, LoginScreenOptions options = {},
                 QWidget* parent = nullptr);
     ~LoginScreen() override;
 
@@ -88,7 +91,7 @@ private:
     void openedStepDone() { --m_pendingOpenSteps; }
 
     BackendClient& m_client;
-    AppDatabase& m_database;
+    std::shared_ptr<AppDatabase> m_database;
     LoginScreenOptions m_options;
 
     bool m_busy = false;

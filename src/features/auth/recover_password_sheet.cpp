@@ -26,9 +26,9 @@ constexpr VrIcon kDoneIcon{0xe86c};
 
 } // namespace
 
-RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& client, AppDatabase& database,
-                                           QWidget* parent)
-    : QWidget(parent), m_client(client), m_database(database) {
+RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& client,
+                                           std::shared_ptr<AppDatabase> database, QWidget* parent)
+    : QWidget(parent), m_client(client), m_database(std::move(database)) {
     setObjectName(QStringLiteral("recoverPasswordSheet"));
     const AppTextTheme text = appTextTheme();
     auto* column = new QVBoxLayout(this);
@@ -225,7 +225,8 @@ void RecoverPasswordSheet::reset() {
 QCoro::Task<void> RecoverPasswordSheet::resetFlow(QString email, QString code, QString password) {
     QPointer<RecoverPasswordSheet> self(this);
     BackendClient& client = m_client;
-    AppDatabase& database = m_database;
+    // Its own share: the sheet may be gone, and the database dropped elsewhere, before the reads below.
+    std::shared_ptr<AppDatabase> database = m_database;
 
     std::optional<ApiSession> session;
     if (m_held && m_held->email == email)
@@ -264,9 +265,9 @@ QCoro::Task<void> RecoverPasswordSheet::resetFlow(QString email, QString code, Q
     }
     if (!failure && self) {
         try {
-            const auto remember = co_await database.getValue(kv::rememberSession);
+            const auto remember = co_await database->getValue(kv::rememberSession);
             if (self && remember != QStringLiteral("0"))
-                co_await database.setValue(kv::rememberEmail, email);
+                co_await database->setValue(kv::rememberEmail, email);
         } catch (...) {
             failure = std::current_exception();
         }

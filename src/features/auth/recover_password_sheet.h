@@ -22,13 +22,14 @@ class Shake;
 
 // Setting a new password with a code sent by e-mail: ask for the code, type it with the new password twice,
 // done. The session the code gives stays inside this sheet (the rest of the program never sees a sign-in),
-// and ends once the password is set.
+// and ends once the password is set. It shares ownership of the database for the same reason the sign-in
+// screen does: a flow of the sheet may still be out when the one who handed the database over lets go.
 class RecoverPasswordSheet : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kCooldownSeconds = 60;
 
-    RecoverPasswordSheet(QString initialEmail, BackendClient& client, AppDatabase& database,
+    RecoverPasswordSheet(QString initialEmail, BackendClient& client, std::shared_ptr<AppDatabase> database,
                          QWidget* parent = nullptr);
     ~RecoverPasswordSheet() override;
 
@@ -79,7 +80,7 @@ private:
     void dropHeldRecovery();
 
     BackendClient& m_client;
-    AppDatabase& m_database;
+    std::shared_ptr<AppDatabase> m_database;
     std::function<void(QString)> m_onFinished;
 
     bool m_codeSent = false;

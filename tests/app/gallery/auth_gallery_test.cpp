@@ -66,7 +66,7 @@ protected:
     QTemporaryDir folder;
     TestBackend backend{&clock};
     std::unique_ptr<BackendClient> client;
-    std::unique_ptr<AppDatabase> database;
+    std::shared_ptr<AppDatabase> database;
 
     void SetUp() override {
         ASSERT_NE(backend.listen(), 0);
@@ -80,7 +80,7 @@ protected:
         client = std::make_unique<BackendClient>(
             backend.url(),
             std::make_shared<SecureSessionStore>(std::make_shared<NoKeystore>(), [file] { return file; }));
-        database = std::make_unique<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
+        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
     }
 
     void TearDown() override {
@@ -149,7 +149,7 @@ TEST_P(AuthGallery, EverySignInScreenStateWideAndNarrow) {
         for (const auto& size : sizes) {
             LoginScreenOptions options;
             options.googleAvailable = shot.name != QStringLiteral("login-signin");
-            LoginScreen screen(*client, *database, options);
+            LoginScreen screen(*client, database, options);
             screen.resize(size.size);
             screen.show();
             ASSERT_TRUE(runUntil([&] { return screen.isOpened(); }));
@@ -164,7 +164,7 @@ TEST_P(AuthGallery, TheRecoverySheetInItsThreeStepsAndTheGoogleTermsDialog) {
     const Size sizes[] = {{QStringLiteral("wide"), QSize(1280, 800)},
                           {QStringLiteral("narrow"), QSize(420, 800)}};
     for (const auto& size : sizes) {
-        LoginScreen screen(*client, *database, {});
+        LoginScreen screen(*client, database, {});
         screen.resize(size.size);
         screen.show();
         ASSERT_TRUE(runUntil([&] { return screen.isOpened(); }));
@@ -187,7 +187,7 @@ TEST_P(AuthGallery, TheRecoverySheetInItsThreeStepsAndTheGoogleTermsDialog) {
         save(screen, QStringLiteral("recover-done-") + size.name);
         clock.advance(std::chrono::milliseconds(60000));
     }
-    LoginScreen screen(*client, *database, {});
+    LoginScreen screen(*client, database, {});
     screen.resize(420, 800);
     screen.show();
     ASSERT_TRUE(runUntil([&] { return screen.isOpened(); }));

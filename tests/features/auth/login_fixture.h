@@ -76,7 +76,7 @@ protected:
     TestBackend backend{&clock};
     std::shared_ptr<FakeGoogleIdTokens> google = std::make_shared<FakeGoogleIdTokens>();
     std::unique_ptr<BackendClient> client;
-    std::unique_ptr<AppDatabase> database;
+    std::shared_ptr<AppDatabase> database;
     std::unique_ptr<LoginScreen> screen;
     QString userId;
     int authChanges = 0;
@@ -90,7 +90,7 @@ protected:
         auto store =
             std::make_shared<SecureSessionStore>(std::make_shared<MemoryKv>(), [file] { return file; });
         client = std::make_unique<BackendClient>(backend.url(), store, google);
-        database = std::make_unique<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
+        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
         authSubscription = client->auth().onAuthStateChange([this] { ++authChanges; });
         authChanges = 0;
     }
@@ -106,7 +106,7 @@ protected:
     LoginScreen& open(int width = 420, int height = 800, LoginScreenOptions options = {}) {
         if (!options.googleAvailable)
             options.googleAvailable = true;
-        screen = std::make_unique<LoginScreen>(*client, *database, std::move(options));
+        screen = std::make_unique<LoginScreen>(*client, database, std::move(options));
         screen->resize(width, height);
         screen->show();
         EXPECT_TRUE(runUntil([&] { return screen->isOpened(); }));

@@ -354,3 +354,52 @@ TEST_F(LoginTest, ATypedInvitationCodeIsKeptAndLookedUp) {
     EXPECT_TRUE(screen->isSignUp());
     EXPECT_EQ(value(kv::pendingInvite), QStringLiteral("ABCDEFGH2345"));
 }
+
+// Whoever handed the database over may let go of it, and the screen may be closed, while its opening reads
+// are still out on the database's worker: nothing may touch a freed database or screen, and once the screen
+// is closed nothing keeps the database alive.
+TEST_F(LoginTest, ClosingTheScreenOrDroppingTheDatabaseWhileAReadIsOutIsHarmless) {
+    const QString kStoredEmail = QStringLiteral("luis@example.com");
+    const struct {
+        const char* name;
+        bool closeScreen;
+        bool dropDatabase;
+    } cases[] = {
+        {"screen closed", true, false},
+        {"database dropped", false, true},
+        {"screen closed and database dropped", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
+        setValue(kv::rememberEmail, kStoredEmail);
+        const std::weak_ptr<AppDatabase> watched = database;
+
+        // The constructor sends the first read; no event has been handled yet, so its answer is still out.
+        screen = std::make_unique<LoginScreen>(*client, database, LoginScreenOptions{true, {}});
+        if (c.closeScreen)
+            screen.reset();
+        if (c.dropDatabase)
+            database.reset();
+
+        if (!c.closeScreen) {
+            screen->show();
+            ASSERT_TRUE(runUntil([&] { return screen->isOpened(); }));
+            EXPECT_EQ(screen->emailField()->text(), kStoredEmail);
+            // The screen's share still serves a whole sign-in, remembered choice included.
+            fill(kEmail, kPassword);
+            submitAndWait();
+            EXPECT_TRUE(signedIn());
+            const auto kept = watched.lock();
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(await(kept->getValue(kv::rememberEmail)), kEmail);
+            await(client->auth().signOut());
+            screen.reset();
+        }
+        const long expectedOwners = database ? 1 : 0;
+        EXPECT_TRUE(runUntil([&] { return watched.use_count() == expectedOwners; }))
+            << "owners left: " << watched.use_count();
+        database.reset();
+        ASSERT_TRUE(runUntil([&] { return watched.expired(); }));
+    }
+}

@@ -177,3 +177,17 @@ TEST_F(RecoverTest, AnotherCodeWaitsSixtySecondsOnTheClock) {
     EXPECT_TRUE(sheet->resendButton()->isEnabledButton());
     EXPECT_EQ(clock.pendingTimers(), 0) << "the ticker stops at zero";
 }
+
+TEST_F(RecoverTest, TheSheetKeepsTheDatabaseItWasGivenWhenTheOwnerLetsGo) {
+    openSheet(kEmail);
+    askCode();
+    const std::weak_ptr<AppDatabase> watched = database;
+    database.reset();
+
+    typeReset(*backend.recoveryCode(kEmail), kNewPassword, kNewPassword);
+
+    ASSERT_EQ(sheet->step(), RecoverPasswordSheet::Step::Done) << sheet->errorText().toStdString();
+    const auto kept = watched.lock();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(await(kept->getValue(kv::rememberEmail)), kEmail);
+}
