@@ -8,6 +8,7 @@
 #include "core/database/app_database.h"
 #include "core/providers.h"
 #include "features/account/platform_admin.h"
+#include "features/sale/sale_services.h"
 #include "support/backend/demo_shop.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
@@ -74,6 +75,11 @@ TEST_P(RootGallery, LoadingPageThenShell) {
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
         EXPECT_TRUE(render(app.get()).save(QStringLiteral("%1/root-shell-%2.png").arg(dir, theme)));
+        // The live figures the root started must have their answers before the backend goes away, or their
+        // requests would still be waiting when the process ends.
+        auto payments = container.readFuture(paymentConfigProvider);
+        auto rate = container.readFuture(currentRateProvider);
+        ASSERT_TRUE(runUntil([&] { return payments.isReady() && rate.isReady(); }));
         for (int i = 0; i < 4; ++i) {
             await(database->getValue(QStringLiteral("drain")));
             QCoreApplication::processEvents();
