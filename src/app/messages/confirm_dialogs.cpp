@@ -1,12 +1,12 @@
 #include "app/messages/confirm_dialogs.h"
 
 #include "app/theme/theme.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/soft_dialog.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,21 +15,6 @@ namespace verallo {
 namespace {
 
 constexpr int kCardWidth = 340;
-
-// The card of an alert, in the theme's card colour.
-class AlertCard : public QWidget {
-public:
-    explicit AlertCard(QWidget* parent = nullptr) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::card());
-        painter.drawRoundedRect(QRectF(rect()), 24, 24);
-    }
-};
 
 QLabel* plainLabel(const QString& text, const TextStyle& style) {
     auto* label = new QLabel(text);
@@ -44,7 +29,7 @@ QLabel* plainLabel(const QString& text, const TextStyle& style) {
 
 QWidget* buildAlert(SoftDialog& dialog, const ConfirmSpec& spec) {
     const AppTextTheme text = appTextTheme();
-    auto* card = new AlertCard;
+    auto* card = new DialogCard;
     card->setFixedWidth(kCardWidth);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 20);

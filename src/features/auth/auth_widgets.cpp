@@ -1,6 +1,7 @@
 #include "features/auth/auth_widgets.h"
 
 #include "app/theme/fonts.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
 
 #include <QAction>
@@ -31,24 +32,6 @@ QIcon glyphIcon(VrIcon icon) {
     painter.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, icon.text());
     return QIcon(pixmap);
 }
-
-class CardSurface : public QWidget {
-public:
-    explicit CardSurface(QWidget* child) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(child);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColors::separator(), 1));
-        painter.setBrush(AppColors::card());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
-    }
-};
 
 // The text of a check box, which toggles it when clicked.
 class CheckText : public QLabel {
@@ -84,7 +67,7 @@ QCheckBox* checkBox(const QString& text, QWidget*& row) {
 }
 
 QWidget* dialogCard(QWidget* child) {
-    return new CardSurface(child);
+    return DialogCard::around(child, {.radius = 22, .outlined = true});
 }
 
 KeyButton* textButton(const QString& label) {

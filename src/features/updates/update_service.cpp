@@ -3,12 +3,12 @@
 #include "app/messages/message_bar.h"
 #include "app/theme/fonts.h"
 #include "app/theme/theme.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/soft_dialog.h"
 #include "core/config/env.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,17 +21,6 @@ UpdateService* s_override = nullptr;
 // Wide enough for a version line, narrow enough for a 420 px window.
 constexpr int kCardWidth = 372;
 constexpr VrIcon kUpToDateIcon{0xE022};
-
-class InfoCard : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::card());
-        painter.drawRoundedRect(QRectF(rect()), 24, 24);
-    }
-};
 
 QLabel* plainLabel(const QString& text, const TextStyle& style) {
     auto* label = new QLabel(text);
@@ -48,7 +37,7 @@ QLabel* plainLabel(const QString& text, const TextStyle& style) {
 void showInfo(QWidget* context, const QString& title, const QString& text, VrIcon icon = {}) {
     openSoftDialog(context, [title, text, icon](SoftDialog& dialog) -> QWidget* {
         const AppTextTheme theme = appTextTheme();
-        auto* card = new InfoCard;
+        auto* card = new DialogCard;
         card->setObjectName(QStringLiteral("updateInfo"));
         card->setFixedWidth(kCardWidth);
         auto* column = new QVBoxLayout(card);
