@@ -2,6 +2,7 @@
 
 #include "app/theme/theme.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 
 #include <QCoroSignal>
@@ -15,17 +16,6 @@ namespace verallo {
 namespace {
 
 constexpr int kCardWidth = 340;
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
 
 QWidget* buildAlert(SoftDialog& dialog, const ConfirmSpec& spec) {
     const AppTextTheme text = appTextTheme();

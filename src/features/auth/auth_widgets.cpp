@@ -3,6 +3,7 @@
 #include "app/theme/fonts.h"
 #include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
+#include "app/ui/plain_label.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,21 +75,10 @@ KeyButton* textButton(const QString& label) {
     return new KeyButton({.label = label, .variant = KeyVariant::Quiet, .compact = true});
 }
 
-QLabel* authLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
-
 QLabel* authErrorLabel() {
     TextStyle style = appTextTheme().bodyMedium;
     style.color = AppColors::danger();
-    auto* label = authLabel(QString(), style);
+    auto* label = plainLabel(QString(), style);
     label->setObjectName(QStringLiteral("authError"));
     label->hide();
     return label;
@@ -125,7 +115,7 @@ QWidget* labeledField(const QString& caption, QLineEdit* field) {
     column->setSpacing(6);
     TextStyle style = appTextTheme().labelMedium;
     style.color = AppColors::secondaryLabel();
-    column->addWidget(authLabel(caption, style));
+    column->addWidget(plainLabel(caption, style));
     if (field->accessibleName().isEmpty())
         field->setAccessibleName(caption);
     field->setMinimumHeight(44);

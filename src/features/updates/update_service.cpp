@@ -4,6 +4,7 @@
 #include "app/theme/fonts.h"
 #include "app/theme/theme.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 #include "core/config/env.h"
 
@@ -21,17 +22,6 @@ UpdateService* s_override = nullptr;
 // Wide enough for a version line, narrow enough for a 420 px window.
 constexpr int kCardWidth = 372;
 constexpr VrIcon kUpToDateIcon{0xE022};
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
 
 // A dialog that only informs: an optional icon, a title, a text and "Cerrar".
 void showInfo(QWidget* context, const QString& title, const QString& text, VrIcon icon = {}) {
