@@ -1,3 +1,5 @@
+#include "gallery_support.h"
+
 #include "app/messages/confirm_dialogs.h"
 #include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
@@ -54,6 +56,7 @@
 #include <vector>
 
 using namespace verallo;
+using namespace verallo::test;
 
 namespace {
 
@@ -858,25 +861,6 @@ const ThemeCase kThemes[] = {
     {QStringLiteral("light-hc"), Brightness::Light, true},
     {QStringLiteral("dark-hc"), Brightness::Dark, true},
 };
-
-bool isOneColour(const QImage& image) {
-    if (image.isNull())
-        return true;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
-QImage renderAt(QWidget* widget, qreal dpr, const QColor& background) {
-    QImage image((QSizeF(widget->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(background);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 class GalleryTest : public ::testing::TestWithParam<ThemeCase> {
 protected:

@@ -1,3 +1,5 @@
+#include "gallery_support.h"
+
 #include "app/router/router.h"
 #include "app/shell/shell.h"
 #include "app/shell/tab_fade.h"
@@ -19,6 +21,7 @@
 #include <memory>
 
 using namespace verallo;
+using namespace verallo::test;
 
 namespace verallo {
 void PrintTo(Brightness brightness, std::ostream* out) {
@@ -135,23 +138,6 @@ std::unique_ptr<Router> shellRouter(const QString& initial) {
     return std::make_unique<Router>(std::move(config));
 }
 
-QImage render(QWidget* widget) {
-    QImage image(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(AppColors::background());
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-bool isOneColour(const QImage& image) {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
 class ShellGallery : public ::testing::TestWithParam<Brightness> {
 protected:
     void SetUp() override {
@@ -198,10 +184,10 @@ TEST_P(ShellGallery, ShellWideAndNarrow) {
             shell->helpDialog()->transition()->setCurrentTime(SoftDialog::kTransitionMs);
             QCoreApplication::processEvents();
         }
-        const QImage image = render(router.get());
+        const QImage image = renderAt(router.get(), 2);
         const QString file = QStringLiteral("%1/%2-%3.png").arg(dir, shot.file, name());
         EXPECT_TRUE(image.save(file)) << file.toStdString();
-        EXPECT_FALSE(isOneColour(image));
+        EXPECT_FALSE(isOneColour(image, 3));
         router.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -236,10 +222,10 @@ TEST_P(ShellGallery, TableKit) {
     page.resize(900, 620);
     page.show();
     QCoreApplication::processEvents();
-    const QImage image = render(&page);
+    const QImage image = renderAt(&page, 2);
     const QString file = QStringLiteral("%1/table-kit-%2.png").arg(dir, name());
     EXPECT_TRUE(image.save(file)) << file.toStdString();
-    EXPECT_FALSE(isOneColour(image));
+    EXPECT_FALSE(isOneColour(image, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ShellGallery, ::testing::Values(Brightness::Light, Brightness::Dark),
