@@ -19,11 +19,8 @@ constexpr int kCardWidth = 340;
 
 QWidget* buildAlert(SoftDialog& dialog, const ConfirmSpec& spec) {
     const AppTextTheme text = appTextTheme();
-    auto* card = new DialogCard;
-    card->setFixedWidth(kCardWidth);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(12);
+    QVBoxLayout* column = nullptr;
+    auto* card = DialogCard::withColumn(kCardWidth, column);
     QLabel* title = plainLabel(spec.title, text.titleLarge);
     title->setAccessibleName(spec.title);
     column->addWidget(title);

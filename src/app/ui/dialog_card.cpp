@@ -19,6 +19,16 @@ DialogCard* DialogCard::around(QWidget* child, Look look) {
     return card;
 }
 
+DialogCard* DialogCard::withColumn(int width, QVBoxLayout*& column) {
+    auto* card = new DialogCard;
+    card->setFixedWidth(width);
+    column = new QVBoxLayout(card);
+    // A little less below: the buttons that usually end a dialog carry their own padding.
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(12);
+    return card;
+}
+
 void DialogCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace verallo {
 
 // How a dialog card is drawn. Sheets that float over busy screens add a hairline outline and a slightly
@@ -21,6 +23,8 @@ public:
 
     // A card that holds `child` edge to edge.
     static DialogCard* around(QWidget* child, Look look = {});
+    // A card `width` wide whose content stacks in the returned column, inset the way dialogs are.
+    static DialogCard* withColumn(int width, QVBoxLayout*& column);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -23,11 +23,8 @@ constexpr int kCodeLength = 12;
 
 QWidget* buildDialog(SoftDialog& dialog) {
     const AppTextTheme text = appTextTheme();
-    auto* card = new DialogCard;
-    card->setFixedWidth(kCardWidth);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(12);
+    QVBoxLayout* column = nullptr;
+    auto* card = DialogCard::withColumn(kCardWidth, column);
     column->addWidget(new TextBlock(QStringLiteral("Código de invitación"), text.titleLarge));
 
     auto* field = new QLineEdit;

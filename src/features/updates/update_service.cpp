@@ -27,12 +27,9 @@ constexpr VrIcon kUpToDateIcon{0xE022};
 void showInfo(QWidget* context, const QString& title, const QString& text, VrIcon icon = {}) {
     openSoftDialog(context, [title, text, icon](SoftDialog& dialog) -> QWidget* {
         const AppTextTheme theme = appTextTheme();
-        auto* card = new DialogCard;
+        QVBoxLayout* column = nullptr;
+        auto* card = DialogCard::withColumn(kCardWidth, column);
         card->setObjectName(QStringLiteral("updateInfo"));
-        card->setFixedWidth(kCardWidth);
-        auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(24, 24, 24, 20);
-        column->setSpacing(12);
         if (!icon.isNull()) {
             auto* glyph = new QLabel(icon.text());
             glyph->setFont(VrIcons::font(40));
