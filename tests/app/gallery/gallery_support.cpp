@@ -1,7 +1,9 @@
 #include "gallery_support.h"
 
 #include "app/theme/app_colors.h"
+#include "app/ui/plain_label.h"
 
+#include <QLabel>
 #include <QWidget>
 
 namespace verallo::test {
@@ -16,6 +18,12 @@ QImage renderAt(QWidget* widget, qreal dpr, const QColor& background) {
     image.fill(background);
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+QLabel* oneLineLabel(const QString& text, const TextStyle& style) {
+    QLabel* label = plainLabel(text, style);
+    label->setWordWrap(false);
+    return label;
 }
 
 bool isOneColour(const QImage& image, int step) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/theme/theme.h"
+
 #include <QColor>
 #include <QImage>
 
+class QLabel;
 class QWidget;
 
 namespace verallo::test {
@@ -11,6 +14,9 @@ namespace verallo::test {
 QImage renderAt(QWidget* widget, qreal dpr = 1);
 // The same over `background`.
 QImage renderAt(QWidget* widget, qreal dpr, const QColor& background);
+
+// A plain-text label in `style` that keeps to one line.
+QLabel* oneLineLabel(const QString& text, const TextStyle& style);
 
 // Whether the pixels sampled every `step` pixels across and down all match the first one: a shot that drew
 // nothing. A null image counts as one colour.

@@ -5,6 +5,7 @@
 #include "app/shell/tab_fade.h"
 #include "app/theme/theme.h"
 #include "app/ui/key_button.h"
+#include "app/ui/plain_label.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_intro.h"
@@ -38,16 +39,6 @@ const std::vector<VrCol> kColumns = {
     {QStringLiteral("Stock"), 1, 90, true},
 };
 
-QLabel* text(const QString& value, const TextStyle& style) {
-    auto* label = new QLabel(value);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
-
 QWidget* pills() {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -72,17 +63,17 @@ VrTableCard* productTable(int selected) {
         const auto body = appTextTheme().bodyMedium;
         auto* stock = i == 2
                           ? static_cast<QWidget*>(new VrBadge(QStringLiteral("Agotado"), AppColors::danger()))
-                          : text(QString::number(12 * i + 3), body);
+                          : oneLineLabel(QString::number(12 * i + 3), body);
         auto* name = new VrText(QString::fromUtf8(names[i]), body.font, body.color);
         name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto* category = new VrText(QString::fromUtf8(categories[i]), body.font, body.color);
         category->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        list->addRow(
-            new VrTableRow({.columns = kColumns,
-                            .cells = {name, category, text(QString::fromUtf8(prices[i]), body), stock},
-                            .onTap = [] {},
-                            .selected = i == selected,
-                            .semanticLabel = QString::fromUtf8(names[i])}));
+        list->addRow(new VrTableRow(
+            {.columns = kColumns,
+             .cells = {name, category, oneLineLabel(QString::fromUtf8(prices[i]), body), stock},
+             .onTap = [] {},
+             .selected = i == selected,
+             .semanticLabel = QString::fromUtf8(names[i])}));
     }
     return new VrTableCard(new VrTableHeader(kColumns), list);
 }
@@ -108,15 +99,13 @@ QWidget* placeholder(const QString& title) {
     column->setContentsMargins(20, 24, 20, 24);
     column->setSpacing(12);
     auto title_style = appTextTheme().headlineSmall;
-    column->addWidget(text(title, title_style));
+    column->addWidget(oneLineLabel(title, title_style));
     auto body = appTextTheme().bodyMedium;
     body.color = AppColors::secondaryLabel();
-    auto* note = text(QStringLiteral("Aquí va la pantalla de esta sección."), body);
-    note->setWordWrap(true);
-    column->addWidget(note);
+    column->addWidget(plainLabel(QStringLiteral("Aquí va la pantalla de esta sección."), body));
     column->addWidget(
-        new KeyCard(text(QStringLiteral("Ventas de hoy: 12.450,00 CUP"), appTextTheme().bodyLarge), nullptr,
-                    QMargins(18, 18, 18, 18), QMargins(), QString(), KeyCardKind::List));
+        new KeyCard(oneLineLabel(QStringLiteral("Ventas de hoy: 12.450,00 CUP"), appTextTheme().bodyLarge),
+                    nullptr, QMargins(18, 18, 18, 18), QMargins(), QString(), KeyCardKind::List));
     column->addStretch(1);
     return page;
 }
