@@ -11,6 +11,7 @@
 #include "support/backend/demo_shop.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/test_backend.h"
+#include "support/test_client.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -27,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -37,25 +37,6 @@ namespace {
 
 constexpr int saleCount = 1000;
 constexpr int defaultRounds = 15;
-
-class MemoryKeystore : public KeystoreKv {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        auto it = m_values.find(key);
-        co_return it == m_values.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    QCoro::Task<void> write(QString key, QString value) override {
-        m_values[key] = value;
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override {
-        m_values.erase(key);
-        co_return;
-    }
-
-private:
-    std::map<QString, QString> m_values;
-};
 
 // Waits the way the application does: the thread sleeps in its event loop until the work is done. (A polling
 // loop around processEvents(flags, ms) never blocks, keeps a core busy and, on a loaded machine, takes it
@@ -124,10 +105,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // An optional first argument sets the number of rounds (1 for a profiler run).
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRounds;
-    QTemporaryDir folder;
-
-    TestBackend backend;
-    if (backend.listen() == 0) {
+    test::TestClient net;
+    QTemporaryDir& folder = net.folder;
+    TestBackend& backend = net.backend;
+    if (net.port == 0) {
         std::fprintf(stderr, "bench_sync: cannot listen on loopback\n");
         return 1;
     }
@@ -138,10 +119,7 @@ int main(int argc, char** argv) {
     product["stock_quantity"] = 100000000;
     const std::string productId = product["id"].get<std::string>();
 
-    const QString sessionFile = folder.filePath(QStringLiteral("session.json"));
-    BackendClient client(backend.url(),
-                         std::make_shared<SecureSessionStore>(std::make_shared<MemoryKeystore>(),
-                                                              [sessionFile] { return sessionFile; }));
+    BackendClient& client = *net.client;
     await(client.auth().signInWithPassword(shop.email, shop.password));
 
     AppDatabase db(folder.filePath(QStringLiteral("verallo.sqlite")));

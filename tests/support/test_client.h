@@ -32,13 +32,15 @@ public:
 };
 
 // A test backend on a free loopback port and a client of it whose session is kept in memory and in a
-// temporary folder. `clock` runs the backend's sessions; null for the application clock.
+// temporary folder. `clock` runs the backend's sessions; null for the application clock. `google` answers
+// the client's Google sign-in; none: Google is not offered.
 struct TestClient {
-    explicit TestClient(Clock* clock = nullptr) : backend(clock) {
-        backend.listen();
+    explicit TestClient(Clock* clock = nullptr, std::shared_ptr<GoogleIdTokenSource> google = {})
+        : backend(clock) {
+        port = backend.listen();
         const QString file = folder.filePath(QStringLiteral("session.json"));
         store = std::make_shared<SecureSessionStore>(keystore, [file] { return file; });
-        client = std::make_unique<BackendClient>(backend.url(), store);
+        client = std::make_unique<BackendClient>(backend.url(), store, std::move(google));
     }
     ~TestClient() {
         backend.releaseHangingConnections();
@@ -49,6 +51,8 @@ struct TestClient {
     std::shared_ptr<InMemoryKeystore> keystore = std::make_shared<InMemoryKeystore>();
     std::shared_ptr<SecureSessionStore> store;
     TestBackend backend;
+    // The backend's port; 0 when it could not listen.
+    quint16 port = 0;
     std::unique_ptr<BackendClient> client;
 };
 

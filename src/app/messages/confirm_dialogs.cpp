@@ -1,12 +1,13 @@
 #include "app/messages/confirm_dialogs.h"
 
 #include "app/theme/theme.h"
+#include "app/ui/dialog_card.h"
+#include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,39 +17,10 @@ namespace {
 
 constexpr int kCardWidth = 340;
 
-// The card of an alert, in the theme's card colour.
-class AlertCard : public QWidget {
-public:
-    explicit AlertCard(QWidget* parent = nullptr) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::card());
-        painter.drawRoundedRect(QRectF(rect()), 24, 24);
-    }
-};
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
-
 QWidget* buildAlert(SoftDialog& dialog, const ConfirmSpec& spec) {
     const AppTextTheme text = appTextTheme();
-    auto* card = new AlertCard;
-    card->setFixedWidth(kCardWidth);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(12);
+    QVBoxLayout* column = nullptr;
+    auto* card = DialogCard::withColumn(kCardWidth, column);
     QLabel* title = plainLabel(spec.title, text.titleLarge);
     title->setAccessibleName(spec.title);
     column->addWidget(title);

@@ -3,6 +3,7 @@
 #include "app/errors/friendly_error.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
+#include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 
 #include <QAccessible>
@@ -34,13 +35,7 @@ MessageBar::MessageBar(const QString& text, bool error, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kPadH, kPadV, error ? 8 : kPadH, kPadV);
     row->setSpacing(8);
-    m_label = new QLabel(text, this);
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
-    m_label->setFont(theme.text.bodyMedium.font);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, theme.snackBarText);
-    m_label->setPalette(palette);
+    m_label = plainLabel(text, {.font = theme.text.bodyMedium.font, .color = theme.snackBarText}, this);
     row->addWidget(m_label, 1);
     if (error) {
         m_close = new QPushButton(QStringLiteral("Cerrar"), this);

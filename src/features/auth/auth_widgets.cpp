@@ -1,7 +1,9 @@
 #include "features/auth/auth_widgets.h"
 
 #include "app/theme/fonts.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
+#include "app/ui/plain_label.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,24 +33,6 @@ QIcon glyphIcon(VrIcon icon) {
     painter.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, icon.text());
     return QIcon(pixmap);
 }
-
-class CardSurface : public QWidget {
-public:
-    explicit CardSurface(QWidget* child) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(child);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColors::separator(), 1));
-        painter.setBrush(AppColors::card());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
-    }
-};
 
 // The text of a check box, which toggles it when clicked.
 class CheckText : public QLabel {
@@ -84,28 +68,17 @@ QCheckBox* checkBox(const QString& text, QWidget*& row) {
 }
 
 QWidget* dialogCard(QWidget* child) {
-    return new CardSurface(child);
+    return DialogCard::around(child, {.radius = 22, .outlined = true});
 }
 
 KeyButton* textButton(const QString& label) {
     return new KeyButton({.label = label, .variant = KeyVariant::Quiet, .compact = true});
 }
 
-QLabel* authLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
-
 QLabel* authErrorLabel() {
     TextStyle style = appTextTheme().bodyMedium;
     style.color = AppColors::danger();
-    auto* label = authLabel(QString(), style);
+    auto* label = plainLabel(QString(), style);
     label->setObjectName(QStringLiteral("authError"));
     label->hide();
     return label;
@@ -142,7 +115,7 @@ QWidget* labeledField(const QString& caption, QLineEdit* field) {
     column->setSpacing(6);
     TextStyle style = appTextTheme().labelMedium;
     style.color = AppColors::secondaryLabel();
-    column->addWidget(authLabel(caption, style));
+    column->addWidget(plainLabel(caption, style));
     if (field->accessibleName().isEmpty())
         field->setAccessibleName(caption);
     field->setMinimumHeight(44);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/theme/theme.h"
+#include "app/ui/plain_label.h"
 
 #include <QString>
 
@@ -13,8 +14,6 @@ namespace verallo {
 
 // Small building blocks shared by the account screens.
 
-// A plain-text label in `style`, wrapping.
-QLabel* authLabel(const QString& text, const TextStyle& style);
 // The error line under the fields, in the danger colour; hidden while empty.
 QLabel* authErrorLabel();
 void setAuthError(QLabel* label, const QString& text);

@@ -96,10 +96,10 @@ QWidget* brandPoint(VrIcon icon, const QString& title, const QString& line) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const AppTextTheme text = appTextTheme();
-    texts->addWidget(authLabel(title, withWeight(text.titleMedium, 600)));
+    texts->addWidget(plainLabel(title, withWeight(text.titleMedium, 600)));
     TextStyle secondary = text.bodyMedium;
     secondary.color = AppColors::secondaryLabel();
-    texts->addWidget(authLabel(line, secondary));
+    texts->addWidget(plainLabel(line, secondary));
     layout->addLayout(texts, 1);
     return row;
 }
@@ -124,11 +124,11 @@ QWidget* makeBrandPanel() {
     name->setSpacing(12);
     name->addWidget(new AppIcon);
     const AppTextTheme text = appTextTheme();
-    name->addWidget(authLabel(QStringLiteral("Verallo"), soraStyle(text.titleLarge, 24, -0.4)));
+    name->addWidget(plainLabel(QStringLiteral("Verallo"), soraStyle(text.titleLarge, 24, -0.4)));
     name->addStretch();
     column->addLayout(name);
     column->addWidget(
-        authLabel(QStringLiteral("Vende sin complicarte"), soraStyle(text.displaySmall, 36, -0.8)));
+        plainLabel(QStringLiteral("Vende sin complicarte"), soraStyle(text.displaySmall, 36, -0.8)));
     column->addWidget(brandPoint(kOfflineIcon, QStringLiteral("Funciona sin internet"),
                                  QStringLiteral("Vende aunque se vaya la conexión; todo se sincroniza solo "
                                                 "después.")));
@@ -235,12 +235,12 @@ LoginScreen::LoginScreen(BackendClient& client, std::shared_ptr<AppDatabase> dat
     column->addWidget(markBox);
 
     // 2, 3. Headline and subtitle.
-    m_headline = authLabel(QString(), soraStyle(text.headlineMedium, 28, -0.6));
+    m_headline = plainLabel(QString(), soraStyle(text.headlineMedium, 28, -0.6));
     m_headline->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_headline);
     TextStyle secondary = text.bodyLarge;
     secondary.color = AppColors::secondaryLabel();
-    m_subtitle = authLabel(QString(), secondary);
+    m_subtitle = plainLabel(QString(), secondary);
     m_subtitle->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_subtitle);
 
@@ -253,9 +253,9 @@ LoginScreen::LoginScreen(BackendClient& client, std::shared_ptr<AppDatabase> dat
     inviteGlyph->setFont(VrIcons::font(24));
     inviteRow->addWidget(inviteGlyph, 0, Qt::AlignTop);
     auto* inviteTexts = new QVBoxLayout;
-    m_inviteTitle = authLabel(QString(), withWeight(text.titleMedium, 600));
+    m_inviteTitle = plainLabel(QString(), withWeight(text.titleMedium, 600));
     inviteTexts->addWidget(m_inviteTitle);
-    inviteTexts->addWidget(authLabel(
+    inviteTexts->addWidget(plainLabel(
         QStringLiteral("Crea tu cuenta con tu correo y una contraseña y quedarás dentro."), text.bodyMedium));
     inviteRow->addLayout(inviteTexts, 1);
     auto* removeInviteButton = new QToolButton;
@@ -288,7 +288,7 @@ LoginScreen::LoginScreen(BackendClient& client, std::shared_ptr<AppDatabase> dat
     divider->addWidget(line(), 1);
     TextStyle small = text.bodySmall;
     small.color = AppColors::secondaryLabel();
-    divider->addWidget(authLabel(QStringLiteral("o"), small));
+    divider->addWidget(plainLabel(QStringLiteral("o"), small));
     divider->addWidget(line(), 1);
     googleColumn->addLayout(divider);
     column->addWidget(m_googleRow);
@@ -323,7 +323,7 @@ LoginScreen::LoginScreen(BackendClient& client, std::shared_ptr<AppDatabase> dat
     m_rememberBox->setChecked(true);
     connect(m_rememberBox, &QCheckBox::toggled, this, [this](bool on) { m_remember = on; });
     rememberColumn->addWidget(m_rememberBox);
-    auto* rememberLine = authLabel(QStringLiteral("Guarda el correo y mantiene la sesión abierta"), small);
+    auto* rememberLine = plainLabel(QStringLiteral("Guarda el correo y mantiene la sesión abierta"), small);
     rememberLine->setContentsMargins(26, 0, 0, 0);
     rememberColumn->addWidget(rememberLine);
     column->addWidget(rememberRow);

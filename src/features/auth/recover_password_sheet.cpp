@@ -35,9 +35,9 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
 
-    m_title = authLabel(QStringLiteral("Recuperar tu cuenta"), soraStyle(text.titleLarge, 22, -0.3));
+    m_title = plainLabel(QStringLiteral("Recuperar tu cuenta"), soraStyle(text.titleLarge, 22, -0.3));
     column->addWidget(m_title);
-    m_intro = authLabel(QString(), text.bodyMedium);
+    m_intro = plainLabel(QString(), text.bodyMedium);
     column->addWidget(m_intro);
 
     // The fields shake together.
@@ -101,11 +101,11 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     icon->setPalette(palette);
     icon->setAlignment(Qt::AlignHCenter);
     done->addWidget(icon);
-    auto* doneTitle = authLabel(QStringLiteral("Listo, ya puedes entrar con tu nueva contraseña"),
+    auto* doneTitle = plainLabel(QStringLiteral("Listo, ya puedes entrar con tu nueva contraseña"),
                                 soraStyle(text.titleMedium, 18, -0.2));
     doneTitle->setAlignment(Qt::AlignHCenter);
     done->addWidget(doneTitle);
-    m_doneEmail = authLabel(QString(), text.bodyMedium);
+    m_doneEmail = plainLabel(QString(), text.bodyMedium);
     m_doneEmail->setAlignment(Qt::AlignHCenter);
     done->addWidget(m_doneEmail);
     m_goSignIn = new KeyButton({.label = QStringLiteral("Ir a entrar"),

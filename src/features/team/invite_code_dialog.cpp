@@ -2,13 +2,13 @@
 
 #include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -21,27 +21,10 @@ namespace {
 constexpr int kCardWidth = 340;
 constexpr int kCodeLength = 12;
 
-class DialogCard : public QWidget {
-public:
-    DialogCard() = default;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::card());
-        painter.drawRoundedRect(QRectF(rect()), 24, 24);
-    }
-};
-
 QWidget* buildDialog(SoftDialog& dialog) {
     const AppTextTheme text = appTextTheme();
-    auto* card = new DialogCard;
-    card->setFixedWidth(kCardWidth);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(12);
+    QVBoxLayout* column = nullptr;
+    auto* card = DialogCard::withColumn(kCardWidth, column);
     column->addWidget(new TextBlock(QStringLiteral("Código de invitación"), text.titleLarge));
 
     auto* field = new QLineEdit;

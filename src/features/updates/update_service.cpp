@@ -3,12 +3,13 @@
 #include "app/messages/message_bar.h"
 #include "app/theme/fonts.h"
 #include "app/theme/theme.h"
+#include "app/ui/dialog_card.h"
+#include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 #include "core/config/env.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,38 +23,13 @@ UpdateService* s_override = nullptr;
 constexpr int kCardWidth = 372;
 constexpr VrIcon kUpToDateIcon{0xE022};
 
-class InfoCard : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::card());
-        painter.drawRoundedRect(QRectF(rect()), 24, 24);
-    }
-};
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
-
 // A dialog that only informs: an optional icon, a title, a text and "Cerrar".
 void showInfo(QWidget* context, const QString& title, const QString& text, VrIcon icon = {}) {
     openSoftDialog(context, [title, text, icon](SoftDialog& dialog) -> QWidget* {
         const AppTextTheme theme = appTextTheme();
-        auto* card = new InfoCard;
+        QVBoxLayout* column = nullptr;
+        auto* card = DialogCard::withColumn(kCardWidth, column);
         card->setObjectName(QStringLiteral("updateInfo"));
-        card->setFixedWidth(kCardWidth);
-        auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(24, 24, 24, 20);
-        column->setSpacing(12);
         if (!icon.isNull()) {
             auto* glyph = new QLabel(icon.text());
             glyph->setFont(VrIcons::font(40));

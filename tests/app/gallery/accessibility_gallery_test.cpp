@@ -1,3 +1,5 @@
+#include "gallery_support.h"
+
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/reduced_motion.h"
@@ -65,9 +67,7 @@ TEST_P(AccessibilityGallery, LetterAndContrast) {
         }));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        QImage image(screen->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(AppColors::background());
-        screen->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage image = renderAt(screen.get());
         EXPECT_TRUE(
             image.save(QStringLiteral("%1/accessibility-%2.png").arg(dir, QString::fromLatin1(shot.name))));
         screen.reset();

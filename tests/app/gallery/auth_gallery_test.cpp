@@ -1,3 +1,5 @@
+#include "gallery_support.h"
+
 #include "app/theme/theme.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
@@ -49,15 +51,6 @@ struct Size {
     QSize size;
 };
 
-bool isOneColour(const QImage& image) {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
 class AuthGallery : public ::testing::TestWithParam<Brightness> {
 protected:
     FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(15, 0), Qt::UTC)};
@@ -92,16 +85,14 @@ protected:
 
     void save(QWidget& widget, const QString& name) {
         QCoreApplication::processEvents();
-        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(AppColors::background());
-        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage image = renderAt(&widget);
         const QString theme =
             GetParam() == Brightness::Dark ? QStringLiteral("dark") : QStringLiteral("light");
         const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
         ASSERT_TRUE(QDir().mkpath(dir));
         const QString path = QStringLiteral("%1/auth-%2-%3.png").arg(dir, name, theme);
         EXPECT_TRUE(image.save(path)) << path.toStdString();
-        EXPECT_FALSE(isOneColour(image)) << name.toStdString();
+        EXPECT_FALSE(isOneColour(image, 3)) << name.toStdString();
     }
 };
 

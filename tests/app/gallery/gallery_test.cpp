@@ -1,3 +1,5 @@
+#include "gallery_support.h"
+
 #include "app/messages/confirm_dialogs.h"
 #include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
@@ -54,6 +56,7 @@
 #include <vector>
 
 using namespace verallo;
+using namespace verallo::test;
 
 namespace {
 
@@ -94,16 +97,6 @@ struct ThemeCase {
     bool highContrast;
     friend void PrintTo(const ThemeCase& theme, std::ostream* out) { *out << theme.name.toStdString(); }
 };
-
-QLabel* plain(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
 
 void press(QWidget* widget) {
     auto* surface = qobject_cast<Surface*>(widget);
@@ -220,10 +213,10 @@ QWidget* cardBody(const QString& title, const QString& detail) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     const auto text = appTextTheme();
-    layout->addWidget(plain(title, text.titleMedium));
+    layout->addWidget(oneLineLabel(title, text.titleMedium));
     auto secondary = text.bodySmall;
     secondary.color = AppColors::secondaryLabel();
-    layout->addWidget(plain(detail, secondary));
+    layout->addWidget(oneLineLabel(detail, secondary));
     body->setMinimumWidth(220);
     return body;
 }
@@ -365,7 +358,7 @@ std::vector<Element> themeElements() {
     for (const auto& entry : styles) {
         const TextStyle style = entry.second;
         rows.push_back(
-            {entry.first, [style] { return plain(QStringLiteral("1.250,00 CUP · Ñandú"), style); }});
+            {entry.first, [style] { return oneLineLabel(QStringLiteral("1.250,00 CUP · Ñandú"), style); }});
     }
     rows.push_back(
         {QStringLiteral("QPushButton"), [] { return new QPushButton(QStringLiteral("Guardar")); }});
@@ -595,7 +588,7 @@ QWidget* settingsRow(VrIcon icon, const QString& title, std::optional<QColor> co
     layout->setContentsMargins(12, 10, 16, 10);
     layout->setSpacing(12);
     layout->addWidget(new TileIcon(icon, color));
-    layout->addWidget(plain(title, appTextTheme().bodyLarge), 1);
+    layout->addWidget(oneLineLabel(title, appTextTheme().bodyLarge), 1);
     return row;
 }
 
@@ -859,25 +852,6 @@ const ThemeCase kThemes[] = {
     {QStringLiteral("dark-hc"), Brightness::Dark, true},
 };
 
-bool isOneColour(const QImage& image) {
-    if (image.isNull())
-        return true;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
-QImage renderAt(QWidget* widget, qreal dpr, const QColor& background) {
-    QImage image((QSizeF(widget->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(background);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 class GalleryTest : public ::testing::TestWithParam<ThemeCase> {
 protected:
     void TearDown() override {
@@ -910,7 +884,7 @@ TEST_P(GalleryTest, EveryElementRendersInEveryStateAtOneAndTwoTimes) {
             // Room around each element for its shadows, which children cannot paint beyond their parent.
             column->setContentsMargins(12, 4, 24, 28);
             column->setSpacing(8);
-            column->addWidget(plain(elements[i].name, caption));
+            column->addWidget(oneLineLabel(elements[i].name, caption));
             QWidget* widget = elements[i].make();
             column->addWidget(widget, 0, Qt::AlignLeft | Qt::AlignTop);
             column->addStretch();

@@ -1,3 +1,5 @@
+#include "gallery_support.h"
+
 #include "app/theme/theme.h"
 #include "app/ui/reduced_motion.h"
 #include "core/backend/backend_fixture.h"
@@ -35,23 +37,6 @@ void pick(QWidget* picker, const char* list, const QString& text) {
     box->showPopup();
     box->view()->setCurrentIndex(box->model()->index(box->findText(text), box->modelColumn()));
     QTest::keyClick(box->view(), Qt::Key_Return);
-}
-
-QImage render(QWidget* widget) {
-    QImage image(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(AppColors::background());
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-bool isOneColour(const QImage& image) {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
 }
 
 class OnboardingGallery : public BackendTest {
@@ -100,13 +85,13 @@ protected:
                 screen->show();
                 for (int i = 0; i < 5; ++i)
                     QCoreApplication::processEvents();
-                const QImage image = render(screen.get());
+                const QImage image = renderAt(screen.get(), 2);
                 const QString file = QStringLiteral("%1/%2-%3-%4.png")
                                          .arg(dir, name, QString::fromLatin1(size.name),
                                               brightness == Brightness::Dark ? QStringLiteral("dark")
                                                                              : QStringLiteral("light"));
                 EXPECT_TRUE(image.save(file)) << file.toStdString();
-                EXPECT_FALSE(isOneColour(image));
+                EXPECT_FALSE(isOneColour(image, 3));
                 screen.reset();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }

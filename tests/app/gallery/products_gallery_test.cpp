@@ -1,3 +1,5 @@
+#include "gallery_support.h"
+
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/reduced_motion.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace verallo;
+using namespace verallo::test;
 
 namespace {
 
@@ -26,14 +29,6 @@ protected:
 
     QString name() const {
         return GetParam() == Brightness::Dark ? QStringLiteral("dark") : QStringLiteral("light");
-    }
-
-    static QImage render(QWidget* widget) {
-        QImage image(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2);
-        image.fill(AppColors::background());
-        widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        return image;
     }
 
     ScopedReduceMotion still{true};
@@ -71,7 +66,7 @@ TEST_P(ProductsGallery, PriceTiersSection) {
         page.resize(440, shot.open ? 640 : 140);
         page.show();
         QCoreApplication::processEvents();
-        const QImage image = render(&page);
+        const QImage image = renderAt(&page, 2);
         const QString file = QStringLiteral("%1/%2-%3.png").arg(dir, shot.file, name());
         EXPECT_TRUE(image.save(file)) << file.toStdString();
     }

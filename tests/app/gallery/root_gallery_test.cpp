@@ -1,3 +1,5 @@
+#include "gallery_support.h"
+
 #include "app/root/verallo_app.h"
 #include "app/router/app_routes.h"
 #include "app/router/router.h"
@@ -22,13 +24,6 @@ using namespace verallo;
 using namespace verallo::test;
 
 namespace {
-
-QImage render(QWidget* widget) {
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(AppColors::background());
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 class RootGallery : public ::testing::TestWithParam<bool> {
 protected:
@@ -66,7 +61,7 @@ TEST_P(RootGallery, LoadingPageThenShell) {
         app->resize(1280, 800);
         app->show();
         EXPECT_EQ(container.read(routerProvider)->currentLocation(), QStringLiteral("/cargando"));
-        EXPECT_TRUE(render(app.get()).save(QStringLiteral("%1/root-loading-%2.png").arg(dir, theme)));
+        EXPECT_TRUE(renderAt(app.get()).save(QStringLiteral("%1/root-loading-%2.png").arg(dir, theme)));
 
         ASSERT_TRUE(runUntil([&] {
             container.flush();
@@ -74,7 +69,7 @@ TEST_P(RootGallery, LoadingPageThenShell) {
         }));
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
-        EXPECT_TRUE(render(app.get()).save(QStringLiteral("%1/root-shell-%2.png").arg(dir, theme)));
+        EXPECT_TRUE(renderAt(app.get()).save(QStringLiteral("%1/root-shell-%2.png").arg(dir, theme)));
         // The live figures the root started must have their answers before the backend goes away, or their
         // requests would still be waiting when the process ends.
         auto payments = container.readFuture(paymentConfigProvider);

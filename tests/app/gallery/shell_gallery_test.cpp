@@ -1,8 +1,11 @@
+#include "gallery_support.h"
+
 #include "app/router/router.h"
 #include "app/shell/shell.h"
 #include "app/shell/tab_fade.h"
 #include "app/theme/theme.h"
 #include "app/ui/key_button.h"
+#include "app/ui/plain_label.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_intro.h"
@@ -19,6 +22,7 @@
 #include <memory>
 
 using namespace verallo;
+using namespace verallo::test;
 
 namespace verallo {
 void PrintTo(Brightness brightness, std::ostream* out) {
@@ -34,16 +38,6 @@ const std::vector<VrCol> kColumns = {
     {QStringLiteral("Precio"), 1, 110, true},
     {QStringLiteral("Stock"), 1, 90, true},
 };
-
-QLabel* text(const QString& value, const TextStyle& style) {
-    auto* label = new QLabel(value);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
 
 QWidget* pills() {
     auto* row = new QWidget;
@@ -69,17 +63,17 @@ VrTableCard* productTable(int selected) {
         const auto body = appTextTheme().bodyMedium;
         auto* stock = i == 2
                           ? static_cast<QWidget*>(new VrBadge(QStringLiteral("Agotado"), AppColors::danger()))
-                          : text(QString::number(12 * i + 3), body);
+                          : oneLineLabel(QString::number(12 * i + 3), body);
         auto* name = new VrText(QString::fromUtf8(names[i]), body.font, body.color);
         name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto* category = new VrText(QString::fromUtf8(categories[i]), body.font, body.color);
         category->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        list->addRow(
-            new VrTableRow({.columns = kColumns,
-                            .cells = {name, category, text(QString::fromUtf8(prices[i]), body), stock},
-                            .onTap = [] {},
-                            .selected = i == selected,
-                            .semanticLabel = QString::fromUtf8(names[i])}));
+        list->addRow(new VrTableRow(
+            {.columns = kColumns,
+             .cells = {name, category, oneLineLabel(QString::fromUtf8(prices[i]), body), stock},
+             .onTap = [] {},
+             .selected = i == selected,
+             .semanticLabel = QString::fromUtf8(names[i])}));
     }
     return new VrTableCard(new VrTableHeader(kColumns), list);
 }
@@ -105,15 +99,13 @@ QWidget* placeholder(const QString& title) {
     column->setContentsMargins(20, 24, 20, 24);
     column->setSpacing(12);
     auto title_style = appTextTheme().headlineSmall;
-    column->addWidget(text(title, title_style));
+    column->addWidget(oneLineLabel(title, title_style));
     auto body = appTextTheme().bodyMedium;
     body.color = AppColors::secondaryLabel();
-    auto* note = text(QStringLiteral("Aquí va la pantalla de esta sección."), body);
-    note->setWordWrap(true);
-    column->addWidget(note);
+    column->addWidget(plainLabel(QStringLiteral("Aquí va la pantalla de esta sección."), body));
     column->addWidget(
-        new KeyCard(text(QStringLiteral("Ventas de hoy: 12.450,00 CUP"), appTextTheme().bodyLarge), nullptr,
-                    QMargins(18, 18, 18, 18), QMargins(), QString(), KeyCardKind::List));
+        new KeyCard(oneLineLabel(QStringLiteral("Ventas de hoy: 12.450,00 CUP"), appTextTheme().bodyLarge),
+                    nullptr, QMargins(18, 18, 18, 18), QMargins(), QString(), KeyCardKind::List));
     column->addStretch(1);
     return page;
 }
@@ -133,23 +125,6 @@ std::unique_ptr<Router> shellRouter(const QString& initial) {
         },
         [](Router& router, QWidget* branches) -> QWidget* { return new Shell(router, branches); }}};
     return std::make_unique<Router>(std::move(config));
-}
-
-QImage render(QWidget* widget) {
-    QImage image(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(AppColors::background());
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-bool isOneColour(const QImage& image) {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
 }
 
 class ShellGallery : public ::testing::TestWithParam<Brightness> {
@@ -198,10 +173,10 @@ TEST_P(ShellGallery, ShellWideAndNarrow) {
             shell->helpDialog()->transition()->setCurrentTime(SoftDialog::kTransitionMs);
             QCoreApplication::processEvents();
         }
-        const QImage image = render(router.get());
+        const QImage image = renderAt(router.get(), 2);
         const QString file = QStringLiteral("%1/%2-%3.png").arg(dir, shot.file, name());
         EXPECT_TRUE(image.save(file)) << file.toStdString();
-        EXPECT_FALSE(isOneColour(image));
+        EXPECT_FALSE(isOneColour(image, 3));
         router.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -236,10 +211,10 @@ TEST_P(ShellGallery, TableKit) {
     page.resize(900, 620);
     page.show();
     QCoreApplication::processEvents();
-    const QImage image = render(&page);
+    const QImage image = renderAt(&page, 2);
     const QString file = QStringLiteral("%1/table-kit-%2.png").arg(dir, name());
     EXPECT_TRUE(image.save(file)) << file.toStdString();
-    EXPECT_FALSE(isOneColour(image));
+    EXPECT_FALSE(isOneColour(image, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ShellGallery, ::testing::Values(Brightness::Light, Brightness::Dark),

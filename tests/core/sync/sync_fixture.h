@@ -6,6 +6,7 @@
 #include "support/backend/demo_shop.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/realtime_rooms.h"
+#include "support/test_client.h"
 
 #include <QUuid>
 
@@ -20,22 +21,19 @@ protected:
 
     FakeClock clock;
     ScopedClock scopedClock{clock};
-    QTemporaryDir folder;
-    TestBackend backend{&clock};
+    TestClient net{&clock};
+    QTemporaryDir& folder = net.folder;
+    TestBackend& backend = net.backend;
     DemoShop shop;
-    std::unique_ptr<BackendClient> client;
+    std::unique_ptr<BackendClient>& client = net.client;
     std::unique_ptr<AppDatabase> db;
     std::shared_ptr<LifecycleSource> lifecycle = std::make_shared<LifecycleSource>();
     std::unique_ptr<SyncService> sync;
 
     void SetUp() override {
-        ASSERT_NE(backend.listen(), 0);
+        ASSERT_NE(net.port, 0);
         shop = seedDemoShop(backend, kEmail, kPassword);
         installOutboxProcedures(backend);
-        const QString file = folder.filePath(QStringLiteral("session.json"));
-        client = std::make_unique<BackendClient>(
-            backend.url(), std::make_shared<SecureSessionStore>(std::make_shared<MemoryKeystore>(),
-                                                                [file] { return file; }));
         await(client->auth().signInWithPassword(kEmail, kPassword));
         db = std::make_unique<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
         sync = std::make_unique<SyncService>(*db, *client, lifecycle);

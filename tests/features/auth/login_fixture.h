@@ -16,6 +16,7 @@
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/test_backend.h"
 #include "support/event_loop.h"
+#include "support/test_client.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -23,28 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <map>
 #include <memory>
 
 namespace verallo::test {
-
-// A secure store that only keeps values in memory.
-class MemoryKv : public KeystoreKv {
-public:
-    std::map<QString, QString> values;
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        auto it = values.find(key);
-        co_return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    QCoro::Task<void> write(QString key, QString value) override {
-        values[key] = value;
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override {
-        values.erase(key);
-        co_return;
-    }
-};
 
 // The Google account chooser of a phone: hands out the queued tokens (none: the user backed out).
 class FakeGoogleIdTokens : public GoogleIdTokenSource {
@@ -72,10 +54,11 @@ protected:
     FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(15, 0), Qt::UTC)};
     ScopedClock scopedClock{clock};
     ScopedReduceMotion still{true};
-    QTemporaryDir folder;
-    TestBackend backend{&clock};
     std::shared_ptr<FakeGoogleIdTokens> google = std::make_shared<FakeGoogleIdTokens>();
-    std::unique_ptr<BackendClient> client;
+    TestClient net{&clock, google};
+    QTemporaryDir& folder = net.folder;
+    TestBackend& backend = net.backend;
+    std::unique_ptr<BackendClient>& client = net.client;
     std::shared_ptr<AppDatabase> database;
     std::unique_ptr<LoginScreen> screen;
     QString userId;
@@ -83,13 +66,9 @@ protected:
     AuthSubscription authSubscription;
 
     void SetUp() override {
-        ASSERT_NE(backend.listen(), 0);
+        ASSERT_NE(net.port, 0);
         installAccountProcedures(backend);
         userId = backend.addUser(kEmail, kPassword);
-        const QString file = folder.filePath(QStringLiteral("session.json"));
-        auto store =
-            std::make_shared<SecureSessionStore>(std::make_shared<MemoryKv>(), [file] { return file; });
-        client = std::make_unique<BackendClient>(backend.url(), store, google);
         database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
         authSubscription = client->auth().onAuthStateChange([this] { ++authChanges; });
         authChanges = 0;

@@ -9,6 +9,7 @@
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/business_time_guard.h"
+#include "support/test_client.h"
 
 namespace verallo::test {
 
@@ -22,24 +23,21 @@ protected:
     BusinessTimeGuard timeGuard;
     FakeClock clock;
     ScopedClock scopedClock{clock};
-    QTemporaryDir folder;
-    TestBackend backend{&clock};
+    TestClient net{&clock};
+    QTemporaryDir& folder = net.folder;
+    TestBackend& backend = net.backend;
     DemoShop shop;
-    std::unique_ptr<BackendClient> client;
+    std::unique_ptr<BackendClient>& client = net.client;
     std::shared_ptr<AppDatabase> db;
     std::shared_ptr<SyncService> sync;
     std::shared_ptr<ProductRepository> repository;
     std::unique_ptr<ProviderContainer> container;
 
     void SetUp() override {
-        ASSERT_NE(backend.listen(), 0);
+        ASSERT_NE(net.port, 0);
         shop = seedDemoShop(backend, kEmail, kPassword);
         installOutboxProcedures(backend);
         installProductProcedures(backend);
-        const QString file = folder.filePath(QStringLiteral("session.json"));
-        client = std::make_unique<BackendClient>(
-            backend.url(), std::make_shared<SecureSessionStore>(std::make_shared<MemoryKeystore>(),
-                                                                [file] { return file; }));
         await(client->auth().signInWithPassword(kEmail, kPassword));
         db = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
         sync = std::make_shared<SyncService>(*db, *client, std::make_shared<LifecycleSource>());

@@ -1,0 +1,46 @@
+#include "app/ui/dialog_card.h"
+
+#include "app/theme/app_colors.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+DialogCard::DialogCard(QWidget* parent) : DialogCard(Look{}, parent) {}
+
+DialogCard::DialogCard(Look look, QWidget* parent) : QWidget(parent), m_look(look) {}
+
+DialogCard* DialogCard::around(QWidget* child, Look look) {
+    auto* card = new DialogCard(look);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+    return card;
+}
+
+DialogCard* DialogCard::withColumn(int width, QVBoxLayout*& column) {
+    auto* card = new DialogCard;
+    card->setFixedWidth(width);
+    column = new QVBoxLayout(card);
+    // A little less below: the buttons that usually end a dialog carry their own padding.
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(12);
+    return card;
+}
+
+void DialogCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(AppColors::card());
+    if (m_look.outlined) {
+        // Half a pixel in, so the one-pixel line lands on whole pixels.
+        painter.setPen(QPen(AppColors::separator(), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_look.radius, m_look.radius);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRectF(rect()), m_look.radius, m_look.radius);
+    }
+}
+
+} // namespace verallo

@@ -1,0 +1,40 @@
+#include "gallery_support.h"
+
+#include "app/theme/app_colors.h"
+#include "app/ui/plain_label.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace verallo::test {
+
+QImage renderAt(QWidget* widget, qreal dpr) {
+    return renderAt(widget, dpr, AppColors::background());
+}
+
+QImage renderAt(QWidget* widget, qreal dpr, const QColor& background) {
+    QImage image((QSizeF(widget->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(background);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QLabel* oneLineLabel(const QString& text, const TextStyle& style) {
+    QLabel* label = plainLabel(text, style);
+    label->setWordWrap(false);
+    return label;
+}
+
+bool isOneColour(const QImage& image, int step) {
+    if (image.isNull())
+        return true;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += step)
+        for (int x = 0; x < image.width(); x += step)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+} // namespace verallo::test
