@@ -6,6 +6,7 @@
 #include "app/ui/fold_header.h"
 #include "app/ui/key_card.h"
 #include "app/ui/reduced_motion.h"
+#include "app/ui/rounded_clip.h"
 #include "app/ui/text_block.h"
 #include "app/ui/tile_icon.h"
 
@@ -13,25 +14,6 @@
 #include <QVBoxLayout>
 
 namespace verallo {
-
-namespace {
-
-// The card's content, cut to its corners.
-class Clipped : public QWidget {
-public:
-    explicit Clipped(CornerRadii radii) : m_radii(radii) {}
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        setMask(QRegion(roundedPath(QRectF(rect()), m_radii).toFillPolygon().toPolygon()));
-    }
-
-private:
-    CornerRadii m_radii;
-};
-
-} // namespace
 
 QHash<QString, bool>& accordionMemory() {
     static QHash<QString, bool> memory;
@@ -79,7 +61,7 @@ AccordionSection::AccordionSection(QString id, QString title, VrIcon icon, QList
     m_body = new AnimatedSize(tools, kFoldMs);
 
     const CornerRadii radii = KeyCard::decorationFor(KeyCardKind::List).radii;
-    auto* content = new Clipped(radii);
+    auto* content = new RoundedClip(radii);
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);

@@ -4,6 +4,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/accessibility.h"
 #include "app/ui/key_card.h"
+#include "app/ui/rounded_clip.h"
 #include "app/ui/text_block.h"
 
 #include <QPainter>
@@ -28,21 +29,6 @@ protected:
     }
 };
 
-// The rows, cut to the card's corners.
-class ClippedRows : public QWidget {
-public:
-    explicit ClippedRows(CornerRadii radii) : m_radii(radii) {}
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        setMask(QRegion(roundedPath(QRectF(rect()), m_radii).toFillPolygon().toPolygon()));
-    }
-
-private:
-    CornerRadii m_radii;
-};
-
 QWidget* padded(QWidget* widget, QMargins margins) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
@@ -65,7 +51,7 @@ GroupedSection::GroupedSection(QList<QWidget*> children, bool inset, std::option
         style.font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
         layout->addWidget(padded(new TextBlock(header->toUpper(), style), QMargins(16, 0, 16, 6)));
     }
-    auto* rows = new ClippedRows(KeyCard::decorationFor(KeyCardKind::List).radii);
+    auto* rows = new RoundedClip(KeyCard::decorationFor(KeyCardKind::List).radii);
     auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
