@@ -68,6 +68,22 @@ Json* productRow(TestBackend& backend, const QString& business, const QString& i
     return nullptr;
 }
 
+// The business's product named `id`; PRODUCT_NOT_FOUND otherwise.
+Json& existingProduct(TestBackend& backend, const QString& business, const QString& id) {
+    Json* product = productRow(backend, business, id);
+    if (!product)
+        throw RpcError::business(QStringLiteral("PRODUCT_NOT_FOUND"));
+    return *product;
+}
+
+// A line's quantity, which must be above zero.
+Decimal positiveQuantity(const Json& item) {
+    const Decimal quantity = decimalParam(item, "quantity");
+    if (!(quantity > Decimal(0)))
+        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+    return quantity;
+}
+
 void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const char* reason,
                const QString& reference) {
     const Decimal after = decimalFromJson(product.value("stock_quantity", Json(0))) + delta;
@@ -171,12 +187,8 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
     std::vector<std::pair<Json*, Decimal>> moves;
     Decimal total = 0;
     for (const Json& item : items) {
-        const Decimal quantity = decimalParam(item, "quantity");
-        if (!(quantity > Decimal(0)))
-            throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
-        Json* product = productRow(backend, business, text(item, "product_id"));
-        if (!product)
-            throw RpcError::business(QStringLiteral("PRODUCT_NOT_FOUND"));
+        const Decimal quantity = positiveQuantity(item);
+        Json* product = &existingProduct(backend, business, text(item, "product_id"));
         if (!product->value("is_active", true))
             throw RpcError::business(QStringLiteral("PRODUCT_INACTIVE"));
         const Decimal price = tierPrice(*product, quantity);
@@ -387,12 +399,8 @@ Json receiveGoods(const Json& params, const RequestContext& context) {
         throw RpcError::business(QStringLiteral("EMPTY_CART"));
     std::vector<std::pair<Json*, Decimal>> lines;
     for (const Json& item : items) {
-        const Decimal quantity = decimalParam(item, "quantity");
-        if (!(quantity > Decimal(0)))
-            throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
-        Json* product = productRow(backend, business, text(item, "product_id"));
-        if (!product)
-            throw RpcError::business(QStringLiteral("PRODUCT_NOT_FOUND"));
+        const Decimal quantity = positiveQuantity(item);
+        Json* product = &existingProduct(backend, business, text(item, "product_id"));
         lines.emplace_back(product, quantity);
     }
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -408,11 +416,10 @@ Procedure stockChange(const char* field, const char* reason) {
     return [field, reason](const Json& params, const RequestContext& context) -> Json {
         requireMember(params, context);
         const Decimal delta = decimalParam(params, field);
-        Json* product = productRow(context.backend, text(params, "p_business"), text(params, "p_product"));
-        if (!product)
-            throw RpcError::business(QStringLiteral("PRODUCT_NOT_FOUND"));
-        moveStock(context.backend, *product, delta, reason, text(params, "p_idempotency_key"));
-        return Json{{"product_id", (*product)["id"]}, {"stock_quantity", (*product)["stock_quantity"]}};
+        Json& product =
+            existingProduct(context.backend, text(params, "p_business"), text(params, "p_product"));
+        moveStock(context.backend, product, delta, reason, text(params, "p_idempotency_key"));
+        return Json{{"product_id", product["id"]}, {"stock_quantity", product["stock_quantity"]}};
     };
 }
 
