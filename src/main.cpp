@@ -3,11 +3,13 @@
 #include "app/notifications/tray_notification_platform.h"
 #include "app/root/licenses.h"
 #include "app/root/verallo_app.h"
+#include "app/root/window_system_lifecycle.h"
 #include "core/analytics/analytics.h"
 #include "core/async/shared_future.h"
 #include "core/backend/backend_client.h"
 #include "core/config/env.h"
 #include "core/feedback/feedback.h"
+#include "core/lifecycle/lifecycle_source.h"
 #include "core/state/state.h"
 #include "core/time/clock.h"
 #include "features/updates/staged_update.h"
@@ -113,6 +115,7 @@ int runApplication(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Verallo"));
     QApplication::setOrganizationName(QStringLiteral("Verallo"));
     QApplication::setApplicationVersion(Env::version());
+    followWindowSystem(*appLifecycle());
 
     auto started = appMain();
     const int code = QApplication::exec();

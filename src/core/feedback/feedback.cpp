@@ -2,9 +2,8 @@
 
 #include "core/async/single_flight.h"
 #include "core/errors.h"
+#include "core/lifecycle/lifecycle_source.h"
 #include "core/time/clock.h"
-
-#include <QGuiApplication>
 
 #include <array>
 #include <cmath>
@@ -32,15 +31,6 @@ struct CueState {
     std::shared_ptr<SoundChannel> channel = SoundChannel::create();
     std::shared_ptr<HapticEngine> hapticEngine = HapticEngine::create();
     SingleFlight<void> preloading;
-    // The last lifecycle change the window system reported; nothing until it reports one.
-    std::optional<Qt::ApplicationState> lifecycle;
-
-    CueState() {
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
-                             [this](Qt::ApplicationState next) { lifecycle = next; });
-        }
-    }
 };
 
 CueState& state() {
@@ -48,10 +38,9 @@ CueState& state() {
     return s;
 }
 
-// An unknown lifecycle (nothing reported yet, or no GUI application at all) counts as the foreground.
+// An unknown lifecycle (nothing reported yet, or no window system at all) counts as the foreground.
 bool inForeground() {
-    const auto& lifecycle = state().lifecycle;
-    return !lifecycle || *lifecycle == Qt::ApplicationActive;
+    return appLifecycle()->activeOrUnknown();
 }
 
 QCoro::Task<> prepareEngine(std::shared_ptr<SoundChannel> channel) {

@@ -8,8 +8,6 @@
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
 
-#include <QGuiApplication>
-
 #include <map>
 
 namespace verallo {
@@ -76,7 +74,7 @@ std::map<QString, QList<std::pair<Decimal, Decimal>>> parseTierMap(const std::op
 
 } // namespace
 
-// ---------------------------------------------------------------- flag and lifecycle
+// ---------------------------------------------------------------- flag
 
 void ObservableFlag::set(bool value) {
     if (value == m_value)
@@ -100,14 +98,6 @@ CancelHandle ObservableFlag::listen(std::function<void(bool)> listener) {
 ObservableFlag& syncOffline() {
     static ObservableFlag flag;
     return flag;
-}
-
-std::shared_ptr<LifecycleSource> LifecycleSource::fromApplication() {
-    auto source = std::make_shared<LifecycleSource>();
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QObject::connect(app, &QGuiApplication::applicationStateChanged, source.get(),
-                         [raw = source.get()](Qt::ApplicationState state) { raw->setState(state); });
-    return source;
 }
 
 // ---------------------------------------------------------------- kinds and prices
@@ -197,7 +187,7 @@ QCoro::Task<> SyncService::start(QString businessId) {
 }
 
 void SyncService::tick() {
-    if (m_lifecycle->allowsBackgroundWork() && !m_business.isEmpty())
+    if (m_lifecycle->activeOrUnknown() && !m_business.isEmpty())
         run(m_business);
 }
 

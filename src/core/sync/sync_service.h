@@ -2,6 +2,7 @@
 
 #include "core/async/shared_future.h"
 #include "core/database/records.h"
+#include "core/lifecycle/lifecycle_source.h"
 #include "core/sync/outbox_policy.h"
 #include "core/sync/product_refresh.h"
 #include "core/time/clock.h"
@@ -48,25 +49,6 @@ private:
 // True while the last pass stopped on a transient failure or could not refresh; false after a complete one.
 ObservableFlag& syncOffline();
 
-// Where the application stands in its lifecycle; unknown until the platform first says. The periodic sync
-// asks it; tests set it by hand.
-class LifecycleSource : public QObject {
-    Q_OBJECT
-
-public:
-    explicit LifecycleSource(QObject* parent = nullptr) : QObject(parent) {}
-    // Follows QGuiApplication::applicationStateChanged from now on.
-    static std::shared_ptr<LifecycleSource> fromApplication();
-
-    std::optional<Qt::ApplicationState> state() const { return m_state; }
-    void setState(Qt::ApplicationState state) { m_state = state; }
-    // Unknown or in the foreground.
-    bool allowsBackgroundWork() const { return !m_state || *m_state == Qt::ApplicationActive; }
-
-private:
-    std::optional<Qt::ApplicationState> m_state;
-};
-
 // Sends the local outbox to the backend, one row at a time in creation order, each as the remote procedure
 // its kind names, with the row's id as idempotency key; then refreshes the product mirror and the rate. Runs
 // on demand, every 120 s while the application is in the foreground, and on realtime product events (the
@@ -81,7 +63,7 @@ public:
         std::function<CancelHandle(const QString& businessId, std::function<void()> onEvent)>;
 
     SyncService(AppDatabase& db, BackendClient& client,
-                std::shared_ptr<LifecycleSource> lifecycle = LifecycleSource::fromApplication());
+                std::shared_ptr<LifecycleSource> lifecycle = appLifecycle());
     ~SyncService();
     SyncService(const SyncService&) = delete;
     SyncService& operator=(const SyncService&) = delete;
