@@ -8,6 +8,7 @@
 #include "core/backend/session_store.h"
 #include "core/database/app_database.h"
 #include "core/sync/sync_service.h"
+#include "features/outbox_kinds.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/test_backend.h"
@@ -103,6 +104,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    registerOutboxKinds();
     // An optional first argument sets the number of rounds (1 for a profiler run).
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRounds;
     test::TestClient net;

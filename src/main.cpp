@@ -12,6 +12,7 @@
 #include "core/lifecycle/lifecycle_source.h"
 #include "core/state/state.h"
 #include "core/time/clock.h"
+#include "features/outbox_kinds.h"
 #include "features/updates/staged_update.h"
 
 #include <QApplication>
@@ -99,6 +100,7 @@ QCoro::Task<> appMain() {
     }
 
     co_await BackendClient::initialize(Env::apiUrl());
+    registerOutboxKinds();
     SharedFuture<void>::start(Feedback::preload());
     SharedFuture<void>::start(countStart());
     SharedFuture<void>::start(stageUpdate());

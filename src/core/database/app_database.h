@@ -213,6 +213,9 @@ public:
     QCoro::Task<int> recoverInterrupted();
     // Deletes synced rows older than 7 days and failed rows older than 30 days.
     QCoro::Task<> purgeOldOps();
+    // Pending again and due at once, with `payload` as its new payload when given (a recovery the user
+    // chose); the number of rows changed.
+    QCoro::Task<int> requeueOp(const QString& id, std::optional<QString> payload = std::nullopt);
     // The one update form of the table: present columns written into the rows matching `where`. An empty
     // change set runs nothing and gives 0.
     QCoro::Task<int> updateOpsWhere(SqlExpr where, const OutboxOpsCompanion& changes);

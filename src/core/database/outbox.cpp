@@ -34,6 +34,15 @@ QCoro::Task<int> AppDatabase::updateOp(const QString& id, const OutboxOpsCompani
     return updateOpsWhere(idIs(id), changes.withUpdatedAt(appClock().now()));
 }
 
+QCoro::Task<int> AppDatabase::requeueOp(const QString& id, std::optional<QString> payload) {
+    OutboxOpsCompanion changes;
+    if (payload)
+        changes.payload = *payload;
+    changes.status = OutboxStatus::Pending;
+    changes.nextAttemptAt = Value<QDateTime>::null();
+    return updateOp(id, changes);
+}
+
 QCoro::Task<bool> AppDatabase::claimOp(const QString& id) {
     OutboxOpsCompanion changes;
     changes.status = OutboxStatus::Syncing;

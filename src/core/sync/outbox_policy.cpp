@@ -40,8 +40,6 @@ bool isTransientSqlClass(QStringView sqlClass) {
     return sqlClass == u"08" || sqlClass == u"40" || sqlClass == u"53" || sqlClass == u"57";
 }
 
-constexpr qint64 kOfflineAgeMs = 60'000;
-
 } // namespace
 
 QString toString(SyncOutcome outcome) {
@@ -82,11 +80,6 @@ bool isPermanentServerError(const QString& message, const QString& sqlState) {
 std::chrono::seconds backoff(int attempt) {
     const int exponent = std::clamp(attempt, 0, 10);
     return std::chrono::seconds(std::min<qint64>(5LL << exponent, 60));
-}
-
-QString originFor(const QDateTime& createdAt, const QDateTime& now, int attempts) {
-    const bool late = createdAt.msecsTo(now) >= kOfflineAgeMs;
-    return attempts != 0 || late ? QStringLiteral("offline") : QStringLiteral("online");
 }
 
 } // namespace verallo

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 
 #include <chrono>
@@ -27,8 +26,5 @@ bool isPermanentServerError(const QString& message, const QString& sqlState = {}
 
 // The wait before the next attempt, given the number of attempts made so far.
 std::chrono::seconds backoff(int attempt);
-
-// "online" or "offline": how the server should record a sale queued at `createdAt`.
-QString originFor(const QDateTime& createdAt, const QDateTime& now, int attempts);
 
 } // namespace verallo

@@ -11,7 +11,34 @@ Json resultOf(const OutboxOp& op) {
     return Json::parse(op.result.value_or(QString()).toStdString(), nullptr, false);
 }
 
-TEST_F(SyncTest, SendsQueuedSaleMovesStockAndStoresTheAnswer) {
+// The engine alone: kinds that only name their procedure, and one refresh that counts its runs. What a kind
+// adds of its own is tested with the feature that registers it.
+class EngineTest : public SyncTest {
+protected:
+    void SetUp() override {
+        outboxKinds().clear();
+        outboxKinds().add(OutboxKind{QStringLiteral("create_sale"), QStringLiteral("create_sale")});
+        outboxKinds().addRefresh(SyncRefresh{
+            QStringLiteral("count"), {}, [this](SyncContext, QString) { return countRefresh(); }});
+        SyncTest::SetUp();
+    }
+    void TearDown() override {
+        SyncTest::TearDown();
+        outboxKinds().clear();
+    }
+
+    QCoro::Task<> countRefresh() {
+        ++refreshes;
+        if (refreshFails)
+            throw StateError(QStringLiteral("REFRESH_DOWN"));
+        co_return;
+    }
+
+    int refreshes = 0;
+    bool refreshFails = false;
+};
+
+TEST_F(EngineTest, SendsQueuedSaleMovesStockAndStoresTheAnswer) {
     const QString id = enqueueSale(0, 2);
     const SyncReport report = runPass();
     EXPECT_EQ(report, (SyncReport{1, 0, false}));
@@ -21,11 +48,11 @@ TEST_F(SyncTest, SendsQueuedSaleMovesStockAndStoresTheAnswer) {
     EXPECT_EQ(serverProduct(0)["stock_quantity"], 46);
     EXPECT_FALSE(syncOffline().value());
     EXPECT_TRUE(await(db->getValue(kv::lastSyncOk)).has_value());
-    // The mirror was refreshed after the rows.
-    EXPECT_EQ(await(db->select(db->localProducts)).size(), 7);
+    // The refreshes ran after the rows.
+    EXPECT_EQ(refreshes, 1);
 }
 
-TEST_F(SyncTest, LostAnswerIsResentWithTheSameKeyAndMakesOneSale) {
+TEST_F(EngineTest, LostAnswerIsResentWithTheSameKeyAndMakesOneSale) {
     backend.addFault("POST", rpcPath("create_sale"), Fault::committedThenDropped());
     const QString id = enqueueSale(0, 1);
     EXPECT_TRUE(runPass().offline);
@@ -47,7 +74,7 @@ struct TransientCase {
     bool hangs;
 };
 
-class TransientFailure : public SyncTest, public ::testing::WithParamInterface<TransientCase> {};
+class TransientFailure : public EngineTest, public ::testing::WithParamInterface<TransientCase> {};
 
 TEST_P(TransientFailure, LeavesTheRowQueuedWithAGrowingDelayAndStopsThePass) {
     backend.addFault("POST", rpcPath("create_sale"), GetParam().fault);
@@ -94,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Sync, TransientFailure,
                                            TransientCase{"no_network", Fault::dropped(), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SyncTest, ConflictAndFinalCodesStopOnlyTheirRow) {
+TEST_F(EngineTest, ConflictAndFinalCodesStopOnlyTheirRow) {
     const QString tooMany = enqueueSale(6, 10); // 3 in stock
     const QString empty = enqueue(QStringLiteral("create_sale"),
                                   Json{{"p_idempotency_key", "k-empty"}, {"p_items", Json::array()}});
@@ -112,7 +139,7 @@ TEST_F(SyncTest, ConflictAndFinalCodesStopOnlyTheirRow) {
     EXPECT_FALSE(syncOffline().value());
 }
 
-TEST_F(SyncTest, PermanentSqlStateFailsWithMessageAndDetails) {
+TEST_F(EngineTest, PermanentSqlStateFailsWithMessageAndDetails) {
     backend.addFault(
         "POST", rpcPath("create_sale"),
         Fault::answer(409, Json{{"message", "duplicate key"}, {"code", "23505"}, {"details", "Key (id)"}}));
@@ -122,7 +149,7 @@ TEST_F(SyncTest, PermanentSqlStateFailsWithMessageAndDetails) {
     EXPECT_EQ(op(id).lastError, QStringLiteral("duplicate key Key (id)"));
 }
 
-TEST_F(SyncTest, ClaimedRowOfADeadProcessIsRecoveredAtStartAndNotDoubled) {
+TEST_F(EngineTest, ClaimedRowOfADeadProcessIsRecoveredAtStartAndNotDoubled) {
     const QString id = enqueueSale(0, 3);
     // The ended process had sent it (the server committed) but never stored the answer.
     Json payload = Json::parse(op(id).payload.toStdString());
@@ -137,7 +164,7 @@ TEST_F(SyncTest, ClaimedRowOfADeadProcessIsRecoveredAtStartAndNotDoubled) {
     EXPECT_EQ(resultOf(op(id))["sale_number"], 1);
 }
 
-TEST_F(SyncTest, RepeatedStartDoesNotResetARowInFlight) {
+TEST_F(EngineTest, RepeatedStartDoesNotResetARowInFlight) {
     backend.addFault("POST", rpcPath("create_sale"), Fault::hanging(1));
     const QString id = enqueueSale(0, 1);
     await(sync->start(business()));
@@ -154,7 +181,7 @@ TEST_F(SyncTest, RepeatedStartDoesNotResetARowInFlight) {
     EXPECT_EQ(op(id).attempts, 1);
 }
 
-TEST_F(SyncTest, ForcedCallerDuringAPassGetsAPassThatSeesItsRow) {
+TEST_F(EngineTest, ForcedCallerDuringAPassGetsAPassThatSeesItsRow) {
     backend.addFault("POST", rpcPath("create_sale"), Fault::delayed(5000, 1));
     enqueueSale(0, 1);
     auto first = sync->run(business());
@@ -173,7 +200,7 @@ TEST_F(SyncTest, ForcedCallerDuringAPassGetsAPassThatSeesItsRow) {
     EXPECT_EQ(op(late).status, OutboxStatus::Synced);
 }
 
-TEST_F(SyncTest, RowsOfOtherBusinessesAndUsersAreLeftAlone) {
+TEST_F(EngineTest, RowsOfOtherBusinessesAndUsersAreLeftAlone) {
     const QString otherBusiness = enqueue(QStringLiteral("create_sale"), Json{{"p_idempotency_key", "a"}}, {},
                                           QStringLiteral("another-business"));
     const QString otherUser = enqueue(QStringLiteral("create_sale"), Json{{"p_idempotency_key", "b"}}, {}, {},
@@ -184,7 +211,7 @@ TEST_F(SyncTest, RowsOfOtherBusinessesAndUsersAreLeftAlone) {
     EXPECT_EQ(op(otherUser).status, OutboxStatus::Pending);
 }
 
-TEST_F(SyncTest, UnknownKindFailsWithoutACall) {
+TEST_F(EngineTest, UnknownKindFailsWithoutACall) {
     const QString id = enqueue(QStringLiteral("drop_everything"), Json{{"p_id", "x"}});
     const QString after = enqueueSale(0, 1);
     EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
@@ -193,81 +220,32 @@ TEST_F(SyncTest, UnknownKindFailsWithoutACall) {
     EXPECT_EQ(op(after).status, OutboxStatus::Synced);
 }
 
-TEST_F(SyncTest, OriginFollowsAgeAndAttempts) {
-    struct Row {
-        qint64 ageSeconds;
-        const char* origin;
+TEST_F(EngineTest, TheAnswerHookSeesTheServersAnswer) {
+    std::vector<Json> answers;
+    OutboxKind sale{QStringLiteral("create_sale"), QStringLiteral("create_sale")};
+    sale.onAnswer = [&answers](SyncContext, OutboxOp, Json answer) -> QCoro::Task<> {
+        answers.push_back(answer);
+        co_return;
     };
-    for (const Row row : {Row{59, "online"}, Row{60, "offline"}}) {
-        enqueueSale(0, 1, Json::object(), clock.now().addSecs(-row.ageSeconds));
-        runPass();
-        EXPECT_EQ(backend.table("sales").back()["origin"], row.origin) << row.ageSeconds;
-    }
-    // A retried row says offline even when young.
-    backend.addFault("POST", rpcPath("create_sale"), Fault::answer(503, Json{{"message", "busy"}}, 1));
-    enqueueSale(0, 1);
-    runPass();
-    runPass(true);
-    EXPECT_EQ(backend.table("sales").back()["origin"], "offline");
-}
-
-TEST_F(SyncTest, InvalidSaleTimeIsResentOnceWithoutIt) {
-    const QString id = enqueueSale(0, 1, Json{{"p_sold_at", "2020-01-01T00:00:00.000Z"}});
+    outboxKinds().add(sale);
+    const QString id = enqueueSale(0, 1);
     EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
-    EXPECT_EQ(calls("create_sale"), 2);
-    EXPECT_TRUE(Json::parse(op(id).payload.toStdString())["p_sold_at"].is_null());
-    EXPECT_EQ(backend.table("sales")[0]["sold_at"], sstr(clock.now().toString(Qt::ISODateWithMs)));
-
-    // A refusal that keeps coming without a sale time is not resent again.
-    backend.addFault("POST", rpcPath("create_sale"),
-                     Fault::answer(400, Json{{"message", "INVALID_SOLD_AT"}}));
-    const QString second = enqueueSale(0, 1);
-    runPass();
-    EXPECT_EQ(calls("create_sale"), 4);
-    EXPECT_EQ(op(second).status, OutboxStatus::Failed);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]["sale_number"], 1);
+    EXPECT_EQ(resultOf(op(id))["sale_number"], 1);
 }
 
-TEST_F(SyncTest, ShiftAndCashMovementUseTheirProcedures) {
-    enqueue(QStringLiteral("start_shift"), Json{{"p_id", "shift-1"}, {"p_opening", "100"}});
-    enqueue(QStringLiteral("cash_movement"), Json{{"p_id", "move-1"},
-                                                  {"p_shift", "shift-1"},
-                                                  {"p_kind", "out"},
-                                                  {"p_method", "cup_cash"},
-                                                  {"p_amount", "25"},
-                                                  {"p_reason", "hielo"}});
-    EXPECT_EQ(runPass(), (SyncReport{2, 0, false}));
-    EXPECT_EQ(calls("add_cash_movement"), 1);
-    EXPECT_EQ(backend.table("cash_movements").size(), 1u);
+TEST_F(EngineTest, AFailingRefreshLeavesThePassOfflineButTheRowsSent) {
+    refreshFails = true;
+    const QString id = enqueueSale(0, 1);
+    EXPECT_EQ(runPass(), (SyncReport{1, 0, true}));
+    EXPECT_TRUE(syncOffline().value());
+    EXPECT_EQ(op(id).status, OutboxStatus::Synced);
+    EXPECT_FALSE(await(db->getValue(kv::lastSyncOk)).has_value());
+    EXPECT_THROW(await(sync->refresh(QStringLiteral("nothing"), business())), StateError);
 }
 
-TEST_F(SyncTest, RefusedNewProductLeavesTheMirrorButATransientFailureKeepsIt) {
-    const Json product{{"p_name", "Galletas"}, {"p_price_cup", "120"}, {"p_unit", "unidad"}};
-    // The same id as a server product: refused for good.
-    const QString taken = productId(2);
-    Json refused = product;
-    refused["p_id"] = sstr(taken);
-    await(db->upsertProducts(
-        {LocalProductsCompanion::insert(taken, business(), "Galletas", "unidad", false, Decimal(120),
-                                        Decimal(0), Decimal(0), true, clock.now())}));
-    backend.addFault("GET", "/rest/v1/products", Fault::answer(503, Json{{"message", "down"}}));
-    const QString id = enqueue(QStringLiteral("create_product"), refused, taken);
-    runPass();
-    EXPECT_EQ(op(id).status, OutboxStatus::Failed);
-    EXPECT_TRUE(await(db->select(db->localProducts)).isEmpty());
-
-    backend.addFault("POST", rpcPath("create_product"), Fault::answer(502, Json{{"message", "bad gateway"}}));
-    Json fresh = product;
-    fresh["p_id"] = "new-product";
-    await(db->upsertProducts(
-        {LocalProductsCompanion::insert("new-product", business(), "Galletas", "unidad", false, Decimal(120),
-                                        Decimal(0), Decimal(0), true, clock.now())}));
-    const QString pending = enqueue(QStringLiteral("create_product"), fresh, QStringLiteral("new-product"));
-    EXPECT_TRUE(runPass().offline);
-    EXPECT_EQ(op(pending).status, OutboxStatus::Pending);
-    EXPECT_EQ(await(db->select(db->localProducts)).size(), 1);
-}
-
-TEST_F(SyncTest, DiscardOnlyTouchesUnsentRows) {
+TEST_F(EngineTest, DiscardOnlyTouchesUnsentRows) {
     const QString sent = enqueueSale(0, 1);
     runPass();
     EXPECT_EQ(await(sync->discard(sent)), 0);
@@ -279,37 +257,7 @@ TEST_F(SyncTest, DiscardOnlyTouchesUnsentRows) {
     EXPECT_EQ(op(queued).lastError, QStringLiteral("Descartada por el usuario"));
 }
 
-TEST_F(SyncTest, UseCurrentPricesFollowsTheQuantityTier) {
-    serverProduct(0)["price_tiers"] = Json::array({Json{{"min_quantity", 6}, {"unit_price_cup", 160}},
-                                                   Json{{"min_quantity", 12}, {"unit_price_cup", 150}},
-                                                   Json{{"min_quantity", 24}, {"unit_price_cup", 200}}});
-    const QString id = enqueueSale(0, 12);
-    EXPECT_EQ(runPass(), (SyncReport{0, 1, false}));
-    EXPECT_EQ(op(id).lastError, QStringLiteral("PRICE_CHANGED"));
-
-    await(sync->useCurrentPrices(op(id), business()));
-    const OutboxOp repriced = op(id);
-    EXPECT_EQ(repriced.status, OutboxStatus::Pending);
-    EXPECT_EQ(Json::parse(repriced.payload.toStdString())["p_items"][0]["expected_unit_price_cup"], "150");
-    EXPECT_EQ(repriced.attempts, 1);
-    EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
-}
-
-TEST(TierUnitPrice, PicksTheLargestCheaperTierAtOrBelowTheQuantity) {
-    const QList<std::pair<Decimal, Decimal>> tiers = {{Decimal(6), Decimal(160)},
-                                                      {Decimal(12), Decimal(150)},
-                                                      {Decimal(24), Decimal(200)},
-                                                      {Decimal(12), Decimal(140)}};
-    struct Row {
-        int quantity;
-        int price;
-    };
-    for (const Row row : {Row{1, 180}, Row{6, 160}, Row{11, 160}, Row{12, 140}, Row{30, 140}})
-        EXPECT_EQ(tierUnitPrice(Decimal(180), tiers, Decimal(row.quantity)), Decimal(row.price))
-            << row.quantity;
-}
-
-TEST_F(SyncTest, NegativeStockIsForAdminsOnly) {
+TEST_F(EngineTest, NegativeStockIsForAdminsOnly) {
     const QString id = enqueueSale(6, 5); // 3 in stock
     runPass();
     ASSERT_EQ(op(id).status, OutboxStatus::Conflict);
@@ -322,7 +270,7 @@ TEST_F(SyncTest, NegativeStockIsForAdminsOnly) {
     EXPECT_EQ(serverProduct(6)["stock_quantity"], -2);
 }
 
-TEST_F(SyncTest, RetryNowMakesAWaitingRowDue) {
+TEST_F(EngineTest, RetryNowMakesAWaitingRowDue) {
     backend.addFault("POST", rpcPath("create_sale"), Fault::answer(503, Json{{"message", "busy"}}, 1));
     const QString id = enqueueSale(0, 1);
     runPass();
@@ -332,31 +280,7 @@ TEST_F(SyncTest, RetryNowMakesAWaitingRowDue) {
     EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
 }
 
-TEST_F(SyncTest, PendingManualRateHoldsTheRateDownload) {
-    backend.table("exchange_rates")
-        .push_back(Json{{"business_id", sstr(business())},
-                        {"currency", "USD"},
-                        {"value", 410},
-                        {"rate_id", "r-1"},
-                        {"fetched_at", "2026-12-15T11:00:00.000Z"},
-                        {"stale", true}});
-    backend.addFault("POST", rpcPath("set_manual_rate"), Fault::answer(503, Json{{"message", "busy"}}, 1));
-    enqueue(QStringLiteral("set_manual_rate"), Json{{"p_cup_per_usd", "420"}, {"p_id", "manual-1"}});
-    EXPECT_TRUE(runPass().offline);
-    // Not due yet, but still pending: the pass completes without touching the rate.
-    EXPECT_EQ(runPass(), (SyncReport{0, 0, false}));
-    EXPECT_EQ(calls("business_rates"), 0);
-
-    EXPECT_EQ(runPass(true), (SyncReport{1, 0, false}));
-    const auto rate = await(db->latestRate());
-    ASSERT_TRUE(rate.has_value());
-    EXPECT_EQ(rate->id, QStringLiteral("manual-1"));
-    EXPECT_EQ(rate->cupPerUnit, Decimal(420));
-    EXPECT_EQ(rate->source, QStringLiteral("manual"));
-    EXPECT_EQ(await(db->getValue(kv::rateStale)), QStringLiteral("0"));
-}
-
-TEST_F(SyncTest, PeriodicPassRunsOnlyInTheForegroundOrUnknownState) {
+TEST_F(EngineTest, PeriodicPassRunsOnlyInTheForegroundOrUnknownState) {
     await(sync->start(business()));
     runUntil([&] { return !sync->isRunning(); });
     const QString id = enqueueSale(0, 1);
@@ -369,40 +293,6 @@ TEST_F(SyncTest, PeriodicPassRunsOnlyInTheForegroundOrUnknownState) {
     lifecycle->setState(Qt::ApplicationActive);
     clock.advance(SyncService::kPeriod);
     ASSERT_TRUE(runUntil([&] { return op(id).status == OutboxStatus::Synced; }));
-}
-
-TEST_F(SyncTest, RealtimeProductEventsRefreshTheMirrorAtMostOncePerTwentySeconds) {
-    await(sync->start(business()));
-    ASSERT_TRUE(
-        runUntil([&] { return backend.realtime().connectionCount(business()) == 1 && !sync->isRunning(); }));
-    const auto reads = [&] {
-        return backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/products"));
-    };
-    const int before = reads();
-
-    serverProduct(0)["name"] = "Refresco renombrado";
-    serverProduct(0)["updated_at"] = sstr(clock.now().toString(Qt::ISODateWithMs));
-    backend.realtime().push(business(), Json{{"t", "products"}, {"table", "products"}});
-    ASSERT_TRUE(runUntil([&] { return reads() == before + 1; }));
-    for (int i = 0; i < 5; ++i)
-        backend.realtime().push(business(), Json{{"t", "products"}});
-    backend.realtime().push(business(), Json{{"t", "alert"}, {"table", "sales"}});
-    // Let every event arrive: none of them reads yet.
-    ASSERT_TRUE(runUntil([&] { return clock.pendingTimers() > 0 && clock.msUntilNextTimer() <= 20000; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(reads(), before + 1);
-
-    clock.advance(20s);
-    ASSERT_TRUE(runUntil([&] { return reads() == before + 2; }));
-    const auto names = [&] {
-        QStringList list;
-        for (const LocalProduct& product : await(db->select(db->localProducts)))
-            list << product.name;
-        return list;
-    };
-    EXPECT_TRUE(runUntil([&] { return names().contains(QStringLiteral("Refresco renombrado")); }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(reads(), before + 2);
 }
 
 } // namespace

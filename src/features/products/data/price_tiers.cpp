@@ -49,6 +49,19 @@ TiersByProduct parseTiers(const std::optional<QString>& copy) {
     }
 }
 
+Decimal tierUnitPrice(const Decimal& base, const QList<PriceTier>& tiers, const Decimal& quantity) {
+    Decimal best = base;
+    std::optional<Decimal> bestMin;
+    for (const PriceTier& tier : tiers) {
+        if (tier.minQuantity > quantity || (bestMin && tier.minQuantity < *bestMin) ||
+            !(tier.unitPriceCup < base))
+            continue;
+        best = tier.unitPriceCup;
+        bestMin = tier.minQuantity;
+    }
+    return best;
+}
+
 std::optional<QString> priceTiersError(const Decimal& normalPrice, const QList<PriceTier>& tiers) {
     if (tiers.size() > kMaxPriceTiers)
         return QStringLiteral("Máximo 5 escalones");

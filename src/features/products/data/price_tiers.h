@@ -32,6 +32,11 @@ inline constexpr int kMaxPriceTiers = 5;
 // and others without any.
 TiersByProduct parseTiers(const std::optional<QString>& copy);
 
+// The unit price of a line of `quantity`: among the tiers whose minimum is at most the quantity and whose
+// price is below `base`, the one with the largest minimum (the last of equal minimums); else `base`. The
+// server prices a sale line by this rule, so whatever predicts its price follows it.
+Decimal tierUnitPrice(const Decimal& base, const QList<PriceTier>& tiers, const Decimal& quantity);
+
 // The first rule the tiers break against the product's normal price, as the message the form shows; none
 // when they are valid (an empty list is).
 std::optional<QString> priceTiersError(const Decimal& normalPrice, const QList<PriceTier>& tiers);

@@ -1,6 +1,7 @@
-#include "sync_fixture.h"
+#include "core/sync/sync_fixture.h"
 
 #include "core/database/key_value_keys.h"
+#include "features/products/data/product_refresh.h"
 
 using namespace std::chrono_literals;
 
@@ -45,7 +46,7 @@ protected:
         return queries;
     }
     qsizetype mirrored() { return await(db->select(db->localProducts)).size(); }
-    void refresh() { await(sync->refreshProducts(business())); }
+    void refresh() { await(refreshProducts(*db, *client, business())); }
 };
 
 TEST_F(ProductRefreshTest, ExactlyOneThousandRowsAskForASecondEmptyPage) {
@@ -154,77 +155,6 @@ TEST_F(ProductRefreshTest, FullRefreshDropsProductsTheServerNoLongerHasUnlessSti
         ids << product.id;
     ids.sort();
     EXPECT_EQ(ids, (QStringList{"elsewhere", "p-00000", "p-00001", "unsent"}));
-}
-
-TEST_F(ProductRefreshTest, RateRefreshReplacesTheCachedRate) {
-    await(db->saveRate(CachedRatesCompanion::insert("old", Decimal(300), "manual", clock.now())));
-    backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
-                                                        {"currency", "EUR"},
-                                                        {"value", 450},
-                                                        {"rate_id", "e"},
-                                                        {"fetched_at", "2026-12-15T11:00:00Z"}},
-                                                   Json{{"business_id", sstr(business())},
-                                                        {"currency", "USD"},
-                                                        {"value", nullptr},
-                                                        {"rate_id", "u0"},
-                                                        {"fetched_at", "2026-12-15T11:00:00Z"}},
-                                                   Json{{"business_id", sstr(business())},
-                                                        {"currency", "USD"},
-                                                        {"value", "415.5"},
-                                                        {"rate_id", "u1"},
-                                                        {"source", "eltoque"},
-                                                        {"source_timestamp", "2026-12-15T10:00:00Z"},
-                                                        {"fetched_at", "2026-12-15T11:00:00Z"},
-                                                        {"stale", true}}});
-    await(sync->refreshRate(business()));
-    const auto rate = await(db->latestRate());
-    ASSERT_TRUE(rate.has_value());
-    EXPECT_EQ(rate->id, QStringLiteral("u1"));
-    EXPECT_EQ(rate->cupPerUnit, Decimal::parse("415.5"));
-    EXPECT_EQ(rate->source, QStringLiteral("eltoque"));
-    EXPECT_EQ(await(db->getValue(kv::rateStale)), QStringLiteral("1"));
-    EXPECT_EQ(await(db->select(db->cachedRates)).size(), 1);
-
-    // No dollar rate at all: the cache empties and the stale flag stays.
-    backend.table("exchange_rates") = Json::array();
-    await(sync->refreshRate(business()));
-    EXPECT_FALSE(await(db->latestRate()).has_value());
-    EXPECT_EQ(await(db->getValue(kv::rateStale)), QStringLiteral("1"));
-}
-
-TEST_F(ProductRefreshTest, UnreadableRateChangesNothing) {
-    await(db->saveRate(CachedRatesCompanion::insert("old", Decimal(300), "manual", clock.now())));
-    backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
-                                                        {"currency", "USD"},
-                                                        {"value", 400},
-                                                        {"rate_id", "u"},
-                                                        {"fetched_at", "ayer"}}});
-    EXPECT_THROW(await(sync->refreshRate(business())), FormatException);
-    EXPECT_EQ(await(db->latestRate())->id, QStringLiteral("old"));
-}
-
-TEST(ProductEventThrottle, AtMostOneRefreshPerTwentySeconds) {
-    FakeClock clock;
-    ScopedClock scoped(clock);
-    int refreshes = 0;
-    ProductEventThrottle throttle([&] { ++refreshes; });
-
-    throttle.onEvent(); // the first event refreshes at once
-    EXPECT_EQ(refreshes, 1);
-    clock.advance(5s);
-    throttle.onEvent(); // scheduled 15 s ahead
-    throttle.onEvent();
-    clock.advance(10s);
-    throttle.onEvent(); // dropped: a refresh is pending
-    EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(clock.msUntilNextTimer(), 5000);
-    clock.advance(5s);
-    EXPECT_EQ(refreshes, 2);
-    EXPECT_FALSE(throttle.isPending());
-
-    clock.advance(30s); // long after: at once again
-    throttle.onEvent();
-    EXPECT_EQ(refreshes, 3);
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace verallo {
+
+// A JSON value as the text the server meant: strings as they are, anything else in its JSON form.
+QString jsonText(const Json& value);
+
+// The text under `key` of `object`. FormatException "<what> without a text "<key>"" otherwise; the object is
+// not quoted in the error (it may hold a token or a customer's data).
+QString requiredText(const Json& object, const char* key, const QString& what);
+
+// An ISO 8601 date-time as the server writes it, with or without milliseconds. A time without an offset is
+// the server's UTC. None when the text is not one.
+std::optional<QDateTime> parseServerTime(const QString& text);
+// The same for a JSON value; none unless it is such a text.
+std::optional<QDateTime> parseServerTime(const Json& value);
+
+} // namespace verallo
