@@ -4,6 +4,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema.h"
+#include "features/products/data/product_mirror.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,7 +89,7 @@ public:
     }
     ~LayerSide() { await(m_db.close()); }
 
-    void writePage(int page) { await(m_db.upsertProducts(m_pages[page])); }
+    void writePage(int page) { await(ProductMirror(m_db).upsert(m_pages[page])); }
     void enqueue(int i) {
         await(m_db.enqueue(OutboxOpsCompanion::insert(
             QStringLiteral("op-%1").arg(i), QStringLiteral("biz-1"), QStringLiteral("user-1"),

@@ -153,7 +153,7 @@ Membership Membership::fromJson(const Json& map) {
 
 QCoro::Task<std::optional<Json>> readMembershipMap(BackendClient* backend, std::shared_ptr<AppDatabase> db,
                                                    QString userId) {
-    const QString key = kv::membership(userId);
+    const QString key = kv::membership(userId).name();
     std::optional<Json> fresh;
     std::exception_ptr failure;
     try {

@@ -11,7 +11,6 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/feedback/feedback_prefs.h"
 #include "core/notifications/push_service.h"
 #include "core/notifications/system_notifier.h"
@@ -19,9 +18,11 @@
 #include "core/sync/sync_service.h"
 #include "features/accessibility/accessibility.h"
 #include "features/account/platform_admin.h"
+#include "features/auth/auth_keys.h"
 #include "features/dashboard/dashboard_services.h"
 #include "features/notices/guidance.h"
 #include "features/sale/sale_services.h"
+#include "features/team/team_keys.h"
 #include "features/team/team_services.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ QCoro::Task<> startPush(std::shared_ptr<PushService> service) {
 
 QCoro::Task<> writeEmptyInvite(std::shared_ptr<AppDatabase> db) {
     try {
-        co_await db->setValue(kv::pendingInvite, QString());
+        co_await db->setValue(kv::pendingInvite.name(), QString());
     } catch (...) {
     }
 }
@@ -301,7 +302,7 @@ QCoro::Task<> VeralloApp::settleSession() {
     try {
         std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
         BackendClient* backend = container->read(backendProvider);
-        const std::optional<QString> remember = co_await db->getValue(kv::rememberSession);
+        const std::optional<QString> remember = co_await db->getValue(kv::rememberSession.name());
         if (remember == QStringLiteral("0") && backend->auth().currentSession())
             co_await backend->auth().signOut();
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "app/ui/screen_intro.h"
 
+#include "app/app_keys.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
@@ -7,7 +8,6 @@
 #include "app/ui/icon_button.h"
 #include "app/ui/text_block.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -142,7 +142,7 @@ ScreenIntro::ScreenIntro(AppDatabase* database, QString id, VrIcon icon, QString
 QCoro::Task<> ScreenIntro::load() {
     QPointer<ScreenIntro> self(this);
     QPointer<AppDatabase> database = m_database;
-    const QString key = kv::introHidden(m_id);
+    const QString key = kv::introHidden(m_id).name();
     bool hidden = false;
     if (database) {
         try {
@@ -158,7 +158,7 @@ QCoro::Task<> ScreenIntro::load() {
 
 void ScreenIntro::setHidden(bool hidden) {
     setState(hidden ? State::Hidden : State::Shown);
-    storeQuietly(m_database, kv::introHidden(m_id), hidden ? kHiddenValue : kShownValue);
+    storeQuietly(m_database, kv::introHidden(m_id).name(), hidden ? kHiddenValue : kShownValue);
 }
 
 void ScreenIntro::setState(State state) {

@@ -31,7 +31,7 @@ QString localNowText() {
 QCoro::Task<> keepCachedCopy(AppDatabase* db, QString key, Json data) {
     try {
         const Json entry{{"at", sstr(localNowText())}, {"data", std::move(data)}};
-        co_await db->setValue(kv::cache(key), qstr(entry.dump()));
+        co_await db->setValue(kv::cache(key).name(), qstr(entry.dump()));
     } catch (...) {
     }
 }
@@ -41,7 +41,7 @@ QCoro::Task<Cached<Json>> cachedCopyAfter(AppDatabase* db, QString key, std::exc
         std::rethrow_exception(failure);
     std::optional<QString> stored;
     try {
-        stored = co_await db->getValue(kv::cache(key));
+        stored = co_await db->getValue(kv::cache(key).name());
     } catch (...) {
         // The copy is out of reach as well: the read's own error says more.
     }

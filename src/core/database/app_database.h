@@ -60,15 +60,6 @@ private:
     std::vector<Step> m_steps;
 };
 
-// Stock that unsent operations will still take (positive) or add (negative), by product id.
-struct PendingQuantities {
-    std::map<QString, Decimal> quantities;
-    // Operations whose payload could not be read; they count for nothing (a sync screen can list them).
-    QStringList skippedOpIds;
-
-    bool operator==(const PendingQuantities& other) const = default;
-};
-
 // The application's local database. One worker thread owns the SQLite connection; every call here is made on
 // the UI thread, sends its statement to the worker and completes (on the UI thread) with the reply. Watched
 // queries re-run after each commit that touched a table they read; commits in one event-loop turn coalesce.
@@ -190,8 +181,9 @@ public:
 
     QCoro::Task<std::optional<QString>> getValue(const QString& key);
     QCoro::Task<> setValue(const QString& key, const QString& value);
-    // Removes every screen-intro marker ("intro_hidden:%", LIKE semantics).
-    QCoro::Task<int> deleteValuesWithPrefix();
+    // Removes every key matching `pattern` (SQL LIKE: ASCII case is ignored, "%" matches any run and "_" any
+    // one character); the number removed.
+    QCoro::Task<int> deleteValuesLike(QString pattern);
     // Removes every offline-cache copy ("cache:%", LIKE semantics).
     QCoro::Task<int> clearCaches();
     // Empties all four tables in one transaction.
@@ -221,28 +213,9 @@ public:
     QCoro::Task<int> updateOpsWhere(SqlExpr where, const OutboxOpsCompanion& changes);
 
     QCoro::Task<std::optional<OutboxOp>> findOp(const QString& id);
-    // A pending manual rate of the business, if any.
-    QCoro::Task<std::optional<OutboxOp>> pendingManualRate(const QString& businessId);
     // pending or conflict -> failed with `lastError`; 1 when the operation was withdrawn.
     QCoro::Task<int> failUnsentOp(const QString& id, const QString& lastError);
-    // The user's most recent sales in the business that were not withdrawn, newest first, at most 200.
-    QCoro::Task<QList<OutboxOp>> recentSaleOps(const QString& businessId, const QString& userId);
-    // Whether a shift opening or closing of the user is still waiting to be sent.
-    QCoro::Task<bool> hasUnsentShiftOp(const QString& userId);
     QCoro::Task<int> deleteOpsOfBusiness(const QString& businessId);
-
-    // ---- Product mirror and rates.
-
-    // One transaction: each change set inserted, or written over the existing row (absent columns keep their
-    // values).
-    QCoro::Task<> upsertProducts(const QList<LocalProductsCompanion>& products);
-    // Every product of the business, active or not, by name (byte order).
-    Stream<QList<LocalProduct>> watchProducts(const QString& businessId);
-    // The operations of the business and user that may still change stock.
-    Stream<QList<OutboxOp>> watchStockOps(const QString& businessId, const QString& userId);
-    static PendingQuantities pendingQuantities(const QList<OutboxOp>& ops);
-    QCoro::Task<> saveRate(const CachedRatesCompanion& rate);
-    QCoro::Task<std::optional<CachedRate>> latestRate();
 
     // How the schema was brought up to date when the file opened (tests and diagnostics).
     QCoro::Task<std::optional<MigrationOutcome>> migrationOutcome();

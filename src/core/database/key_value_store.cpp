@@ -26,15 +26,14 @@ QCoro::Task<> AppDatabase::setValue(const QString& key, const QString& value) {
     });
 }
 
-QCoro::Task<int> AppDatabase::deleteValuesWithPrefix() {
-    return run<int>([](Executor& ex) {
-        return ex.remove(KeyValues(), Col(QStringLiteral("key")).like(kv::introHiddenPattern));
-    });
+QCoro::Task<int> AppDatabase::deleteValuesLike(QString pattern) {
+    return run<int>(
+        [pattern](Executor& ex) { return ex.remove(KeyValues(), Col(QStringLiteral("key")).like(pattern)); });
 }
 
 QCoro::Task<int> AppDatabase::clearCaches() {
     return run<int>([](Executor& ex) {
-        return ex.remove(KeyValues(), Col(QStringLiteral("key")).like(kv::cachePattern));
+        return ex.remove(KeyValues(), Col(QStringLiteral("key")).like(kv::cache.pattern()));
     });
 }
 

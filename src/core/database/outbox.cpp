@@ -91,18 +91,6 @@ QCoro::Task<std::optional<OutboxOp>> AppDatabase::findOp(const QString& id) {
     return getSingleOrNull(outboxOps, Query{idIs(id), {}, std::nullopt});
 }
 
-QCoro::Task<std::optional<OutboxOp>> AppDatabase::pendingManualRate(const QString& businessId) {
-    Query query;
-    query.where = col("kind").eq(sqlText(QStringLiteral("set_manual_rate"))) &&
-                  col("business_id").eq(sqlText(businessId)) &&
-                  col("status").eq(status(OutboxStatus::Pending));
-    query.limit = 1;
-    const auto rows = co_await select(outboxOps, query);
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return rows.front();
-}
-
 QCoro::Task<int> AppDatabase::failUnsentOp(const QString& id, const QString& lastError) {
     OutboxOpsCompanion changes;
     changes.status = OutboxStatus::Failed;
@@ -111,27 +99,6 @@ QCoro::Task<int> AppDatabase::failUnsentOp(const QString& id, const QString& las
     return updateOpsWhere(
         idIs(id) && col("status").isIn({status(OutboxStatus::Pending), status(OutboxStatus::Conflict)}),
         changes);
-}
-
-QCoro::Task<QList<OutboxOp>> AppDatabase::recentSaleOps(const QString& businessId, const QString& userId) {
-    Query query;
-    query.where = col("business_id").eq(sqlText(businessId)) && col("user_id").eq(sqlText(userId)) &&
-                  col("kind").eq(sqlText(QStringLiteral("create_sale"))) &&
-                  col("status").ne(status(OutboxStatus::Failed));
-    query.orderBy = {{QStringLiteral("created_at"), true}, {QStringLiteral("rowid"), true}};
-    query.limit = 200;
-    return select(outboxOps, query);
-}
-
-QCoro::Task<bool> AppDatabase::hasUnsentShiftOp(const QString& userId) {
-    Query query;
-    query.where =
-        col("user_id").eq(sqlText(userId)) &&
-        col("status").isIn({status(OutboxStatus::Pending), status(OutboxStatus::Syncing)}) &&
-        col("kind").isIn({sqlText(QStringLiteral("start_shift")), sqlText(QStringLiteral("close_shift"))});
-    query.limit = 1;
-    const auto rows = co_await select(outboxOps, query);
-    co_return !rows.isEmpty();
 }
 
 QCoro::Task<int> AppDatabase::deleteOpsOfBusiness(const QString& businessId) {

@@ -26,11 +26,11 @@ FeedbackPrefsController::FeedbackPrefsController(AppDatabase* database, std::opt
 }
 
 QString FeedbackPrefsController::hapticsKey(const std::optional<QString>& userId) {
-    return userId ? kv::feedbackHapticsFor(*userId) : kv::feedbackHaptics;
+    return userId ? kv::feedbackHapticsOf(*userId).name() : kv::feedbackHaptics.name();
 }
 
 QString FeedbackPrefsController::soundKey(const std::optional<QString>& userId) {
-    return userId ? kv::feedbackSoundFor(*userId) : kv::feedbackSound;
+    return userId ? kv::feedbackSoundOf(*userId).name() : kv::feedbackSound.name();
 }
 
 void FeedbackPrefsController::setUser(std::optional<QString> userId) {

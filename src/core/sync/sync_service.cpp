@@ -258,7 +258,7 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
         co_return report;
     }
     syncOffline().set(false);
-    co_await m_db.setValue(kv::lastSyncOk, appClock().now().toLocalTime().toString(Qt::ISODateWithMs));
+    co_await kv::lastSyncOk.write(m_db, appClock().now().toLocalTime().toString(Qt::ISODateWithMs));
     co_return report;
 }
 

@@ -3,9 +3,9 @@
 #include "core/backend/api_query.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
+#include "features/accessibility/accessibility_keys.h"
 
 #include <QLocale>
 
@@ -69,8 +69,8 @@ QCoro::Task<> AccessibilityController::load() {
     std::exception_ptr failure;
     A11y loaded;
     try {
-        loaded.textScale = a11yScaleFrom(co_await db->getValue(kv::a11yTextScale));
-        loaded.highContrast = a11yContrastFrom(co_await db->getValue(kv::a11yHighContrast));
+        loaded.textScale = a11yScaleFrom(co_await db->getValue(kv::a11yTextScale.name()));
+        loaded.highContrast = a11yContrastFrom(co_await db->getValue(kv::a11yHighContrast.name()));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -95,8 +95,8 @@ QCoro::Task<> AccessibilityController::save(A11y value) {
     setState(AsyncValue<A11y>::data(value));
     std::shared_ptr<AppDatabase> db = m_database;
     try {
-        co_await db->setValue(kv::a11yTextScale, scaleText(value.textScale));
-        co_await db->setValue(kv::a11yHighContrast,
+        co_await db->setValue(kv::a11yTextScale.name(), scaleText(value.textScale));
+        co_await db->setValue(kv::a11yHighContrast.name(),
                               value.highContrast ? QStringLiteral("1") : QStringLiteral("0"));
     } catch (...) {
     }
@@ -107,11 +107,11 @@ const NotifierProvider<AccessibilityController> accessibilityProvider{
     [](Ref& ref) { return std::make_unique<AccessibilityController>(ref.watch(databaseProvider)); }};
 
 QString uiModeKey(const QString& userId) {
-    return kv::uiModePrefix + userId;
+    return kv::uiMode(userId).name();
 }
 
 QString firstRunKey(const QString& userId) {
-    return kv::firstRunDonePrefix + userId;
+    return kv::firstRunDone(userId).name();
 }
 
 UiModeController::UiModeController(Inputs inputs, std::shared_ptr<AppDatabase> database,

@@ -1,9 +1,9 @@
 #include "features/account/platform_admin.h"
 
 #include "core/backend/backend_client.h"
-#include "core/database/key_value_keys.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
+#include "features/account/account_keys.h"
 
 namespace verallo {
 
@@ -32,11 +32,11 @@ const FutureProvider<bool> isPlatformAdminProvider{"isPlatformAdmin", [](Ref& re
                                                    }};
 
 QString setupKey(const QString& userId) {
-    return kv::setup(userId);
+    return kv::setup(userId).name();
 }
 
 QString tutorialKey(const QString& userId) {
-    return kv::tutorialDone(userId);
+    return kv::tutorialDone(userId).name();
 }
 
 } // namespace verallo

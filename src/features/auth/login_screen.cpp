@@ -15,7 +15,7 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
+#include "features/auth/auth_keys.h"
 #include "features/auth/auth_messages.h"
 #include "features/auth/auth_widgets.h"
 #include "features/auth/google_sign_in.h"
@@ -23,6 +23,7 @@
 #include "features/auth/password_help_card.h"
 #include "features/auth/recover_password_sheet.h"
 #include "features/team/invite_code_dialog.h"
+#include "features/team/team_keys.h"
 #include "features/updates/update_service.h"
 
 #include <QCheckBox>
@@ -451,9 +452,9 @@ QCoro::Task<void> LoginScreen::loadRemembered() {
     std::shared_ptr<AppDatabase> database = m_database;
     std::optional<QString> email, session;
     try {
-        email = co_await database->getValue(kv::rememberEmail);
+        email = co_await database->getValue(kv::rememberEmail.name());
         if (self)
-            session = co_await database->getValue(kv::rememberSession);
+            session = co_await database->getValue(kv::rememberSession.name());
     } catch (...) {
     }
     if (!self)
@@ -471,7 +472,7 @@ QCoro::Task<void> LoginScreen::loadInvite() {
     std::shared_ptr<AppDatabase> database = m_database;
     std::optional<QString> name;
     try {
-        const auto code = co_await database->getValue(kv::pendingInvite);
+        const auto code = co_await database->getValue(kv::pendingInvite.name());
         if (self && code && !code->isEmpty())
             name = co_await verallo::inviteName(client, *code);
     } catch (...) {
@@ -532,8 +533,8 @@ QCoro::Task<void> LoginScreen::submitFlow(QString email, QString password, bool 
     bool existingAccount = false;
     try {
         // Stored before the request, so the choice stands even when the sign-in fails.
-        co_await database->setValue(kv::rememberEmail, remember ? email : QString());
-        co_await database->setValue(kv::rememberSession,
+        co_await database->setValue(kv::rememberEmail.name(), remember ? email : QString());
+        co_await database->setValue(kv::rememberSession.name(),
                                     remember ? QStringLiteral("1") : QStringLiteral("0"));
         // A screen that is gone has nobody left to sign in for.
         if (!self)
@@ -660,7 +661,7 @@ QCoro::Task<void> LoginScreen::typeCodeFlow() {
     if (!code || !self)
         co_return;
     try {
-        co_await database->setValue(kv::pendingInvite, *code);
+        co_await database->setValue(kv::pendingInvite.name(), *code);
     } catch (...) {
     }
     if (!self)
@@ -673,7 +674,7 @@ QCoro::Task<void> LoginScreen::typeCodeFlow() {
 }
 
 void LoginScreen::removeInvite() {
-    m_database->setValue(kv::pendingInvite, QString());
+    m_database->setValue(kv::pendingInvite.name(), QString());
     m_inviteName.reset();
     refresh();
 }

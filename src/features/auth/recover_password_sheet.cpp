@@ -7,7 +7,7 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
+#include "features/auth/auth_keys.h"
 #include "features/auth/auth_messages.h"
 #include "features/auth/auth_widgets.h"
 
@@ -102,7 +102,7 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     icon->setAlignment(Qt::AlignHCenter);
     done->addWidget(icon);
     auto* doneTitle = plainLabel(QStringLiteral("Listo, ya puedes entrar con tu nueva contraseña"),
-                                soraStyle(text.titleMedium, 18, -0.2));
+                                 soraStyle(text.titleMedium, 18, -0.2));
     doneTitle->setAlignment(Qt::AlignHCenter);
     done->addWidget(doneTitle);
     m_doneEmail = plainLabel(QString(), text.bodyMedium);
@@ -265,9 +265,9 @@ QCoro::Task<void> RecoverPasswordSheet::resetFlow(QString email, QString code, Q
     }
     if (!failure && self) {
         try {
-            const auto remember = co_await database->getValue(kv::rememberSession);
+            const auto remember = co_await database->getValue(kv::rememberSession.name());
             if (self && remember != QStringLiteral("0"))
-                co_await database->setValue(kv::rememberEmail, email);
+                co_await database->setValue(kv::rememberEmail.name(), email);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -10,8 +10,8 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/providers.h"
+#include "features/accessibility/accessibility_keys.h"
 #include "features/catalog/ui/location_picker.h"
 #include "features/onboarding/business_setup.h"
 #include "features/onboarding/form_page.h"
@@ -234,7 +234,7 @@ QCoro::Task<void> OnboardingScreen::create() {
             // The business exists whatever happens here; a lost preference only means the full mode.
             try {
                 co_await container->read(databaseProvider)
-                    ->setValue(kv::uiMode(*userId), QStringLiteral("basic"));
+                    ->setValue(kv::uiMode(*userId).name(), QStringLiteral("basic"));
             } catch (...) {
             }
         }

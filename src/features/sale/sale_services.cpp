@@ -3,10 +3,12 @@
 #include "core/backend/backend_client.h"
 #include "core/cache/cached_fetch.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
+#include "features/exchange_rates/data/rate_keys.h"
+#include "features/exchange_rates/data/rate_store.h"
+#include "features/sale/sale_keys.h"
 
 namespace verallo {
 
@@ -31,11 +33,11 @@ std::optional<Decimal> decimalOf(const Json& object, const char* name) {
 }
 
 QCoro::Task<std::optional<ExchangeRate>> readRate(std::shared_ptr<AppDatabase> db) {
-    const std::optional<CachedRate> rate = co_await db->latestRate();
+    const std::optional<CachedRate> rate = co_await RateStore(*db).latest();
     if (!rate)
         co_return std::nullopt;
-    const std::optional<QString> stale = co_await db->getValue(kv::rateStale);
-    co_return ExchangeRate{rate->cupPerUnit, stale == QStringLiteral("1"), rate->fetchedAt};
+    const bool stale = co_await kv::rateStale.read(*db);
+    co_return ExchangeRate{rate->cupPerUnit, stale, rate->fetchedAt};
 }
 
 QCoro::Task<Json> fetchRates(BackendClient* backend, QString businessId) {
@@ -91,7 +93,7 @@ QCoro::Task<> CartNotifier::restore() {
     const QString userId = *state().userId;
     std::optional<QString> kept;
     try {
-        kept = co_await db->getValue(kv::cart);
+        kept = co_await db->getValue(kv::cart.name());
     } catch (...) {
     }
     if (alive.expired() || !kept || !state().isEmpty())

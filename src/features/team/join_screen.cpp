@@ -2,8 +2,8 @@
 
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/providers.h"
+#include "features/team/team_keys.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,7 +14,7 @@ namespace {
 
 QCoro::Task<> keepInvite(std::shared_ptr<AppDatabase> db, QString code) {
     try {
-        co_await db->setValue(kv::pendingInvite, code);
+        co_await db->setValue(kv::pendingInvite.name(), code);
     } catch (...) {
     }
 }

@@ -2,10 +2,10 @@
 
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/errors.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
+#include "features/team/team_keys.h"
 
 #include <QPointer>
 
@@ -19,8 +19,8 @@ constexpr Millis kSettingsLimit{15000};
 QCoro::Task<> redeem(ProviderContainer* container, BackendClient* backend, std::shared_ptr<AppDatabase> db) {
     std::optional<QString> code, name;
     try {
-        code = co_await db->getValue(kv::pendingInvite);
-        name = co_await db->getValue(kv::pendingInviteName);
+        code = co_await db->getValue(kv::pendingInvite.name());
+        name = co_await db->getValue(kv::pendingInviteName.name());
     } catch (...) {
         co_return;
     }
@@ -39,11 +39,11 @@ QCoro::Task<> redeem(ProviderContainer* container, BackendClient* backend, std::
     }
     try {
         if (redeemed) {
-            co_await db->setValue(kv::pendingInvite, QString());
-            co_await db->setValue(kv::pendingInviteName, QString());
+            co_await db->setValue(kv::pendingInvite.name(), QString());
+            co_await db->setValue(kv::pendingInviteName.name(), QString());
             container->invalidate(membershipProvider);
         } else if (failure.contains(QStringLiteral("INVITE_INVALID"))) {
-            co_await db->setValue(kv::pendingInvite, QString());
+            co_await db->setValue(kv::pendingInvite.name(), QString());
         }
     } catch (...) {
     }
@@ -51,7 +51,7 @@ QCoro::Task<> redeem(ProviderContainer* container, BackendClient* backend, std::
 
 QCoro::Task<bool> readRequireShift(BackendClient* backend, std::shared_ptr<AppDatabase> db,
                                    QString businessId) {
-    const QString key = kv::requireShiftPrefix + businessId;
+    const QString key = kv::requireShift(businessId).name();
     try {
         const Json row = co_await backend->from(QStringLiteral("businesses"))
                              .select(QStringLiteral("settings"))

@@ -7,8 +7,8 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/providers.h"
+#include "features/auth/auth_keys.h"
 #include "features/auth/login_screen.h"
 #include "features/catalog/ui/location_picker.h"
 #include "features/onboarding/business_setup.h"
@@ -220,7 +220,7 @@ TEST_F(NewcomerRoad, SignsUpCreatesAShopReachesTheShellAndIsForgottenWhenNotKept
     seen.clear();
     click(button(login, QStringLiteral("Entrar")));
     ASSERT_TRUE(waitFor([&] { return location() == QStringLiteral("/inicio"); })) << location().toStdString();
-    EXPECT_EQ(stored(kv::rememberSession), QStringLiteral("0"));
+    EXPECT_EQ(stored(kv::rememberSession.name()), QStringLiteral("0"));
 
     // 6. The next start forgets the session before any of its screens shows.
     stop();

@@ -7,11 +7,11 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/session_store.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/time/clock.h"
 #include "features/auth/google_sign_in.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/recover_password_sheet.h"
+#include "features/team/team_keys.h"
 #include "features/updates/update_service.h"
 #include "support/backend/account_procedures.h"
 #include "support/backend/onboarding_procedures.h"
@@ -136,7 +136,8 @@ TEST_P(AuthGallery, EverySignInScreenStateWideAndNarrow) {
                           {QStringLiteral("narrow"), QSize(420, 800)}};
     for (const auto& shot : shots) {
         const bool invited = shot.name == QStringLiteral("login-invitation");
-        await(database->setValue(kv::pendingInvite, invited ? QStringLiteral("PORTAL2026AB") : QString()));
+        await(database->setValue(kv::pendingInvite.name(),
+                                 invited ? QStringLiteral("PORTAL2026AB") : QString()));
         for (const auto& size : sizes) {
             LoginScreenOptions options;
             options.googleAvailable = shot.name != QStringLiteral("login-signin");

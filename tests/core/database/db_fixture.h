@@ -51,6 +51,19 @@ inline LocalProductsCompanion product(const QString& id, const QString& name,
                                           QDateTime::fromSecsSinceEpoch(1765800000, Qt::UTC));
 }
 
+// Writes each product in one batch, over an existing row of the same id.
+inline QCoro::Task<> upsertAll(AppDatabase& db, QList<LocalProductsCompanion> products) {
+    co_await db.batch([&products](Batch& batch) {
+        for (const auto& row : products)
+            batch.insertOnConflictUpdate(LocalProducts(), row);
+    });
+}
+
+// The business's products as they change.
+inline Stream<QList<LocalProduct>> productsOf(AppDatabase& db, const QString& business) {
+    return db.watch(db.localProducts, Query{Col("business_id").eq(sqlText(business)), {}, std::nullopt});
+}
+
 // Collects what a stream emits.
 template <typename T> struct Recorder {
     std::vector<T> values;

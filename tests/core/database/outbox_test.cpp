@@ -182,23 +182,28 @@ TEST_F(OutboxTest, WatchUnsyncedListsEveryUnsentRowOfThatBusinessAndUser) {
     EXPECT_EQ(unsynced.values[1][1].status, OutboxStatus::Syncing);
 }
 
-TEST_F(OutboxTest, DirectStatementsOfOtherFeatures) {
+TEST_F(OutboxTest, WithdrawingRequeuingAndDeletingABusinessesRows) {
     const QDateTime t = m_clock.now();
-    await(db().enqueue(op("rate", t, "b1", "u1", "set_manual_rate")));
     await(db().enqueue(op("sale1", t)));
     await(db().enqueue(op("sale2", t.addSecs(1))));
-    await(db().enqueue(op("shift", t, "b1", "u1", "start_shift")));
-    EXPECT_EQ(await(db().pendingManualRate("b1"))->id, "rate");
-    EXPECT_EQ(await(db().pendingManualRate("b2")), std::nullopt);
-    EXPECT_TRUE(await(db().hasUnsentShiftOp("u1")));
+    await(db().enqueue(op("other", t, "b2")));
 
     EXPECT_EQ(await(db().failUnsentOp("sale1", "Deshecha por el usuario")), 1);
     EXPECT_EQ(await(db().failUnsentOp("sale1", "Deshecha por el usuario")), 0);
     EXPECT_EQ(await(db().findOp("sale1"))->lastError, "Deshecha por el usuario");
-    EXPECT_EQ(ids(await(db().recentSaleOps("b1", "u1"))), QStringList({"sale2"}));
 
-    EXPECT_EQ(await(db().deleteOpsOfBusiness("b1")), 4);
-    EXPECT_FALSE(await(db().hasUnsentShiftOp("u1")));
+    OutboxOpsCompanion waiting;
+    waiting.nextAttemptAt = t.addSecs(60);
+    ASSERT_EQ(await(db().updateOp("sale2", waiting)), 1);
+    EXPECT_EQ(
+        await(db().requeueOp("sale2", QStringLiteral(R"({"p_business":"b1","p_allow_negative":true})"))), 1);
+    const OutboxOp requeued = *await(db().findOp("sale2"));
+    EXPECT_EQ(requeued.status, OutboxStatus::Pending);
+    EXPECT_FALSE(requeued.nextAttemptAt.has_value());
+    EXPECT_EQ(requeued.payload, R"({"p_business":"b1","p_allow_negative":true})");
+
+    EXPECT_EQ(await(db().deleteOpsOfBusiness("b1")), 2);
+    EXPECT_EQ(ids(await(db().select(db().outboxOps))), QStringList({"other"}));
 }
 
 // Run as a child process by the durability test: queues one operation, says so, then waits to be killed.

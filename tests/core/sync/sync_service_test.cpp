@@ -47,7 +47,7 @@ TEST_F(EngineTest, SendsQueuedSaleMovesStockAndStoresTheAnswer) {
     EXPECT_EQ(resultOf(sent)["sale_number"], 1);
     EXPECT_EQ(serverProduct(0)["stock_quantity"], 46);
     EXPECT_FALSE(syncOffline().value());
-    EXPECT_TRUE(await(db->getValue(kv::lastSyncOk)).has_value());
+    EXPECT_TRUE(await(db->getValue(kv::lastSyncOk.name())).has_value());
     // The refreshes ran after the rows.
     EXPECT_EQ(refreshes, 1);
 }
@@ -241,7 +241,7 @@ TEST_F(EngineTest, AFailingRefreshLeavesThePassOfflineButTheRowsSent) {
     EXPECT_EQ(runPass(), (SyncReport{1, 0, true}));
     EXPECT_TRUE(syncOffline().value());
     EXPECT_EQ(op(id).status, OutboxStatus::Synced);
-    EXPECT_FALSE(await(db->getValue(kv::lastSyncOk)).has_value());
+    EXPECT_FALSE(await(db->getValue(kv::lastSyncOk.name())).has_value());
     EXPECT_THROW(await(sync->refresh(QStringLiteral("nothing"), business())), StateError);
 }
 

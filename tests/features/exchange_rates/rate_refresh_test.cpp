@@ -1,7 +1,8 @@
 #include "core/sync/sync_fixture.h"
 
-#include "core/database/key_value_keys.h"
+#include "features/exchange_rates/data/rate_keys.h"
 #include "features/exchange_rates/data/rate_refresh.h"
+#include "features/exchange_rates/data/rate_store.h"
 
 namespace verallo::test {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 using RateRefreshTest = SyncTest;
 
 TEST_F(RateRefreshTest, RateRefreshReplacesTheCachedRate) {
-    await(db->saveRate(CachedRatesCompanion::insert("old", Decimal(300), "manual", clock.now())));
+    await(RateStore(*db).save(CachedRatesCompanion::insert("old", Decimal(300), "manual", clock.now())));
     backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
                                                         {"currency", "EUR"},
                                                         {"value", 450},
@@ -29,30 +30,30 @@ TEST_F(RateRefreshTest, RateRefreshReplacesTheCachedRate) {
                                                         {"fetched_at", "2026-12-15T11:00:00Z"},
                                                         {"stale", true}}});
     await(refreshRate(*db, *client, business()));
-    const auto rate = await(db->latestRate());
+    const auto rate = await(RateStore(*db).latest());
     ASSERT_TRUE(rate.has_value());
     EXPECT_EQ(rate->id, QStringLiteral("u1"));
     EXPECT_EQ(rate->cupPerUnit, Decimal::parse("415.5"));
     EXPECT_EQ(rate->source, QStringLiteral("eltoque"));
-    EXPECT_EQ(await(db->getValue(kv::rateStale)), QStringLiteral("1"));
+    EXPECT_EQ(await(db->getValue(kv::rateStale.name())), QStringLiteral("1"));
     EXPECT_EQ(await(db->select(db->cachedRates)).size(), 1);
 
     // No dollar rate at all: the cache empties and the stale flag stays.
     backend.table("exchange_rates") = Json::array();
     await(refreshRate(*db, *client, business()));
-    EXPECT_FALSE(await(db->latestRate()).has_value());
-    EXPECT_EQ(await(db->getValue(kv::rateStale)), QStringLiteral("1"));
+    EXPECT_FALSE(await(RateStore(*db).latest()).has_value());
+    EXPECT_EQ(await(db->getValue(kv::rateStale.name())), QStringLiteral("1"));
 }
 
 TEST_F(RateRefreshTest, UnreadableRateChangesNothing) {
-    await(db->saveRate(CachedRatesCompanion::insert("old", Decimal(300), "manual", clock.now())));
+    await(RateStore(*db).save(CachedRatesCompanion::insert("old", Decimal(300), "manual", clock.now())));
     backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
                                                         {"currency", "USD"},
                                                         {"value", 400},
                                                         {"rate_id", "u"},
                                                         {"fetched_at", "ayer"}}});
     EXPECT_THROW(await(refreshRate(*db, *client, business())), FormatException);
-    EXPECT_EQ(await(db->latestRate())->id, QStringLiteral("old"));
+    EXPECT_EQ(await(RateStore(*db).latest())->id, QStringLiteral("old"));
 }
 
 TEST_F(RateRefreshTest, PendingManualRateHoldsTheRateDownload) {
@@ -71,12 +72,12 @@ TEST_F(RateRefreshTest, PendingManualRateHoldsTheRateDownload) {
     EXPECT_EQ(calls("business_rates"), 0);
 
     EXPECT_EQ(runPass(true), (SyncReport{1, 0, false}));
-    const auto rate = await(db->latestRate());
+    const auto rate = await(RateStore(*db).latest());
     ASSERT_TRUE(rate.has_value());
     EXPECT_EQ(rate->id, QStringLiteral("manual-1"));
     EXPECT_EQ(rate->cupPerUnit, Decimal(420));
     EXPECT_EQ(rate->source, QStringLiteral("manual"));
-    EXPECT_EQ(await(db->getValue(kv::rateStale)), QStringLiteral("0"));
+    EXPECT_EQ(await(db->getValue(kv::rateStale.name())), QStringLiteral("0"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/sync/sync_fixture.h"
 
 #include "features/products/data/price_tiers.h"
+#include "features/products/data/product_mirror.h"
 
 using namespace std::chrono_literals;
 
@@ -15,7 +16,7 @@ TEST_F(ProductOutboxTest, RefusedNewProductLeavesTheMirrorButATransientFailureKe
     const QString taken = productId(2);
     Json refused = product;
     refused["p_id"] = sstr(taken);
-    await(db->upsertProducts(
+    await(ProductMirror(*db).upsert(
         {LocalProductsCompanion::insert(taken, business(), "Galletas", "unidad", false, Decimal(120),
                                         Decimal(0), Decimal(0), true, clock.now())}));
     backend.addFault("GET", "/rest/v1/products", Fault::answer(503, Json{{"message", "down"}}));
@@ -27,7 +28,7 @@ TEST_F(ProductOutboxTest, RefusedNewProductLeavesTheMirrorButATransientFailureKe
     backend.addFault("POST", rpcPath("create_product"), Fault::answer(502, Json{{"message", "bad gateway"}}));
     Json fresh = product;
     fresh["p_id"] = "new-product";
-    await(db->upsertProducts(
+    await(ProductMirror(*db).upsert(
         {LocalProductsCompanion::insert("new-product", business(), "Galletas", "unidad", false, Decimal(120),
                                         Decimal(0), Decimal(0), true, clock.now())}));
     const QString pending = enqueue(QStringLiteral("create_product"), fresh, QStringLiteral("new-product"));

@@ -1,6 +1,7 @@
 #include "core/sync/sync_fixture.h"
 
-#include "core/database/key_value_keys.h"
+#include "features/products/data/product_keys.h"
+#include "features/products/data/product_mirror.h"
 #include "features/products/data/product_refresh.h"
 
 using namespace std::chrono_literals;
@@ -66,9 +67,9 @@ TEST_F(ProductRefreshTest, AFailedPageWritesNothing) {
     backend.addFault("GET", "/rest/v1/products", Fault::answer(500, Json{{"message", "boom"}}), "id=gt");
     EXPECT_THROW(refresh(), PostgrestException);
     EXPECT_EQ(mirrored(), 0);
-    EXPECT_FALSE(await(db->getValue(kv::productsSince(business()))).has_value());
-    EXPECT_FALSE(await(db->getValue(kv::productsRefreshedAt)).has_value());
-    EXPECT_FALSE(await(db->getValue(kv::tiers)).has_value());
+    EXPECT_FALSE(await(db->getValue(kv::productsSince(business()).name())).has_value());
+    EXPECT_FALSE(await(db->getValue(kv::productsRefreshedAt.name())).has_value());
+    EXPECT_FALSE(await(db->getValue(kv::tiers.name())).has_value());
 }
 
 TEST_F(ProductRefreshTest, ABadRowWritesNothing) {
@@ -85,7 +86,7 @@ TEST_F(ProductRefreshTest, FullOnceADayIncrementalOtherwise) {
     };
     for (const Row row : {Row{86399, false}, Row{86401, true}}) {
         fillProducts(2);
-        await(db->setValue(kv::productsFullAt(business()), {}));
+        await(db->setValue(kv::productsFullAt(business()).name(), {}));
         refresh(); // full: the full-refresh time is unreadable
         backend.clearLog();
         clock.advance(std::chrono::seconds(row.after));
@@ -104,24 +105,24 @@ TEST_F(ProductRefreshTest, EmptyIncrementalKeepsTiersAndSinceButMarksTheRefresh)
     backend.table("products")[0]["price_tiers"] =
         Json::array({Json{{"min_quantity", 10}, {"unit_price_cup", "11.5"}}});
     refresh();
-    EXPECT_EQ(await(db->getValue(kv::tiers)), QStringLiteral(R"({"p-00000":[["10","11.5"]]})"));
-    const auto since = await(db->getValue(kv::productsSince(business())));
+    EXPECT_EQ(await(db->getValue(kv::tiers.name())), QStringLiteral(R"({"p-00000":[["10","11.5"]]})"));
+    const auto since = await(db->getValue(kv::productsSince(business()).name()));
     EXPECT_EQ(since, QStringLiteral("2026-12-01T10:00:00.000Z"));
 
     clock.advance(1h);
     backend.setTable("products", Json::array());
     refresh();
-    EXPECT_EQ(await(db->getValue(kv::tiers)), QStringLiteral(R"({"p-00000":[["10","11.5"]]})"));
-    EXPECT_EQ(await(db->getValue(kv::productsSince(business()))), since);
+    EXPECT_EQ(await(db->getValue(kv::tiers.name())), QStringLiteral(R"({"p-00000":[["10","11.5"]]})"));
+    EXPECT_EQ(await(db->getValue(kv::productsSince(business()).name())), since);
     const QDateTime refreshedAt =
-        QDateTime::fromString(*await(db->getValue(kv::productsRefreshedAt)), Qt::ISODateWithMs);
+        QDateTime::fromString(*await(db->getValue(kv::productsRefreshedAt.name())), Qt::ISODateWithMs);
     EXPECT_EQ(refreshedAt.toUTC(), clock.now());
 }
 
 TEST_F(ProductRefreshTest, FirstRefreshOfAnEmptyBusinessStillWritesTheTiers) {
     backend.setTable("products", Json::array());
     refresh();
-    EXPECT_EQ(await(db->getValue(kv::tiers)), QStringLiteral("{}"));
+    EXPECT_EQ(await(db->getValue(kv::tiers.name())), QStringLiteral("{}"));
 }
 
 TEST_F(ProductRefreshTest, RowsAreStoredAsTheServerSendsThem) {
@@ -144,8 +145,8 @@ TEST_F(ProductRefreshTest, FullRefreshDropsProductsTheServerNoLongerHasUnlessSti
         return LocalProductsCompanion::insert(id, business(), id, "unidad", false, Decimal(1), Decimal(0),
                                               Decimal(0), true, clock.now());
     };
-    await(db->upsertProducts({local("gone"), local("unsent"), local("other-business")}));
-    await(db->upsertProducts({LocalProductsCompanion::insert(
+    await(ProductMirror(*db).upsert({local("gone"), local("unsent"), local("other-business")}));
+    await(ProductMirror(*db).upsert({LocalProductsCompanion::insert(
         "elsewhere", "b-2", "x", "unidad", false, Decimal(1), Decimal(0), Decimal(0), true, clock.now())}));
     enqueue(QStringLiteral("create_product"), Json{{"p_id", "unsent"}}, QStringLiteral("unsent"));
     fillProducts(2);

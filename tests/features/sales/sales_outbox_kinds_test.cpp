@@ -85,5 +85,19 @@ TEST_F(SalesOutboxTest, UseCurrentPricesFollowsTheQuantityTier) {
     EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
 }
 
+TEST_F(SalesOutboxTest, RecentSalesAreTheUsersUnwithdrawnSalesNewestFirst) {
+    const QString first = enqueueSale(0, 1);
+    const QString second = enqueueSale(0, 1);
+    const QString withdrawn = enqueueSale(0, 1);
+    enqueue(QStringLiteral("start_shift"), Json{{"p_id", "shift-1"}, {"p_opening", "100"}});
+    enqueueSale(0, 1, Json::object(), std::nullopt);
+    await(db->failUnsentOp(withdrawn, QStringLiteral("Deshecha por el usuario")));
+    const QList<OutboxOp> recent = await(recentSaleOps(*db, business(), shop.userId));
+    ASSERT_EQ(recent.size(), 3);
+    EXPECT_EQ(recent[1].id, second);
+    EXPECT_EQ(recent[2].id, first);
+    EXPECT_TRUE(await(recentSaleOps(*db, business(), QStringLiteral("someone-else"))).isEmpty());
+}
+
 } // namespace
 } // namespace verallo::test

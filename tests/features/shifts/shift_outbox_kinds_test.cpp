@@ -1,5 +1,7 @@
 #include "core/sync/sync_fixture.h"
 
+#include "features/shifts/data/shift_outbox_kinds.h"
+
 namespace verallo::test {
 namespace {
 
@@ -16,6 +18,15 @@ TEST_F(ShiftOutboxTest, ShiftAndCashMovementUseTheirProcedures) {
     EXPECT_EQ(runPass(), (SyncReport{2, 0, false}));
     EXPECT_EQ(calls("add_cash_movement"), 1);
     EXPECT_EQ(backend.table("cash_movements").size(), 1u);
+}
+
+TEST_F(ShiftOutboxTest, AnUnsentOpeningOrClosingIsSeenUntilItIsSent) {
+    EXPECT_FALSE(await(hasUnsentShiftOp(*db, shop.userId)));
+    enqueue(QStringLiteral("cash_movement"), Json{{"p_id", "move-1"}});
+    EXPECT_FALSE(await(hasUnsentShiftOp(*db, shop.userId)));
+    enqueue(QStringLiteral("start_shift"), Json{{"p_id", "shift-1"}, {"p_opening", "100"}});
+    EXPECT_TRUE(await(hasUnsentShiftOp(*db, shop.userId)));
+    EXPECT_FALSE(await(hasUnsentShiftOp(*db, QStringLiteral("someone-else"))));
 }
 
 } // namespace

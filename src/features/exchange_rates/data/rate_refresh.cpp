@@ -2,10 +2,10 @@
 
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/errors.h"
 #include "core/json/json_fields.h"
 #include "core/sync/outbox_kinds.h"
+#include "features/exchange_rates/data/rate_keys.h"
 
 namespace verallo {
 
@@ -25,7 +25,7 @@ QCoro::Task<> refreshRate(AppDatabase& db, BackendClient& client, QString busine
     }
 
     std::optional<CachedRatesCompanion> row;
-    QString stale;
+    bool stale = false;
     if (kept) {
         const Json& rate = *kept;
         const auto fetchedAt = parseServerTime(rate.value("fetched_at", Json()));
@@ -38,14 +38,14 @@ QCoro::Task<> refreshRate(AppDatabase& db, BackendClient& client, QString busine
             jsonText(rate["rate_id"]), Decimal::parse(jsonText(rate["value"])),
             source.is_string() ? qstr(source.get<std::string>()) : QStringLiteral("manual"), *fetchedAt,
             sourceAt ? Value<QDateTime>(*sourceAt) : Value<QDateTime>::null());
-        stale = rate.value("stale", false) == true ? QStringLiteral("1") : QStringLiteral("0");
+        stale = rate.value("stale", false) == true;
     }
 
     co_await db.batch([&](Batch& batch) {
         batch.deleteWhere(db.cachedRates, SqlExpr{});
         if (row) {
             batch.insert(db.cachedRates, *row);
-            batch.insertOnConflictUpdate(db.keyValues, KeyValuesCompanion::insert(kv::rateStale, stale));
+            batch.insertOnConflictUpdate(db.keyValues, kv::rateStale.entry(stale));
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/sync/outbox_kinds.h"
+#include "features/products/data/product_mirror.h"
 #include "features/products/data/product_refresh.h"
 
 namespace verallo {
@@ -11,9 +12,7 @@ namespace {
 QCoro::Task<> forgetUnconfirmedProduct(SyncContext context, OutboxOp op) {
     const Json payload = Json::parse(op.payload.toStdString(), nullptr, false);
     if (payload.is_object() && payload.value("p_id", Json()).is_string())
-        co_await context.db.deleteWhere(
-            context.db.localProducts,
-            Col(QStringLiteral("id")).eq(sqlText(qstr(payload["p_id"].get<std::string>()))));
+        co_await ProductMirror(context.db).remove(qstr(payload["p_id"].get<std::string>()));
 }
 
 } // namespace

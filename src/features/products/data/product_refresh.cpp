@@ -2,11 +2,11 @@
 
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
 #include "core/json/json_fields.h"
 #include "core/sync/outbox_kinds.h"
+#include "features/products/data/product_keys.h"
 
 #include <QSet>
 
@@ -127,8 +127,8 @@ QSet<QString> unconfirmedProductIds(const QList<OutboxOp>& ops) {
 
 QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString businessId) {
     const QDateTime started = appClock().now();
-    const auto since = parseKeyTime(co_await db.getValue(kv::productsSince(businessId)));
-    const auto fullAt = parseKeyTime(co_await db.getValue(kv::productsFullAt(businessId)));
+    const auto since = parseKeyTime(co_await db.getValue(kv::productsSince(businessId).name()));
+    const auto fullAt = parseKeyTime(co_await db.getValue(kv::productsFullAt(businessId).name()));
     const bool full = !since || !fullAt || started < *fullAt || fullAt->secsTo(started) > kFullRefreshSeconds;
 
     std::vector<Json> rows;
@@ -149,7 +149,7 @@ QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString bu
     }
 
     QList<LocalProductsCompanion> products;
-    Json tiers = full ? Json::object() : storedTiers(co_await db.getValue(kv::tiers));
+    Json tiers = full ? Json::object() : storedTiers(co_await db.getValue(kv::tiers.name()));
     std::optional<QDateTime> newest = since;
     QSet<QString> answered;
     for (const Json& row : rows) {
@@ -191,14 +191,11 @@ QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString bu
         for (qsizetype i = 0; i < stale.size(); i += kDeleteChunk)
             batch.deleteWhere(db.localProducts, Col(QStringLiteral("id")).isIn(stale.mid(i, kDeleteChunk)));
         if (writeTiers)
-            batch.insertOnConflictUpdate(db.keyValues, KeyValuesCompanion::insert(kv::tiers, tiersText));
-        batch.insertOnConflictUpdate(db.keyValues,
-                                     KeyValuesCompanion::insert(kv::productsSince(businessId), sinceText));
+            batch.insertOnConflictUpdate(db.keyValues, kv::tiers.entry(tiersText));
+        batch.insertOnConflictUpdate(db.keyValues, kv::productsSince(businessId).entry(sinceText));
         if (full)
-            batch.insertOnConflictUpdate(
-                db.keyValues, KeyValuesCompanion::insert(kv::productsFullAt(businessId), startedText));
-        batch.insertOnConflictUpdate(db.keyValues,
-                                     KeyValuesCompanion::insert(kv::productsRefreshedAt, startedText));
+            batch.insertOnConflictUpdate(db.keyValues, kv::productsFullAt(businessId).entry(startedText));
+        batch.insertOnConflictUpdate(db.keyValues, kv::productsRefreshedAt.entry(startedText));
     });
 }
 

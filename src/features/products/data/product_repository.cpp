@@ -9,6 +9,7 @@
 #include "core/money/money.h"
 #include "core/sync/sync_service.h"
 #include "core/time/clock.h"
+#include "features/products/data/product_mirror.h"
 
 #include <QUuid>
 
@@ -92,7 +93,7 @@ QString signedInUser(BackendClient& client) {
 // The user must belong to the business before anything is written for it locally; the membership copy is
 // what the application itself runs on, online or not.
 QCoro::Task<> requireMembership(std::shared_ptr<AppDatabase> db, QString userId, QString businessId) {
-    const std::optional<QString> stored = co_await db->getValue(kv::membership(userId));
+    const std::optional<QString> stored = co_await db->getValue(kv::membership(userId).name());
     bool member = false;
     if (stored) {
         try {
@@ -146,7 +147,7 @@ QCoro::Task<QString> createProduct(BackendClient* client, std::shared_ptr<AppDat
         appClock().now(), p.sku ? Value<QString>(*p.sku) : Value<QString>::null(),
         p.categoryId ? Value<QString>(*p.categoryId) : Value<QString>::null());
     row.packSize = p.packSize ? Value<Decimal>(*p.packSize) : Value<Decimal>::null();
-    co_await db->upsertProducts({row});
+    co_await ProductMirror(*db).upsert({row});
 
     Json payload{{"p_business", text(p.businessId)},
                  {"p_id", text(id)},

@@ -1,10 +1,12 @@
 #include "features/products/data/products_providers.h"
 
+#include "features/products/data/product_mirror.h"
+
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/errors.h"
 #include "core/sync/sync_service.h"
+#include "features/products/data/product_keys.h"
 
 #include <functional>
 
@@ -61,7 +63,7 @@ const StreamProvider<QList<LocalProduct>> localRowsProvider{
     "products.localRows", [](Ref& ref, StreamSink<QList<LocalProduct>> sink) {
         followBusiness<LocalProduct>(ref, sink, std::nullopt,
                                      [](AppDatabase& db, const QString& business, const QString&) {
-                                         return db.watchProducts(business);
+                                         return ProductMirror(db).watch(business);
                                      });
     }};
 
@@ -69,7 +71,7 @@ const StreamProvider<QList<OutboxOp>> stockOpsProvider{
     "products.stockOps", [](Ref& ref, StreamSink<QList<OutboxOp>> sink) {
         followBusiness<OutboxOp>(ref, sink, currentUser(ref),
                                  [](AppDatabase& db, const QString& business, const QString& user) {
-                                     return db.watchStockOps(business, user);
+                                     return ProductMirror(db).watchStockOps(business, user);
                                  });
     }};
 
@@ -89,7 +91,7 @@ QCoro::Task<QList<ProductCategory>> buildCategories(Ref& ref) {
     if (!membership)
         co_return QList<ProductCategory>{};
     const QString business = membership->businessId();
-    const QString key = kv::categories(business);
+    const QString key = kv::categories(business).name();
     std::optional<QList<ProductCategory>> fresh;
     try {
         ApiQuery query = backend->from(QStringLiteral("categories")).select(QStringLiteral("id, name"));
@@ -124,7 +126,7 @@ QCoro::Task<QString> buildCostMethod(Ref& ref) {
     const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
     if (!membership)
         co_return kAverage;
-    const QString key = kv::costMethod(membership->businessId());
+    const QString key = kv::costMethod(membership->businessId()).name();
     std::optional<QString> method;
     try {
         ApiQuery query = backend->from(QStringLiteral("businesses")).select(QStringLiteral("settings"));
@@ -169,7 +171,7 @@ AsyncValue<QList<Product>> buildProducts(Ref& ref) {
     // A failed or reloading operations stream keeps its last list, so stock figures stay usable.
     const std::optional<QList<OutboxOp>> ops = ref.watch(stockOpsProvider).valueOrNull();
     const std::optional<TiersByProduct> tiers = ref.watch(priceTiersProvider).valueOrNull();
-    const PendingQuantities pending = AppDatabase::pendingQuantities(ops.value_or(QList<OutboxOp>{}));
+    const PendingQuantities pending = ProductMirror::pendingQuantities(ops.value_or(QList<OutboxOp>{}));
 
     QList<Product> products;
     products.reserve(rows.valueOrNull()->size());
@@ -207,11 +209,13 @@ const StreamProvider<QList<OutboxOp>> unsyncedOpsProvider{
 const StreamProvider<TiersByProduct> priceTiersProvider{
     "priceTiers", [](Ref& ref, StreamSink<TiersByProduct> sink) {
         std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-        auto subscription = std::make_shared<Subscription>(db->watchValue(kv::tiers).listen(
-            [sink](const std::optional<KeyValue>& row) {
-                sink.add(parseTiers(row ? std::optional<QString>(row->value) : std::nullopt));
-            },
-            [sink](std::exception_ptr error) { sink.addError(error); }));
+        auto subscription = std::make_shared<Subscription>(
+            db->watchValue(kv::tiers.name())
+                .listen(
+                    [sink](const std::optional<KeyValue>& row) {
+                        sink.add(parseTiers(row ? std::optional<QString>(row->value) : std::nullopt));
+                    },
+                    [sink](std::exception_ptr error) { sink.addError(error); }));
         ref.onDispose([subscription] { subscription->cancel(); });
     }};
 

@@ -2,10 +2,10 @@
 
 #include "core/backend/backend_errors.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/json/json_decimal.h"
 #include "core/sync/outbox_kinds.h"
 #include "features/products/data/price_tiers.h"
+#include "features/products/data/product_keys.h"
 #include "features/products/data/product_refresh.h"
 
 #include <map>
@@ -46,6 +46,17 @@ QString originFor(const QDateTime& createdAt, const QDateTime& now, int attempts
     return attempts != 0 || late ? QStringLiteral("offline") : QStringLiteral("online");
 }
 
+QCoro::Task<QList<OutboxOp>> recentSaleOps(AppDatabase& db, QString businessId, QString userId) {
+    Query query;
+    query.where = Col(QStringLiteral("business_id")).eq(sqlText(businessId)) &&
+                  Col(QStringLiteral("user_id")).eq(sqlText(userId)) &&
+                  Col(QStringLiteral("kind")).eq(sqlText(QStringLiteral("create_sale"))) &&
+                  Col(QStringLiteral("status")).ne(sqlText(outboxStatusName(OutboxStatus::Failed)));
+    query.orderBy = {{QStringLiteral("created_at"), true}, {QStringLiteral("rowid"), true}};
+    query.limit = 200;
+    co_return co_await db.select(db.outboxOps, query);
+}
+
 QCoro::Task<> useCurrentPrices(SyncContext context, OutboxOp op, QString businessId) {
     AppDatabase& db = context.db;
     try {
@@ -59,7 +70,7 @@ QCoro::Task<> useCurrentPrices(SyncContext context, OutboxOp op, QString busines
     std::map<QString, Decimal> prices;
     for (const LocalProduct& product : co_await db.select(db.localProducts, query))
         prices[product.id] = product.priceCup;
-    const TiersByProduct tiers = parseTiers(co_await db.getValue(kv::tiers));
+    const TiersByProduct tiers = parseTiers(co_await db.getValue(kv::tiers.name()));
 
     if (payload.contains("p_items") && payload["p_items"].is_array()) {
         for (Json& item : payload["p_items"]) {

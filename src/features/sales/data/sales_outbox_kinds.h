@@ -8,6 +8,7 @@
 
 namespace verallo {
 
+class AppDatabase;
 class OutboxKindRegistry;
 struct SyncContext;
 
@@ -17,6 +18,9 @@ void registerSaleOutboxKinds(OutboxKindRegistry& registry);
 
 // "online" or "offline": how the server should record a sale queued at `createdAt`.
 QString originFor(const QDateTime& createdAt, const QDateTime& now, int attempts);
+
+// The user's most recent sales in the business that were not withdrawn, newest first, at most 200.
+QCoro::Task<QList<OutboxOp>> recentSaleOps(AppDatabase& db, QString businessId, QString userId);
 
 // The sync screen's "use current prices": re-prices the sale's lines from the freshly refreshed mirror and
 // tiers (the mirror as it stands when offline), then queues it again at once.
