@@ -5,11 +5,12 @@
 #include "app/root/verallo_app.h"
 #include "app/root/window_system_lifecycle.h"
 #include "core/analytics/analytics.h"
-#include "core/async/shared_future.h"
+#include "core/async/fire_and_forget.h"
 #include "core/backend/backend_client.h"
 #include "core/config/env.h"
 #include "core/feedback/feedback.h"
 #include "core/lifecycle/lifecycle_source.h"
+#include "core/logging/log.h"
 #include "core/state/state.h"
 #include "core/time/clock.h"
 #include "features/outbox_kinds.h"
@@ -101,10 +102,11 @@ QCoro::Task<> appMain() {
 
     co_await BackendClient::initialize(Env::apiUrl());
     registerOutboxKinds();
-    SharedFuture<void>::start(Feedback::preload());
-    SharedFuture<void>::start(countStart());
-    SharedFuture<void>::start(stageUpdate());
-    stagingTimer() = appClock().periodic(kStagingEvery, [] { SharedFuture<void>::start(stageUpdate()); });
+    fireAndForget(Feedback::preload(), lcApp(), "preparing the sound engine");
+    fireAndForget(countStart(), lcNetwork(), "counting the start");
+    fireAndForget(stageUpdate(), lcNetwork(), "staging the update");
+    stagingTimer() = appClock().periodic(
+        kStagingEvery, [] { fireAndForget(stageUpdate(), lcNetwork(), "staging the update"); });
     installDesktopNotificationServices();
 
     rootScope() = std::make_unique<ProviderContainer>();

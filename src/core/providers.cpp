@@ -1,11 +1,13 @@
 #include "core/providers.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/notifications/firebase_push.h"
 #include "core/notifications/push_service.h"
 #include "core/sync/sync_service.h"
@@ -81,9 +83,7 @@ bool refusesCredentials(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const PostgrestException& e) {
-        const QString code = e.code().value_or(QString());
-        return code.startsWith(QLatin1String("PGRST3")) || code == QLatin1String("401") ||
-               code == QLatin1String("28000");
+        return verallo::refusesCredentials(e);
     } catch (...) {
         return false;
     }
@@ -174,6 +174,8 @@ QCoro::Task<std::optional<Json>> readMembershipMap(BackendClient* backend, std::
         try {
             co_await db->setValue(key, qstr(fresh->dump()));
         } catch (...) {
+            qCWarning(lcDatabase).noquote()
+                << "membership copy not stored:" << errorLogText(std::current_exception());
         }
         co_return fresh;
     }
@@ -184,6 +186,9 @@ QCoro::Task<std::optional<Json>> readMembershipMap(BackendClient* backend, std::
     try {
         stored = co_await db->getValue(key);
     } catch (...) {
+        // Without a copy the server's failure below is what the caller gets.
+        qCWarning(lcDatabase).noquote()
+            << "membership copy unreadable:" << errorLogText(std::current_exception());
     }
     if (auto copy = usableCopy(stored))
         co_return copy;
@@ -193,7 +198,7 @@ QCoro::Task<std::optional<Json>> readMembershipMap(BackendClient* backend, std::
 std::shared_ptr<AppDatabase> openAppDatabase(Ref& ref, const QString& filePath) {
     auto db = std::make_shared<AppDatabase>(filePath);
     // The close runs on after the container let go; the task keeps the database alive until it is done.
-    ref.onDispose([db] { SharedFuture<void>::start(closeDatabase(db)); });
+    ref.onDispose([db] { fireAndForget(closeDatabase(db), lcDatabase(), "closing the database"); });
     return db;
 }
 
@@ -249,7 +254,7 @@ const Provider<std::optional<QString>> pushWatcherProvider{
         const std::optional<QString> userId = ref.watch(currentUserIdProvider);
         if (userId) {
             std::shared_ptr<PushService> service = ref.watch(pushServiceProvider);
-            SharedFuture<void>::start(service->signedIn(), service);
+            fireAndForget(service->signedIn(), lcApp(), "registering for push messages", service);
         }
         return userId;
     }};

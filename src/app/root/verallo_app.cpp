@@ -7,11 +7,13 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_mode.h"
 #include "core/analytics/analytics.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
 #include "core/feedback/feedback_prefs.h"
+#include "core/logging/log.h"
 #include "core/notifications/push_service.h"
 #include "core/notifications/system_notifier.h"
 #include "core/providers.h"
@@ -69,6 +71,9 @@ QCoro::Task<> writeEmptyInvite(std::shared_ptr<AppDatabase> db) {
     try {
         co_await db->setValue(kv::pendingInvite.name(), QString());
     } catch (...) {
+        // At worst an old invitation is offered again at the next sign-in.
+        qCWarning(lcDatabase).noquote()
+            << "invitation not cleared:" << errorLogText(std::current_exception());
     }
 }
 
@@ -87,8 +92,11 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     if (!m_sync.start)
         m_sync.start = [this](const QString& businessId) {
             try {
-                SharedFuture<void>::start(m_container.read(syncServiceProvider)->start(businessId));
+                fireAndForget(m_container.read(syncServiceProvider)->start(businessId), lcSync(),
+                              "starting the sync");
             } catch (...) {
+                // No backend or database in this run: nothing to sync.
+                qCWarning(lcSync).noquote() << "sync not started:" << errorLogText(std::current_exception());
             }
         };
     if (!m_sync.run)
@@ -96,6 +104,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
             try {
                 m_container.read(syncServiceProvider)->run(businessId, force);
             } catch (...) {
+                qCWarning(lcSync).noquote() << "sync pass not run:" << errorLogText(std::current_exception());
             }
         };
 
@@ -115,7 +124,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
             refreshLive();
     });
 
-    SharedFuture<void>::start(settleSession());
+    fireAndForget(settleSession(), lcAuth(), "settling the session");
 
     try {
         std::shared_ptr<PushService> push = m_container.read(pushServiceProvider);
@@ -133,7 +142,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
             if (auto service = weakPush.lock())
                 co_await service->signingOut();
         });
-        SharedFuture<void>::start(startPush(push));
+        fireAndForget(startPush(push), lcApp(), "starting push messages");
     } catch (...) {
         // No push service on this platform or in this run: nothing to wire.
     }
@@ -142,7 +151,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
         currentUserIdProvider,
         [this](const std::optional<QString>& userId) {
             if (userId)
-                SharedFuture<void>::start(redeemPendingInvite(m_container));
+                fireAndForget(redeemPendingInvite(m_container), lcNetwork(), "redeeming the invitation");
         },
         true);
     m_watch.listen(currentUserIdProvider, [this](const std::optional<std::optional<QString>>& previous,
@@ -160,6 +169,8 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     try {
         m_watch.listen(pushWatcherProvider, keep);
     } catch (...) {
+        // The program runs without push messages.
+        qCWarning(lcApp).noquote() << "push messages not watched:" << errorLogText(std::current_exception());
     }
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &VeralloApp::setApplicationState);
@@ -195,7 +206,7 @@ void VeralloApp::setApplicationState(Qt::ApplicationState state) {
         return;
     if (state != Qt::ApplicationActive) {
         if (previous == Qt::ApplicationActive)
-            SharedFuture<void>::start(flushCounters());
+            fireAndForget(flushCounters(), lcNetwork(), "sending usage counts");
         return;
     }
     m_container.invalidate(requireShiftProvider);
@@ -280,10 +291,11 @@ void VeralloApp::rebuild() {
 
 void VeralloApp::onUserChanged(const std::optional<QString>& previous, const std::optional<QString>& next) {
     if (previous && !next)
-        SharedFuture<void>::start(writeEmptyInvite(m_container.read(databaseProvider)));
+        fireAndForget(writeEmptyInvite(m_container.read(databaseProvider)), lcDatabase(),
+                      "clearing the invitation");
     if (previous == next)
         return;
-    SharedFuture<void>::start(clearUserCaches());
+    fireAndForget(clearUserCaches(), lcDatabase(), "clearing the user's caches");
     m_container.invalidate(cartProvider);
 }
 
@@ -293,7 +305,7 @@ void VeralloApp::onMembershipChanged() {
         return;
     if (m_sync.start)
         m_sync.start((*membership)->businessId());
-    SharedFuture<void>::start(showTutorialOnce());
+    fireAndForget(showTutorialOnce(), lcApp(), "showing the tutorial");
 }
 
 QCoro::Task<> VeralloApp::settleSession() {
@@ -320,6 +332,8 @@ QCoro::Task<> VeralloApp::clearUserCaches() {
         std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
         co_await db->clearCaches();
     } catch (...) {
+        // The next user never reads another's copies: each copy's key names its business.
+        qCWarning(lcDatabase).noquote() << "caches not cleared:" << errorLogText(std::current_exception());
     }
     if (alive.lock() && *alive.lock())
         container->notifier(routeHoldProvider).release();
@@ -346,6 +360,9 @@ QCoro::Task<> VeralloApp::showTutorialOnce() {
         if (userId)
             tutorialDone = (co_await db->getValue(tutorialKey(*userId))).has_value();
     } catch (...) {
+        // Unknown counts as not done: the tutorial shows once more.
+        qCWarning(lcDatabase).noquote()
+            << "tutorial state unreadable:" << errorLogText(std::current_exception());
     }
     if (!mounted())
         co_return;
@@ -368,7 +385,7 @@ QCoro::Task<> VeralloApp::showTutorialOnce() {
                 router->push(QStringLiteral("/configuracion-inicial")));
     }
     if (mounted())
-        SharedFuture<void>::start(maybeStartTour(*container, tutorialDone));
+        fireAndForget(maybeStartTour(*container, tutorialDone), lcApp(), "starting the tour");
 }
 
 QCoro::Task<bool> VeralloApp::locationMissing() {

@@ -10,6 +10,7 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_intro.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "features/updates/update_service.h"
 
 #include <QKeyEvent>
@@ -37,7 +38,7 @@ protected:
 };
 
 void logUpdateFailure(std::exception_ptr error) {
-    qWarning("update check failed: %s", qUtf8Printable(errorText(error)));
+    qCWarning(lcNetwork).noquote() << "update check failed:" << errorLogText(error);
 }
 
 // The shell may be gone at every resumption; the service and the message sink are not the shell's.

@@ -1,5 +1,7 @@
 #include "core/analytics/analytics.h"
 
+#include "core/logging/log.h"
+
 #include "core/async/shared_future.h"
 #include "core/async/timeout.h"
 #include "core/config/env.h"
@@ -136,6 +138,8 @@ QCoro::Task<> Analytics::send() {
     } catch (...) {
         if (alive.expired())
             co_return;
+        // The counts stay queued for the next send.
+        qCWarning(lcNetwork).noquote() << "usage counts not sent:" << errorLogText(std::current_exception());
     }
     m_sending = false;
 }

@@ -161,7 +161,7 @@ QCoro::Task<HttpAnswer> BackendClient::send(QByteArray method, QUrl url, SendOpt
             request.setRawHeader("content-type", "application/json");
 
         HttpAnswer answer = co_await transfer(request, method, body);
-        if (answer.status != 401 || attempt > 0 || !token || options.bearer)
+        if (answer.status != HttpStatus::Unauthorized || attempt > 0 || !token || options.bearer)
             co_return answer;
         if (!co_await auth().refreshAfter401(*token))
             co_return answer;
@@ -225,7 +225,7 @@ Json BackendClient::decode(const HttpAnswer& answer) {
 
 PostgrestException BackendClient::errorOf(const HttpAnswer& answer) {
     const Json body = decode(answer);
-    const QString status = QString::number(answer.status);
+    const QString status = answer.status.toString();
     if (!body.is_object())
         return PostgrestException(answer.reasonPhrase, status);
 
@@ -250,7 +250,7 @@ QCoro::Task<Json> callProcedure(BackendClient* client, QUrl address, Json params
     BackendClient::SendOptions options;
     options.jsonBody = std::move(params);
     const HttpAnswer answer = co_await client->send("POST", address, std::move(options));
-    if (answer.status >= 400)
+    if (answer.status.isError())
         throw BackendClient::errorOf(answer);
     co_return BackendClient::decode(answer);
 }

@@ -18,7 +18,7 @@ QString textOf(const Json& value) {
 }
 
 void check(const HttpAnswer& answer) {
-    if (answer.status < 400)
+    if (!answer.status.isError())
         return;
     const Json body = BackendClient::decode(answer);
     QString message = answer.reasonPhrase;

@@ -5,6 +5,7 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 
 #include <QNetworkRequest>
 #include <QUrlQuery>
@@ -178,6 +179,9 @@ public:
             try {
                 socket->close();
             } catch (...) {
+                // The room is stopping either way.
+                qCDebug(lcNetwork).noquote()
+                    << "realtime close failed:" << errorLogText(std::current_exception());
             }
         }
         if (auto interrupt = std::exchange(m_interrupt, nullptr))
@@ -222,6 +226,8 @@ private:
                 listener(event);
             } catch (...) {
                 // One listener's fault must not cost the others their events, nor the room its connection.
+                qCWarning(lcNetwork).noquote() << "realtime listener failed on" << event.type << ":"
+                                               << errorLogText(std::current_exception());
             }
         }
     }
@@ -235,6 +241,8 @@ private:
                 co_await attempt(delay, firstDelay);
             } catch (...) {
                 // Refusals, lost networks and time-outs are all met the same way: wait and try again.
+                qCInfo(lcNetwork).noquote()
+                    << "realtime connection lost:" << errorLogText(std::current_exception());
             }
             if (m_stopped)
                 break;

@@ -5,6 +5,7 @@
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/feedback/feedback.h"
+#include "core/logging/log.h"
 
 namespace verallo {
 
@@ -67,6 +68,7 @@ QCoro::Task<> FeedbackPrefsController::load(int generation) {
         Feedback::setSwitches(loaded.haptics, loaded.sound);
     } catch (...) {
         // The defaults already published stay.
+        qCWarning(lcApp).noquote() << "cue switches unreadable:" << errorLogText(std::current_exception());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/notifications/push_service.h"
 
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "core/notifications/system_notifier.h"
 
 #include <QHash>
@@ -71,6 +73,7 @@ QCoro::Task<> PushService::runStart() {
     try {
         active = co_await m_client->init();
     } catch (...) {
+        qCInfo(lcApp).noquote() << "push messaging unavailable:" << errorLogText(std::current_exception());
         active = false;
     }
     if (!*alive)
@@ -83,6 +86,8 @@ QCoro::Task<> PushService::runStart() {
     try {
         launchData = co_await m_client->initialData();
     } catch (...) {
+        // The program opens where it would without a message.
+        qCWarning(lcApp).noquote() << "launch message unreadable:" << errorLogText(std::current_exception());
     }
     if (*alive && launchData)
         openRoute(routeOf(*launchData));
@@ -92,10 +97,11 @@ void PushService::listen() {
     m_subscriptions.push_back(m_client->onTokenRefresh([this](const QString& token) {
         m_token = token;
         if (m_signedIn && !token.isEmpty())
-            registerToken(token);
+            fireAndForget(registerToken(token), lcNetwork(), "registering the push token");
     }));
-    m_subscriptions.push_back(
-        m_client->onMessage([this](const PushMessage& message) { showSafely(message); }));
+    m_subscriptions.push_back(m_client->onMessage([this](const PushMessage& message) {
+        fireAndForget(showSafely(message), lcApp(), "showing a push message");
+    }));
     m_subscriptions.push_back(
         m_client->onMessageOpened([this](const PushData& data) { openRoute(routeOf(data)); }));
 }
@@ -107,6 +113,8 @@ QCoro::Task<> PushService::showSafely(PushMessage message) {
         if (show)
             co_await show(std::move(message));
     } catch (...) {
+        // A message that cannot be shown must not take the listener down with it.
+        qCWarning(lcApp).noquote() << "push message not shown:" << errorLogText(std::current_exception());
     }
 }
 
@@ -116,6 +124,9 @@ QCoro::Task<> PushService::registerToken(QString token) {
         co_await rpc(QStringLiteral("register_push_token"),
                      Json{{"p_token", sstr(token)}, {"p_platform", "android"}, {"p_app", "verallo"}});
     } catch (...) {
+        // The next sign-in or token refresh registers again.
+        qCWarning(lcNetwork).noquote()
+            << "push token not registered:" << errorLogText(std::current_exception());
     }
 }
 
@@ -131,6 +142,7 @@ QCoro::Task<> PushService::signedIn() {
         if (*alive)
             m_token = token;
     } catch (...) {
+        qCWarning(lcApp).noquote() << "push token unavailable:" << errorLogText(std::current_exception());
     }
     if (!*alive)
         co_return;
@@ -141,6 +153,8 @@ QCoro::Task<> PushService::signedIn() {
     try {
         co_await m_client->subscribe(QString::fromLatin1(kTopic));
     } catch (...) {
+        qCWarning(lcNetwork).noquote()
+            << "push topic not subscribed:" << errorLogText(std::current_exception());
     }
 }
 
@@ -154,6 +168,9 @@ QCoro::Task<> PushService::signingOut() {
         try {
             co_await rpc(QStringLiteral("unregister_push_token"), Json{{"p_token", sstr(*m_token)}});
         } catch (...) {
+            // Signing out goes on; the server drops tokens that stop working.
+            qCWarning(lcNetwork).noquote()
+                << "push token not unregistered:" << errorLogText(std::current_exception());
         }
     }
     if (!*alive || !m_active)
@@ -161,6 +178,7 @@ QCoro::Task<> PushService::signingOut() {
     try {
         co_await m_client->unsubscribe(QString::fromLatin1(kTopic));
     } catch (...) {
+        qCWarning(lcNetwork).noquote() << "push topic not left:" << errorLogText(std::current_exception());
     }
 }
 

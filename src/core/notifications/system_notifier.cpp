@@ -1,5 +1,6 @@
 #include "core/notifications/system_notifier.h"
 
+#include "core/logging/log.h"
 #include "core/time/business_time.h"
 #include "core/time/clock.h"
 
@@ -64,6 +65,8 @@ QCoro::Task<> SystemNotifier::runInit() {
         auto platform = m_platform;
         m_ready = co_await platform->initialize(notificationChannel(), onTap);
     } catch (...) {
+        // Without a platform to show them, notifications are simply not offered.
+        qCWarning(lcApp).noquote() << "notifications unavailable:" << errorLogText(std::current_exception());
         m_ready = false;
     }
 }
@@ -78,6 +81,8 @@ void SystemNotifier::showNow(const Notification& notification) {
     try {
         m_platform->show(notification);
     } catch (...) {
+        // A notice that cannot be shown is lost; the work behind it is not.
+        qCWarning(lcApp).noquote() << "notification not shown:" << errorLogText(std::current_exception());
     }
 }
 
@@ -105,6 +110,7 @@ void SystemNotifier::cancel(int id) {
     try {
         m_platform->cancel(id);
     } catch (...) {
+        qCWarning(lcApp).noquote() << "notification not withdrawn:" << errorLogText(std::current_exception());
     }
 }
 
@@ -124,6 +130,9 @@ QCoro::Task<bool> SystemNotifier::notificationsAllowed() {
         auto platform = m_platform;
         answer = co_await platform->notificationsAllowed();
     } catch (...) {
+        // Unknown counts as allowed: the platform refuses on its own when it must.
+        qCInfo(lcApp).noquote() << "notification permission unknown:"
+                                << errorLogText(std::current_exception());
     }
     co_return answer.value_or(true);
 }
@@ -137,6 +146,8 @@ QCoro::Task<bool> SystemNotifier::requestPermission() {
         const std::optional<bool> answer = co_await platform->requestPermission();
         co_return answer.value_or(true);
     } catch (...) {
+        qCWarning(lcApp).noquote() << "notification permission not asked:"
+                                   << errorLogText(std::current_exception());
         co_return false;
     }
 }

@@ -31,6 +31,9 @@ struct SyncContext {
 // keeps the order, claiming, classification of refusals, backoff and reports; everything that depends on what
 // the operation means is here.
 struct OutboxKind {
+    // A kind that is sent as it is stored and needs nothing more; set the hooks that apply after.
+    OutboxKind(QString kind, QString procedure) : kind(std::move(kind)), procedure(std::move(procedure)) {}
+
     // The row's "kind".
     QString kind;
     // The remote procedure the row is sent as.

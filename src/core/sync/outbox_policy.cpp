@@ -11,20 +11,19 @@ namespace {
 
 const QSet<QString>& conflictCodes() {
     static const QSet<QString> codes{
-        QStringLiteral("INSUFFICIENT_STOCK"),    QStringLiteral("PRICE_CHANGED"),
-        QStringLiteral("PRODUCT_INACTIVE"),      QStringLiteral("PRODUCT_NOT_FOUND"),
-        QStringLiteral("INVALID_EXCHANGE_RATE"), QStringLiteral("INVALID_DISCOUNT"),
-        QStringLiteral("DISCOUNT_NOT_ALLOWED"),
+        outboxCode::insufficientStock,  outboxCode::priceChanged,        outboxCode::productInactive,
+        outboxCode::productNotFound,    outboxCode::invalidExchangeRate, outboxCode::invalidDiscount,
+        outboxCode::discountNotAllowed,
     };
     return codes;
 }
 
 const QSet<QString>& finalCodes() {
     static const QSet<QString> codes{
-        QStringLiteral("NOT_AUTHENTICATED"), QStringLiteral("NOT_A_MEMBER"),
-        QStringLiteral("ADMIN_REQUIRED"),    QStringLiteral("INVALID_QUANTITY"),
-        QStringLiteral("EMPTY_CART"),        QStringLiteral("TOO_MANY_ITEMS"),
-        QStringLiteral("INVALID_ORIGIN"),    QStringLiteral("IDEMPOTENCY_KEY_REQUIRED"),
+        outboxCode::notAuthenticated, outboxCode::notAMember,
+        outboxCode::adminRequired,    outboxCode::invalidQuantity,
+        outboxCode::emptyCart,        outboxCode::tooManyItems,
+        outboxCode::invalidOrigin,    outboxCode::idempotencyKeyRequired,
     };
     return codes;
 }

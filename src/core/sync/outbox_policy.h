@@ -6,6 +6,29 @@
 
 namespace verallo {
 
+// The business codes a refused outbox row may answer with, as the server writes them in the error message.
+namespace outboxCode {
+// Conflicts: the user can resolve them.
+inline const QString insufficientStock = QStringLiteral("INSUFFICIENT_STOCK");
+inline const QString priceChanged = QStringLiteral("PRICE_CHANGED");
+inline const QString productInactive = QStringLiteral("PRODUCT_INACTIVE");
+inline const QString productNotFound = QStringLiteral("PRODUCT_NOT_FOUND");
+inline const QString invalidExchangeRate = QStringLiteral("INVALID_EXCHANGE_RATE");
+inline const QString invalidDiscount = QStringLiteral("INVALID_DISCOUNT");
+inline const QString discountNotAllowed = QStringLiteral("DISCOUNT_NOT_ALLOWED");
+// Final: the row can never succeed unchanged.
+inline const QString notAuthenticated = QStringLiteral("NOT_AUTHENTICATED");
+inline const QString notAMember = QStringLiteral("NOT_A_MEMBER");
+inline const QString adminRequired = QStringLiteral("ADMIN_REQUIRED");
+inline const QString invalidQuantity = QStringLiteral("INVALID_QUANTITY");
+inline const QString emptyCart = QStringLiteral("EMPTY_CART");
+inline const QString tooManyItems = QStringLiteral("TOO_MANY_ITEMS");
+inline const QString invalidOrigin = QStringLiteral("INVALID_ORIGIN");
+inline const QString idempotencyKeyRequired = QStringLiteral("IDEMPOTENCY_KEY_REQUIRED");
+// Written by this client: a row of a kind no feature registered.
+inline const QString unknownKind = QStringLiteral("UNKNOWN_KIND");
+} // namespace outboxCode
+
 // What the sync service does with a queued operation after the server refused it.
 enum class SyncOutcome {
     conflict, // the user can resolve it (stock, price, discount...)

@@ -1,11 +1,13 @@
 #include "core/sync/sync_service.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/realtime_hub.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 
 #include <map>
 
@@ -18,13 +20,6 @@ const QString kDiscarded = QStringLiteral("Descartada por el usuario");
 // A forced pass takes every pending row, whatever its next attempt time.
 QDateTime farFuture() {
     return QDateTime(QDate(2200, 1, 1), QTime(0, 0), Qt::UTC);
-}
-
-QCoro::Task<> ignoringErrors(QCoro::Task<> task) {
-    try {
-        co_await task;
-    } catch (...) {
-    }
 }
 
 QString jsonText(const Json& value) {
@@ -107,7 +102,7 @@ QCoro::Task<> SyncService::start(QString businessId) {
         if (refresh.realtimeEvent.isEmpty())
             continue;
         m_throttles[refresh.name] = std::make_unique<RefreshThrottle>([this, name = refresh.name] {
-            QCoro::Task<> t = ignoringErrors(this->refresh(name, m_business));
+            fireAndForget(this->refresh(name, m_business), lcSync(), "a realtime refresh");
         });
     }
     if (m_realtimeEvents && !m_throttles.empty())
@@ -120,7 +115,7 @@ QCoro::Task<> SyncService::start(QString businessId) {
         co_await m_db.recoverInterrupted();
     if (alive.expired())
         co_return;
-    QCoro::Task<> purge = ignoringErrors(m_db.purgeOldOps());
+    fireAndForget(m_db.purgeOldOps(), lcSync(), "purging old outbox rows");
     run(businessId);
 }
 
@@ -248,6 +243,8 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
                 co_return report;
         }
     } catch (...) {
+        qCInfo(lcSync).noquote() << "refresh after the pass failed:"
+                                 << errorLogText(std::current_exception());
         refreshed = false;
     }
     if (alive.expired())
@@ -270,7 +267,8 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipe
     // The kind column comes from a local file: only the registered kinds reach the server.
     const OutboxKind* kind = m_kinds.find(op.kind);
     if (!kind)
-        co_return co_await fail(op, SyncOutcome::failed, QStringLiteral("UNKNOWN_KIND ") + op.kind);
+        co_return co_await fail(op, SyncOutcome::failed,
+                                outboxCode::unknownKind + QLatin1Char(' ') + op.kind);
 
     std::exception_ptr error;
     Json answer;
@@ -296,6 +294,8 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipe
             } catch (...) {
                 // The server has the operation: what the answer would have added locally comes with the
                 // next refresh, so the row is still synced.
+                qCWarning(lcSync).noquote()
+                    << op.kind << "answer not applied:" << errorLogText(std::current_exception());
             }
             if (alive.expired())
                 co_return Sent::retry;
@@ -407,7 +407,7 @@ QCoro::Task<int> SyncService::discard(QString opId) {
 
 QCoro::Task<> SyncService::forceWithNegativeStock(OutboxOp op, bool isAdmin) {
     if (!isAdmin)
-        throw StateError(QStringLiteral("ADMIN_REQUIRED"));
+        throw StateError(outboxCode::adminRequired);
     Json payload = outboxPayload(op.payload);
     payload["p_allow_negative"] = true;
     co_await m_db.requeueOp(op.id, qstr(payload.dump()));

@@ -408,7 +408,7 @@ void LoginScreen::refresh() {
     const bool help = !m_signUp && m_rejectedCode.has_value();
     m_helpCard->setVisible(help);
     if (help)
-        m_helpCard->setState(m_rejectedCode == QStringLiteral("password_invalidated"), withGoogle, m_busy);
+        m_helpCard->setState(m_rejectedCode == authCode::passwordInvalidated, withGoogle, m_busy);
     m_rememberBox->setChecked(m_remember);
     m_signUpBoxes->setVisible(m_signUp);
     m_mainButton->setLabel(m_signUp ? QStringLiteral("Crear cuenta") : QStringLiteral("Entrar"));
@@ -547,7 +547,7 @@ QCoro::Task<void> LoginScreen::submitFlow(QString email, QString password, bool 
             try {
                 co_await auth.signInWithPassword(email, password);
             } catch (const AuthException& error) {
-                if (error.code() != QStringLiteral("invalid_credentials"))
+                if (error.code() != authCode::invalidCredentials)
                     throw;
                 existingAccount = true;
             }
@@ -609,7 +609,7 @@ QCoro::Task<void> LoginScreen::googleFlow(bool signUp) {
         co_await auth.signInWithGoogle(signUp ? std::optional<QString>(BackendAuth::kTermsVersion)
                                               : std::nullopt);
     } catch (const AuthException& error) {
-        termsRequired = error.code() == QStringLiteral("terms_required");
+        termsRequired = error.code() == authCode::termsRequired;
         if (!termsRequired)
             failure = std::current_exception();
     } catch (...) {
@@ -636,7 +636,7 @@ QCoro::Task<void> LoginScreen::googleFlow(bool signUp) {
         try {
             std::rethrow_exception(failure);
         } catch (const AuthException& error) {
-            unavailable = error.statusCode() == QStringLiteral("503");
+            unavailable = error.statusCode() == HttpStatus::ServiceUnavailable;
         } catch (...) {
         }
         if (unavailable) {

@@ -240,7 +240,7 @@ QCoro::Task<void> RecoverPasswordSheet::resetFlow(QString email, QString code, Q
         try {
             session = co_await client.auth().verifyRecoveryCode(email, code);
         } catch (const AuthException& error) {
-            expired = error.code() == QStringLiteral("otp_expired");
+            expired = error.code() == authCode::otpExpired;
             failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();

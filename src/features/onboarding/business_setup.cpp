@@ -3,6 +3,7 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/json/json.h"
+#include "core/logging/log.h"
 
 #include <QUuid>
 
@@ -32,6 +33,8 @@ QCoro::Task<void> signOutOf(BackendClient* backend) {
     try {
         co_await backend->auth().signOut();
     } catch (...) {
+        // Signing out ends the local session whatever the server says; nothing is left to undo.
+        qCWarning(lcAuth).noquote() << "sign-out failed:" << errorLogText(std::current_exception());
     }
 }
 

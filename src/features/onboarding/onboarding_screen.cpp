@@ -10,6 +10,7 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/accessibility/accessibility_keys.h"
 #include "features/catalog/ui/location_picker.h"
@@ -236,6 +237,8 @@ QCoro::Task<void> OnboardingScreen::create() {
                 co_await container->read(databaseProvider)
                     ->setValue(kv::uiMode(*userId).name(), QStringLiteral("basic"));
             } catch (...) {
+                qCWarning(lcDatabase).noquote()
+                    << "interface mode not stored:" << errorLogText(std::current_exception());
             }
         }
         container->invalidate(membershipProvider);

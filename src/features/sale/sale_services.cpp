@@ -3,6 +3,7 @@
 #include "core/backend/backend_client.h"
 #include "core/cache/cached_fetch.h"
 #include "core/database/app_database.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
@@ -55,6 +56,9 @@ QCoro::Task<PaymentConfig> readPaymentConfig(BackendClient* backend, std::shared
                 *db, QStringLiteral("payments:") + id, [backend, id] { return fetchRates(backend, id); });
             config = PaymentConfig::fromJson(cached.value);
         } catch (...) {
+            // Neither the server nor a copy: the plain configuration lets the user sell.
+            qCWarning(lcNetwork).noquote()
+                << "payment settings unavailable:" << errorLogText(std::current_exception());
             config = PaymentConfig{};
         }
     }
@@ -95,6 +99,8 @@ QCoro::Task<> CartNotifier::restore() {
     try {
         kept = co_await db->getValue(kv::cart.name());
     } catch (...) {
+        // The cart starts empty.
+        qCWarning(lcDatabase).noquote() << "kept cart unreadable:" << errorLogText(std::current_exception());
     }
     if (alive.expired() || !kept || !state().isEmpty())
         co_return;

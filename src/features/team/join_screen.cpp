@@ -1,7 +1,9 @@
 #include "features/team/join_screen.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/team/team_keys.h"
 
@@ -16,6 +18,8 @@ QCoro::Task<> keepInvite(std::shared_ptr<AppDatabase> db, QString code) {
     try {
         co_await db->setValue(kv::pendingInvite.name(), code);
     } catch (...) {
+        // The user can open the invitation link again.
+        qCWarning(lcDatabase).noquote() << "invitation not kept:" << errorLogText(std::current_exception());
     }
 }
 
@@ -24,7 +28,8 @@ QCoro::Task<> keepInvite(std::shared_ptr<AppDatabase> db, QString code) {
 JoinScreen::JoinScreen(ProviderContainer& container, QString code, QWidget* parent)
     : QWidget(parent), m_code(std::move(code)) {
     setObjectName(QStringLiteral("joinScreen"));
-    SharedFuture<void>::start(keepInvite(container.read(databaseProvider), m_code));
+    fireAndForget(keepInvite(container.read(databaseProvider), m_code), lcDatabase(),
+                  "keeping the invitation");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     auto* label = new QLabel(this);

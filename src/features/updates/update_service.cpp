@@ -7,6 +7,7 @@
 #include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 #include "core/config/env.h"
+#include "core/logging/log.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,6 +105,7 @@ QCoro::Task<void> checkNow(QWidget* contextArg, AppDatabase* database) {
         latest = co_await service.fetchLatest();
     } catch (...) {
         // An unreadable release server reads as no answer.
+        qCWarning(lcNetwork).noquote() << "update check failed:" << errorLogText(std::current_exception());
         latest.reset();
     }
     if (!context)

@@ -6,6 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/sync/sync_service.h"
 #include "core/time/clock.h"
@@ -100,6 +101,9 @@ QCoro::Task<> requireMembership(std::shared_ptr<AppDatabase> db, QString userId,
             const Json map = Json::parse(sstr(*stored));
             member = map.is_object() && map.value("business_id", Json(nullptr)) == sstr(businessId);
         } catch (const Json::exception&) {
+            // An unreadable copy proves no membership: refused below.
+            qCWarning(lcDatabase).noquote()
+                << "membership copy unreadable:" << errorLogText(std::current_exception());
         }
     }
     if (!member)
@@ -117,6 +121,8 @@ QCoro::Task<bool> queueOp(BackendClient* client, std::shared_ptr<AppDatabase> db
         co_await timeout(sync->run(businessId, true), ProductRepository::kQueueWait);
     } catch (...) {
         // Slow or unreachable: the run goes on by itself and the row read below says where things stand.
+        qCInfo(lcSync).noquote() << kind
+                                 << "not confirmed in time:" << errorLogText(std::current_exception());
     }
     const std::optional<OutboxOp> op = co_await db->findOp(opId);
     if (!op)

@@ -5,6 +5,7 @@
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/sync/sync_service.h"
 #include "features/products/data/product_keys.h"
 
@@ -102,6 +103,7 @@ QCoro::Task<QList<ProductCategory>> buildCategories(Ref& ref) {
         co_await db->setValue(key, qstr(answer.dump()));
     } catch (...) {
         // Offline, slow or refused: the copy answers below.
+        qCInfo(lcNetwork).noquote() << "categories not fetched:" << errorLogText(std::current_exception());
     }
     if (fresh)
         co_return *fresh;
@@ -110,6 +112,9 @@ QCoro::Task<QList<ProductCategory>> buildCategories(Ref& ref) {
         if (stored)
             co_return decodeCategories(Json::parse(sstr(*stored)));
     } catch (...) {
+        // No usable copy: no categories rather than no product screen.
+        qCWarning(lcDatabase).noquote()
+            << "categories copy unreadable:" << errorLogText(std::current_exception());
     }
     co_return QList<ProductCategory>{};
 }
@@ -135,6 +140,8 @@ QCoro::Task<QString> buildCostMethod(Ref& ref) {
         method = methodOf(row.value("settings", Json(nullptr)));
         co_await db->setValue(key, *method);
     } catch (...) {
+        // Offline or refused: the stored choice answers below.
+        qCInfo(lcNetwork).noquote() << "cost method not fetched:" << errorLogText(std::current_exception());
     }
     if (method)
         co_return *method;
@@ -143,6 +150,9 @@ QCoro::Task<QString> buildCostMethod(Ref& ref) {
         if (stored == kLast)
             co_return kLast;
     } catch (...) {
+        // The average is the method a business starts with.
+        qCWarning(lcDatabase).noquote()
+            << "cost method copy unreadable:" << errorLogText(std::current_exception());
     }
     co_return kAverage;
 }

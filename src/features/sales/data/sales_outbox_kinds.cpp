@@ -3,6 +3,7 @@
 #include "core/backend/backend_errors.h"
 #include "core/database/app_database.h"
 #include "core/json/json_decimal.h"
+#include "core/logging/log.h"
 #include "core/sync/outbox_kinds.h"
 #include "features/products/data/price_tiers.h"
 #include "features/products/data/product_keys.h"
@@ -15,6 +16,8 @@ namespace verallo {
 namespace {
 
 constexpr qint64 kOfflineAgeMs = 60'000;
+// The server's refusal of a sale time it does not believe.
+const QString kInvalidSoldAt = QStringLiteral("INVALID_SOLD_AT");
 
 void addOrigin(const OutboxOp& op, Json& payload) {
     payload["p_origin"] = sstr(originFor(op.createdAt, appClock().now(), static_cast<int>(op.attempts)));
@@ -22,7 +25,7 @@ void addOrigin(const OutboxOp& op, Json& payload) {
 
 // The server distrusts this device's clock: it stamps the sale itself.
 std::optional<Json> withoutSaleTime(const PostgrestException& refusal, const Json& sent) {
-    if (!refusal.message().contains(QLatin1String("INVALID_SOLD_AT")) || !sent.contains("p_sold_at") ||
+    if (!refusal.message().contains(kInvalidSoldAt) || !sent.contains("p_sold_at") ||
         sent["p_sold_at"].is_null())
         return std::nullopt;
     Json mended = sent;
@@ -63,6 +66,8 @@ QCoro::Task<> useCurrentPrices(SyncContext context, OutboxOp op, QString busines
         co_await refreshProducts(db, context.client, businessId);
     } catch (...) {
         // Offline: the mirror as it stands is the best price list there is.
+        qCInfo(lcSync).noquote() << "prices not refreshed before re-pricing:"
+                                 << errorLogText(std::current_exception());
     }
     Json payload = outboxPayload(op.payload);
     Query query;
