@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < saleCount; ++i) {
             const QString key = newKey();
             await(db.enqueue(
-                OutboxOpsCompanion::insert(key, shop.businessId, shop.userId, QStringLiteral("create_sale"),
-                                           qstr(salePayload(shop, productId, key).dump()), now, now)));
+                OutboxOpChanges::insert(key, shop.businessId, shop.userId, QStringLiteral("create_sale"),
+                                        qstr(salePayload(shop, productId, key).dump()), now, now)));
         }
         QElapsedTimer timer;
         timer.start();

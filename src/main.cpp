@@ -41,8 +41,8 @@ std::unique_ptr<ProviderContainer>& rootScope() {
 }
 
 // Lives as long as the process.
-TimerHandle& stagingTimer() {
-    static TimerHandle timer;
+CancelHandle& stagingTimer() {
+    static CancelHandle timer;
     return timer;
 }
 

@@ -7,6 +7,7 @@
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
 #include "core/logging/log.h"
 #include "core/notifications/firebase_push.h"
 #include "core/notifications/push_service.h"
@@ -26,29 +27,18 @@ constexpr Millis kMembershipLimit{10000};
 const QString kMembershipSelect =
     QStringLiteral("business_id, role, created_at, businesses(name, timezone, tz_rules)");
 
-QString requiredText(const Json& map, const char* key) {
-    auto it = map.find(key);
-    if (it == map.end() || !it->is_string())
-        throw FormatException(QStringLiteral("Membership without a readable \"%1\"").arg(QLatin1String(key)));
-    return qstr(it->get<std::string>());
-}
+const QString kMembership = QStringLiteral("Membership");
 
 Json field(const Json& object, const char* key) {
     return object.is_object() ? object.value(key, Json(nullptr)) : Json(nullptr);
 }
 
-// Creation times arrive with any UTC offset; only the instants compare. A time without an offset is the
-// server's UTC.
+// Creation times arrive with any UTC offset; only the instants compare.
 std::optional<QDateTime> createdAt(const Json& row) {
-    const Json value = field(row, "created_at");
-    if (!value.is_string())
+    const auto parsed = parseServerTime(field(row, "created_at"));
+    if (!parsed)
         return std::nullopt;
-    QDateTime parsed = QDateTime::fromString(qstr(value.get<std::string>()), Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        return std::nullopt;
-    if (parsed.timeSpec() == Qt::LocalTime)
-        parsed = QDateTime(parsed.date(), parsed.time(), Qt::UTC);
-    return parsed.toUTC();
+    return parsed->toUTC();
 }
 
 // The oldest membership whose business row came along; rows with an unreadable creation time go last.
@@ -139,8 +129,8 @@ Membership Membership::parse(const Json& map) {
         zone = qstr(timezone.get<std::string>());
     else if (!timezone.is_null())
         throw FormatException(QStringLiteral("Membership without a readable \"timezone\""));
-    return Membership(zone, requiredText(map, "business_id"), requiredText(map, "name"),
-                      requiredText(map, "role"));
+    return Membership(zone, requiredText(map, "business_id", kMembership),
+                      requiredText(map, "name", kMembership), requiredText(map, "role", kMembership));
 }
 
 Membership Membership::fromJson(const Json& map) {
@@ -207,7 +197,7 @@ const Provider<BackendClient*> backendProvider{"backend", [](Ref&) { return &Bac
 const StreamProvider<AuthState> authStateProvider{
     "authState", [](Ref& ref, StreamSink<AuthState> sink) {
         BackendClient* backend = ref.watch(backendProvider);
-        auto subscription = std::make_shared<AuthSubscription>(
+        auto subscription = std::make_shared<CancelHandle>(
             backend->auth().onAuthStateChange([sink] { sink.add(AuthState{}); }));
         ref.onDispose([subscription] { subscription->cancel(); });
     }};

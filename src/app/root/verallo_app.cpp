@@ -179,7 +179,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
 }
 
 VeralloApp::~VeralloApp() {
-    *m_alive = false;
+    m_alive.end();
     // The router belongs to its provider: it outlives this frame.
     if (m_router) {
         m_router->hide();
@@ -309,7 +309,7 @@ void VeralloApp::onMembershipChanged() {
 }
 
 QCoro::Task<> VeralloApp::settleSession() {
-    std::weak_ptr<bool> alive = m_alive;
+    const auto alive = m_alive.watch();
     ProviderContainer* container = &m_container;
     try {
         std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
@@ -320,12 +320,12 @@ QCoro::Task<> VeralloApp::settleSession() {
     } catch (...) {
         // The session stays; the sign-out keeps its own failures.
     }
-    if (alive.lock() && *alive.lock())
+    if (!alive.expired())
         container->notifier(routeHoldProvider).release();
 }
 
 QCoro::Task<> VeralloApp::clearUserCaches() {
-    std::weak_ptr<bool> alive = m_alive;
+    const auto alive = m_alive.watch();
     ProviderContainer* container = &m_container;
     container->notifier(routeHoldProvider).hold();
     try {
@@ -335,7 +335,7 @@ QCoro::Task<> VeralloApp::clearUserCaches() {
         // The next user never reads another's copies: each copy's key names its business.
         qCWarning(lcDatabase).noquote() << "caches not cleared:" << errorLogText(std::current_exception());
     }
-    if (alive.lock() && *alive.lock())
+    if (!alive.expired())
         container->notifier(routeHoldProvider).release();
 }
 
@@ -343,8 +343,8 @@ QCoro::Task<> VeralloApp::showTutorialOnce() {
     if (m_firstRunShown)
         co_return;
     m_firstRunShown = true;
-    std::weak_ptr<bool> alive = m_alive;
-    const auto mounted = [alive] { return alive.lock() && *alive.lock(); };
+    const auto alive = m_alive.watch();
+    const auto mounted = [alive] { return !alive.expired(); };
     ProviderContainer* container = &m_container;
     QPointer<Router> router = m_router;
 

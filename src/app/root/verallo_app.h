@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "core/async/alive_token.h"
 #include "core/time/clock.h"
 
 #include <QCoroTask>
@@ -72,7 +73,7 @@ private:
     ProviderWatcher m_watch;
     QWidget* m_column = nullptr;
     QPointer<Router> m_router;
-    TimerHandle m_liveTimer;
+    CancelHandle m_liveTimer;
     Qt::ApplicationState m_state = Qt::ApplicationActive;
     QFont m_baseFont;
     double m_textScale = 1.0;
@@ -81,7 +82,7 @@ private:
     bool m_highContrast = false;
     std::optional<std::pair<bool, bool>> m_appliedTheme;
     bool m_firstRunShown = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    AliveToken m_alive;
 };
 
 } // namespace verallo

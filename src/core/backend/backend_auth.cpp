@@ -5,6 +5,7 @@
 #include "core/backend/google_id_token_source.h"
 #include "core/backend/session_store.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
 #include "core/logging/log.h"
 #include "core/time/clock.h"
 
@@ -17,12 +18,6 @@ constexpr qint64 kRefreshMarginSeconds = 60;
 constexpr Millis kSignOutHookLimit{4000};
 constexpr Millis kLogoutLimit{5000};
 
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return qstr(value.get<std::string>());
-    return qstr(value.dump());
-}
-
 const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         auto it = object.find(key);
@@ -33,19 +28,6 @@ const Json* firstPresent(const Json& object, std::initializer_list<const char*> 
 }
 
 } // namespace
-
-AuthSubscription& AuthSubscription::operator=(AuthSubscription&& other) noexcept {
-    if (this != &other) {
-        cancel();
-        m_cancel = std::exchange(other.m_cancel, nullptr);
-    }
-    return *this;
-}
-
-void AuthSubscription::cancel() {
-    if (auto cancel = std::exchange(m_cancel, nullptr))
-        cancel();
-}
 
 BackendAuth::BackendAuth(BackendClient& client, std::shared_ptr<SecureSessionStore> store,
                          std::shared_ptr<GoogleIdTokenSource> googleIdTokens)
@@ -132,8 +114,8 @@ AuthException BackendAuth::errorOf(const HttpAnswer& answer) {
         return AuthException(answer.reasonPhrase, answer.status);
     const Json* message = firstPresent(body, {"msg", "message", "error_description", "error"});
     const Json* code = firstPresent(body, {"error_code", "code"});
-    return AuthException(message ? textOf(*message) : answer.reasonPhrase, answer.status,
-                         code ? std::optional<QString>(textOf(*code)) : std::nullopt);
+    return AuthException(message ? jsonText(*message) : answer.reasonPhrase, answer.status,
+                         code ? std::optional<QString>(jsonText(*code)) : std::nullopt);
 }
 
 QCoro::Task<ApiSession> BackendAuth::sessionFrom(HttpAnswer answer) {
@@ -176,12 +158,12 @@ void BackendAuth::emitState() {
     }
 }
 
-AuthSubscription BackendAuth::onAuthStateChange(std::function<void()> listener) {
+CancelHandle BackendAuth::onAuthStateChange(std::function<void()> listener) {
     const int id = m_nextListener++;
     (*m_listeners)[id] = listener;
     std::weak_ptr<std::map<int, std::function<void()>>> weak = m_listeners;
     listener();
-    return AuthSubscription([weak, id] {
+    return CancelHandle([weak, id] {
         if (auto listeners = weak.lock())
             listeners->erase(id);
     });

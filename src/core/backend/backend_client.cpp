@@ -8,6 +8,7 @@
 #include "core/backend/realtime_hub.h"
 #include "core/backend/session_store.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
 #include "core/time/clock.h"
 
 #include <QHostAddress>
@@ -47,12 +48,6 @@ QString checkedBaseUrl(QString baseUrl) {
         parsed.hasFragment() || !parsed.userInfo().isEmpty())
         throw ArgumentError(QStringLiteral("The backend address must be https (or http to this computer)"));
     return baseUrl;
-}
-
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return qstr(value.get<std::string>());
-    return qstr(value.dump());
 }
 
 bool present(const Json& object, const char* key) {
@@ -231,16 +226,16 @@ PostgrestException BackendClient::errorOf(const HttpAnswer& answer) {
 
     QString message = answer.reasonPhrase;
     if (present(body, "message"))
-        message = textOf(body["message"]);
+        message = jsonText(body["message"]);
     else if (present(body, "msg"))
-        message = textOf(body["msg"]);
-    const QString code = present(body, "code") ? textOf(body["code"]) : status;
+        message = jsonText(body["msg"]);
+    const QString code = present(body, "code") ? jsonText(body["code"]) : status;
     std::optional<Json> details;
     if (auto it = body.find("details"); it != body.end())
         details = *it;
     std::optional<QString> hint;
     if (present(body, "hint"))
-        hint = textOf(body["hint"]);
+        hint = jsonText(body["hint"]);
     return PostgrestException(message, code, details, hint);
 }
 

@@ -105,7 +105,7 @@ public:
 private:
     WebSocketPtr m_socket;
     std::shared_ptr<IoSocketState> m_state = std::make_shared<IoSocketState>();
-    TimerHandle m_ping;
+    CancelHandle m_ping;
 };
 
 } // namespace
@@ -143,7 +143,7 @@ QCoro::Task<std::shared_ptr<RealtimeSocket>> connectIoSocket(QUrl address, Realt
         QObject::connect(raw, &QWebSocket::disconnected, &opening, [opened, raw]() mutable {
             opened.fail(TransportException(raw->errorString(), static_cast<int>(raw->error())));
         });
-        TimerHandle limit = appClock().singleShot(kConnectLimit, [opened]() mutable {
+        CancelHandle limit = appClock().singleShot(kConnectLimit, [opened]() mutable {
             opened.fail(TimeoutException(QStringLiteral("Future not completed"), kConnectLimit.count()));
         });
         raw->open(request);
@@ -211,7 +211,7 @@ private:
 
     QCoro::Task<bool> pause(Millis delay) {
         Promise<bool> elapsed;
-        TimerHandle timer = appClock().singleShot(delay, [elapsed]() mutable { elapsed.complete(true); });
+        CancelHandle timer = appClock().singleShot(delay, [elapsed]() mutable { elapsed.complete(true); });
         const auto waited = co_await unlessStopped(elapsed.future());
         // Settling it lets go of the waiter that `unlessStopped` left on it.
         elapsed.complete(false);
@@ -307,7 +307,7 @@ RealtimeHub::~RealtimeHub() {
     }
 }
 
-RealtimeSubscription RealtimeHub::listen(const QString& businessId, RealtimeListener listener) {
+CancelHandle RealtimeHub::listen(const QString& businessId, RealtimeListener listener) {
     auto& slot = m_rooms[businessId];
     const bool first = !slot;
     if (first)
@@ -320,7 +320,7 @@ RealtimeSubscription RealtimeHub::listen(const QString& businessId, RealtimeList
         Q_UNUSED(running);
     }
     std::weak_ptr<Room> weak = room;
-    return RealtimeSubscription([weak, businessId, id] {
+    return CancelHandle([weak, businessId, id] {
         auto room = weak.lock();
         if (!room || !room->remove(id))
             return;

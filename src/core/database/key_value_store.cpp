@@ -21,8 +21,8 @@ QCoro::Task<std::optional<QString>> AppDatabase::getValue(const QString& key) {
 }
 
 QCoro::Task<> AppDatabase::setValue(const QString& key, const QString& value) {
-    return run<void>([companion = KeyValuesCompanion::insert(key, value)](Executor& ex) {
-        ex.insert(KeyValues(), companion, InsertMode::UpdateOnConflict);
+    return run<void>([changes = KeyValueChanges::insert(key, value)](Executor& ex) {
+        ex.insert(KeyValues(), changes, InsertMode::UpdateOnConflict);
     });
 }
 

@@ -26,16 +26,16 @@ const QList<OrderTerm> queueOrder = {{QStringLiteral("created_at"), false}, {QSt
 
 } // namespace
 
-QCoro::Task<qint64> AppDatabase::enqueue(const OutboxOpsCompanion& op) {
+QCoro::Task<qint64> AppDatabase::enqueue(const OutboxOpChanges& op) {
     return insert(outboxOps, op);
 }
 
-QCoro::Task<int> AppDatabase::updateOp(const QString& id, const OutboxOpsCompanion& changes) {
+QCoro::Task<int> AppDatabase::updateOp(const QString& id, const OutboxOpChanges& changes) {
     return updateOpsWhere(idIs(id), changes.withUpdatedAt(appClock().now()));
 }
 
 QCoro::Task<int> AppDatabase::requeueOp(const QString& id, std::optional<QString> payload) {
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     if (payload)
         changes.payload = *payload;
     changes.status = OutboxStatus::Pending;
@@ -44,7 +44,7 @@ QCoro::Task<int> AppDatabase::requeueOp(const QString& id, std::optional<QString
 }
 
 QCoro::Task<bool> AppDatabase::claimOp(const QString& id) {
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     changes.status = OutboxStatus::Syncing;
     changes.updatedAt = appClock().now();
     const int changed =
@@ -69,7 +69,7 @@ Stream<QList<OutboxOp>> AppDatabase::watchUnsynced(const QString& businessId, co
 }
 
 QCoro::Task<int> AppDatabase::recoverInterrupted() {
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     changes.status = OutboxStatus::Pending;
     return updateOpsWhere(col("status").eq(status(OutboxStatus::Syncing)), changes);
 }
@@ -83,7 +83,7 @@ QCoro::Task<> AppDatabase::purgeOldOps() {
     co_await deleteWhere(outboxOps, where);
 }
 
-QCoro::Task<int> AppDatabase::updateOpsWhere(SqlExpr where, const OutboxOpsCompanion& changes) {
+QCoro::Task<int> AppDatabase::updateOpsWhere(SqlExpr where, const OutboxOpChanges& changes) {
     return update(outboxOps, std::move(where), changes);
 }
 
@@ -92,7 +92,7 @@ QCoro::Task<std::optional<OutboxOp>> AppDatabase::findOp(const QString& id) {
 }
 
 QCoro::Task<int> AppDatabase::failUnsentOp(const QString& id, const QString& lastError) {
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     changes.status = OutboxStatus::Failed;
     changes.lastError = lastError;
     changes.updatedAt = appClock().now();

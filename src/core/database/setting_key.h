@@ -66,9 +66,7 @@ public:
     }
     QCoro::Task<> write(AppDatabase& db, const T& value) const { return db.setValue(m_name, encode(value)); }
     // The row that stores `value`, for a batch written with other rows.
-    KeyValuesCompanion entry(const T& value) const {
-        return KeyValuesCompanion::insert(m_name, encode(value));
-    }
+    KeyValueChanges entry(const T& value) const { return KeyValueChanges::insert(m_name, encode(value)); }
 
 private:
     QString m_name;

@@ -56,7 +56,7 @@ PushService::PushService(std::unique_ptr<FirebasePush> client, RemoteProcedure r
     : m_client(std::move(client)), m_rpc(std::move(rpc)), m_show(std::move(show)) {}
 
 PushService::~PushService() {
-    *m_alive = false;
+    m_alive.end();
     dispose();
 }
 
@@ -68,7 +68,7 @@ QCoro::Task<> PushService::start() {
 }
 
 QCoro::Task<> PushService::runStart() {
-    const auto alive = m_alive;
+    const auto alive = m_alive.watch();
     bool active = false;
     try {
         active = co_await m_client->init();
@@ -76,7 +76,7 @@ QCoro::Task<> PushService::runStart() {
         qCInfo(lcApp).noquote() << "push messaging unavailable:" << errorLogText(std::current_exception());
         active = false;
     }
-    if (!*alive)
+    if (alive.expired())
         co_return;
     m_active = active;
     if (!m_active)
@@ -89,7 +89,7 @@ QCoro::Task<> PushService::runStart() {
         // The program opens where it would without a message.
         qCWarning(lcApp).noquote() << "launch message unreadable:" << errorLogText(std::current_exception());
     }
-    if (*alive && launchData)
+    if (!alive.expired() && launchData)
         openRoute(routeOf(*launchData));
 }
 
@@ -131,24 +131,24 @@ QCoro::Task<> PushService::registerToken(QString token) {
 }
 
 QCoro::Task<> PushService::signedIn() {
-    const auto alive = m_alive;
+    const auto alive = m_alive.watch();
     m_signedIn = true;
     co_await start();
     // Signed out again while starting: nothing to register for.
-    if (!*alive || !m_active || !m_signedIn)
+    if (alive.expired() || !m_active || !m_signedIn)
         co_return;
     try {
         const std::optional<QString> token = co_await m_client->token();
-        if (*alive)
+        if (!alive.expired())
             m_token = token;
     } catch (...) {
         qCWarning(lcApp).noquote() << "push token unavailable:" << errorLogText(std::current_exception());
     }
-    if (!*alive)
+    if (alive.expired())
         co_return;
     if (m_token && !m_token->isEmpty())
         co_await registerToken(*m_token);
-    if (!*alive || !m_active)
+    if (alive.expired() || !m_active)
         co_return;
     try {
         co_await m_client->subscribe(QString::fromLatin1(kTopic));
@@ -159,7 +159,7 @@ QCoro::Task<> PushService::signedIn() {
 }
 
 QCoro::Task<> PushService::signingOut() {
-    const auto alive = m_alive;
+    const auto alive = m_alive.watch();
     m_signedIn = false;
     if (!m_active)
         co_return;
@@ -173,7 +173,7 @@ QCoro::Task<> PushService::signingOut() {
                 << "push token not unregistered:" << errorLogText(std::current_exception());
         }
     }
-    if (!*alive || !m_active)
+    if (alive.expired() || !m_active)
         co_return;
     try {
         co_await m_client->unsubscribe(QString::fromLatin1(kTopic));

@@ -37,10 +37,10 @@ void SystemNotifier::installPlatform(std::shared_ptr<NotificationPlatform> platf
 }
 
 SystemNotifier::SystemNotifier(std::shared_ptr<NotificationPlatform> platform)
-    : m_platform(std::move(platform)), m_self(std::make_shared<SystemNotifier*>(this)) {}
+    : m_platform(std::move(platform)) {}
 
 SystemNotifier::~SystemNotifier() {
-    *m_self = nullptr;
+    m_alive.end();
 }
 
 QCoro::Task<> SystemNotifier::init() {
@@ -54,11 +54,9 @@ QCoro::Task<> SystemNotifier::runInit() {
         m_platform = installedPlatform();
     if (!m_platform)
         co_return;
-    std::weak_ptr<SystemNotifier*> self = m_self;
-    auto onTap = [self](const QString& payload) {
-        auto alive = self.lock();
-        if (alive && *alive && (*alive)->m_tapTarget)
-            (*alive)->m_tapTarget(payload);
+    auto onTap = [this, alive = m_alive.watch()](const QString& payload) {
+        if (!alive.expired() && m_tapTarget)
+            m_tapTarget(payload);
     };
     // The business clock needs nothing loaded, so scheduling is usable as soon as showing is.
     try {

@@ -13,7 +13,7 @@ void RefreshThrottle::onEvent() {
     }
     m_timer = appClock().singleShot(Millis(wait), [this] {
         // The handle of a timer that fired is cleared before the refresh starts.
-        TimerHandle fired = std::move(m_timer);
+        CancelHandle fired = std::move(m_timer);
         fire();
     });
 }

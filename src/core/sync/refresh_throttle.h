@@ -26,7 +26,7 @@ private:
     void fire();
 
     std::function<void()> m_refresh;
-    TimerHandle m_timer;
+    CancelHandle m_timer;
     std::optional<qint64> m_lastRefreshMs;
 };
 

@@ -7,6 +7,7 @@
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
 #include "core/logging/log.h"
 
 #include <map>
@@ -20,10 +21,6 @@ const QString kDiscarded = QStringLiteral("Descartada por el usuario");
 // A forced pass takes every pending row, whatever its next attempt time.
 QDateTime farFuture() {
     return QDateTime(QDate(2200, 1, 1), QTime(0, 0), Qt::UTC);
-}
-
-QString jsonText(const Json& value) {
-    return value.is_string() ? qstr(value.get<std::string>()) : qstr(value.dump());
 }
 
 // "message details", trimmed; nothing after the space without details.
@@ -78,7 +75,7 @@ SyncService::SyncService(AppDatabase& db, BackendClient& client, std::shared_ptr
 
 SyncService::~SyncService() {
     dispose();
-    m_alive.reset();
+    m_alive.end();
 }
 
 void SyncService::dispose() {
@@ -108,7 +105,7 @@ QCoro::Task<> SyncService::start(QString businessId) {
     if (m_realtimeEvents && !m_throttles.empty())
         m_realtime = m_realtimeEvents(businessId, [this](const QString& type) { onRealtimeEvent(type); });
 
-    std::weak_ptr<int> alive = m_alive;
+    const auto alive = m_alive.watch();
     // A row is "syncing" while a pass sends it; only when none runs is such a row a leftover of an ended
     // process.
     if (!m_pass)
@@ -150,7 +147,7 @@ SharedFuture<SyncReport> SyncService::run(QString businessId, bool force) {
 SharedFuture<SyncReport> SyncService::startPass(const QString& businessId, bool force) {
     auto future = SharedFuture<SyncReport>::start(pass(businessId, force));
     m_pass = future;
-    std::weak_ptr<int> alive = m_alive;
+    const auto alive = m_alive.watch();
     future.onComplete([this, alive, future] {
         if (alive.expired())
             return;
@@ -166,7 +163,7 @@ SharedFuture<SyncReport> SyncService::startPass(const QString& businessId, bool 
 }
 
 QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
-    std::weak_ptr<int> alive = m_alive;
+    const auto alive = m_alive.watch();
     SyncReport report;
     const auto& session = m_client.auth().currentSession();
     const QString userId = session ? session->user.id : QString();
@@ -178,7 +175,7 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
             mine.append(op);
 
     bool claimed = false;
-    std::optional<std::pair<QString, OutboxOpsCompanion>> unwritten;
+    std::optional<std::pair<QString, OutboxOpChanges>> unwritten;
     for (qsizetype i = 0; i < mine.size(); ++i) {
         if (alive.expired())
             co_return report;
@@ -218,7 +215,7 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
         case Sent::retry:
             if (claimed) {
                 // Claimed ahead but not sent: back to the queue as it was.
-                OutboxOpsCompanion back;
+                OutboxOpChanges back;
                 back.status = OutboxStatus::Pending;
                 co_await m_db.updateOpsWhere(
                     Col(QStringLiteral("id")).eq(sqlText(*nextId)) &&
@@ -260,7 +257,7 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
 }
 
 QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipeline* pipeline) {
-    std::weak_ptr<int> alive = m_alive;
+    const auto alive = m_alive.watch();
     if (!claimed && !co_await m_db.claimOp(op.id))
         co_return Sent::failed;
 
@@ -300,7 +297,7 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipe
             if (alive.expired())
                 co_return Sent::retry;
         }
-        OutboxOpsCompanion done;
+        OutboxOpChanges done;
         done.status = OutboxStatus::Synced;
         done.lastError = Value<QString>::null();
         done.result = answer.is_null() ? QStringLiteral("null") : qstr(answer.dump());
@@ -329,7 +326,7 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipe
         if (kind->prepare)
             kind->prepare(op, sent);
         if (std::optional<Json> mended = kind->mend(*refused, sent)) {
-            OutboxOpsCompanion rewritten;
+            OutboxOpChanges rewritten;
             rewritten.payload = qstr(mended->dump());
             co_await m_db.updateOp(op.id, rewritten);
             const auto again = co_await m_db.findOp(op.id);
@@ -342,7 +339,7 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipe
                             errorTextOf(*refused));
 }
 
-QCoro::Task<bool> SyncService::storeAndClaim(std::optional<std::pair<QString, OutboxOpsCompanion>> answered,
+QCoro::Task<bool> SyncService::storeAndClaim(std::optional<std::pair<QString, OutboxOpChanges>> answered,
                                              std::optional<QString> next) {
     if (!answered && !next)
         co_return false;
@@ -353,7 +350,7 @@ QCoro::Task<bool> SyncService::storeAndClaim(std::optional<std::pair<QString, Ou
             ex.update(OutboxOps(), id.eq(sqlText(answered->first)), answered->second.withUpdatedAt(now));
         if (!next)
             return false;
-        OutboxOpsCompanion claim;
+        OutboxOpChanges claim;
         claim.status = OutboxStatus::Syncing;
         claim.updatedAt = now;
         return ex.update(
@@ -370,7 +367,7 @@ QCoro::Task<SyncService::Sent> SyncService::fail(OutboxOp op, SyncOutcome outcom
             co_await kind->onRefused(context(), op);
     }
     const qint64 attempts = op.attempts + 1;
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     changes.attempts = attempts;
     changes.lastError = error;
     switch (outcome) {

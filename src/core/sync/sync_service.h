@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/alive_token.h"
 #include "core/async/shared_future.h"
 #include "core/database/records.h"
 #include "core/lifecycle/lifecycle_source.h"
@@ -111,12 +112,12 @@ private:
         // Called when the request is about to go (possibly twice, for a resend).
         std::function<void()> onSending;
         // The write of a success, left to the caller.
-        std::optional<OutboxOpsCompanion> success;
+        std::optional<OutboxOpChanges> success;
     };
     QCoro::Task<Sent> send(OutboxOp op, bool claimed = false, Pipeline* pipeline = nullptr);
     // Stores `answered` (row id and its success) and claims `next`, in one transaction; whether `next` was
     // claimed.
-    QCoro::Task<bool> storeAndClaim(std::optional<std::pair<QString, OutboxOpsCompanion>> answered,
+    QCoro::Task<bool> storeAndClaim(std::optional<std::pair<QString, OutboxOpChanges>> answered,
                                     std::optional<QString> next);
     QCoro::Task<Sent> fail(OutboxOp op, SyncOutcome outcome, QString error);
     void tick();
@@ -131,11 +132,11 @@ private:
     std::optional<Promise<SyncReport>> m_rerun;
     QString m_rerunBusiness;
     QString m_business;
-    TimerHandle m_periodic;
+    CancelHandle m_periodic;
     CancelHandle m_realtime;
     // One per refresh that listens to a realtime event, by refresh name.
     std::map<QString, std::unique_ptr<RefreshThrottle>> m_throttles;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    AliveToken m_alive;
 };
 
 } // namespace verallo

@@ -64,7 +64,7 @@ AccessibilityController::AccessibilityController(std::shared_ptr<AppDatabase> da
 }
 
 QCoro::Task<> AccessibilityController::load() {
-    std::weak_ptr<const void> alive = liveness();
+    const auto alive = liveness();
     std::shared_ptr<AppDatabase> db = m_database;
     std::exception_ptr failure;
     A11y loaded;
@@ -127,7 +127,7 @@ UiModeController::UiModeController(Inputs inputs, std::shared_ptr<AppDatabase> d
 UiModeController::UiModeController() : Notifier(AsyncValue<QString>::loading()) {}
 
 QCoro::Task<> UiModeController::evaluate() {
-    std::weak_ptr<bool> alive = m_alive;
+    const auto alive = m_alive.watch();
     const Inputs inputs = m_inputs;
     std::shared_ptr<AppDatabase> db = m_database;
     BusinessCreatedAt createdAt = m_createdAt;
@@ -167,7 +167,7 @@ QCoro::Task<> UiModeController::evaluate() {
 QCoro::Task<> UiModeController::set(QString mode) {
     if (!m_inputs.userId)
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
+    const auto alive = m_alive.watch();
     std::shared_ptr<AppDatabase> db = m_database;
     const QString key = uiModeKey(*m_inputs.userId);
     try {

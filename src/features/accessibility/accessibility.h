@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/alive_token.h"
 #include "core/state/state.h"
 
 #include <QCoroTask>
@@ -81,7 +82,7 @@ private:
     Inputs m_inputs;
     std::shared_ptr<AppDatabase> m_database;
     BusinessCreatedAt m_createdAt;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    AliveToken m_alive;
 };
 
 extern const NotifierProvider<UiModeController> uiModeProvider;

@@ -92,7 +92,7 @@ CartNotifier::CartNotifier(std::optional<QString> userId, std::shared_ptr<AppDat
 }
 
 QCoro::Task<> CartNotifier::restore() {
-    std::weak_ptr<bool> alive = m_alive;
+    const auto alive = m_alive.watch();
     std::shared_ptr<AppDatabase> db = m_database;
     const QString userId = *state().userId;
     std::optional<QString> kept;

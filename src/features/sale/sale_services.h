@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/alive_token.h"
 #include "core/json/json.h"
 #include "core/money/decimal.h"
 #include "core/state/state.h"
@@ -37,7 +38,7 @@ public:
 private:
     QCoro::Task<> restore();
     std::shared_ptr<class AppDatabase> m_database;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    AliveToken m_alive;
 };
 
 // The kept form: {"user": id, "lines": [{"product_id", "name", "quantity", "price"}]}; nothing when `json` is

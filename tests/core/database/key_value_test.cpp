@@ -63,9 +63,9 @@ TEST_F(KeyValueStoreTest, BulkDeletionsFollowLikeSemantics) {
 TEST_F(KeyValueStoreTest, WipeAllEmptiesEveryTableAndKeepsTheSchema) {
     await(db().insert(db().localProducts, product("p1", "Arroz")));
     await(db().enqueue(
-        OutboxOpsCompanion::insert("op1", "b1", "u1", "create_sale", "{}", m_clock.now(), m_clock.now())));
+        OutboxOpChanges::insert("op1", "b1", "u1", "create_sale", "{}", m_clock.now(), m_clock.now())));
     await(db().insert(db().cachedRates,
-                      CachedRatesCompanion::insert("r1", Decimal(410), "manual", m_clock.now())));
+                      CachedRateChanges::insert("r1", Decimal(410), "manual", m_clock.now())));
     await(db().setValue("cart:v1", "{}"));
 
     await(db().wipeAll());

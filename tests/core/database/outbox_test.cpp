@@ -12,9 +12,9 @@ using OutboxTest = DatabaseTest;
 
 const char* childDbVariable = "VERALLO_OUTBOX_CHILD_DB";
 
-OutboxOpsCompanion op(const QString& id, const QDateTime& created, const QString& business = "b1",
-                      const QString& user = "u1", const QString& kind = "create_sale") {
-    return OutboxOpsCompanion::insert(id, business, user, kind, R"({"p_business":"b1"})", created, created);
+OutboxOpChanges op(const QString& id, const QDateTime& created, const QString& business = "b1",
+                   const QString& user = "u1", const QString& kind = "create_sale") {
+    return OutboxOpChanges::insert(id, business, user, kind, R"({"p_business":"b1"})", created, created);
 }
 
 QStringList ids(const QList<OutboxOp>& ops) {
@@ -26,7 +26,7 @@ QStringList ids(const QList<OutboxOp>& ops) {
 
 void setStatus(AppDatabase& db, const QString& id, OutboxStatus status,
                std::optional<QDateTime> updatedAt = {}) {
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     changes.status = status;
     if (updatedAt)
         changes.updatedAt = *updatedAt;
@@ -87,7 +87,7 @@ TEST_F(OutboxTest, DueOpsTakesPendingRowsDueByTheSecondInQueueOrder) {
     await(db().enqueue(op("dueLater", t.addSecs(1))));
     await(db().enqueue(op("sending", t)));
     setStatus(db(), "sending", OutboxStatus::Syncing);
-    OutboxOpsCompanion retryAt;
+    OutboxOpChanges retryAt;
     retryAt.nextAttemptAt = t.addMSecs(999);
     await(db().updateOp("dueNow", retryAt));
     retryAt.nextAttemptAt = t.addSecs(1);
@@ -101,7 +101,7 @@ TEST_F(OutboxTest, DueOpsTakesPendingRowsDueByTheSecondInQueueOrder) {
 TEST_F(OutboxTest, UpdateOpAlwaysStampsTheCurrentTime) {
     await(db().enqueue(op("a", m_clock.now())));
     m_clock.advance(std::chrono::minutes(5));
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     changes.status = OutboxStatus::Synced;
     changes.result = QStringLiteral(R"({"ok":true})");
     changes.updatedAt = at("2000-01-01T00:00:00Z");
@@ -118,7 +118,7 @@ TEST_F(OutboxTest, RecoverInterruptedPutsSyncingRowsBackUntouched) {
     await(db().enqueue(op("a", m_clock.now())));
     await(db().enqueue(op("b", m_clock.now())));
     ASSERT_TRUE(await(db().claimOp("a")));
-    OutboxOpsCompanion failedOnce;
+    OutboxOpChanges failedOnce;
     failedOnce.attempts = qint64(2);
     failedOnce.nextAttemptAt = m_clock.now().addSecs(60);
     await(db().updateOpsWhere(Col("id").eq(sqlText("a")), failedOnce));
@@ -192,7 +192,7 @@ TEST_F(OutboxTest, WithdrawingRequeuingAndDeletingABusinessesRows) {
     EXPECT_EQ(await(db().failUnsentOp("sale1", "Deshecha por el usuario")), 0);
     EXPECT_EQ(await(db().findOp("sale1"))->lastError, "Deshecha por el usuario");
 
-    OutboxOpsCompanion waiting;
+    OutboxOpChanges waiting;
     waiting.nextAttemptAt = t.addSecs(60);
     ASSERT_EQ(await(db().updateOp("sale2", waiting)), 1);
     EXPECT_EQ(
@@ -213,7 +213,7 @@ TEST(OutboxDurabilityChild, QueueThenWaitToBeKilled) {
         GTEST_SKIP() << "only run as the durability test's child";
     AppDatabase db(path);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    await(db.enqueue(OutboxOpsCompanion::insert("durable", "b1", "u1", "create_sale", "{}", now, now)));
+    await(db.enqueue(OutboxOpChanges::insert("durable", "b1", "u1", "create_sale", "{}", now, now)));
     std::fputs("queued\n", stdout);
     std::fflush(stdout);
     for (;;)

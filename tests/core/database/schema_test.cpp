@@ -187,8 +187,8 @@ TEST_F(DatabaseTest, NewerFileRunsNoUpgradeAndLosesNothing) {
 }
 
 TEST_F(DatabaseTest, DateTimesLoseTheirFractionOfASecond) {
-    auto op = OutboxOpsCompanion::insert("op1", "b1", "u1", "create_sale", "{}",
-                                         at("2026-12-15T12:00:00.900Z"), at("2026-12-15T12:00:00.900Z"));
+    auto op = OutboxOpChanges::insert("op1", "b1", "u1", "create_sale", "{}", at("2026-12-15T12:00:00.900Z"),
+                                      at("2026-12-15T12:00:00.900Z"));
     op.nextAttemptAt = at("2026-12-15T12:00:01.999Z");
     await(db().enqueue(op));
     const auto read = await(db().findOp("op1"));
@@ -209,7 +209,7 @@ TEST_F(DatabaseTest, InvalidChangeSetsFailBeforeAnyStatementNamingTheFields) {
         EXPECT_EQ(e.fields(), QStringList({"isActive", "unit"}));
         EXPECT_TRUE(e.toString().contains("unit"));
     }
-    LocalProductsCompanion nullName;
+    LocalProductChanges nullName;
     nullName.name = Value<QString>::null();
     EXPECT_THROW(await(db().update(db().localProducts, Col("id").eq(sqlText("p1")), nullName)),
                  InvalidDataException);
@@ -257,7 +257,7 @@ TEST_F(DatabaseTest, WatchedQueryEmitsOncePerCommitAndOnlyForItsTables) {
 
 TEST_F(DatabaseTest, UnknownStatusFailsTheQuery) {
     await(db().enqueue(
-        OutboxOpsCompanion::insert("op1", "b1", "u1", "create_sale", "{}", m_clock.now(), m_clock.now())));
+        OutboxOpChanges::insert("op1", "b1", "u1", "create_sale", "{}", m_clock.now(), m_clock.now())));
     await(db().customSelect(QStringLiteral("SELECT 1")));
     await(db().run<int>([](Executor& ex) {
         return ex.execute(R"(UPDATE "outbox_ops" SET "status" = ?)", {sqlText("lost")}, {"outbox_ops"});

@@ -61,9 +61,9 @@ protected:
         if (!payload.contains("p_business"))
             payload["p_business"] = sstr(business());
         const QDateTime at = createdAt.value_or(clock.now());
-        await(db->enqueue(OutboxOpsCompanion::insert(id, businessId.isEmpty() ? business() : businessId,
-                                                     userId.isEmpty() ? shop.userId : userId, kind,
-                                                     qstr(payload.dump()), at, at)));
+        await(db->enqueue(OutboxOpChanges::insert(id, businessId.isEmpty() ? business() : businessId,
+                                                  userId.isEmpty() ? shop.userId : userId, kind,
+                                                  qstr(payload.dump()), at, at)));
         return id;
     }
 

@@ -10,7 +10,7 @@ namespace {
 using RateRefreshTest = SyncTest;
 
 TEST_F(RateRefreshTest, RateRefreshReplacesTheCachedRate) {
-    await(RateStore(*db).save(CachedRatesCompanion::insert("old", Decimal(300), "manual", clock.now())));
+    await(RateStore(*db).save(CachedRateChanges::insert("old", Decimal(300), "manual", clock.now())));
     backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
                                                         {"currency", "EUR"},
                                                         {"value", 450},
@@ -46,7 +46,7 @@ TEST_F(RateRefreshTest, RateRefreshReplacesTheCachedRate) {
 }
 
 TEST_F(RateRefreshTest, UnreadableRateChangesNothing) {
-    await(RateStore(*db).save(CachedRatesCompanion::insert("old", Decimal(300), "manual", clock.now())));
+    await(RateStore(*db).save(CachedRateChanges::insert("old", Decimal(300), "manual", clock.now())));
     backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
                                                         {"currency", "USD"},
                                                         {"value", 400},

@@ -132,14 +132,14 @@ TEST_F(ProductMirrorTest, StockWatchKeepsSentOpsUntilARefreshTwoSecondsLater) {
                 {"sent-03", OutboxStatus::Synced, "10:00:03"},
                 {"failed", OutboxStatus::Failed, "09:00:00"}};
     for (const auto& r : rows) {
-        await(db().enqueue(OutboxOpsCompanion::insert(r.id, "b1", "u1", "create_sale", sale("p1", "1"),
-                                                      stamp(r.updated), stamp(r.updated))));
-        OutboxOpsCompanion changes;
+        await(db().enqueue(OutboxOpChanges::insert(r.id, "b1", "u1", "create_sale", sale("p1", "1"),
+                                                   stamp(r.updated), stamp(r.updated))));
+        OutboxOpChanges changes;
         changes.status = r.status;
         await(db().updateOpsWhere(Col("id").eq(sqlText(r.id)), changes));
     }
-    await(db().enqueue(OutboxOpsCompanion::insert("other-user", "b1", "u2", "create_sale", "{}",
-                                                  m_clock.now(), m_clock.now())));
+    await(db().enqueue(OutboxOpChanges::insert("other-user", "b1", "u2", "create_sale", "{}", m_clock.now(),
+                                               m_clock.now())));
 
     Recorder<QList<OutboxOp>> ops;
     ops.listen(ProductMirror(db()).watchStockOps("b1", "u1"));
@@ -182,7 +182,7 @@ TEST_F(ProductMirrorTest, StockWatchCoalescesABurstOfKeyValueWrites) {
     })));
     for (int i = 0; i < 20; ++i)
         writes.push_back(SharedFuture<void>::start(db().setValue("cart:v1", QString::number(i))));
-    auto last = SharedFuture<qint64>::start(db().enqueue(OutboxOpsCompanion::insert(
+    auto last = SharedFuture<qint64>::start(db().enqueue(OutboxOpChanges::insert(
         "last", "b1", "u1", "create_sale", sale("p1", "1"), m_clock.now(), m_clock.now())));
     release = true;
     ASSERT_TRUE(runUntil([&] {

@@ -17,8 +17,8 @@ TEST_F(ProductOutboxTest, RefusedNewProductLeavesTheMirrorButATransientFailureKe
     Json refused = product;
     refused["p_id"] = sstr(taken);
     await(ProductMirror(*db).upsert(
-        {LocalProductsCompanion::insert(taken, business(), "Galletas", "unidad", false, Decimal(120),
-                                        Decimal(0), Decimal(0), true, clock.now())}));
+        {LocalProductChanges::insert(taken, business(), "Galletas", "unidad", false, Decimal(120), Decimal(0),
+                                     Decimal(0), true, clock.now())}));
     backend.addFault("GET", "/rest/v1/products", Fault::answer(503, Json{{"message", "down"}}));
     const QString id = enqueue(QStringLiteral("create_product"), refused, taken);
     runPass();
@@ -29,8 +29,8 @@ TEST_F(ProductOutboxTest, RefusedNewProductLeavesTheMirrorButATransientFailureKe
     Json fresh = product;
     fresh["p_id"] = "new-product";
     await(ProductMirror(*db).upsert(
-        {LocalProductsCompanion::insert("new-product", business(), "Galletas", "unidad", false, Decimal(120),
-                                        Decimal(0), Decimal(0), true, clock.now())}));
+        {LocalProductChanges::insert("new-product", business(), "Galletas", "unidad", false, Decimal(120),
+                                     Decimal(0), Decimal(0), true, clock.now())}));
     const QString pending = enqueue(QStringLiteral("create_product"), fresh, QStringLiteral("new-product"));
     EXPECT_TRUE(runPass().offline);
     EXPECT_EQ(op(pending).status, OutboxStatus::Pending);

@@ -142,11 +142,11 @@ TEST_F(ProductRefreshTest, RowsAreStoredAsTheServerSendsThem) {
 
 TEST_F(ProductRefreshTest, FullRefreshDropsProductsTheServerNoLongerHasUnlessStillUnsent) {
     const auto local = [&](const QString& id) {
-        return LocalProductsCompanion::insert(id, business(), id, "unidad", false, Decimal(1), Decimal(0),
-                                              Decimal(0), true, clock.now());
+        return LocalProductChanges::insert(id, business(), id, "unidad", false, Decimal(1), Decimal(0),
+                                           Decimal(0), true, clock.now());
     };
     await(ProductMirror(*db).upsert({local("gone"), local("unsent"), local("other-business")}));
-    await(ProductMirror(*db).upsert({LocalProductsCompanion::insert(
+    await(ProductMirror(*db).upsert({LocalProductChanges::insert(
         "elsewhere", "b-2", "x", "unidad", false, Decimal(1), Decimal(0), Decimal(0), true, clock.now())}));
     enqueue(QStringLiteral("create_product"), Json{{"p_id", "unsent"}}, QStringLiteral("unsent"));
     fillProducts(2);

@@ -122,9 +122,8 @@ TEST_F(ProductsTest, AvailableStockCountsEveryUnsentOperation) {
                     {"p_payment_method", "cup_cash"},
                     {"p_payment_status", "paid"},
                     {"p_sold_at", sstr(clock.now().toString(Qt::ISODateWithMs))}};
-    await(
-        db->enqueue(OutboxOpsCompanion::insert(saleId, business(), shop.userId, QStringLiteral("create_sale"),
-                                               qstr(sale.dump()), clock.now(), clock.now())));
+    await(db->enqueue(OutboxOpChanges::insert(saleId, business(), shop.userId, QStringLiteral("create_sale"),
+                                              qstr(sale.dump()), clock.now(), clock.now())));
     EXPECT_FALSE(await(repository->registerEntry(business(), arroz, Decimal(4), std::nullopt, QString())));
     EXPECT_FALSE(await(repository->receiveGoods(
         business(),

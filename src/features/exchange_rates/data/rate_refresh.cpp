@@ -24,7 +24,7 @@ QCoro::Task<> refreshRate(AppDatabase& db, BackendClient& client, QString busine
             kept = rate;
     }
 
-    std::optional<CachedRatesCompanion> row;
+    std::optional<CachedRateChanges> row;
     bool stale = false;
     if (kept) {
         const Json& rate = *kept;
@@ -34,7 +34,7 @@ QCoro::Task<> refreshRate(AppDatabase& db, BackendClient& client, QString busine
                                   qstr(rate.dump()));
         const auto sourceAt = parseServerTime(rate.value("source_timestamp", Json()));
         const Json source = rate.value("source", Json());
-        row = CachedRatesCompanion::insert(
+        row = CachedRateChanges::insert(
             jsonText(rate["rate_id"]), Decimal::parse(jsonText(rate["value"])),
             source.is_string() ? qstr(source.get<std::string>()) : QStringLiteral("manual"), *fetchedAt,
             sourceAt ? Value<QDateTime>(*sourceAt) : Value<QDateTime>::null());

@@ -4,7 +4,7 @@
 
 namespace verallo {
 
-QCoro::Task<> RateStore::save(const CachedRatesCompanion& rate) {
+QCoro::Task<> RateStore::save(const CachedRateChanges& rate) {
     co_await m_db.insertOnConflictUpdate(m_db.cachedRates, rate);
 }
 

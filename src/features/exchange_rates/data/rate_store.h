@@ -17,7 +17,7 @@ public:
     explicit RateStore(AppDatabase& db) : m_db(db) {}
 
     // Inserts the rate, or replaces the one with its id.
-    QCoro::Task<> save(const CachedRatesCompanion& rate);
+    QCoro::Task<> save(const CachedRateChanges& rate);
     // The newest rate by fetch time.
     QCoro::Task<std::optional<CachedRate>> latest();
     // A manual rate of the business still waiting to be sent, if any.

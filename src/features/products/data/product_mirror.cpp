@@ -80,7 +80,7 @@ std::optional<std::vector<Contribution>> contributionsOf(const OutboxOp& op) {
 
 } // namespace
 
-QCoro::Task<> ProductMirror::upsert(const QList<LocalProductsCompanion>& products) {
+QCoro::Task<> ProductMirror::upsert(const QList<LocalProductChanges>& products) {
     return m_db.batch([&products](Batch& b) {
         b.reserve(size_t(products.size()));
         for (const auto& product : products)

@@ -31,7 +31,7 @@ public:
 
     // One transaction: each change set inserted, or written over the existing row (absent columns keep their
     // values).
-    QCoro::Task<> upsert(const QList<LocalProductsCompanion>& products);
+    QCoro::Task<> upsert(const QList<LocalProductChanges>& products);
     // Removes a product the server never confirmed; the number of rows removed.
     QCoro::Task<int> remove(const QString& productId);
     // Every product of the business, active or not, by name (byte order).

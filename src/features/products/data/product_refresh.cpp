@@ -61,7 +61,7 @@ Value<QString> optionalText(const Json& row, const char* key) {
 }
 
 struct ReadProduct {
-    LocalProductsCompanion companion;
+    LocalProductChanges changes;
     QString id;
     QDateTime updatedAt;
     Json tiers;
@@ -84,7 +84,7 @@ ReadProduct readProduct(const Json& row) {
 
     const Json show = row.value("show_in_catalog", Json());
     const Json pack = row.value("pack_size", Json());
-    read.companion = LocalProductsCompanion::insert(
+    read.changes = LocalProductChanges::insert(
         read.id, businessId, name, unit, allowsFraction, decimalFromJson(row.value("price_cup", Json())),
         decimalFromJson(row.value("stock_quantity", Json())), decimalFromJson(row.value("min_stock", Json())),
         isActive, read.updatedAt, optionalText(row, "sku"), optionalText(row, "category_id"),
@@ -148,13 +148,13 @@ QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString bu
         lastId = requiredText(got.back(), "id", kProduct);
     }
 
-    QList<LocalProductsCompanion> products;
+    QList<LocalProductChanges> products;
     Json tiers = full ? Json::object() : storedTiers(co_await db.getValue(kv::tiers.name()));
     std::optional<QDateTime> newest = since;
     QSet<QString> answered;
     for (const Json& row : rows) {
         ReadProduct read = readProduct(row);
-        products.append(read.companion);
+        products.append(read.changes);
         answered.insert(read.id);
         tiers.erase(sstr(read.id));
         if (!read.tiers.empty())
@@ -186,7 +186,7 @@ QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString bu
     const QString sinceText = utcIso(newest.value_or(started));
     const QString startedText = localIso(started);
     co_await db.batch([&](Batch& batch) {
-        for (const LocalProductsCompanion& product : products)
+        for (const LocalProductChanges& product : products)
             batch.insertOnConflictUpdate(db.localProducts, product);
         for (qsizetype i = 0; i < stale.size(); i += kDeleteChunk)
             batch.deleteWhere(db.localProducts, Col(QStringLiteral("id")).isIn(stale.mid(i, kDeleteChunk)));

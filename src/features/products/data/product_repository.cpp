@@ -6,6 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/sync/sync_service.h"
@@ -40,12 +41,7 @@ Json optionalDecimal(const std::optional<Decimal>& value) {
     return value ? decimalText(*value) : Json(nullptr);
 }
 
-QString requiredText(const Json& json, const char* key) {
-    auto it = json.find(key);
-    if (it == json.end() || !it->is_string())
-        throw FormatException(QStringLiteral("Expected a text in \"%1\"").arg(QLatin1String(key)));
-    return qstr(it->get<std::string>());
-}
+const QString kAnswer = QStringLiteral("Answer");
 
 std::optional<QString> optionalTextOf(const Json& json, const char* key) {
     auto it = json.find(key);
@@ -66,12 +62,10 @@ std::optional<Decimal> optionalDecimalOf(const Json& json, const char* key) {
 }
 
 QDateTime localTime(const QString& iso) {
-    QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!parsed.isValid())
+    const auto parsed = parseServerTime(iso);
+    if (!parsed)
         throw FormatException(QStringLiteral("Not a date-time: ") + iso);
-    if (parsed.timeSpec() == Qt::LocalTime)
-        parsed = QDateTime(parsed.date(), parsed.time(), Qt::UTC);
-    return parsed.toLocalTime();
+    return parsed->toLocalTime();
 }
 
 const Json& listOfObjects(const Json& answer, const char* procedure) {
@@ -116,7 +110,7 @@ QCoro::Task<bool> queueOp(BackendClient* client, std::shared_ptr<AppDatabase> db
     const QString userId = signedInUser(*client);
     const QDateTime now = appClock().now();
     co_await db->enqueue(
-        OutboxOpsCompanion::insert(opId, businessId, userId, kind, qstr(payload.dump()), now, now));
+        OutboxOpChanges::insert(opId, businessId, userId, kind, qstr(payload.dump()), now, now));
     try {
         co_await timeout(sync->run(businessId, true), ProductRepository::kQueueWait);
     } catch (...) {
@@ -148,7 +142,7 @@ QCoro::Task<QString> createProduct(BackendClient* client, std::shared_ptr<AppDat
     co_await requireMembership(db, userId, p.businessId);
 
     const QString id = newUuid();
-    LocalProductsCompanion row = LocalProductsCompanion::insert(
+    LocalProductChanges row = LocalProductChanges::insert(
         id, p.businessId, p.name, p.unit, p.allowsFraction, p.priceCup, p.initialStock, p.minStock, true,
         appClock().now(), p.sku ? Value<QString>(*p.sku) : Value<QString>::null(),
         p.categoryId ? Value<QString>(*p.categoryId) : Value<QString>::null());
@@ -182,7 +176,7 @@ QCoro::Task<std::map<QString, Decimal>> readCosts(BackendClient* client, QString
         co_await call(client, QStringLiteral("admin_product_costs"), Json{{"p_business", text(businessId)}});
     std::map<QString, Decimal> costs;
     for (const Json& element : listOfObjects(answer, "admin_product_costs"))
-        costs[requiredText(element, "product_id")] = decimalOf(element, "cost_cup");
+        costs[requiredText(element, "product_id", kAnswer)] = decimalOf(element, "cost_cup");
     co_return costs;
 }
 
@@ -191,7 +185,7 @@ QCoro::Task<std::map<QString, ProductFx>> readFx(BackendClient* client, QString 
         co_await call(client, QStringLiteral("product_fx_list"), Json{{"p_business", text(businessId)}});
     std::map<QString, ProductFx> fx;
     for (const Json& element : listOfObjects(answer, "product_fx_list"))
-        fx.insert_or_assign(requiredText(element, "product_id"), ProductFx::fromJson(element));
+        fx.insert_or_assign(requiredText(element, "product_id", kAnswer), ProductFx::fromJson(element));
     co_return fx;
 }
 
@@ -247,12 +241,12 @@ Json GoodsLine::toJson() const {
 
 CostEntry CostEntry::fromJson(const Json& json) {
     CostEntry entry;
-    entry.at = localTime(requiredText(json, "at"));
+    entry.at = localTime(requiredText(json, "at", kAnswer));
     entry.quantity = decimalOf(json, "quantity");
     entry.unitCostCup = decimalOf(json, "unit_cost_cup");
     entry.costAmount = optionalDecimalOf(json, "cost_amount").value_or(entry.unitCostCup);
     entry.costCurrency = optionalTextOf(json, "cost_currency").value_or(QStringLiteral("CUP"));
-    entry.source = requiredText(json, "source");
+    entry.source = requiredText(json, "source", kAnswer);
     entry.supplier = optionalTextOf(json, "supplier");
     entry.pctChangeVsPrevious = optionalDecimalOf(json, "pct_change_vs_previous");
     return entry;
@@ -260,12 +254,12 @@ CostEntry CostEntry::fromJson(const Json& json) {
 
 Movement Movement::fromJson(const Json& json) {
     Movement movement;
-    movement.movementType = requiredText(json, "movement_type");
+    movement.movementType = requiredText(json, "movement_type", kAnswer);
     movement.quantityDelta = decimalOf(json, "quantity_delta");
     movement.stockAfter = decimalOf(json, "stock_after");
     movement.notes = optionalTextOf(json, "notes");
     movement.createdBy = optionalTextOf(json, "created_by");
-    movement.createdAt = localTime(requiredText(json, "created_at"));
+    movement.createdAt = localTime(requiredText(json, "created_at", kAnswer));
     return movement;
 }
 
@@ -284,8 +278,9 @@ QString Movement::label() const {
 }
 
 ProductFx ProductFx::fromJson(const Json& json) {
-    return ProductFx{requiredText(json, "price_currency"), requiredText(json, "cost_currency"),
-                     optionalDecimalOf(json, "price_amount"), optionalDecimalOf(json, "cost_amount")};
+    return ProductFx{requiredText(json, "price_currency", kAnswer),
+                     requiredText(json, "cost_currency", kAnswer), optionalDecimalOf(json, "price_amount"),
+                     optionalDecimalOf(json, "cost_amount")};
 }
 
 std::optional<Decimal> packsToQty(const QString& text, const Decimal& packSize) {

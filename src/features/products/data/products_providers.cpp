@@ -35,7 +35,7 @@ void followBusiness(Ref& ref, StreamSink<QList<T>> sink, std::optional<QString> 
     }
     std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
     SharedFuture<std::optional<Membership>> membership = ref.watchFuture(membershipProvider);
-    auto subscription = std::make_shared<Subscription>();
+    auto subscription = std::make_shared<CancelHandle>();
     ref.onDispose([subscription] { subscription->cancel(); });
     const QString user = userId.value_or(QString());
     membership.onComplete([sink, membership, db, subscription, user, open] {
@@ -219,7 +219,7 @@ const StreamProvider<QList<OutboxOp>> unsyncedOpsProvider{
 const StreamProvider<TiersByProduct> priceTiersProvider{
     "priceTiers", [](Ref& ref, StreamSink<TiersByProduct> sink) {
         std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-        auto subscription = std::make_shared<Subscription>(
+        auto subscription = std::make_shared<CancelHandle>(
             db->watchValue(kv::tiers.name())
                 .listen(
                     [sink](const std::optional<KeyValue>& row) {
