@@ -1,6 +1,9 @@
 #include "sync_fixture.h"
 
 #include "core/database/key_value_keys.h"
+#include "core/json/json_fields.h"
+
+#include <SQLiteCpp/Database.h>
 
 using namespace std::chrono_literals;
 
@@ -11,8 +14,9 @@ Json resultOf(const OutboxOp& op) {
     return Json::parse(op.result.value_or(QString()).toStdString(), nullptr, false);
 }
 
-// The engine alone: kinds that only name their procedure, and one refresh that counts its runs. What a kind
-// adds of its own is tested with the feature that registers it.
+// The engine alone: kinds that only name their procedure, and one refresh that counts its runs and copies the
+// server's products into the mirror (the products feature's own refresh is tested with it). What a kind adds
+// of its own is tested with the feature that registers it.
 class EngineTest : public SyncTest {
 protected:
     void SetUp() override {
@@ -31,7 +35,36 @@ protected:
         ++refreshes;
         if (refreshFails)
             throw StateError(QStringLiteral("REFRESH_DOWN"));
-        co_return;
+        ApiQuery query = client->from(QStringLiteral("products"))
+                             .select(QStringLiteral("id,business_id,name,unit,allows_fraction,price_cup,"
+                                                    "stock_quantity,min_stock,is_active,updated_at"));
+        query.eq(QStringLiteral("business_id"), sstr(business()));
+        const std::vector<Json> rows = co_await query;
+        co_await db->batch([&rows](Batch& batch) {
+            for (const Json& row : rows) {
+                const auto text = [&row](const char* key) { return jsonText(row[key]); };
+                batch.insertOnConflictUpdate(
+                    LocalProducts(),
+                    LocalProductChanges::insert(
+                        text("id"), text("business_id"), text("name"), text("unit"),
+                        row["allows_fraction"].get<bool>(), decimalFromJson(row["price_cup"]),
+                        decimalFromJson(row["stock_quantity"]), decimalFromJson(row["min_stock"]),
+                        row["is_active"].get<bool>(), *parseServerTime(row["updated_at"])));
+            }
+        });
+    }
+
+    // Makes the database refuse to store `opId` as synced, the way a full disk would, from another
+    // connection; `on` false takes the refusal away.
+    void refuseSyncedAnswerOf(const QString& opId, bool on) {
+        SQLite::Database raw(sstr(folder.filePath(QStringLiteral("verallo.sqlite"))), SQLite::OPEN_READWRITE);
+        if (on)
+            raw.exec(sstr(QStringLiteral("CREATE TRIGGER refuse_answer BEFORE UPDATE OF status ON outbox_ops "
+                                         "WHEN NEW.id = '%1' AND NEW.status = 'synced' "
+                                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+                              .arg(opId)));
+        else
+            raw.exec("DROP TRIGGER refuse_answer");
     }
 
     int refreshes = 0;
@@ -50,6 +83,7 @@ TEST_F(EngineTest, SendsQueuedSaleMovesStockAndStoresTheAnswer) {
     EXPECT_TRUE(await(db->getValue(kv::lastSyncOk.name())).has_value());
     // The refreshes ran after the rows.
     EXPECT_EQ(refreshes, 1);
+    expectConverged();
 }
 
 TEST_F(EngineTest, LostAnswerIsResentWithTheSameKeyAndMakesOneSale) {
@@ -66,6 +100,7 @@ TEST_F(EngineTest, LostAnswerIsResentWithTheSameKeyAndMakesOneSale) {
     const OutboxOp sent = op(id);
     EXPECT_EQ(sent.status, OutboxStatus::Synced);
     EXPECT_EQ(resultOf(sent)["sale_number"], backend.table("sales")[0]["sale_number"]);
+    expectConverged();
 }
 
 struct TransientCase {
@@ -111,6 +146,7 @@ TEST_P(TransientFailure, LeavesTheRowQueuedWithAGrowingDelayAndStopsThePass) {
     EXPECT_EQ(runPass(false), (SyncReport{1, 0, false}));
     EXPECT_EQ(op(first).status, OutboxStatus::Synced);
     EXPECT_FALSE(syncOffline().value());
+    expectConverged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sync, TransientFailure,
@@ -137,6 +173,7 @@ TEST_F(EngineTest, ConflictAndFinalCodesStopOnlyTheirRow) {
     EXPECT_EQ(op(empty).lastError, QStringLiteral("EMPTY_CART"));
     EXPECT_EQ(op(fine).status, OutboxStatus::Synced);
     EXPECT_FALSE(syncOffline().value());
+    expectConverged();
 }
 
 TEST_F(EngineTest, PermanentSqlStateFailsWithMessageAndDetails) {
@@ -147,6 +184,7 @@ TEST_F(EngineTest, PermanentSqlStateFailsWithMessageAndDetails) {
     EXPECT_EQ(runPass(), (SyncReport{0, 0, false}));
     EXPECT_EQ(op(id).status, OutboxStatus::Failed);
     EXPECT_EQ(op(id).lastError, QStringLiteral("duplicate key Key (id)"));
+    expectConverged();
 }
 
 TEST_F(EngineTest, ClaimedRowOfADeadProcessIsRecoveredAtStartAndNotDoubled) {
@@ -162,6 +200,7 @@ TEST_F(EngineTest, ClaimedRowOfADeadProcessIsRecoveredAtStartAndNotDoubled) {
     EXPECT_EQ(sales(), 1u);
     EXPECT_EQ(serverProduct(0)["stock_quantity"], 45);
     EXPECT_EQ(resultOf(op(id))["sale_number"], 1);
+    expectConverged();
 }
 
 TEST_F(EngineTest, RepeatedStartDoesNotResetARowInFlight) {
@@ -198,6 +237,7 @@ TEST_F(EngineTest, ForcedCallerDuringAPassGetsAPassThatSeesItsRow) {
     EXPECT_EQ(first.result(), (SyncReport{1, 0, false}));
     EXPECT_EQ(forced.result(), (SyncReport{1, 0, false}));
     EXPECT_EQ(op(late).status, OutboxStatus::Synced);
+    expectConverged();
 }
 
 TEST_F(EngineTest, RowsOfOtherBusinessesAndUsersAreLeftAlone) {
@@ -209,6 +249,7 @@ TEST_F(EngineTest, RowsOfOtherBusinessesAndUsersAreLeftAlone) {
     EXPECT_EQ(calls("create_sale"), 0);
     EXPECT_EQ(op(otherBusiness).status, OutboxStatus::Pending);
     EXPECT_EQ(op(otherUser).status, OutboxStatus::Pending);
+    expectConverged();
 }
 
 TEST_F(EngineTest, UnknownKindFailsWithoutACall) {
@@ -218,6 +259,7 @@ TEST_F(EngineTest, UnknownKindFailsWithoutACall) {
     EXPECT_EQ(op(id).status, OutboxStatus::Failed);
     EXPECT_EQ(backend.count(QStringLiteral("POST"), rpcPath("drop_everything")), 0);
     EXPECT_EQ(op(after).status, OutboxStatus::Synced);
+    expectConverged();
 }
 
 TEST_F(EngineTest, TheAnswerHookSeesTheServersAnswer) {
@@ -233,6 +275,7 @@ TEST_F(EngineTest, TheAnswerHookSeesTheServersAnswer) {
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0]["sale_number"], 1);
     EXPECT_EQ(resultOf(op(id))["sale_number"], 1);
+    expectConverged();
 }
 
 TEST_F(EngineTest, AFailingRefreshLeavesThePassOfflineButTheRowsSent) {
@@ -255,6 +298,7 @@ TEST_F(EngineTest, DiscardOnlyTouchesUnsentRows) {
     EXPECT_EQ(await(sync->discard(queued)), 1);
     EXPECT_EQ(op(queued).status, OutboxStatus::Failed);
     EXPECT_EQ(op(queued).lastError, QStringLiteral("Descartada por el usuario"));
+    expectConverged();
 }
 
 TEST_F(EngineTest, NegativeStockIsForAdminsOnly) {
@@ -268,6 +312,7 @@ TEST_F(EngineTest, NegativeStockIsForAdminsOnly) {
     await(sync->forceWithNegativeStock(op(id), true));
     EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
     EXPECT_EQ(serverProduct(6)["stock_quantity"], -2);
+    expectConverged();
 }
 
 TEST_F(EngineTest, RetryNowMakesAWaitingRowDue) {
@@ -278,6 +323,46 @@ TEST_F(EngineTest, RetryNowMakesAWaitingRowDue) {
     await(sync->retryNow(id));
     EXPECT_FALSE(op(id).nextAttemptAt.has_value());
     EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
+    expectConverged();
+}
+
+// The answer of the first sale cannot be stored while the second is on the wire. The pass ends with the
+// error; no sale is lost or made twice, and once the rows left "syncing" come back at the next start,
+// everything converges.
+TEST_F(EngineTest, ALocalWriteFailingMidPassLosesNothingAndSendsNothingTwice) {
+    const QString first = enqueueSale(0, 1);
+    const QString second = enqueueSale(1, 1);
+    const QString third = enqueueSale(2, 1);
+    refuseSyncedAnswerOf(first, true);
+
+    EXPECT_THROW(runPass(), DatabaseException);
+    EXPECT_EQ(sales(), 2u);
+    EXPECT_EQ(op(first).status, OutboxStatus::Syncing);
+    EXPECT_EQ(op(second).status, OutboxStatus::Syncing);
+    EXPECT_EQ(op(third).status, OutboxStatus::Pending);
+
+    refuseSyncedAnswerOf(first, false);
+    await(sync->start(business()));
+    ASSERT_TRUE(runUntil([&] { return !sync->isRunning(); }));
+    EXPECT_EQ(calls("create_sale"), 5); // the two resent with their keys, the third once
+    for (const QString& id : {first, second, third})
+        EXPECT_EQ(op(id).status, OutboxStatus::Synced);
+    expectConverged();
+}
+
+// The same failure, with the rows put back in the queue as soon as the pass ends by the error, without
+// waiting for a restart. Today they stay "syncing" until the next start: enabled once the pass returns them.
+TEST_F(EngineTest, DISABLED_ALocalWriteFailingMidPassPutsItsRowsBackAtOnce) {
+    const QString first = enqueueSale(0, 1);
+    const QString second = enqueueSale(1, 1);
+    enqueueSale(2, 1);
+    refuseSyncedAnswerOf(first, true);
+    EXPECT_THROW(runPass(), DatabaseException);
+    refuseSyncedAnswerOf(first, false);
+    EXPECT_EQ(op(first).status, OutboxStatus::Pending);
+    EXPECT_EQ(op(second).status, OutboxStatus::Pending);
+    runPass(true);
+    expectConverged();
 }
 
 TEST_F(EngineTest, PeriodicPassRunsOnlyInTheForegroundOrUnknownState) {
@@ -293,6 +378,8 @@ TEST_F(EngineTest, PeriodicPassRunsOnlyInTheForegroundOrUnknownState) {
     lifecycle->setState(Qt::ApplicationActive);
     clock.advance(SyncService::kPeriod);
     ASSERT_TRUE(runUntil([&] { return op(id).status == OutboxStatus::Synced; }));
+    ASSERT_TRUE(runUntil([&] { return !sync->isRunning(); }));
+    expectConverged();
 }
 
 } // namespace

@@ -51,6 +51,7 @@ TEST_F(SalesOutboxTest, OriginFollowsAgeAndAttempts) {
     runPass();
     runPass(true);
     EXPECT_EQ(backend.table("sales").back()["origin"], "offline");
+    expectConverged();
 }
 
 TEST_F(SalesOutboxTest, InvalidSaleTimeIsResentOnceWithoutIt) {
@@ -67,6 +68,7 @@ TEST_F(SalesOutboxTest, InvalidSaleTimeIsResentOnceWithoutIt) {
     runPass();
     EXPECT_EQ(calls("create_sale"), 4);
     EXPECT_EQ(op(second).status, OutboxStatus::Failed);
+    expectConverged();
 }
 
 TEST_F(SalesOutboxTest, UseCurrentPricesFollowsTheQuantityTier) {
@@ -83,6 +85,7 @@ TEST_F(SalesOutboxTest, UseCurrentPricesFollowsTheQuantityTier) {
     EXPECT_EQ(Json::parse(repriced.payload.toStdString())["p_items"][0]["expected_unit_price_cup"], "150");
     EXPECT_EQ(repriced.attempts, 1);
     EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
+    expectConverged();
 }
 
 TEST_F(SalesOutboxTest, RecentSalesAreTheUsersUnwithdrawnSalesNewestFirst) {

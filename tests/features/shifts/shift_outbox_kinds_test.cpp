@@ -18,6 +18,7 @@ TEST_F(ShiftOutboxTest, ShiftAndCashMovementUseTheirProcedures) {
     EXPECT_EQ(runPass(), (SyncReport{2, 0, false}));
     EXPECT_EQ(calls("add_cash_movement"), 1);
     EXPECT_EQ(backend.table("cash_movements").size(), 1u);
+    expectConverged();
 }
 
 TEST_F(ShiftOutboxTest, AnUnsentOpeningOrClosingIsSeenUntilItIsSent) {
