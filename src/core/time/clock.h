@@ -25,6 +25,8 @@ public:
     virtual QDateTime now() const = 0;
     qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
 
+    // Starts a timer. Destroying or cancelling the handle stops it; the handle of a single shot that already
+    // fired, or of a cancelled timer, is inert. Callbacks may cancel their own timer.
     virtual CancelHandle singleShot(Millis delay, std::function<void()> callback) = 0;
     virtual CancelHandle periodic(Millis interval, std::function<void()> callback) = 0;
 
