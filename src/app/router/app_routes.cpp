@@ -195,6 +195,8 @@ RouterConfig appRouterConfig(ProviderContainer& container) {
     config.routes = appRoutes(container);
     ProviderContainer* scope = &container;
     config.redirect = [scope](const Location& location) {
+        // The rules see the path the routes match: an encoded "/%61dmin/..." is an administration page.
+        const QString path = location.decodedPath().value_or(location.path());
         RedirectState state;
         state.userId = scope->read(currentUserIdProvider);
         if (state.userId) {
@@ -202,12 +204,12 @@ RouterConfig appRouterConfig(ProviderContainer& container) {
             state.held = scope->read(routeHoldProvider) > 0;
         }
         // The administrator check is asked only when an administration screen is opened.
-        if (state.userId && location.path().startsWith(QStringLiteral("/admin/"))) {
+        if (state.userId && path.startsWith(QStringLiteral("/admin/"))) {
             const auto admin = scope->read(isPlatformAdminProvider);
             if (!admin.isLoading() && admin.hasValue())
                 state.isPlatformAdmin = admin.value();
         }
-        return appRedirect(location.path(), state);
+        return appRedirect(path, state);
     };
     config.redirectLimit = 5;
     return config;

@@ -278,6 +278,20 @@ TEST_F(AppRoutesTest, AdministrationWaitsForTheCheckBehindTheLoader) {
     EXPECT_EQ(router().currentLocation(), "/inicio");
 }
 
+TEST_F(AppRoutesTest, EncodedPathsMeetTheRulesOfThePathTheyName) {
+    userId = QStringLiteral("u-1");
+    membership.complete(kShop);
+    router();
+    settle();
+    router().go(QStringLiteral("/%61dmin/estadisticas"));
+    admin.complete(false);
+    settle();
+    EXPECT_EQ(router().currentLocation(), "/inicio");
+
+    router().go(QStringLiteral("/logi%6E"));
+    EXPECT_EQ(router().currentLocation(), "/inicio");
+}
+
 TEST_F(AppRoutesTest, AnAdministratorGetsTheScreenOnceConfirmed) {
     userId = QStringLiteral("u-1");
     membership.complete(kShop);
