@@ -1,5 +1,6 @@
 #include "app/root/verallo_app.h"
 
+#include "app/root/spanish_texts.h"
 #include "app/router/app_routes.h"
 #include "app/router/location.h"
 #include "app/router/router.h"
@@ -82,6 +83,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
       m_watch(container, this, [this] { rebuild(); }) {
     setObjectName(QStringLiteral("veralloApp"));
     setWindowTitle(QStringLiteral("Verallo"));
+    useSpanishQtTexts();
     m_baseFont = QApplication::font();
     if (!m_sync.start)
         m_sync.start = [this](const QString& businessId) {

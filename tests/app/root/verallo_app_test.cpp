@@ -215,6 +215,13 @@ TEST_F(VeralloAppTest, EachMembershipStartsSyncingAndAReturnRunsAForcedPass) {
     EXPECT_EQ(syncRuns, QStringList{"b-1:1"});
 }
 
+TEST_F(VeralloAppTest, QtsOwnTextsAreSpanish) {
+    start();
+    EXPECT_EQ(QLocale().language(), QLocale::Spanish);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Deshacer"));
+}
+
 struct WidthCase {
     int width;
     double factor;
