@@ -1,5 +1,6 @@
 #include "app/root/verallo_app.h"
 
+#include "app/root/app_registry.h"
 #include "app/root/spanish_texts.h"
 #include "app/router/app_routes.h"
 #include "app/router/location.h"
@@ -18,12 +19,6 @@
 #include "core/notifications/system_notifier.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
-#include "features/accessibility/accessibility.h"
-#include "features/account/platform_admin.h"
-#include "features/dashboard/dashboard_services.h"
-#include "features/notices/guidance.h"
-#include "features/sale/sale_services.h"
-#include "features/team/team_services.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -70,6 +65,10 @@ QCoro::Task<> writeEmptyInvite(std::shared_ptr<AppDatabase> db) {
         co_await db->setValue(kv::pendingInvite, QString());
     } catch (...) {
     }
+}
+
+const AppHooks& hooks() {
+    return appRegistry().hooks;
 }
 
 QCoro::Task<> flushCounters() {
@@ -142,8 +141,10 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     m_watch.listen(
         currentUserIdProvider,
         [this](const std::optional<QString>& userId) {
-            if (userId)
-                SharedFuture<void>::start(redeemPendingInvite(m_container));
+            if (!userId)
+                return;
+            for (const auto& start : hooks().signedIn)
+                SharedFuture<void>::start(start(m_container));
         },
         true);
     m_watch.listen(currentUserIdProvider, [this](const std::optional<std::optional<QString>>& previous,
@@ -155,9 +156,8 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     // Kept alive for the whole run.
     const auto keep = [](const auto&) {};
     m_watch.listen(feedbackPrefsProvider, keep);
-    m_watch.listen(paymentConfigProvider, keep);
-    m_watch.listen(salaryReminderProvider, keep);
-    m_watch.listen(alertWatcherProvider, keep);
+    for (const auto& keepAlive : hooks().keepAlive)
+        keepAlive(m_watch);
     try {
         m_watch.listen(pushWatcherProvider, keep);
     } catch (...) {
@@ -199,7 +199,8 @@ void VeralloApp::setApplicationState(Qt::ApplicationState state) {
             SharedFuture<void>::start(flushCounters());
         return;
     }
-    m_container.invalidate(requireShiftProvider);
+    for (const auto& resumed : hooks().resumed)
+        resumed(m_container);
     refreshLive();
     const auto membership = m_container.read(membershipProvider).valueOrNull();
     if (membership && *membership && m_sync.run)
@@ -207,10 +208,8 @@ void VeralloApp::setApplicationState(Qt::ApplicationState state) {
 }
 
 void VeralloApp::refreshLive() {
-    m_container.invalidate(currentRateProvider);
-    m_container.invalidate(paymentConfigProvider);
-    m_container.invalidate(todaySummaryProvider);
-    m_container.invalidate(dashboardReportProvider);
+    for (const auto& refresh : hooks().refreshLive)
+        refresh(m_container);
 }
 
 void VeralloApp::openPushRoute(const QString& route) {
@@ -246,7 +245,7 @@ void VeralloApp::arrange() {
 
 void VeralloApp::rebuild() {
     const ThemeMode mode = m_watch.watch(themeModeProvider);
-    const A11y a11y = m_watch.watch(accessibilityProvider).valueOrNull().value_or(A11y{});
+    const A11y a11y = hooks().readingAids ? hooks().readingAids(m_watch).value_or(A11y{}) : A11y{};
     m_dark = mode == ThemeMode::Dark || (mode == ThemeMode::System && platformIsDark());
     m_highContrast = a11y.highContrast;
     const std::pair<bool, bool> flags{m_dark, m_highContrast};
@@ -285,7 +284,8 @@ void VeralloApp::onUserChanged(const std::optional<QString>& previous, const std
     if (previous == next)
         return;
     SharedFuture<void>::start(clearUserCaches());
-    m_container.invalidate(cartProvider);
+    for (const auto& changed : hooks().userChanged)
+        changed(m_container);
 }
 
 void VeralloApp::onMembershipChanged() {
@@ -340,27 +340,31 @@ QCoro::Task<> VeralloApp::showTutorialOnce() {
         co_await router->push(QStringLiteral("/ubicacion-obligatoria"));
     if (!mounted())
         co_return;
+    // The hooks are the process's: they outlive this root.
+    const AppHooks& steps = hooks();
     std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
     std::optional<QString> userId = container->read(currentUserIdProvider);
     bool tutorialDone = false;
     try {
-        if (userId)
-            tutorialDone = (co_await db->getValue(tutorialKey(*userId))).has_value();
+        if (userId && steps.tutorialKey)
+            tutorialDone = (co_await db->getValue(steps.tutorialKey(*userId))).has_value();
     } catch (...) {
     }
     if (!mounted())
         co_return;
-    const std::optional<QString> tour = co_await tourRouteToShow(*container);
-    if (tour && mounted() && router)
-        co_await router->push(*tour);
-    if (!mounted())
-        co_return;
+    if (steps.tourRoute) {
+        const std::optional<QString> tour = co_await steps.tourRoute(*container);
+        if (tour && mounted() && router)
+            co_await router->push(*tour);
+        if (!mounted())
+            co_return;
+    }
     userId = container->read(currentUserIdProvider);
-    if (userId) {
+    if (userId && steps.setupKey) {
         std::optional<QString> setup;
         bool known = true;
         try {
-            setup = co_await db->getValue(setupKey(*userId));
+            setup = co_await db->getValue(steps.setupKey(*userId));
         } catch (...) {
             known = false;
         }
@@ -368,8 +372,8 @@ QCoro::Task<> VeralloApp::showTutorialOnce() {
             SharedFuture<std::optional<QVariant>>::start(
                 router->push(QStringLiteral("/configuracion-inicial")));
     }
-    if (mounted())
-        SharedFuture<void>::start(maybeStartTour(*container, tutorialDone));
+    if (mounted() && steps.startTour)
+        SharedFuture<void>::start(steps.startTour(*container, tutorialDone));
 }
 
 QCoro::Task<bool> VeralloApp::locationMissing() {

@@ -5,8 +5,8 @@
 #include "app/ui/easing.h"
 #include "app/ui/ornaments.h"
 #include "app/ui/reduced_motion.h"
+#include "app/ui/tour_target.h"
 #include "app/ui/verallo_mark_painter.h"
-#include "features/tour/tour_target.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme/a11y.h"
 #include "core/state/state.h"
 
 #include <QCoroTask>
@@ -14,13 +15,6 @@
 namespace verallo {
 
 class AppDatabase;
-
-// The device's reading aids: a text size of three steps and a high-contrast switch.
-struct A11y {
-    double textScale = 1.0;
-    bool highContrast = false;
-    bool operator==(const A11y&) const = default;
-};
 
 // The scale that "a11y_text_scale" holds: one of the three steps, anything else reads as 1.0.
 double a11yScaleFrom(const std::optional<QString>& stored);

@@ -62,12 +62,7 @@ void FormColumn::resizeEvent(QResizeEvent* event) {
 }
 
 Router* routerOf(QWidget* screen, Router* given) {
-    if (given)
-        return given;
-    for (QWidget* w = screen ? screen->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* router = qobject_cast<Router*>(w))
-            return router;
-    return nullptr;
+    return given ? given : Router::showing(screen);
 }
 
 TextStyle secondary(TextStyle style) {

@@ -7,6 +7,7 @@
 #include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 #include "core/config/env.h"
+#include "core/errors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,6 +94,22 @@ QCoro::Task<void> offerUpdate(QPointer<QWidget> context, AppDatabase* database) 
         co_return;
     if (context)
         service.promptUpdate(context, *update, database);
+}
+
+QCoro::Task<void> reportAndOfferUpdate(QPointer<QWidget> shell, std::shared_ptr<AppDatabase> database,
+                                       std::function<void(QWidget*, const QString&)> showMessage) {
+    UpdateService& service = updateService();
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> installed = co_await service.finishPendingUpdate(database.get());
+        if (installed && shell && showMessage)
+            showMessage(shell, QStringLiteral("Verallo se actualizó a la versión ") + *installed);
+        co_await offerUpdate(shell, database.get());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        qWarning("update check failed: %s", qUtf8Printable(errorText(failure)));
 }
 
 QCoro::Task<void> checkNow(QWidget* contextArg, AppDatabase* database) {

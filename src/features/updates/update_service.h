@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -64,6 +66,12 @@ void setUpdateService(UpdateService* service);
 // The quiet check of a screen that has just appeared: an offer is prompted above `context`, unless it was
 // postponed (a mandatory one always is). Nothing happens once `context` is gone. Failures raise.
 QCoro::Task<void> offerUpdate(QPointer<QWidget> context, AppDatabase* database);
+
+// The shell's work after its first frame: says that `database`'s pending update finished installing (through
+// `showMessage`, above the shell), then offers a newer build unless it was postponed. Failures leave a log
+// line; the shell may go at any wait.
+QCoro::Task<void> reportAndOfferUpdate(QPointer<QWidget> shell, std::shared_ptr<AppDatabase> database,
+                                       std::function<void(QWidget*, const QString&)> showMessage);
 
 // "Buscar actualizaciones": says that it is looking, then prompts the offer, or tells that this build is the
 // latest or that the release server could not be read. Completes once the answer is on screen, without

@@ -11,6 +11,7 @@
 #include "core/providers.h"
 #include "features/auth/login_screen.h"
 #include "features/catalog/ui/location_picker.h"
+#include "features/features.h"
 #include "features/onboarding/business_setup.h"
 #include "features/onboarding/onboarding_screen.h"
 #include "support/backend/account_procedures.h"
@@ -47,6 +48,7 @@ protected:
     static inline const QString kMunicipality = QStringLiteral("Playa");
 
     NewcomerRoad() {
+        registerFeatures();
         installAccountProcedures(net.backend);
         installOnboardingProcedures(net.backend);
     }

@@ -10,6 +10,7 @@
 #include "core/database/app_database.h"
 #include "core/providers.h"
 #include "features/account/platform_admin.h"
+#include "features/features.h"
 #include "features/sale/sale_services.h"
 #include "support/backend/demo_shop.h"
 #include "support/event_loop.h"
@@ -31,6 +32,8 @@ protected:
         VeralloApp::setPlatformDarkForTesting(std::nullopt);
         applyTheme(buildTheme(Brightness::Light, false));
     }
+
+    RootGallery() { registerFeatures(); }
 
     ScopedReduceMotion still{true};
     const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);

@@ -7,6 +7,7 @@
 #include "core/database/app_database.h"
 #include "core/providers.h"
 #include "features/account/platform_admin.h"
+#include "features/features.h"
 #include "features/sale/sale_services.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
@@ -41,6 +42,7 @@ protected:
     static inline const QString kPassword = QStringLiteral("correct horse");
 
     VeralloAppTest() {
+        registerFeatures();
         anaId = net.backend.addUser(kAna, kPassword);
         betoId = net.backend.addUser(kBeto, kPassword);
         database = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("verallo.sqlite")));

@@ -1,4 +1,4 @@
-#include "features/tour/tour_target.h"
+#include "app/ui/tour_target.h"
 
 #include <QEvent>
 #include <QHash>
