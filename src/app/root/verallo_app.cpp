@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace verallo {
 
 namespace {
@@ -37,6 +39,11 @@ constexpr Millis kLocationLimit{10000};
 std::optional<bool>& platformDarkOverride() {
     static std::optional<bool> dark;
     return dark;
+}
+
+std::optional<double>& platformTextScaleOverride() {
+    static std::optional<double> scale;
+    return scale;
 }
 
 // Qt 6.4 cannot tell the system's colour scheme: Windows keeps it in the registry; elsewhere "system" is
@@ -54,6 +61,26 @@ bool platformIsDark() {
     return qEnvironmentVariable("VERALLO_SYSTEM_THEME")
                .compare(QStringLiteral("dark"), Qt::CaseInsensitive) == 0;
 #endif
+}
+
+// The size the desktop asks texts to be drawn at, over the normal one: Windows keeps the "Make text bigger"
+// setting in the registry (100 to 225 %); elsewhere the desktop's scaling reaches the window as a whole, and
+// VERALLO_TEXT_SCALE may ask for more.
+double platformTextScaleNow() {
+    if (platformTextScaleOverride())
+        return *platformTextScaleOverride();
+    double scale = 1.0;
+#ifdef Q_OS_WIN
+    QSettings accessibility(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Accessibility"),
+                            QSettings::NativeFormat);
+    scale = accessibility.value(QStringLiteral("TextScaleFactor"), 100).toDouble() / 100.0;
+#else
+    bool ok = false;
+    const double asked = qEnvironmentVariable("VERALLO_TEXT_SCALE").toDouble(&ok);
+    if (ok)
+        scale = asked;
+#endif
+    return std::clamp(scale, 0.5, 3.0);
 }
 
 QCoro::Task<> startPush(std::shared_ptr<PushService> service) {
@@ -83,7 +110,6 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     setObjectName(QStringLiteral("veralloApp"));
     setWindowTitle(QStringLiteral("Verallo"));
     useSpanishQtTexts();
-    m_baseFont = QApplication::font();
     if (!m_sync.start)
         m_sync.start = [this](const QString& businessId) {
             try {
@@ -189,6 +215,14 @@ void VeralloApp::setPlatformDarkForTesting(std::optional<bool> dark) {
     platformDarkOverride() = dark;
 }
 
+double VeralloApp::platformTextScale() {
+    return platformTextScaleNow();
+}
+
+void VeralloApp::setPlatformTextScaleForTesting(std::optional<double> scale) {
+    platformTextScaleOverride() = scale;
+}
+
 void VeralloApp::setApplicationState(Qt::ApplicationState state) {
     const Qt::ApplicationState previous = m_state;
     m_state = state;
@@ -248,34 +282,18 @@ void VeralloApp::rebuild() {
     const A11y a11y = hooks().readingAids ? hooks().readingAids(m_watch).value_or(A11y{}) : A11y{};
     m_dark = mode == ThemeMode::Dark || (mode == ThemeMode::System && platformIsDark());
     m_highContrast = a11y.highContrast;
-    const std::pair<bool, bool> flags{m_dark, m_highContrast};
-    bool themeChanged = false;
-    if (m_appliedTheme != flags) {
-        m_appliedTheme = flags;
-        const AppTheme theme = buildTheme(m_dark ? Brightness::Dark : Brightness::Light, m_highContrast);
-        applyTheme(theme);
-        m_baseFont = theme.font;
-        themeChanged = true;
-        QPalette fill = palette();
-        fill.setColor(QPalette::Window, AppColors::background());
-        setPalette(fill);
-        setAutoFillBackground(true);
-    }
-    m_textScale = a11y.textScale * widthFactor(width());
-    if (themeChanged || m_textScale != m_appliedScale) {
-        m_appliedScale = m_textScale;
-        QFont scaled = m_baseFont;
-        if (m_baseFont.pixelSize() > 0)
-            scaled.setPixelSize(qRound(m_baseFont.pixelSize() * m_textScale));
-        else if (m_baseFont.pointSizeF() > 0)
-            scaled.setPointSizeF(m_baseFont.pointSizeF() * m_textScale);
-        QApplication::setFont(scaled);
-    }
-    if (themeChanged) {
-        // Every colour is taken again from the new theme.
-        for (QWidget* widget : findChildren<QWidget*>())
-            widget->update();
-    }
+    m_textScale = platformTextScale() * a11y.textScale * widthFactor(width());
+    const Look look{m_dark, m_highContrast, m_textScale};
+    if (m_appliedLook == look)
+        return;
+    m_appliedLook = look;
+    // The text styles of the theme are sized for the scale: it is set first.
+    setTextScale(m_textScale);
+    applyTheme(buildTheme(m_dark ? Brightness::Dark : Brightness::Light, m_highContrast));
+    QPalette fill = palette();
+    fill.setColor(QPalette::Window, AppColors::background());
+    setPalette(fill);
+    setAutoFillBackground(true);
 }
 
 void VeralloApp::onUserChanged(const std::optional<QString>& previous, const std::optional<QString>& next) {

@@ -7,7 +7,7 @@
 
 namespace verallo {
 
-TileIcon::TileIcon(VrIcon icon, std::optional<QColor> color, QWidget* parent)
+TileIcon::TileIcon(VrIcon icon, std::optional<ThemeColor> color, QWidget* parent)
     : QWidget(parent), m_icon(icon), m_color(std::move(color)) {
     setFixedSize(32, 32);
     hideFromAccessibility(this);

@@ -1,5 +1,7 @@
 #include "app/ui/vr_page.h"
 
+#include "app/theme/theme_changes.h"
+
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 
@@ -21,11 +23,17 @@ void drawIcon(QPainter& painter, const QRectF& box, VrIcon icon, int size, const
 
 // --- VrText
 
-VrText::VrText(QString text, QFont font, QColor color, QWidget* parent)
+VrText::VrText(QString text, ThemeFont font, ThemeColor color, QWidget* parent)
     : QWidget(parent), m_text(std::move(text)), m_font(std::move(font)), m_color(std::move(color)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(m_text);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    followTheme(this, [this] {
+        m_font = m_font.current();
+        m_color = m_color.current();
+        updateGeometry();
+        update();
+    });
 }
 
 void VrText::setText(const QString& text) {
@@ -123,7 +131,7 @@ void VrPill::paintEvent(QPaintEvent*) {
 
 // --- VrBadge
 
-VrBadge::VrBadge(QString label, QColor color, VrIcon icon, QWidget* parent)
+VrBadge::VrBadge(QString label, ThemeColor color, VrIcon icon, QWidget* parent)
     : QWidget(parent), m_label(std::move(label)), m_color(std::move(color)), m_icon(icon) {
     setAccessibleName(m_label);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -159,11 +167,12 @@ QString VrBadge::shownLabel() const {
 void VrBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(roundedPath(rect(), {8, 8, 8, 8}), withOpacity(m_color, 0.13));
+    const QColor color = m_color.current();
+    painter.fillPath(roundedPath(rect(), {8, 8, 8, 8}), withOpacity(color, 0.13));
     if (!m_icon.isNull())
-        drawIcon(painter, QRectF(8, (height() - 13) / 2.0, 13, 13), m_icon, 13, m_color);
+        drawIcon(painter, QRectF(8, (height() - 13) / 2.0, 13, 13), m_icon, 13, color);
     painter.setFont(labelFont());
-    painter.setPen(m_color);
+    painter.setPen(color);
     painter.drawText(labelRect(), Qt::AlignVCenter | Qt::AlignLeft, shownLabel());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"
 #include "app/ui/accessibility.h"
 
@@ -15,7 +16,7 @@ namespace verallo {
 class VrText : public QWidget {
     Q_OBJECT
 public:
-    VrText(QString text, QFont font, QColor color, QWidget* parent = nullptr);
+    VrText(QString text, ThemeFont font, ThemeColor color, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString& text);
@@ -30,8 +31,8 @@ protected:
 
 private:
     QString m_text;
-    QFont m_font;
-    QColor m_color;
+    ThemeFont m_font;
+    ThemeColor m_color;
 };
 
 // A filter chip: stadium-shaped, tinted in the accent when selected.
@@ -71,7 +72,7 @@ private:
 class VrBadge : public QWidget {
     Q_OBJECT
 public:
-    VrBadge(QString label, QColor color, VrIcon icon = {}, QWidget* parent = nullptr);
+    VrBadge(QString label, ThemeColor color, VrIcon icon = {}, QWidget* parent = nullptr);
 
     QString label() const { return m_label; }
     // The label as drawn at the current width.
@@ -88,7 +89,7 @@ private:
     QRectF labelRect() const;
 
     QString m_label;
-    QColor m_color;
+    ThemeColor m_color;
     VrIcon m_icon;
 };
 

@@ -1,6 +1,7 @@
 #include "features/accessibility/accessibility_screen.h"
 
 #include "app/theme/app_colors.h"
+#include "app/theme/theme_changes.h"
 #include "app/theme/vr_icons.h"
 #include "app/ui/grouped_section.h"
 #include "app/ui/screen_intro.h"
@@ -50,19 +51,14 @@ QWidget* previewRow() {
     titleFont.setBold(true);
     title->setFont(titleFont);
     auto* subtitle = plainLabel(QStringLiteral("Así se verán los textos en la app"), row);
-    QPalette secondary = subtitle->palette();
-    secondary.setColor(QPalette::WindowText, AppColors::secondaryLabel());
-    subtitle->setPalette(secondary);
+    setTextColor(subtitle, AppColors::secondaryLabel());
     texts->addWidget(title);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
     auto* check = new QLabel(row);
     check->setTextFormat(Qt::PlainText);
-    check->setFont(VrIcons::font(22));
+    setTextStyle(check, VrIcons::font(22), AppColors::accent2());
     check->setText(vrIconText(0xE022));
-    QPalette accent = check->palette();
-    accent.setColor(QPalette::WindowText, AppColors::accent2());
-    check->setPalette(accent);
     layout->addWidget(check);
     return row;
 }

@@ -1,6 +1,7 @@
 #include "features/auth/auth_widgets.h"
 
 #include "app/theme/fonts.h"
+#include "app/theme/theme_changes.h"
 #include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
 #include "app/ui/plain_label.h"
@@ -85,9 +86,7 @@ QLabel* authErrorLabel() {
 }
 
 void setAuthError(QLabel* label, const QString& text) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppColors::danger());
-    label->setPalette(palette);
+    setTextColor(label, AppColors::danger());
     label->setText(text);
     label->setVisible(!text.isEmpty());
 }

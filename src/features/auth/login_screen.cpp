@@ -4,6 +4,7 @@
 #include "app/theme/fonts.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
 #include "app/ui/dot_grid.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
@@ -87,10 +88,7 @@ QWidget* brandPoint(VrIcon icon, const QString& title, const QString& line) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
     auto* glyph = new QLabel(icon.text());
-    glyph->setFont(VrIcons::font(24));
-    QPalette palette = glyph->palette();
-    palette.setColor(QPalette::WindowText, AppColors::accent());
-    glyph->setPalette(palette);
+    setTextStyle(glyph, VrIcons::font(24), AppColors::accent());
     glyph->setAlignment(Qt::AlignTop);
     layout->addWidget(glyph, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -107,10 +105,7 @@ QWidget* brandPoint(VrIcon icon, const QString& title, const QString& line) {
 QWidget* makeBrandPanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("brandPanel"));
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, AppColors::tintBg());
-    panel->setPalette(palette);
+    setFillColor(panel, AppColors::tintBg());
     auto* wedges = new WedgesView(WedgesPainter{AppColors::background(), 1}, panel);
     wedges->setObjectName(QStringLiteral("brandWedges"));
     auto* outer = new QVBoxLayout(panel);

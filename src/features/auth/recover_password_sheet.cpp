@@ -2,6 +2,7 @@
 
 #include "app/theme/fonts.h"
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
 #include "app/ui/key_button.h"
 #include "app/ui/shake.h"
 #include "core/backend/backend_auth.h"
@@ -95,14 +96,11 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     done->setContentsMargins(0, 0, 0, 0);
     done->setSpacing(12);
     auto* icon = new QLabel(kDoneIcon.text());
-    icon->setFont(VrIcons::font(56));
-    QPalette palette = icon->palette();
-    palette.setColor(QPalette::WindowText, AppColors::success());
-    icon->setPalette(palette);
+    setTextStyle(icon, VrIcons::font(56), AppColors::success());
     icon->setAlignment(Qt::AlignHCenter);
     done->addWidget(icon);
     auto* doneTitle = plainLabel(QStringLiteral("Listo, ya puedes entrar con tu nueva contraseña"),
-                                soraStyle(text.titleMedium, 18, -0.2));
+                                 soraStyle(text.titleMedium, 18, -0.2));
     doneTitle->setAlignment(Qt::AlignHCenter);
     done->addWidget(doneTitle);
     m_doneEmail = plainLabel(QString(), text.bodyMedium);

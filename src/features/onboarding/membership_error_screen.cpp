@@ -1,6 +1,7 @@
 #include "features/onboarding/membership_error_screen.h"
 
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "core/providers.h"
@@ -41,11 +42,8 @@ MembershipErrorScreen::MembershipErrorScreen(ProviderContainer& container, Route
 
     auto* icon = new QLabel(kCloudOffIcon.text());
     icon->setTextFormat(Qt::PlainText);
-    icon->setFont(VrIcons::font(64));
+    setTextStyle(icon, VrIcons::font(64), AppColors::secondaryLabel());
     icon->setAlignment(Qt::AlignCenter);
-    QPalette palette = icon->palette();
-    palette.setColor(QPalette::WindowText, AppColors::secondaryLabel());
-    icon->setPalette(palette);
     layout->addWidget(icon);
     layout->addSpacing(16);
     layout->addWidget(new TextBlock(QStringLiteral("No pudimos cargar tu negocio"),

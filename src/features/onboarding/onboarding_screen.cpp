@@ -4,6 +4,7 @@
 #include "app/messages/message_bar.h"
 #include "app/router/router.h"
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
@@ -38,10 +39,7 @@ TextStyle headline() {
 QFrame* divider() {
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, AppColors::separator());
-    line->setPalette(palette);
+    setFillColor(line, AppColors::separator());
     return line;
 }
 

@@ -3,6 +3,7 @@
 #include "app/messages/message_bar.h"
 #include "app/theme/fonts.h"
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
 #include "app/ui/dialog_card.h"
 #include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
@@ -33,10 +34,7 @@ void showInfo(QWidget* context, const QString& title, const QString& text, VrIco
         card->setObjectName(QStringLiteral("updateInfo"));
         if (!icon.isNull()) {
             auto* glyph = new QLabel(icon.text());
-            glyph->setFont(VrIcons::font(40));
-            QPalette palette = glyph->palette();
-            palette.setColor(QPalette::WindowText, AppColors::success());
-            glyph->setPalette(palette);
+            setTextStyle(glyph, VrIcons::font(40), AppColors::success());
             column->addWidget(glyph);
         }
         QLabel* heading = plainLabel(title, theme.titleLarge);
