@@ -1,6 +1,7 @@
 #include "features/auth/login_screen.h"
 
 #include "app/messages/message_bar.h"
+#include "app/router/router.h"
 #include "app/theme/fonts.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
@@ -13,14 +14,11 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_intro.h"
 #include "app/ui/verallo_mark_painter.h"
-#include "core/backend/backend_auth.h"
-#include "core/backend/backend_client.h"
+#include "core/async/shared_future.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "features/auth/auth_messages.h"
 #include "features/auth/auth_widgets.h"
 #include "features/auth/google_sign_in.h"
-#include "features/auth/invite_lookup.h"
 #include "features/auth/password_help_card.h"
 #include "features/auth/recover_password_sheet.h"
 #include "features/team/invite_code_dialog.h"
@@ -169,10 +167,11 @@ QCoro::Task<void> checkNowSharing(QWidget* context, std::shared_ptr<AppDatabase>
 
 } // namespace
 
-LoginScreen::LoginScreen(BackendClient& client, std::shared_ptr<AppDatabase> database,
-                         LoginScreenOptions options, QWidget* parent)
-    : QWidget(parent), m_client(client), m_database(std::move(database)), m_options(std::move(options)) {
+LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("loginScreen"));
+    m_flow = new SignInFlow(container, m_options.googleAvailable.value_or(!platformIsDesktop()), this);
+    connect(m_flow, &SignInFlow::changed, this, [this] { refresh(); });
     setAutoFillBackground(true);
     markIntroPlayed();
     markAsDialogHost(this);
@@ -316,7 +315,7 @@ LoginScreen::LoginScreen(BackendClient& client, std::shared_ptr<AppDatabase> dat
     rememberColumn->setSpacing(2);
     m_rememberBox = new QCheckBox(QStringLiteral("Recordarme"));
     m_rememberBox->setChecked(true);
-    connect(m_rememberBox, &QCheckBox::toggled, this, [this](bool on) { m_remember = on; });
+    connect(m_rememberBox, &QCheckBox::toggled, m_flow, &SignInFlow::setRemember);
     rememberColumn->addWidget(m_rememberBox);
     auto* rememberLine = plainLabel(QStringLiteral("Guarda el correo y mantiene la sesión abierta"), small);
     rememberLine->setContentsMargins(26, 0, 0, 0);
@@ -329,19 +328,23 @@ LoginScreen::LoginScreen(BackendClient& client, std::shared_ptr<AppDatabase> dat
     boxes->setSpacing(6);
     QWidget* boxRow = nullptr;
     m_adultBox = checkBox(QStringLiteral("Tengo 18 años o más"), boxRow);
-    connect(m_adultBox, &QCheckBox::toggled, this, [this](bool on) { m_adult = on; });
+    connect(m_adultBox, &QCheckBox::toggled, m_flow, &SignInFlow::setAdult);
     boxes->addWidget(boxRow);
     m_termsBox = checkBox(QStringLiteral("Acepto los Términos y la Política de privacidad"), boxRow);
-    connect(m_termsBox, &QCheckBox::toggled, this, [this](bool on) { m_acceptedTerms = on; });
+    connect(m_termsBox, &QCheckBox::toggled, m_flow, &SignInFlow::setAcceptedTerms);
     boxes->addWidget(boxRow);
-    auto* legal = new KeyButton({.label = QStringLiteral("Leer Términos y Privacidad"),
-                                 .onPressed =
-                                     [this] {
-                                         if (m_options.push)
-                                             m_options.push(QStringLiteral("/legal"));
-                                     },
-                                 .variant = KeyVariant::Quiet,
-                                 .compact = true});
+    auto* legal =
+        new KeyButton({.label = QStringLiteral("Leer Términos y Privacidad"),
+                       .onPressed =
+                           [this] {
+                               const QString legal = QStringLiteral("/legal");
+                               if (m_options.push)
+                                   m_options.push(legal);
+                               else if (Router* router = Router::showing(this))
+                                   SharedFuture<std::optional<QVariant>>::start(router->push(legal));
+                           },
+                       .variant = KeyVariant::Quiet,
+                       .compact = true});
     boxes->addWidget(legal, 0, Qt::AlignLeft);
     column->addWidget(m_signUpBoxes);
 
@@ -355,7 +358,7 @@ LoginScreen::LoginScreen(BackendClient& client, std::shared_ptr<AppDatabase> dat
     m_switchButton = textButton(QString());
     column->addWidget(m_switchButton, 0, Qt::AlignHCenter);
     m_updatesButton = textButton(QStringLiteral("Buscar actualizaciones"));
-    m_updatesButton->setOnPressed([this] { checkNowSharing(this, m_database); });
+    m_updatesButton->setOnPressed([this] { checkNowSharing(this, m_flow->database()); });
     column->addWidget(m_updatesButton, 0, Qt::AlignHCenter);
     column->addStretch();
 
@@ -369,8 +372,36 @@ LoginScreen::LoginScreen(BackendClient& client, std::shared_ptr<AppDatabase> dat
 
 LoginScreen::~LoginScreen() = default;
 
+bool LoginScreen::isSignUp() const {
+    return m_flow->isSignUp();
+}
+
+bool LoginScreen::isBusy() const {
+    return m_flow->isBusy();
+}
+
 bool LoginScreen::showGoogle() const {
-    return m_options.googleAvailable.value_or(!platformIsDesktop()) && !m_googleHidden;
+    return m_flow->showGoogle();
+}
+
+bool LoginScreen::remember() const {
+    return m_flow->remember();
+}
+
+std::optional<QString> LoginScreen::error() const {
+    return m_flow->error();
+}
+
+std::optional<QString> LoginScreen::rejectedCode() const {
+    return m_flow->rejectedCode();
+}
+
+std::optional<QString> LoginScreen::inviteName() const {
+    return m_flow->inviteName();
+}
+
+int LoginScreen::shakeCount() const {
+    return m_flow->shakeCount();
 }
 
 RecoverPasswordSheet* LoginScreen::recoverSheet() const {
@@ -382,43 +413,43 @@ bool LoginScreen::showsBrandPanel() const {
 }
 
 void LoginScreen::setSignUp(bool signUp) {
-    m_signUp = signUp;
-    refresh();
+    m_flow->setSignUp(signUp);
 }
 
 void LoginScreen::refresh() {
-    const bool withGoogle = showGoogle();
-    m_headline->setText(m_signUp ? QStringLiteral("Abre tu cuenta") : QStringLiteral("Entra a tu negocio"));
-    m_subtitle->setText(m_signUp ? QStringLiteral("Tus ventas, tu inventario y tus cuentas, en claro.")
-                                 : QStringLiteral("Tus ventas y tu inventario, claros desde el celular."));
-    m_inviteCard->setVisible(m_inviteName.has_value());
-    if (m_inviteName)
-        m_inviteTitle->setText(QStringLiteral("Te invitaron a ") + *m_inviteName);
+    const SignInFlow& flow = *m_flow;
+    const bool signUp = flow.isSignUp();
+    const bool busy = flow.isBusy();
+    const bool withGoogle = flow.showGoogle();
+    m_headline->setText(signUp ? QStringLiteral("Abre tu cuenta") : QStringLiteral("Entra a tu negocio"));
+    m_subtitle->setText(signUp ? QStringLiteral("Tus ventas, tu inventario y tus cuentas, en claro.")
+                               : QStringLiteral("Tus ventas y tu inventario, claros desde el celular."));
+    m_inviteCard->setVisible(flow.inviteName().has_value());
+    if (flow.inviteName())
+        m_inviteTitle->setText(QStringLiteral("Te invitaron a ") + *flow.inviteName());
     m_googleRow->setVisible(withGoogle);
-    m_googleButton->setLoading(m_busy);
+    m_googleButton->setLoading(busy);
     m_googleButton->setOnPressed([this] { google(); });
-    m_passwordField->setPlaceholderText(m_signUp ? QStringLiteral("Mínimo 8 caracteres") : QString());
-    setAuthError(m_errorLabel, m_error.value_or(QString()));
-    const bool help = !m_signUp && m_rejectedCode.has_value();
-    m_helpCard->setVisible(help);
-    if (help)
-        m_helpCard->setState(m_rejectedCode == QStringLiteral("password_invalidated"), withGoogle, m_busy);
-    m_rememberBox->setChecked(m_remember);
-    m_signUpBoxes->setVisible(m_signUp);
-    m_mainButton->setLabel(m_signUp ? QStringLiteral("Crear cuenta") : QStringLiteral("Entrar"));
-    m_mainButton->setLoading(m_busy);
+    m_passwordField->setPlaceholderText(signUp ? QStringLiteral("Mínimo 8 caracteres") : QString());
+    m_fieldsShake->setTrigger(flow.shakeCount());
+    setAuthError(m_errorLabel, flow.error().value_or(QString()));
+    m_helpCard->setVisible(flow.showsHelp());
+    if (flow.showsHelp())
+        m_helpCard->setState(flow.rejectedCode() == QStringLiteral("password_invalidated"), withGoogle, busy);
+    m_rememberBox->setChecked(flow.remember());
+    m_adultBox->setChecked(flow.adult());
+    m_termsBox->setChecked(flow.acceptedTerms());
+    m_signUpBoxes->setVisible(signUp);
+    m_mainButton->setLabel(signUp ? QStringLiteral("Crear cuenta") : QStringLiteral("Entrar"));
+    m_mainButton->setLoading(busy);
     m_mainButton->setOnPressed([this] { submit(); });
-    m_forgotButton->setVisible(!m_signUp);
+    m_forgotButton->setVisible(!signUp);
     m_forgotButton->setOnPressed([this] { openRecover(); });
-    m_codeButton->setVisible(!m_inviteName);
+    m_codeButton->setVisible(!flow.inviteName());
     m_codeButton->setOnPressed([this] { typeCode(); });
-    m_switchButton->setLabel(m_signUp ? QStringLiteral("Ya tengo cuenta")
-                                      : QStringLiteral("Crear una cuenta nueva"));
-    m_switchButton->setOnPressed([this] {
-        m_signUp = !m_signUp;
-        m_rejectedCode.reset();
-        refresh();
-    });
+    m_switchButton->setLabel(signUp ? QStringLiteral("Ya tengo cuenta")
+                                    : QStringLiteral("Crear una cuenta nueva"));
+    m_switchButton->setOnPressed([this] { m_flow->switchMode(); });
 }
 
 void LoginScreen::resizeEvent(QResizeEvent* event) {
@@ -436,55 +467,26 @@ void LoginScreen::relayout() {
     m_wedges->lower();
 }
 
-void LoginScreen::shake() {
-    m_fieldsShake->setTrigger(++m_shakeCount);
-}
-
 QCoro::Task<void> LoginScreen::loadRemembered() {
     QPointer<LoginScreen> self(this);
-    // The coroutine's own share: the screen, and with it m_database, may be gone when a read answers.
-    std::shared_ptr<AppDatabase> database = m_database;
-    std::optional<QString> email, session;
-    try {
-        email = co_await database->getValue(kv::rememberEmail);
-        if (self)
-            session = co_await database->getValue(kv::rememberSession);
-    } catch (...) {
-    }
+    const std::optional<QString> email = co_await m_flow->loadRemembered();
     if (!self)
         co_return;
-    if (email && !email->isEmpty())
+    if (email)
         m_emailField->setText(*email);
-    m_remember = session != QStringLiteral("0");
-    refresh();
     openedStepDone();
 }
 
 QCoro::Task<void> LoginScreen::loadInvite() {
     QPointer<LoginScreen> self(this);
-    BackendClient& client = m_client;
-    std::shared_ptr<AppDatabase> database = m_database;
-    std::optional<QString> name;
-    try {
-        const auto code = co_await database->getValue(kv::pendingInvite);
-        if (self && code && !code->isEmpty())
-            name = co_await verallo::inviteName(client, *code);
-    } catch (...) {
-        name.reset();
-    }
-    if (!self)
-        co_return;
-    if (name) {
-        m_inviteName = name;
-        m_signUp = true;
-        refresh();
-    }
-    openedStepDone();
+    co_await m_flow->loadInvite();
+    if (self)
+        openedStepDone();
 }
 
 QCoro::Task<void> LoginScreen::checkUpdate() {
     QPointer<LoginScreen> self(this);
-    std::shared_ptr<AppDatabase> database = m_database;
+    std::shared_ptr<AppDatabase> database = m_flow->database();
     try {
         co_await offerUpdate(QPointer<QWidget>(this), database.get());
     } catch (...) {
@@ -494,154 +496,24 @@ QCoro::Task<void> LoginScreen::checkUpdate() {
         openedStepDone();
 }
 
-void LoginScreen::submit() {
-    if (m_busy)
-        return;
-    const QString email = m_emailField->text().trimmed();
-    const QString password = m_passwordField->text();
-    std::optional<QString> invalid;
-    if (m_signUp)
-        invalid = signupBlocker(m_acceptedTerms, m_adult, email, password);
-    else if (email.isEmpty() || !email.contains(QLatin1Char('@')))
-        invalid = QStringLiteral("Escribe tu correo.");
-    else if (password.size() < 8)
-        invalid = QStringLiteral("La contraseña debe tener al menos 8 caracteres.");
-    if (invalid) {
-        m_error = invalid;
-        shake();
-        refresh();
-        return;
-    }
-    m_error.reset();
-    m_rejectedCode.reset();
-    m_busy = true;
-    refresh();
-    submitFlow(email, password, m_signUp, m_remember);
+QCoro::Task<void> LoginScreen::showOutcome(QCoro::Task<SignInOutcome> attempt) {
+    QPointer<LoginScreen> self(this);
+    const SignInOutcome outcome = co_await std::move(attempt);
+    if (self && !outcome.message.isEmpty())
+        showMessage(this, outcome.message);
 }
 
-QCoro::Task<void> LoginScreen::submitFlow(QString email, QString password, bool signUp, bool remember) {
-    QPointer<LoginScreen> self(this);
-    BackendAuth& auth = m_client.auth();
-    std::shared_ptr<AppDatabase> database = m_database;
-    std::exception_ptr failure;
-    bool existingAccount = false;
-    try {
-        // Stored before the request, so the choice stands even when the sign-in fails.
-        co_await database->setValue(kv::rememberEmail, remember ? email : QString());
-        co_await database->setValue(kv::rememberSession,
-                                    remember ? QStringLiteral("1") : QStringLiteral("0"));
-        // A screen that is gone has nobody left to sign in for.
-        if (!self)
-            co_return;
-        if (!signUp) {
-            co_await auth.signInWithPassword(email, password);
-        } else if (!co_await auth.signUp(email, password)) {
-            if (!self)
-                co_return;
-            try {
-                co_await auth.signInWithPassword(email, password);
-            } catch (const AuthException& error) {
-                if (error.code() != QStringLiteral("invalid_credentials"))
-                    throw;
-                existingAccount = true;
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (existingAccount) {
-        showMessage(this,
-                    QStringLiteral("Si ese correo ya tenía una cuenta, inicia sesión con tu contraseña o usa "
-                                   "«¿Olvidaste tu contraseña?». Te enviamos un aviso."));
-        m_signUp = false;
-    } else if (failure) {
-        std::optional<QString> rejected;
-        if (!signUp) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const AuthException& error) {
-                if (isPasswordRejected(error))
-                    rejected = error.code();
-            } catch (...) {
-            }
-        }
-        if (rejected) {
-            m_rejectedCode = rejected;
-            shake();
-        } else {
-            showMessage(this, authMessage(failure));
-        }
-    }
-    m_busy = false;
-    refresh();
+void LoginScreen::submit() {
+    showOutcome(m_flow->submit(m_emailField->text(), m_passwordField->text()));
 }
 
 void LoginScreen::google() {
-    if (m_busy)
-        return;
-    if (m_signUp && !(m_adult && m_acceptedTerms)) {
-        m_error = QStringLiteral("Para crear la cuenta con Google marca primero que tienes 18 años o más y "
-                                 "aceptas los Términos y la Política de privacidad.");
-        shake();
-        refresh();
-        return;
-    }
-    m_error.reset();
-    m_busy = true;
-    refresh();
-    googleFlow(m_signUp);
-}
-
-QCoro::Task<void> LoginScreen::googleFlow(bool signUp) {
     QPointer<LoginScreen> self(this);
-    BackendAuth& auth = m_client.auth();
-    std::exception_ptr failure;
-    bool termsRequired = false;
-    try {
-        co_await auth.signInWithGoogle(signUp ? std::optional<QString>(BackendAuth::kTermsVersion)
-                                              : std::nullopt);
-    } catch (const AuthException& error) {
-        termsRequired = error.code() == QStringLiteral("terms_required");
-        if (!termsRequired)
-            failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (termsRequired) {
-        const bool accepted = co_await askGoogleTerms(this);
+    showOutcome(m_flow->google([self]() -> QCoro::Task<bool> {
         if (!self)
-            co_return;
-        if (accepted) {
-            try {
-                co_await auth.signInWithGoogle(BackendAuth::kTermsVersion);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!self)
-                co_return;
-        }
-    }
-    if (failure) {
-        bool unavailable = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const AuthException& error) {
-            unavailable = error.statusCode() == QStringLiteral("503");
-        } catch (...) {
-        }
-        if (unavailable) {
-            m_googleHidden = true;
-        } else {
-            shake();
-            showMessage(this, googleMessage(failure));
-        }
-    }
-    m_busy = false;
-    refresh();
+            co_return false;
+        co_return co_await askGoogleTerms(self);
+    }));
 }
 
 void LoginScreen::typeCode() {
@@ -650,27 +522,21 @@ void LoginScreen::typeCode() {
 
 QCoro::Task<void> LoginScreen::typeCodeFlow() {
     QPointer<LoginScreen> self(this);
-    std::shared_ptr<AppDatabase> database = m_database;
     const auto code = co_await askInviteCode(this);
     if (!code || !self)
         co_return;
-    try {
-        co_await database->setValue(kv::pendingInvite, *code);
-    } catch (...) {
-    }
+    ++m_pendingOpenSteps;
+    const bool found = co_await m_flow->useInviteCode(*code);
     if (!self)
         co_return;
-    ++m_pendingOpenSteps;
-    co_await loadInvite();
-    if (self && !m_inviteName)
+    openedStepDone();
+    if (!found)
         showMessage(this,
                     QStringLiteral("No se pudo comprobar el código: revisa la conexión o pide uno nuevo."));
 }
 
 void LoginScreen::removeInvite() {
-    m_database->setValue(kv::pendingInvite, QString());
-    m_inviteName.reset();
-    refresh();
+    m_flow->removeInvite();
 }
 
 void LoginScreen::openRecover() {
@@ -679,7 +545,7 @@ void LoginScreen::openRecover() {
     const QString email = m_emailField->text().trimmed();
     QPointer<LoginScreen> self(this);
     m_recoverDialog = openSoftDialog(this, [self, email](SoftDialog& dialog) -> QWidget* {
-        auto* sheet = new RecoverPasswordSheet(email, self->m_client, self->m_database);
+        auto* sheet = new RecoverPasswordSheet(email, self->m_flow->client(), self->m_flow->database());
         sheet->setFixedWidth(std::min(460, std::max(300, self->width() - 48)));
         QPointer<SoftDialog> guard(&dialog);
         sheet->setOnFinished([guard](const QString& finished) {
@@ -708,8 +574,7 @@ void LoginScreen::openRecover() {
             return;
         m_emailField->setText(value.toString());
         m_passwordField->clear();
-        m_rejectedCode.reset();
-        refresh();
+        m_flow->clearRejection();
     });
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "features/auth/sign_in_flow.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -15,10 +16,9 @@ class QScrollArea;
 
 namespace verallo {
 
-class AppDatabase;
-class BackendClient;
 class KeyButton;
 class PasswordHelpCard;
+class ProviderContainer;
 class RecoverPasswordSheet;
 class Shake;
 class SoftDialog;
@@ -27,31 +27,32 @@ class WedgesView;
 struct LoginScreenOptions {
     // Whether the platform has a Google account sign-in; none: only where the platform is not a desktop.
     std::optional<bool> googleAvailable;
-    // Opens a route ("/legal"); none: the link does nothing.
+    // Opens a route ("/legal"); none: the router that shows the screen pushes it.
     std::function<void(const QString& location)> push;
 };
 
-// The screen at "/login": sign-in and sign-up in one form. It never navigates after a sign-in: storing the
-// session changes the authentication state and the route guard moves on.
-// It shares ownership of the database, since whoever handed it over may let go while a read of the screen is
-// still out; `client` is the process-wide one and outlives every screen.
+// The screen at "/login": sign-in and sign-up in one form, laid out over its SignInFlow, which holds the
+// form's state and requests. It never navigates after a sign-in: storing the session changes the
+// authentication state and the route guard moves on.
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWideBreakpoint = 900;
 
-    LoginScreen(BackendClient& client, std::shared_ptr<AppDatabase> database, LoginScreenOptions options = {},
-                QWidget* parent = nullptr);
+    // Reads the backend client and the database of `container` once, when built.
+    explicit LoginScreen(ProviderContainer& container, LoginScreenOptions options = {},
+                         QWidget* parent = nullptr);
     ~LoginScreen() override;
 
-    bool isSignUp() const { return m_signUp; }
-    bool isBusy() const { return m_busy; }
+    SignInFlow& flow() const { return *m_flow; }
+    bool isSignUp() const;
+    bool isBusy() const;
     bool showGoogle() const;
-    bool remember() const { return m_remember; }
-    std::optional<QString> error() const { return m_error; }
-    std::optional<QString> rejectedCode() const { return m_rejectedCode; }
-    std::optional<QString> inviteName() const { return m_inviteName; }
-    int shakeCount() const { return m_shakeCount; }
+    bool remember() const;
+    std::optional<QString> error() const;
+    std::optional<QString> rejectedCode() const;
+    std::optional<QString> inviteName() const;
+    int shakeCount() const;
     bool showsBrandPanel() const;
     // Once the three opening steps have finished.
     bool isOpened() const { return m_pendingOpenSteps == 0; }
@@ -82,29 +83,14 @@ private:
     QCoro::Task<void> loadRemembered();
     QCoro::Task<void> loadInvite();
     QCoro::Task<void> checkUpdate();
-    QCoro::Task<void> submitFlow(QString email, QString password, bool signUp, bool remember);
-    QCoro::Task<void> googleFlow(bool signUp);
+    QCoro::Task<void> showOutcome(QCoro::Task<SignInOutcome> attempt);
     QCoro::Task<void> typeCodeFlow();
-    void shake();
     void refresh();
     void relayout();
     void openedStepDone() { --m_pendingOpenSteps; }
 
-    BackendClient& m_client;
-    std::shared_ptr<AppDatabase> m_database;
     LoginScreenOptions m_options;
-
-    bool m_busy = false;
-    bool m_googleHidden = false;
-    bool m_signUp = false;
-    int m_shakeCount = 0;
-    std::optional<QString> m_error;
-    std::optional<QString> m_rejectedCode;
-    bool m_remember = true;
-    bool m_acceptedTerms = false;
-    bool m_adult = false;
-    std::optional<QString> m_inviteName;
-
+    SignInFlow* m_flow = nullptr;
     int m_pendingOpenSteps = 3;
 
     QWidget* m_brandPanel = nullptr;
