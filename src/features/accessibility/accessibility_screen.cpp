@@ -1,5 +1,6 @@
 #include "features/accessibility/accessibility_screen.h"
 
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme_changes.h"
 #include "app/theme/vr_icons.h"
@@ -128,12 +129,13 @@ AccessibilityScreen::AccessibilityScreen(ProviderContainer& container, QWidget* 
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(16);
 
-    layout->addWidget(new ScreenIntro(
-        container.read(databaseProvider).get(), QStringLiteral("accessibility"), VrIcons::visibility,
-        QStringLiteral("Ver mejor"),
+    auto* intro = new ScreenIntro(
+        QStringLiteral("accessibility"), VrIcons::visibility, QStringLiteral("Ver mejor"),
         QStringLiteral(
             "Elige el tamaño de la letra y, si lo necesitas, más contraste. Se guarda en este teléfono."),
-        std::nullopt, body));
+        std::nullopt, body);
+    keepInStore(intro, container.read(databaseProvider));
+    layout->addWidget(intro);
 
     m_size = new SegmentedChoice(
         {QStringLiteral("Normal"), QStringLiteral("Grande"), QStringLiteral("Muy grande")});
