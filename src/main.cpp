@@ -11,7 +11,7 @@
 #include "core/state/state.h"
 #include "core/time/clock.h"
 #include "features/features.h"
-#include "features/updates/staged_update.h"
+#include "features/updates/data/staged_update.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/ui/stat_card.h"
 
 #include "app/theme/theme.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 #include "app/ui/animated_value_text.h"
 #include "app/ui/text_block.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/root/app_registry.h"
 #include "app/state/provider_watcher.h"
-#include "features/accessibility/accessibility.h"
-#include "features/accessibility/accessibility_screen.h"
+#include "features/accessibility/data/accessibility.h"
+#include "features/accessibility/ui/accessibility_screen.h"
 
 namespace verallo {
 

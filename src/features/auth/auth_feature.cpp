@@ -1,7 +1,7 @@
 #include "features/auth/auth_feature.h"
 
 #include "app/root/app_registry.h"
-#include "features/auth/login_screen.h"
+#include "features/auth/ui/login_screen.h"
 
 namespace verallo {
 

@@ -1,9 +1,9 @@
 #include "features/onboarding/onboarding_feature.h"
 
 #include "app/root/app_registry.h"
-#include "features/onboarding/location_required_screen.h"
-#include "features/onboarding/membership_error_screen.h"
-#include "features/onboarding/onboarding_screen.h"
+#include "features/onboarding/ui/location_required_screen.h"
+#include "features/onboarding/ui/membership_error_screen.h"
+#include "features/onboarding/ui/onboarding_screen.h"
 
 namespace verallo {
 

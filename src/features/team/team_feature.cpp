@@ -2,8 +2,8 @@
 
 #include "app/root/app_registry.h"
 #include "app/state/provider_watcher.h"
-#include "features/team/join_screen.h"
-#include "features/team/team_services.h"
+#include "features/team/data/team_services.h"
+#include "features/team/ui/join_screen.h"
 
 namespace verallo {
 

@@ -3,7 +3,7 @@
 #include "app/messages/message_bar.h"
 #include "app/root/app_registry.h"
 #include "core/providers.h"
-#include "features/updates/update_service.h"
+#include "features/updates/ui/update_service.h"
 
 namespace verallo {
 

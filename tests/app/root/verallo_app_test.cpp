@@ -10,7 +10,7 @@
 #include "core/backend/backend_auth.h"
 #include "core/database/app_database.h"
 #include "core/providers.h"
-#include "features/accessibility/accessibility.h"
+#include "features/accessibility/data/accessibility.h"
 #include "features/account/platform_admin.h"
 #include "features/features.h"
 #include "features/sale/sale_services.h"

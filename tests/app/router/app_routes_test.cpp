@@ -6,9 +6,9 @@
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
 #include "features/account/platform_admin.h"
-#include "features/auth/login_screen.h"
+#include "features/auth/ui/login_screen.h"
 #include "features/features.h"
-#include "features/team/join_screen.h"
+#include "features/team/ui/join_screen.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
 

@@ -3,7 +3,7 @@
 #include "app/shell/tab_fade.h"
 #include "core/async/shared_future.h"
 #include "core/errors.h"
-#include "features/updates/update_service.h"
+#include "features/updates/ui/update_service.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -12,7 +12,7 @@
 #include "core/database/key_value_keys.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
-#include "features/auth/login_screen.h"
+#include "features/auth/ui/login_screen.h"
 #include "support/backend/account_procedures.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/test_backend.h"

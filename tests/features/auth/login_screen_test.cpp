@@ -2,7 +2,7 @@
 
 #include "app/ui/shake.h"
 #include "core/feedback/feedback.h"
-#include "features/auth/password_help_card.h"
+#include "features/auth/ui/password_help_card.h"
 #include "support/fake_update_service.h"
 
 #include <QCheckBox>

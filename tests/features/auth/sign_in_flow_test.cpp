@@ -1,6 +1,6 @@
 #include "login_fixture.h"
 
-#include "features/auth/sign_in_flow.h"
+#include "features/auth/ui/sign_in_flow.h"
 
 using namespace verallo;
 using namespace verallo::test;
