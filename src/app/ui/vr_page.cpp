@@ -1,7 +1,5 @@
 #include "app/ui/vr_page.h"
 
-#include "app/theme/theme_changes.h"
-
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 
@@ -20,49 +18,6 @@ void drawIcon(QPainter& painter, const QRectF& box, VrIcon icon, int size, const
 }
 
 } // namespace
-
-// --- VrText
-
-VrText::VrText(QString text, ThemeFont font, ThemeColor color, QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_font(std::move(font)), m_color(std::move(color)) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(m_text);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    followTheme(this, [this] {
-        m_font = m_font.current();
-        m_color = m_color.current();
-        updateGeometry();
-        update();
-    });
-}
-
-void VrText::setText(const QString& text) {
-    m_text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-QString VrText::shownText() const {
-    return QFontMetrics(m_font).elidedText(m_text, Qt::ElideRight, width());
-}
-
-QSize VrText::sizeHint() const {
-    const QFontMetrics metrics(m_font);
-    return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
-}
-
-QSize VrText::minimumSizeHint() const {
-    const QFontMetrics metrics(m_font);
-    return {metrics.horizontalAdvance(QStringLiteral("…")) + 1, metrics.height()};
-}
-
-void VrText::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setFont(m_font);
-    painter.setPen(m_color);
-    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, shownText());
-}
 
 // --- VrPill
 

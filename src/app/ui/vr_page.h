@@ -12,29 +12,6 @@
 
 namespace verallo {
 
-// One line of plain text, cut with an ellipsis when it does not fit.
-class VrText : public QWidget {
-    Q_OBJECT
-public:
-    VrText(QString text, ThemeFont font, ThemeColor color, QWidget* parent = nullptr);
-
-    QString text() const { return m_text; }
-    void setText(const QString& text);
-    // The text as drawn at the current width.
-    QString shownText() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    ThemeFont m_font;
-    ThemeColor m_color;
-};
-
 // A filter chip: stadium-shaped, tinted in the accent when selected.
 class VrPill : public QWidget, public AccessibleNode {
     Q_OBJECT
