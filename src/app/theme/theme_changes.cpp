@@ -15,8 +15,10 @@ namespace {
 class ThemedLook : public QObject {
 public:
     static ThemedLook& of(QWidget* widget) {
-        if (auto* look = widget->findChild<ThemedLook*>(QString(), Qt::FindDirectChildrenOnly))
-            return *look;
+        // A class without a meta-object of its own: qobject_cast would take any child for it.
+        for (QObject* child : widget->children())
+            if (auto* look = dynamic_cast<ThemedLook*>(child))
+                return *look;
         return *new ThemedLook(widget);
     }
 
