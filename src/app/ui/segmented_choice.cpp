@@ -28,7 +28,8 @@ SegmentedChoice::SegmentedChoice(const QStringList& labels, QWidget* parent)
 
 void SegmentedChoice::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange && !m_restyling)
+    if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) &&
+        !m_restyling)
         restyle();
 }
 
