@@ -11,6 +11,7 @@
 #include "features/onboarding/location_required_screen.h"
 #include "features/onboarding/membership_error_screen.h"
 #include "features/onboarding/onboarding_screen.h"
+#include "features/printing/ui/printer_screen.h"
 #include "features/team/join_screen.h"
 
 #include <QLabel>
@@ -111,6 +112,8 @@ std::vector<std::pair<QString, ScreenBuilder>> makeTable() {
         add(QStringLiteral("/mas/") + QString::fromUtf8(child));
     add(QStringLiteral("/mas/letra"),
         [](ProviderContainer& container, const RouteMatch&) { return new AccessibilityScreen(container); });
+    add(QStringLiteral("/mas/impresora"),
+        [](ProviderContainer& container, const RouteMatch&) { return buildPrinterScreen(container); });
     return table;
 }
 

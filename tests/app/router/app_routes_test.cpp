@@ -248,6 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "placeholder:/mas/catalogo/entrega"},
         TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "placeholder:/mas/pronto/:titulo"},
         TableCase{"/mas/letra", "/mas/letra", "accessibilityScreen"},
+        TableCase{"/mas/impresora", "/mas/impresora", "printerScreen"},
         TableCase{"/login", "/inicio", "placeholder:/inicio"},
         // Ids that do not have the expected form never reach a screen.
         TableCase{"/productos/..%2Fetc", "/productos/..%2Fetc", "routerErrorPage"},

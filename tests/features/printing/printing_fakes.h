@@ -11,6 +11,10 @@
 
 namespace verallo::test {
 
+// Two paired printers, one of them without a name.
+inline const PrinterDevice kMtp{QStringLiteral("MTP-II"), QStringLiteral("00:11:22:33:44:55")};
+inline const PrinterDevice kNameless{QString(), QStringLiteral("AA:BB:CC:DD:EE:FF")};
+
 // A ticket printer link that does what the test says and writes down every call.
 class FakePrinterLink : public PrinterLink {
 public:
@@ -25,6 +29,7 @@ public:
     QList<PrinterDevice> devices;
     // While set, a search waits until the test releases it.
     bool holdSearch = false;
+    bool searchThrows = false;
 
     QStringList calls;
     QList<QByteArray> written;
@@ -43,6 +48,8 @@ public:
             m_search = Promise<void>();
             co_await m_search.future();
         }
+        if (searchThrows)
+            throw std::runtime_error("the radio's service went away");
         co_return QList<PrinterDevice>(devices);
     }
     QCoro::Task<bool> connectTo(QString address) override {

@@ -28,7 +28,7 @@ public:
         std::vector<Override> list{databaseProvider.overrideWithValue(database),
                                    printerLinkProvider.overrideWithValue(link),
                                    systemPrintDialogProvider.overrideWithValue(dialog),
-                                   membershipProvider.overrideWithValue(std::nullopt)};
+                                   membershipProvider.overrideWithValue(membership)};
         if (fakeChannel)
             list.push_back(printerChannelProvider.overrideWithValue(channel));
         return list;
@@ -36,6 +36,8 @@ public:
 
     void store(const QString& key, const QString& value) { await(database->setValue(key, value)); }
 
+    // Nobody signed in unless a test says otherwise.
+    std::optional<Membership> membership;
     FakeClock clock;
     ScopedClock scopedClock{clock};
     QTemporaryDir folder;

@@ -45,6 +45,12 @@ QCoro::Task<std::shared_ptr<ReceiptPrinter>> currentPrinter(ProviderContainer& c
     co_return std::make_shared<SystemPrinter>(container.read(systemPrintDialogProvider), settings.paper);
 }
 
+QString printingFailure(const std::exception_ptr& error, const QString& during) {
+    qCWarning(lcPrinting).noquote() << during << "failed:" << errorText(error);
+    const QString text = errorSearchText(error);
+    return text.contains(QLatin1String("PRINTER_")) ? text : QStringLiteral("PRINTER_FAILED");
+}
+
 QCoro::Task<PrintOutcome> attemptPrint(ProviderContainer& container, Receipt receipt) {
     PrintOutcome outcome;
     if (const auto loaded = container.read(printerSettingsProvider).valueOrNull())
@@ -59,9 +65,7 @@ QCoro::Task<PrintOutcome> attemptPrint(ProviderContainer& container, Receipt rec
     }
     if (!failure)
         co_return outcome;
-    const QString text = errorSearchText(failure);
-    qCWarning(lcPrinting) << "printing a receipt failed:" << errorText(failure);
-    outcome.error = text.contains(QLatin1String("PRINTER_")) ? text : QStringLiteral("PRINTER_FAILED");
+    outcome.error = printingFailure(failure, QStringLiteral("printing a receipt"));
     outcome.offerSystem = !printer || printer->kind() != ReceiptPrinter::Kind::System;
     co_return outcome;
 }

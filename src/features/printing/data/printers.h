@@ -40,6 +40,10 @@ struct PrintOutcome {
     bool printed() const { return !error; }
 };
 
+// The text a printing failure is shown by: its own when it carries a "PRINTER_" code, else "PRINTER_FAILED".
+// The original goes to the log as a failure of `during`.
+QString printingFailure(const std::exception_ptr& error, const QString& during);
+
 // Prints `receipt` on the current printer. Never raises: a failure without a printer code is reported as
 // "PRINTER_FAILED", and its original text goes to the log.
 QCoro::Task<PrintOutcome> attemptPrint(ProviderContainer& container, Receipt receipt);
