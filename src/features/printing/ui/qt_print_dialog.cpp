@@ -28,8 +28,10 @@ class LoadedPdf {
 public:
     explicit LoadedPdf(const QByteArray& pdf)
         : m_file(QDir::tempPath() + QStringLiteral("/verallo-XXXXXX.pdf")) {
-        if (!m_file.open() || m_file.write(pdf) != pdf.size() || !m_file.flush() ||
-            m_document.load(m_file.fileName()) != QPdfDocument::Error::None || m_document.pageCount() < 1)
+        // Bytes that are plainly no PDF never reach the reader, which keeps memory of every failed load.
+        if (!pdf.startsWith("%PDF-") || !m_file.open() || m_file.write(pdf) != pdf.size() ||
+            !m_file.flush() || m_document.load(m_file.fileName()) != QPdfDocument::Error::None ||
+            m_document.pageCount() < 1)
             throw StateError(QStringLiteral("PRINTER_FAILED: the receipt PDF cannot be read"));
     }
     QPdfDocument& document() { return m_document; }
