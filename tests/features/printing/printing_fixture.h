@@ -24,6 +24,12 @@ public:
           container(std::make_unique<ProviderContainer>(overrides())) {}
 
     // With `fakeChannel` false the desktop's own channel of the built-in printer stays.
+    ~PrintingTest() override {
+        // Reads still on their way finish before the database closes: the settings take five in a row.
+        for (int i = 0; i < 8; ++i)
+            await(database->getValue(QStringLiteral("drain")));
+    }
+
     std::vector<Override> overrides(bool fakeChannel = true) {
         std::vector<Override> list{databaseProvider.overrideWithValue(database),
                                    printerLinkProvider.overrideWithValue(link),
