@@ -1,0 +1,138 @@
+#include "features/data_status/ui/sync_status_tile.h"
+
+#include "app/router/open_location.h"
+#include "app/theme/app_colors.h"
+#include "app/theme/fonts.h"
+#include "app/theme/theme.h"
+#include "features/products/data/products_providers.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace verallo {
+
+namespace {
+
+constexpr VrIcon kSavedIcon{0xE022};
+constexpr VrIcon kWaitingIcon{0xE026};
+constexpr VrIcon kChevron{0xE01A};
+
+} // namespace
+
+SyncStatusTile::SyncStatusTile(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_watch(container, this, [this] { refresh(); }) {
+    setObjectName(QStringLiteral("syncStatusTile"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+    refresh();
+}
+
+void SyncStatusTile::refresh() {
+    const auto ops = m_watch.watch(unsyncedOpsProvider).valueOrNull().value_or(QList<OutboxOp>{});
+    int waiting = 0;
+    for (const OutboxOp& op : ops)
+        if (op.kind == QLatin1String("create_sale"))
+            ++waiting;
+    m_waiting = waiting;
+    setAccessibleName(title());
+    update();
+}
+
+QString SyncStatusTile::title() const {
+    if (m_waiting == 0)
+        return QStringLiteral("Tus datos están guardados");
+    return QStringLiteral("Tienes %1 %2 internet")
+        .arg(m_waiting)
+        .arg(m_waiting == 1 ? QStringLiteral("venta esperando") : QStringLiteral("ventas esperando"));
+}
+
+QString SyncStatusTile::subtitle() const {
+    if (m_waiting == 0)
+        return QStringLiteral("Todo guardado en la nube");
+    return QStringLiteral("Se %1 cuando vuelva la conexión")
+        .arg(m_waiting == 1 ? QStringLiteral("enviará sola") : QStringLiteral("enviarán solas"));
+}
+
+void SyncStatusTile::open() {
+    openLocation(m_watch.container(), kOutboxLocation);
+}
+
+bool SyncStatusTile::accessibleNodePress() {
+    open();
+    return true;
+}
+
+QSize SyncStatusTile::sizeHint() const {
+    return {320, 68};
+}
+
+void SyncStatusTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (hasFocus()) {
+        painter.setPen(QPen(AppColors::accent(), 2));
+        painter.setBrush(withOpacity(AppColors::accent(), 0.06));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 12, 12);
+    }
+    const bool saved = m_waiting == 0;
+    const QColor tone = saved ? AppColors::success() : AppColors::warning();
+    const QRectF square(16, (height() - 36) / 2.0, 36, 36);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(tone, themeIsDark() ? 0.18 : 0.12));
+    painter.drawRoundedRect(square, 10, 10);
+    painter.setPen(tone);
+    painter.setFont(VrIcons::font(20));
+    painter.drawText(square, Qt::AlignCenter, (saved ? kSavedIcon : kWaitingIcon).text());
+
+    const qreal left = square.right() + 12;
+    const qreal right = width() - 40;
+    const auto text = appTextTheme();
+    const QFont titleFont = withWeight(text.bodyLarge, 600).font;
+    const QFont subtitleFont = text.bodySmall.font;
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF subtitleMetrics(subtitleFont);
+    const qreal block = titleMetrics.height() + 2 + subtitleMetrics.height();
+    const qreal top = (height() - block) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(AppColors::label());
+    painter.drawText(QRectF(left, top, right - left, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(title(), Qt::ElideRight, right - left));
+    painter.setFont(subtitleFont);
+    painter.setPen(AppColors::secondaryLabel());
+    painter.drawText(QRectF(left, top + titleMetrics.height() + 2, right - left, subtitleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     subtitleMetrics.elidedText(subtitle(), Qt::ElideRight, right - left));
+    painter.setFont(VrIcons::font(20));
+    painter.drawText(QRectF(width() - 36, 0, 24, height()), Qt::AlignCenter, kChevron.text());
+}
+
+void SyncStatusTile::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        open();
+}
+
+void SyncStatusTile::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        event->accept();
+        open();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SyncStatusTile::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void SyncStatusTile::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+} // namespace verallo
