@@ -79,12 +79,13 @@ void SyncStatusTile::paintEvent(QPaintEvent*) {
     }
     const bool saved = m_waiting == 0;
     const QColor tone = saved ? AppColors::success() : AppColors::warning();
-    const QRectF square(16, (height() - 36) / 2.0, 36, 36);
+    // Drawn like the rows' tinted squares, in the tone of the state.
+    const QRectF square(16, (height() - 32) / 2.0, 32, 32);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(tone, themeIsDark() ? 0.18 : 0.12));
-    painter.drawRoundedRect(square, 10, 10);
+    painter.setBrush(withOpacity(tone, themeIsDark() ? 0.16 : 0.10));
+    painter.drawRoundedRect(square, 9, 9);
     painter.setPen(tone);
-    painter.setFont(VrIcons::font(20));
+    painter.setFont(VrIcons::font(18));
     painter.drawText(square, Qt::AlignCenter, (saved ? kSavedIcon : kWaitingIcon).text());
 
     const qreal left = square.right() + 12;

@@ -73,7 +73,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColors::danger());
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.setPen(Qt::white);
+        // The dark theme's danger colour is light: dark figures read on it, white ones on the light theme's.
+        painter.setPen(themeIsDark() ? AppColors::background() : QColor(Qt::white));
         painter.setFont(font());
         painter.drawText(QRectF(rect()), Qt::AlignCenter, m_text);
     }
