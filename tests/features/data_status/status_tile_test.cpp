@@ -4,6 +4,7 @@
 #include "features/data_status/ui/no_internet_band.h"
 #include "features/data_status/ui/sync_status_tile.h"
 #include "features/products/data/products_providers.h"
+#include "support/backend/business_rows.h"
 
 #include <QUuid>
 #include <QVBoxLayout>
@@ -20,16 +21,7 @@ protected:
     void SetUp() override {
         ProvidersTest::SetUp();
         signIn();
-        backend.setTable(QStringLiteral("businesses"), Json::array({Json{{"id", "b-1"},
-                                                                         {"name", "Kiosko"},
-                                                                         {"timezone", "America/Havana"},
-                                                                         {"tz_rules", Json::array()}}}));
-        backend.setTable(QStringLiteral("business_members"),
-                         Json::array({Json{{"business_id", "b-1"},
-                                           {"user_id", sstr(userId)},
-                                           {"role", "seller"},
-                                           {"is_active", true},
-                                           {"created_at", "2026-01-01T00:00:00Z"}}}));
+        seedMembership(backend, QStringLiteral("b-1"), userId, "seller");
     }
 
     void queue(const char* kind, OutboxStatus status) {

@@ -1,5 +1,6 @@
 #include "core/providers/providers_fixture.h"
 #include "features/orders/data/orders_providers.h"
+#include "support/backend/business_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,7 @@ protected:
         backend.setTable(QStringLiteral("catalog_orders"), orders);
     }
 
-    void join(const char* role) {
-        backend.setTable(QStringLiteral("businesses"), Json::array({Json{{"id", "b-1"},
-                                                                         {"name", "Kiosko"},
-                                                                         {"timezone", "America/Havana"},
-                                                                         {"tz_rules", Json::array()}}}));
-        backend.setTable(QStringLiteral("business_members"),
-                         Json::array({Json{{"business_id", "b-1"},
-                                           {"user_id", sstr(userId)},
-                                           {"role", role},
-                                           {"is_active", true},
-                                           {"created_at", "2026-01-01T00:00:00Z"}}}));
-    }
+    void join(const char* role) { seedMembership(backend, QStringLiteral("b-1"), userId, role); }
 
     // The count once the membership and the read have answered, watched the way a screen watches it.
     int count() {

@@ -6,8 +6,6 @@
 #include "app/theme/theme.h"
 #include "features/products/data/products_providers.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace verallo {
@@ -21,10 +19,10 @@ constexpr VrIcon kChevron{0xE01A};
 } // namespace
 
 SyncStatusTile::SyncStatusTile(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }) {
+    : FoldHeader(
+          12, [this] { open(); }, parent),
+      m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("syncStatusTile"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
     refresh();
@@ -38,6 +36,7 @@ void SyncStatusTile::refresh() {
             ++waiting;
     m_waiting = waiting;
     setAccessibleName(title());
+    setAccessibleLabel(title() + QStringLiteral(". ") + subtitle());
     update();
 }
 
@@ -60,23 +59,14 @@ void SyncStatusTile::open() {
     openLocation(m_watch.container(), kOutboxLocation);
 }
 
-bool SyncStatusTile::accessibleNodePress() {
-    open();
-    return true;
-}
-
 QSize SyncStatusTile::sizeHint() const {
     return {320, 68};
 }
 
-void SyncStatusTile::paintEvent(QPaintEvent*) {
+void SyncStatusTile::paintEvent(QPaintEvent* event) {
+    FoldHeader::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (hasFocus()) {
-        painter.setPen(QPen(AppColors::accent(), 2));
-        painter.setBrush(withOpacity(AppColors::accent(), 0.06));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 12, 12);
-    }
     const bool saved = m_waiting == 0;
     const QColor tone = saved ? AppColors::success() : AppColors::warning();
     // Drawn like the rows' tinted squares, in the tone of the state.
@@ -108,32 +98,6 @@ void SyncStatusTile::paintEvent(QPaintEvent*) {
                      subtitleMetrics.elidedText(subtitle(), Qt::ElideRight, right - left));
     painter.setFont(VrIcons::font(20));
     painter.drawText(QRectF(width() - 36, 0, 24, height()), Qt::AlignCenter, kChevron.text());
-}
-
-void SyncStatusTile::mouseReleaseEvent(QMouseEvent* event) {
-    QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        open();
-}
-
-void SyncStatusTile::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-        event->accept();
-        open();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void SyncStatusTile::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void SyncStatusTile::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    update();
 }
 
 } // namespace verallo

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/fold_header.h"
 
 #include <QWidget>
 
@@ -9,7 +9,7 @@ namespace verallo {
 
 // Whether everything is saved on the server or how many sales still wait for internet; a tap opens the
 // outbox screen.
-class SyncStatusTile : public QWidget, public AccessibleNode {
+class SyncStatusTile : public FoldHeader {
     Q_OBJECT
 public:
     static inline const QString kOutboxLocation = QStringLiteral("/mas/sincronizacion");
@@ -23,16 +23,10 @@ public:
     void open();
 
     QSize sizeHint() const override;
-    QAccessible::Role accessibleNodeRole() const override { return QAccessible::Button; }
-    QString accessibleNodeLabel() const override { return title() + QStringLiteral(". ") + subtitle(); }
-    bool accessibleNodePress() override;
+    std::optional<bool> accessibleNodeExpanded() const override { return std::nullopt; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void refresh();

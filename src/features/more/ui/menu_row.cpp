@@ -12,7 +12,6 @@
 #include "features/tour/tour_target.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -109,17 +108,11 @@ private:
     ProviderWatcher m_watch;
 };
 
-bool isActivationKey(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Select;
-}
-
 } // namespace
 
 MenuRow::MenuRow(MenuEntry entry, bool compact, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), m_entry(std::move(entry)), m_compact(compact), m_onTap(std::move(onTap)) {
+    : FoldHeader(12, std::move(onTap), parent), m_entry(std::move(entry)), m_compact(compact) {
     setObjectName(QStringLiteral("menuRow"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_entry.title);
     auto* row = new QHBoxLayout(this);
     const int vertical = compact ? 8 : 12;
@@ -148,74 +141,21 @@ MenuRow::MenuRow(MenuEntry entry, bool compact, std::function<void()> onTap, QWi
 void MenuRow::setBadge(int count) {
     m_badge = std::max(0, count);
     static_cast<CountBadge*>(m_badgeBox)->setText(m_badge > 0 ? QString::number(m_badge) : QString());
+    describe();
 }
 
 QString MenuRow::badgeText() const {
     return static_cast<CountBadge*>(m_badgeBox)->text();
 }
 
-void MenuRow::activate() {
-    if (m_onTap)
-        m_onTap();
-}
-
-QString MenuRow::accessibleNodeLabel() const {
+void MenuRow::describe() {
     QString label = m_entry.title;
     if (!m_entry.subtitle.isEmpty())
         label +=
             QStringLiteral(". ") + QString(m_entry.subtitle).replace(QLatin1Char('\n'), QStringLiteral(". "));
     if (m_badge > 0)
         label += QStringLiteral(". ") + QString::number(m_badge) + QStringLiteral(" pendientes");
-    return label;
-}
-
-bool MenuRow::accessibleNodePress() {
-    activate();
-    return true;
-}
-
-void MenuRow::paintEvent(QPaintEvent*) {
-    if (!hasFocus())
-        return;
-    // Keyboard users see where they are: a ring in the accent inside the row.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColors::accent(), 2));
-    painter.setBrush(withOpacity(AppColors::accent(), 0.06));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 12, 12);
-}
-
-void MenuRow::mousePressEvent(QMouseEvent* event) {
-    m_pressed = event->button() == Qt::LeftButton;
-    QWidget::mousePressEvent(event);
-}
-
-void MenuRow::mouseReleaseEvent(QMouseEvent* event) {
-    const bool tap =
-        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    QWidget::mouseReleaseEvent(event);
-    if (tap)
-        activate();
-}
-
-void MenuRow::keyPressEvent(QKeyEvent* event) {
-    if (isActivationKey(event->key()) && !event->isAutoRepeat()) {
-        event->accept();
-        activate();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void MenuRow::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void MenuRow::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    update();
+    setAccessibleLabel(label);
 }
 
 void MenuRow::changeEvent(QEvent* event) {

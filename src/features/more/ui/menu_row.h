@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/accessibility.h"
+#include "app/ui/fold_header.h"
 #include "features/more/data/hub_menu.h"
 
 #include <QWidget>
@@ -14,8 +14,8 @@ class TextBlock;
 
 // A menu row: the tinted icon square, the title, the subtitle under it and a chevron; for the catalogue
 // orders a count badge before the chevron. Compact rows are dense and cut the subtitle to one line. A click,
-// Enter or Space runs `onTap`.
-class MenuRow : public QWidget, public AccessibleNode {
+// Enter or Space runs `onTap`; one button for screen readers.
+class MenuRow : public FoldHeader {
     Q_OBJECT
 public:
     MenuRow(MenuEntry entry, bool compact, std::function<void()> onTap, QWidget* parent = nullptr);
@@ -27,33 +27,23 @@ public:
     int badge() const { return m_badge; }
     // The badge's text as shown; empty while hidden.
     QString badgeText() const;
-    void activate();
 
-    QAccessible::Role accessibleNodeRole() const override { return QAccessible::Button; }
-    QString accessibleNodeLabel() const override;
-    bool accessibleNodeExcludesChildren() const override { return true; }
-    bool accessibleNodePress() override;
+    // A row opens a page; it does not fold.
+    std::optional<bool> accessibleNodeExpanded() const override { return std::nullopt; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void restyle();
+    void describe();
 
     MenuEntry m_entry;
     bool m_compact;
-    std::function<void()> m_onTap;
     TextBlock* m_title;
     TextBlock* m_subtitle;
     QWidget* m_badgeBox;
     int m_badge = 0;
-    bool m_pressed = false;
 };
 
 // The row of `entry` as the hub places it: a tap opens its route above the current page; a plain row shrinks

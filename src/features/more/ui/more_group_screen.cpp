@@ -3,6 +3,7 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/grouped_section.h"
 #include "app/ui/key_button.h"
+#include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
 #include "features/more/data/hub_icons.h"
 #include "features/more/ui/hub_access_watch.h"
@@ -72,14 +73,7 @@ QWidget* MoreGroupScreen::build() {
         layout->addWidget(further);
     }
     layout->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->setAutoFillBackground(false);
-    scroll->setWidget(column);
-    return new VrColumn(scroll, kColumnWidth);
+    return new VrColumn(verticalScroll(column), kColumnWidth);
 }
 
 } // namespace verallo

@@ -6,6 +6,7 @@
 #include "app/ui/key_card.h"
 #include "app/ui/large_title.h"
 #include "app/ui/text_block.h"
+#include "app/ui/vertical_scroll.h"
 #include "features/accessibility/accessibility.h"
 #include "features/data_status/ui/no_internet_band.h"
 #include "features/data_status/ui/sync_status_tile.h"
@@ -74,16 +75,9 @@ MoreScreen::MoreScreen(ProviderContainer& container, QWidget* parent)
     connect(m_search, &HubSearchField::textChanged, this, [this] { m_watch.scheduleUpdate(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    layout->addWidget(m_scroll);
     m_shown = currentShape();
     m_body = new ThemedBody([this] { return build(); });
-    m_body->setAutoFillBackground(false);
-    m_scroll->setWidget(m_body);
+    layout->addWidget(verticalScroll(m_body));
 }
 
 QWidget* MoreScreen::content() const {

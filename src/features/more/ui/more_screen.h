@@ -7,8 +7,6 @@
 
 #include <optional>
 
-class QScrollArea;
-
 namespace verallo {
 
 class HubSearchField;
@@ -58,7 +56,6 @@ private:
 
     ProviderWatcher m_watch;
     HubSearchField* m_search = nullptr;
-    QScrollArea* m_scroll = nullptr;
     ThemedBody* m_body = nullptr;
     std::optional<Shape> m_shown;
 };

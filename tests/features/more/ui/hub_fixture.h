@@ -12,6 +12,7 @@
 #include "features/products/data/products_providers.h"
 #include "features/sale/sale_services.h"
 #include "features/team/team_services.h"
+#include "support/backend/business_rows.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/fake_update_service.h"
 
@@ -50,19 +51,7 @@ protected:
     // Makes the user a member of the business as `role`, with the business `settings` and the working mode
     // ("full" or "basic") stored for the user.
     void joinAs(const char* role, Json settings = Json::object(), const char* mode = "full") {
-        backend.setTable(QStringLiteral("businesses"),
-                         Json::array({Json{{"id", sstr(kBusiness)},
-                                           {"name", "Bodega El Sol"},
-                                           {"timezone", "America/Havana"},
-                                           {"tz_rules", Json::array()},
-                                           {"created_at", "2025-01-01T10:00:00Z"},
-                                           {"settings", settings}}}));
-        backend.setTable(QStringLiteral("business_members"),
-                         Json::array({Json{{"business_id", sstr(kBusiness)},
-                                           {"user_id", sstr(userId)},
-                                           {"role", role},
-                                           {"is_active", true},
-                                           {"created_at", "2025-01-01T10:00:00Z"}}}));
+        seedMembership(backend, kBusiness, userId, role, std::move(settings));
         await(db().setValue(QStringLiteral("ui_mode:") + userId, QString::fromLatin1(mode)));
     }
 
