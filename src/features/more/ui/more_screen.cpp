@@ -70,12 +70,11 @@ QWidget* centred(QWidget* child, int maxWidth) {
 } // namespace
 
 MoreScreen::MoreScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }), m_search(new HubSearchField) {
+    : QWidget(parent), m_watch(container, this, [this] { refresh(); }), m_search(new HubSearchField(this)) {
     setObjectName(QStringLiteral("moreScreen"));
     connect(m_search, &HubSearchField::textChanged, this, [this] { m_watch.scheduleUpdate(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_shown = currentShape();
     m_body = new ThemedBody([this] { return build(); });
     layout->addWidget(verticalScroll(m_body));
 }
@@ -96,6 +95,8 @@ MoreScreen::Shape MoreScreen::currentShape() {
 }
 
 void MoreScreen::refresh() {
+    if (!m_shown && !isVisible())
+        return;
     const Shape next = currentShape();
     if (m_shown == next)
         return;
@@ -109,8 +110,18 @@ void MoreScreen::resizeEvent(QResizeEvent* event) {
         m_watch.scheduleUpdate();
 }
 
+void MoreScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The hub reads nothing while it only lies under a page opened from elsewhere; it starts once it stays
+    // in sight, at the next turn (a page stacked under another is shown for a moment while it is placed).
+    if (!m_shown)
+        m_watch.scheduleUpdate();
+}
+
 QWidget* MoreScreen::build() {
-    const Shape shape = m_shown.value_or(Shape{});
+    if (!m_shown)
+        return new QWidget;
+    const Shape shape = *m_shown;
     return shape.wide ? buildWide(shape) : buildNarrow(shape);
 }
 

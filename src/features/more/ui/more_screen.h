@@ -26,11 +26,13 @@ public:
     HubSearchField* searchField() const { return m_search; }
     bool isWide() const { return m_shown && m_shown->wide; }
     bool isSearching() const { return m_shown && !m_shown->query.isEmpty(); }
-    // What shows now, header included; rebuilt whenever what it depends on changes.
+    // What shows now, header included; rebuilt whenever what it depends on changes. Empty until the hub is
+    // first shown.
     QWidget* content() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Everything the content is made from.

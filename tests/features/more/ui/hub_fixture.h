@@ -95,6 +95,11 @@ protected:
 
     // Lets the providers the hub reads answer and the screens follow them.
     void settle() {
+        // A hub just shown starts reading at the next turn.
+        for (int i = 0; i < 3; ++i) {
+            container->flush();
+            QCoreApplication::processEvents();
+        }
         EXPECT_TRUE(waitFor([&] {
             return !loading(membershipProvider) && !loading(paymentConfigProvider) &&
                    !loading(requireShiftProvider) && !loading(uiModeProvider) &&

@@ -324,6 +324,25 @@ TEST_F(MoreScreenTest, FollowsARoleChange) {
     EXPECT_TRUE(waitFor([&] { return row(screen->content(), u("Mi equipo")) != nullptr; }));
 }
 
+TEST_F(MoreScreenTest, AHubUnderAnotherPageReadsNothingUntilSeen) {
+    joinAs("seller");
+    Router& shown = router();
+    shown.resize(420, 800);
+    shown.show();
+    ASSERT_TRUE(waitFor([&] { return container->read(membershipProvider).hasValue(); }));
+    shown.go(u("/mas/avisos"));
+    ASSERT_TRUE(waitFor([&] { return router().currentLocation() == u("/mas/avisos"); }));
+    EXPECT_FALSE(container->contains(requireShiftProvider));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/rpc/business_rates")), 0);
+    router().pop();
+    ASSERT_TRUE(waitFor([&] { return hub() != nullptr; }));
+    settle();
+    EXPECT_EQ(titles(rows(hub())),
+              u("Mi negocio | Mis números | Mis clientes y proveedores | Dinero y caja | "
+                "Reportes y exportar"));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/rpc/business_rates")), 1);
+}
+
 TEST_F(MoreScreenTest, ARuntimeThemeSwitchRestylesTheHub) {
     joinAs("admin");
     applyTheme(buildTheme(Brightness::Light, false));
