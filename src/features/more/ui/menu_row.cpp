@@ -159,7 +159,7 @@ void MenuRow::describe() {
 }
 
 void MenuRow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
+    FoldHeader::changeEvent(event);
     // A theme change reaches widgets as a palette change.
     if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
         restyle();
