@@ -141,8 +141,11 @@ PaymentConfig PaymentConfig::fromJson(const Json& json) {
             config.rates << info;
         }
     const Json settings = json.value("settings", Json::object());
-    config.shareProducts =
-        settings.is_object() && settings.value("share_products", Json(false)) == Json(true);
+    const auto isOn = [&settings](const char* key) {
+        return settings.is_object() && settings.value(key, Json(false)) == Json(true);
+    };
+    config.shareProducts = isOn("share_products");
+    config.sellersCanReceive = isOn("sellers_can_receive");
     return config;
 }
 

@@ -73,6 +73,8 @@ struct PaymentConfig {
     QString eurRateMode = QStringLiteral("manual");
     QList<RateInfo> rates;
     bool shareProducts = false;
+    // Sellers may receive goods; only a JSON true turns it on.
+    bool sellersCanReceive = false;
 
     std::optional<RateInfo> rateOf(const QString& currency) const;
     // Reads the answer of "business_rates"; what is missing keeps its default.

@@ -79,6 +79,7 @@ TEST_F(PrintingGallery, PrinterScreen) {
                                                                              : QStringLiteral("light"));
                 EXPECT_TRUE(image.save(file)) << file.toStdString();
                 EXPECT_FALSE(isOneColour(image, 3));
+                EXPECT_GT(expectReadableTexts(screen.get(), image, file), 10);
             }
             screen.reset();
             drain(*database);

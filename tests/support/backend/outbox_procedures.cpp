@@ -433,7 +433,12 @@ Json businessRates(const Json& params, const RequestContext& context) {
             copy.erase("business_id");
             rates.push_back(copy);
         }
-    return Json{{"rates", rates}};
+    // The switches of the business row ("sellers_can_receive", "share_products", ...).
+    Json settings = Json::object();
+    for (const Json& row : context.backend.table(QStringLiteral("businesses")))
+        if (row.value("id", Json()) == business && row.contains("settings") && row["settings"].is_object())
+            settings = row["settings"];
+    return Json{{"rates", rates}, {"settings", settings}};
 }
 
 } // namespace

@@ -12,7 +12,8 @@ class TestBackend;
 // result and changes nothing.
 //
 // Tables used: "products", "business_members" (who may act; role "admin" for the admin-only paths), "sales",
-// "shifts", "cash_movements", "inventory_movements", "exchange_rates" (read by `business_rates`).
+// "shifts", "cash_movements", "inventory_movements", "exchange_rates" and the "settings" of "businesses"
+// (read by `business_rates`).
 void installOutboxProcedures(TestBackend& backend);
 
 } // namespace verallo
