@@ -2,7 +2,6 @@
 
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
-#include "app/ui/press_effects.h"
 #include "app/ui/text_block.h"
 #include "app/ui/tile_icon.h"
 #include "app/ui/verallo_loader.h"
@@ -16,22 +15,28 @@ namespace verallo {
 
 PrinterRow::PrinterRow(VrIcon icon, QString title, QString subtitle, std::function<void()> onTap,
                        QWidget* parent)
-    : QWidget(parent), m_onTap(std::move(onTap)) {
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
+    : FoldHeader(
+          12,
+          [this, onTap = std::move(onTap)] {
+              if (!m_busy && onTap)
+                  onTap();
+          },
+          parent) {
+    auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 16, 10);
     row->setSpacing(12);
-    row->addWidget(new TileIcon(icon), 0, Qt::AlignVCenter);
-    auto* wordsBox = new QWidget;
-    auto* words = new QVBoxLayout(wordsBox);
-    words->setContentsMargins(0, 0, 0, 0);
-    words->setSpacing(2);
+    auto* tile = new TileIcon(icon);
+    row->addWidget(tile, 0, Qt::AlignVCenter);
+    auto* words = new QWidget;
+    auto* column = new QVBoxLayout(words);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
     m_title = new TextBlock(std::move(title), appTextTheme().bodyLarge);
     m_subtitle = new TextBlock(subtitle, appTextTheme().bodySmall);
     m_subtitle->setVisible(!subtitle.isEmpty());
-    words->addWidget(m_title);
-    words->addWidget(m_subtitle);
-    row->addWidget(wordsBox, 1, Qt::AlignVCenter);
+    column->addWidget(m_title);
+    column->addWidget(m_subtitle);
+    row->addWidget(words, 1, Qt::AlignVCenter);
     m_check = new QLabel;
     m_check->setTextFormat(Qt::PlainText);
     m_check->setFont(VrIcons::font(22));
@@ -41,14 +46,10 @@ PrinterRow::PrinterRow(VrIcon icon, QString title, QString subtitle, std::functi
     m_loader = new VeralloLoader(VeralloSize::Small);
     m_loader->hide();
     row->addWidget(m_loader, 0, Qt::AlignVCenter);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new Pressable(content, [this] {
-        if (!m_busy && m_onTap)
-            m_onTap();
-    }));
+    for (QWidget* child : std::initializer_list<QWidget*>{tile, words, m_check, m_loader})
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
     restyle();
+    describe();
 }
 
 QString PrinterRow::title() const {
@@ -62,11 +63,13 @@ QString PrinterRow::subtitle() const {
 void PrinterRow::setSubtitle(const QString& subtitle) {
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
+    describe();
 }
 
 void PrinterRow::setChecked(bool checked) {
     m_checked = checked;
     m_check->setVisible(checked && !m_busy);
+    describe();
 }
 
 void PrinterRow::setBusy(bool busy) {
@@ -76,12 +79,12 @@ void PrinterRow::setBusy(bool busy) {
 }
 
 void PrinterRow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
+    FoldHeader::changeEvent(event);
+    // A theme change reaches widgets as a palette change.
     if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
         restyle();
 }
 
-// Colours come from the theme in force, so a switch to dark mode while the screen is open restyles it.
 void PrinterRow::restyle() {
     const auto text = appTextTheme();
     m_title->setStyle(text.bodyLarge);
@@ -91,6 +94,15 @@ void PrinterRow::restyle() {
     QPalette accent = m_check->palette();
     accent.setColor(QPalette::WindowText, AppColors::accent());
     m_check->setPalette(accent);
+}
+
+void PrinterRow::describe() {
+    QString label = m_title->text();
+    if (!m_subtitle->text().isEmpty())
+        label += QStringLiteral(", ") + m_subtitle->text();
+    if (m_checked)
+        label += QStringLiteral(", seleccionada");
+    setAccessibleLabel(label);
 }
 
 } // namespace verallo

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/theme/fonts.h"
-
-#include <QWidget>
+#include "app/ui/fold_header.h"
 
 #include <functional>
 
@@ -14,8 +13,9 @@ class TextBlock;
 class VeralloLoader;
 
 // A row of the printer screen: a tinted icon, a title, an optional subtitle and, at its end, a check mark
-// or, while busy, a loader. A tap runs its action unless it is busy.
-class PrinterRow : public QWidget {
+// or, while busy, a loader. A click, Enter or Space runs its action unless it is busy; one button for screen
+// readers, "seleccionada" when checked.
+class PrinterRow : public FoldHeader {
     Q_OBJECT
 public:
     PrinterRow(VrIcon icon, QString title, QString subtitle = {}, std::function<void()> onTap = {},
@@ -28,15 +28,17 @@ public:
     void setChecked(bool checked);
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy);
-    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
+
+    // A choice, not a folding element.
+    std::optional<bool> accessibleNodeExpanded() const override { return std::nullopt; }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void restyle();
+    void describe();
 
-    std::function<void()> m_onTap;
     TextBlock* m_title;
     TextBlock* m_subtitle;
     QLabel* m_check;

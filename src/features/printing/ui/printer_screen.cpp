@@ -10,8 +10,10 @@
 #include "app/ui/screen_intro.h"
 #include "app/ui/segmented_choice.h"
 #include "app/ui/text_block.h"
+#include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
 #include "core/providers.h"
+#include "features/more/ui/hub_page_bar.h"
 #include "features/notices/guidance.h"
 #include "features/printing/data/printing_log.h"
 #include "features/printing/ui/print_receipt.h"
@@ -19,7 +21,6 @@
 #include "features/printing/ui/printer_screen_flow.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -30,7 +31,7 @@ namespace verallo {
 
 namespace {
 
-constexpr int kColumnWidth = 720;
+constexpr int kColumnWidth = 640;
 
 const std::array<QString, 3> kPapers{QStringLiteral("58"), QStringLiteral("80"), QStringLiteral("a4")};
 
@@ -76,19 +77,6 @@ private:
     TextBlock* m_text;
 };
 
-// `content` in the middle of the width, never wider than a readable column.
-QWidget* centred(QWidget* content) {
-    content->setMaximumWidth(kColumnWidth);
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addStretch(1);
-    row->addWidget(content, 1000);
-    row->addStretch(1);
-    return box;
-}
-
 void replaceIn(QVBoxLayout* holder, QWidget*& current, QWidget* next) {
     if (current) {
         holder->removeWidget(current);
@@ -107,15 +95,7 @@ PrinterScreen::PrinterScreen(ProviderContainer& container, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* headerBox = new QWidget;
-    auto* headerLayout = new QVBoxLayout(headerBox);
-    headerLayout->setContentsMargins(16, 16, 16, 8);
-    headerLayout->addWidget(new VrHeader(QStringLiteral("Impresora")));
-    outer->addWidget(centred(headerBox));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(new HubPageBar(container, QStringLiteral("Impresora")));
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 8, 0, 24);
@@ -169,8 +149,7 @@ PrinterScreen::PrinterScreen(ProviderContainer& container, QWidget* parent)
     testLayout->addWidget(m_test);
     layout->addWidget(testBox);
     layout->addStretch(1);
-    // On a wide window the settings keep to a readable column in the middle.
-    scroll->setWidget(centred(body));
+    outer->addWidget(new VrColumn(verticalScroll(body), kColumnWidth), 1);
 
     connect(m_flow, &PrinterScreenFlow::changed, this, [this] { m_watch.scheduleUpdate(); });
     refresh();

@@ -3,7 +3,6 @@
 #include "app/errors/friendly_error.h"
 #include "app/messages/message_bar.h"
 #include "app/ui/key_button.h"
-#include "app/ui/press_effects.h"
 #include "app/ui/segmented_choice.h"
 #include "features/printing/ui/printer_row.h"
 #include "features/printing/ui/printer_screen.h"
@@ -43,8 +42,7 @@ public:
 
     void tap(PrinterRow* row) {
         ASSERT_NE(row, nullptr);
-        auto* surface = row->findChild<Pressable*>();
-        QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
         settle();
     }
 
