@@ -12,6 +12,7 @@
 #include "features/onboarding/location_required_screen.h"
 #include "features/onboarding/membership_error_screen.h"
 #include "features/onboarding/onboarding_screen.h"
+#include "features/printing/ui/printer_screen.h"
 #include "features/team/join_screen.h"
 
 #include <QLabel>
@@ -114,6 +115,8 @@ std::vector<std::pair<QString, ScreenBuilder>> makeTable() {
         [](ProviderContainer& container, const RouteMatch&) { return new AccessibilityScreen(container); });
     for (auto& [pattern, builder] : moreScreens())
         add(pattern, std::move(builder));
+    add(QStringLiteral("/mas/impresora"),
+        [](ProviderContainer& container, const RouteMatch&) { return buildPrinterScreen(container); });
     return table;
 }
 

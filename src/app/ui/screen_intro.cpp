@@ -9,6 +9,7 @@
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -92,12 +93,15 @@ ScreenIntro::ScreenIntro(AppDatabase* database, QString id, VrIcon icon, QString
     top->setSpacing(0);
     top->addWidget(new IconDisc(icon), 0, Qt::AlignVCenter);
     top->addSpacing(12);
-    top->addWidget(new TextBlock(std::move(title), theme.titleMedium), 1, Qt::AlignVCenter);
+    m_title = new TextBlock(std::move(title), theme.titleMedium);
+    top->addWidget(m_title, 1, Qt::AlignVCenter);
     column->addLayout(top);
     column->addSpacing(10);
-    column->addWidget(new TextBlock(QStringLiteral("Para qué sirve"), theme.labelMedium));
+    m_lead = new TextBlock(QStringLiteral("Para qué sirve"), theme.labelMedium);
+    column->addWidget(m_lead);
     column->addSpacing(4);
-    column->addWidget(new TextBlock(std::move(text), theme.bodyMedium));
+    m_text = new TextBlock(std::move(text), theme.bodyMedium);
+    column->addWidget(m_text);
     column->addSpacing(4);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(0);
@@ -137,6 +141,20 @@ ScreenIntro::ScreenIntro(AppDatabase* database, QString id, VrIcon icon, QString
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     load();
+}
+
+void ScreenIntro::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+// The texts take their colours from the theme in force, so a switch to dark mode restyles an open screen.
+void ScreenIntro::restyle() {
+    const auto theme = appTextTheme();
+    m_title->setStyle(theme.titleMedium);
+    m_lead->setStyle(theme.labelMedium);
+    m_text->setStyle(theme.bodyMedium);
 }
 
 QCoro::Task<> ScreenIntro::load() {

@@ -15,6 +15,7 @@ namespace verallo {
 
 class AnimatedSize;
 class AppDatabase;
+class TextBlock;
 
 // The card at the top of a screen that says what the screen is for. "Entendido" hides it on this device
 // for good (until the settings bring every intro back); while hidden, a small help button brings it back.
@@ -45,9 +46,13 @@ signals:
     // The user asked for the step-by-step help of this screen.
     void helpTopicRequested(const QString& topic);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QCoro::Task<> load();
     void setState(State state);
+    void restyle();
 
     QPointer<AppDatabase> m_database;
     QString m_id;
@@ -56,6 +61,9 @@ private:
     AnimatedSize* m_box;
     QWidget* m_card;
     QWidget* m_hiddenRow;
+    TextBlock* m_title;
+    TextBlock* m_lead;
+    TextBlock* m_text;
     QPushButton* m_dismiss;
     QPushButton* m_steps = nullptr;
     QToolButton* m_showAgain;

@@ -36,15 +36,10 @@ inline const QString introHiddenPrefix = QStringLiteral("intro_hidden:");
 inline const QString categoriesPrefix = QStringLiteral("categories:");
 inline const QString costMethodPrefix = QStringLiteral("cost_method:");
 
-// Point of sale and printing.
+// Point of sale. The printing keys are the printing feature's own (PrinterKeys).
 inline const QString cart = QStringLiteral("cart:v1");
 inline const QString favProductsPrefix = QStringLiteral("fav_products:");
 inline const QString saleTipsDonePrefix = QStringLiteral("sale_tips_done:");
-inline const QString printerKind = QStringLiteral("printer.kind");
-inline const QString printerMac = QStringLiteral("printer.mac");
-inline const QString printerName = QStringLiteral("printer.name");
-inline const QString printerPaper = QStringLiteral("printer.paper");
-inline const QString printerAuto = QStringLiteral("printer.auto");
 
 // Inventory.
 inline const QString receiveGoodsDraftPrefix = QStringLiteral("receive_goods_draft:");

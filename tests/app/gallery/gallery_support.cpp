@@ -2,9 +2,12 @@
 
 #include "app/theme/app_colors.h"
 #include "app/ui/plain_label.h"
+#include "app/ui/text_block.h"
 
 #include <QLabel>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
@@ -70,6 +73,22 @@ double contrastRatio(const QColor& a, const QColor& b) {
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+int expectReadableTexts(QWidget* screen, const QImage& image, const QString& shot) {
+    int checked = 0;
+    for (TextBlock* block : screen->findChildren<TextBlock*>()) {
+        if (!block->isVisibleTo(screen) || block->text().trimmed().isEmpty())
+            continue;
+        const QRect area(block->mapTo(screen, QPoint(0, 0)), block->size());
+        if (!QRect(QPoint(0, 0), screen->size()).contains(area))
+            continue;
+        const QColor behind = dominantColour(image, area);
+        EXPECT_GE(contrastRatio(block->style().color, behind), 4.5)
+            << shot.toStdString() << ": " << block->text().toStdString();
+        ++checked;
+    }
+    return checked;
 }
 
 } // namespace verallo::test

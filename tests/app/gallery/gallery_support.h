@@ -29,4 +29,9 @@ QColor dominantColour(const QImage& image, const QRect& area);
 // The contrast ratio of two colours (1 to 21), from their relative luminance.
 double contrastRatio(const QColor& a, const QColor& b);
 
+// Checks that every visible text block of `screen` lying wholly inside it reads at 4.5:1 at least on what
+// `image` (a renderAt of `screen`) shows behind it, each failure named with `shot`. Gives how many it
+// checked.
+int expectReadableTexts(QWidget* screen, const QImage& image, const QString& shot);
+
 } // namespace verallo::test

@@ -2,7 +2,6 @@
 
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
-#include "app/ui/text_block.h"
 #include "features/more/ui/hub_fixture.h"
 #include "features/more/ui/hub_search_field.h"
 #include "features/more/ui/more_group_screen.h"
@@ -49,19 +48,7 @@ protected:
         EXPECT_TRUE(image.save(file)) << file.toStdString();
         EXPECT_FALSE(isOneColour(image, 3));
         // Every text reads on what is behind it.
-        int checked = 0;
-        for (TextBlock* block : screen->findChildren<TextBlock*>()) {
-            if (!block->isVisibleTo(screen.get()) || block->text().trimmed().isEmpty())
-                continue;
-            const QRect area(block->mapTo(screen.get(), QPoint(0, 0)), block->size());
-            if (!QRect(QPoint(0, 0), screen->size()).contains(area))
-                continue;
-            const QColor behind = dominantColour(image, area);
-            EXPECT_GE(contrastRatio(block->style().color, behind), 4.5)
-                << theme.toStdString() << ": " << block->text().toStdString();
-            ++checked;
-        }
-        EXPECT_GT(checked, 0);
+        EXPECT_GT(expectReadableTexts(screen.get(), image, theme), 0);
     }
 
     std::unique_ptr<QWidget> screen;
