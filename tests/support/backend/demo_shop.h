@@ -17,4 +17,8 @@ struct DemoShop {
 // Fills `backend` with one business, `email` as its admin member, a few categories and products.
 DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString& password);
 
+// Gives the shop an automatic dollar rate and a manual euro rate, and the market a dollar value to refresh
+// to. Apart from the shop itself: tests of the rate download set the rates they need.
+void seedDemoRates(TestBackend& backend, const DemoShop& shop);
+
 } // namespace verallo
