@@ -5,6 +5,7 @@
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
 #include "core/json/json_decimal.h"
+#include "core/time/server_time.h"
 #include "features/exchange_rates/data/rate_stale_key.h"
 
 #include <QLoggingCategory>
@@ -76,7 +77,7 @@ QCoro::Task<> storeManual(std::shared_ptr<AppDatabase> db, BackendClient* client
     const Json payload{{"p_business", sstr(businessId)},
                        {"p_cup_per_usd", decimalToJson(cupPerUsd)},
                        {"p_id", sstr(rateId)},
-                       {"p_effective_at", sstr(now.toUTC().toString(Qt::ISODateWithMs))}};
+                       {"p_effective_at", sstr(utcIsoText(now))}};
     co_await db->enqueue(OutboxOpsCompanion::insert(
         newUuid(), businessId, userId, QStringLiteral("set_manual_rate"), qstr(payload.dump()), now, now));
 }

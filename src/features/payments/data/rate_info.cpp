@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
+#include "core/time/server_time.h"
 
 namespace verallo {
 
@@ -25,13 +26,10 @@ std::optional<QString> optionalText(const Json& json, const char* key) {
 }
 
 QDateTime localTime(const QString& iso) {
-    QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!parsed.isValid())
+    const std::optional<QDateTime> parsed = parseServerTime(iso);
+    if (!parsed)
         throw FormatException(QStringLiteral("\"fetched_at\" of a rate is not a date-time"), iso);
-    // A time without an offset is the server's, in UTC.
-    if (parsed.timeSpec() == Qt::LocalTime)
-        parsed = QDateTime(parsed.date(), parsed.time(), Qt::UTC);
-    return parsed.toLocalTime();
+    return parsed->toLocalTime();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/database/app_database.h"
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
+#include "core/time/server_time.h"
 #include "core/sync/sync_service.h"
 #include "features/account/review_prompt.h"
 
@@ -92,7 +93,7 @@ QCoro::Task<SaleResult> confirmSale(std::shared_ptr<AppDatabase> db, std::shared
                  {"p_payment_status", paid ? "paid" : "pending"},
                  {"p_notes", note ? text(*note) : Json(nullptr)},
                  {"p_exchange_rate_id", rate ? text(rate->id()) : Json(nullptr)},
-                 {"p_sold_at", sstr(now.toUTC().toString(Qt::ISODateWithMs))}};
+                 {"p_sold_at", sstr(utcIsoText(now))}};
     if (!rateIds.empty()) {
         Json rates = Json::object();
         for (const auto& [currency, rateId] : rateIds)
