@@ -37,7 +37,6 @@ inline const QString categoriesPrefix = QStringLiteral("categories:");
 inline const QString costMethodPrefix = QStringLiteral("cost_method:");
 
 // Point of sale and printing.
-inline const QString cart = QStringLiteral("cart:v1");
 inline const QString favProductsPrefix = QStringLiteral("fav_products:");
 inline const QString saleTipsDonePrefix = QStringLiteral("sale_tips_done:");
 inline const QString printerKind = QStringLiteral("printer.kind");
@@ -66,7 +65,6 @@ inline const QString rememberEmail = QStringLiteral("remember_email");
 inline const QString rememberSession = QStringLiteral("remember_session");
 inline const QString setupPrefix = QStringLiteral("setup_v1:");
 inline const QString tutorialDonePrefix = QStringLiteral("tutorial_done:");
-inline const QString reviewSalesCount = QStringLiteral("review_sales_count");
 inline const QString reviewState = QStringLiteral("review_state");
 
 // Notices, guidance, updates.
