@@ -1,5 +1,6 @@
 #include "sales_fixture.h"
 
+#include "core/analytics/analytics.h"
 #include "core/backend/backend_errors.h"
 
 #include <QCoreApplication>
@@ -18,9 +19,18 @@ std::optional<OutboxOp> opOfKind(const QList<OutboxOp>& ops, const QString& kind
     return std::nullopt;
 }
 
+int countedSales() {
+    for (const auto& [key, count] : Analytics::instance().pendingCounts())
+        if (key == QLatin1String("app:sale"))
+            return count;
+    return 0;
+}
+
 TEST_F(SalesTest, AnOnlineSaleAnswersItsNumberAndMovesTheStockOnce) {
+    const int counted = countedSales();
     const Cart cart = Cart().add(lineOf(0, "2")).add(lineOf(3, "1.5"));
     const SaleResult result = sell(cart);
+    EXPECT_EQ(countedSales(), counted + 1);
 
     EXPECT_EQ(result.op.status, OutboxStatus::Synced);
     EXPECT_EQ(result.saleNumber, 1);
