@@ -8,6 +8,7 @@
 #include "core/state/state.h"
 #include "features/accessibility/accessibility_screen.h"
 #include "features/auth/login_screen.h"
+#include "features/more/ui/more_screens.h"
 #include "features/onboarding/location_required_screen.h"
 #include "features/onboarding/membership_error_screen.h"
 #include "features/onboarding/onboarding_screen.h"
@@ -111,6 +112,8 @@ std::vector<std::pair<QString, ScreenBuilder>> makeTable() {
         add(QStringLiteral("/mas/") + QString::fromUtf8(child));
     add(QStringLiteral("/mas/letra"),
         [](ProviderContainer& container, const RouteMatch&) { return new AccessibilityScreen(container); });
+    for (auto& [pattern, builder] : moreScreens())
+        add(pattern, std::move(builder));
     return table;
 }
 

@@ -22,4 +22,11 @@ QLabel* oneLineLabel(const QString& text, const TextStyle& style);
 // nothing. A null image counts as one colour.
 bool isOneColour(const QImage& image, int step = 1);
 
+// The colour most pixels of `area` (widget pixels of an image made by renderAt) have: what lies behind a
+// text.
+QColor dominantColour(const QImage& image, const QRect& area);
+
+// The contrast ratio of two colours (1 to 21), from their relative luminance.
+double contrastRatio(const QColor& a, const QColor& b);
+
 } // namespace verallo::test

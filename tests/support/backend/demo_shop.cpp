@@ -84,6 +84,16 @@ DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString&
     }
     backend.setTable(QStringLiteral("products"), products);
 
+    // Two catalogue orders wait for the owner, so the hub's orders row shows its count.
+    Json orders = Json::array();
+    for (const char* customer : {"Marta", "Luis"})
+        orders.push_back(Json{{"id", newId()},
+                              {"business_id", business},
+                              {"status", "pending"},
+                              {"customer_name", customer},
+                              {"created_at", created}});
+    backend.setTable(QStringLiteral("catalog_orders"), orders);
+
     backend.registerProcedure(QStringLiteral("is_platform_admin"),
                               [](const Json&, const RequestContext&) { return Json(false); });
     return shop;

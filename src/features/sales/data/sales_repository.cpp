@@ -5,8 +5,8 @@
 #include "core/database/app_database.h"
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
-#include "core/time/server_time.h"
 #include "core/sync/sync_service.h"
+#include "core/time/server_time.h"
 #include "features/account/review_prompt.h"
 
 #include <QLoggingCategory>
