@@ -20,8 +20,10 @@
 #include "features/accessibility/accessibility.h"
 #include "features/account/platform_admin.h"
 #include "features/dashboard/dashboard_services.h"
+#include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/notices/guidance.h"
-#include "features/sale/sale_services.h"
+#include "features/payments/data/payments_providers.h"
+#include "features/sales/data/sales_providers.h"
 #include "features/team/team_services.h"
 
 #include <QApplication>

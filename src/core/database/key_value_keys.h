@@ -36,8 +36,7 @@ inline const QString introHiddenPrefix = QStringLiteral("intro_hidden:");
 inline const QString categoriesPrefix = QStringLiteral("categories:");
 inline const QString costMethodPrefix = QStringLiteral("cost_method:");
 
-// Point of sale. The printing keys are the printing feature's own (PrinterKeys).
-inline const QString cart = QStringLiteral("cart:v1");
+// Point of sale. The cart's and the printer's keys are their features' own.
 inline const QString favProductsPrefix = QStringLiteral("fav_products:");
 inline const QString saleTipsDonePrefix = QStringLiteral("sale_tips_done:");
 
@@ -61,7 +60,6 @@ inline const QString rememberEmail = QStringLiteral("remember_email");
 inline const QString rememberSession = QStringLiteral("remember_session");
 inline const QString setupPrefix = QStringLiteral("setup_v1:");
 inline const QString tutorialDonePrefix = QStringLiteral("tutorial_done:");
-inline const QString reviewSalesCount = QStringLiteral("review_sales_count");
 inline const QString reviewState = QStringLiteral("review_state");
 
 // Notices, guidance, updates.

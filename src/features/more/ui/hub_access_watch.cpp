@@ -2,7 +2,7 @@
 
 #include "app/state/provider_watcher.h"
 #include "core/providers.h"
-#include "features/sale/sale_services.h"
+#include "features/payments/data/payments_providers.h"
 #include "features/team/team_services.h"
 
 namespace verallo {
