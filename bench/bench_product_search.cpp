@@ -2,6 +2,7 @@
 // and, in the same run on the same names, with a plain case-insensitive scan of the raw names; prints the
 // median time per query of both, the time to build the search, and whether the median is under 5 ms.
 
+#include "bench_stats.h"
 #include "core/money/decimal.h"
 #include "core/text/normalize.h"
 #include "features/products/data/product_search.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace verallo;
+using verallo::bench::median;
 
 namespace {
 
@@ -43,12 +45,6 @@ QList<Product> makeProducts() {
         products.append(Product(row, Decimal(0), {}));
     }
     return products;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/notifications/push_service.h"
 #include "core/sync/sync_service.h"
 #include "core/time/business_time.h"
+#include "core/time/server_time.h"
 
 #include <QDateTime>
 
@@ -41,12 +42,10 @@ std::optional<QDateTime> createdAt(const Json& row) {
     const Json value = field(row, "created_at");
     if (!value.is_string())
         return std::nullopt;
-    QDateTime parsed = QDateTime::fromString(qstr(value.get<std::string>()), Qt::ISODateWithMs);
-    if (!parsed.isValid())
+    const std::optional<QDateTime> parsed = parseServerTime(qstr(value.get<std::string>()));
+    if (!parsed)
         return std::nullopt;
-    if (parsed.timeSpec() == Qt::LocalTime)
-        parsed = QDateTime(parsed.date(), parsed.time(), Qt::UTC);
-    return parsed.toUTC();
+    return parsed->toUTC();
 }
 
 // The oldest membership whose business row came along; rows with an unreadable creation time go last.

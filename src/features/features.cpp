@@ -5,9 +5,13 @@
 #include "features/account/account_feature.h"
 #include "features/auth/auth_feature.h"
 #include "features/dashboard/dashboard_feature.h"
+#include "features/exchange_rates/exchange_rates_feature.h"
+#include "features/more/more_feature.h"
 #include "features/notices/notices_feature.h"
 #include "features/onboarding/onboarding_feature.h"
-#include "features/sale/sale_feature.h"
+#include "features/payments/payments_feature.h"
+#include "features/printing/printing_feature.h"
+#include "features/sales/sales_feature.h"
 #include "features/team/team_feature.h"
 #include "features/updates/updates_feature.h"
 
@@ -23,11 +27,15 @@ void registerFeatures() {
     registerAccessibilityFeature(app);
     registerAccountFeature(app);
     registerAuthFeature(app);
-    registerSaleFeature(app);
+    registerExchangeRatesFeature(app);
+    registerPaymentsFeature(app);
+    registerSalesFeature(app);
     registerDashboardFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);
     registerOnboardingFeature(app);
+    registerMoreFeature(app);
+    registerPrintingFeature(app);
     registerUpdatesFeature(app);
 }
 

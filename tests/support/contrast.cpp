@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QLabel>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 namespace verallo::test {
@@ -83,11 +85,26 @@ std::vector<ShownText> shownTexts(QWidget* window, const QImage& shot) {
         shown.widget = widget->objectName().isEmpty() ? QString::fromUtf8(widget->metaObject()->className())
                                                       : widget->objectName();
         const QRect box(widget->mapTo(window, QPoint(0, 0)), widget->size());
-        shown.background = ringColour(shot, box);
+        if (!window->rect().contains(box))
+            continue;
+        const qreal dpr = shot.devicePixelRatio();
+        const QRect pixels(QPoint(qRound(box.left() * dpr), qRound(box.top() * dpr)),
+                           QSize(qRound(box.width() * dpr), qRound(box.height() * dpr)));
+        shown.background = ringColour(shot, pixels);
         if (shown.background.isValid())
             found.push_back(shown);
     }
     return found;
+}
+
+int expectReadableTexts(QWidget* window, const QImage& shot, const QString& name) {
+    const auto texts = shownTexts(window, shot);
+    for (const ShownText& shown : texts)
+        EXPECT_GE(shown.ratio(), shown.required())
+            << name.toStdString() << ": \"" << shown.text.toStdString() << "\" ("
+            << shown.widget.toStdString() << ") " << shown.color.name().toStdString() << " on "
+            << shown.background.name().toStdString();
+    return int(texts.size());
 }
 
 } // namespace verallo::test

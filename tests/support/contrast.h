@@ -26,8 +26,13 @@ struct ShownText {
     double required() const { return icon ? 3.0 : 4.5; }
 };
 
-// Every visible label (QLabel, TextBlock) with text or an icon inside `window`, with its text colour and the
-// colour that lies around it in `shot`, a 1x picture of the whole of `window`.
+// Every visible label (QLabel, TextBlock) with text or an icon lying wholly inside `window`, with its text
+// colour and the colour that lies around it in `shot`, a picture of the whole of `window` (at any device
+// pixel ratio).
 std::vector<ShownText> shownTexts(QWidget* window, const QImage& shot);
+
+// Checks that every text of shownTexts reads at the ratio it needs, each failure named with `name`; gives
+// how many it checked.
+int expectReadableTexts(QWidget* window, const QImage& shot, const QString& name);
 
 } // namespace verallo::test

@@ -6,8 +6,9 @@
 #include "core/backend/backend_auth.h"
 #include "core/providers.h"
 #include "features/account/platform_admin.h"
+#include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/features.h"
-#include "features/sale/sale_services.h"
+#include "features/payments/data/payments_providers.h"
 #include "support/event_loop.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/product_procedures.h"
+#include "support/backend/rate_service.h"
 #include "support/backend/test_backend.h"
 
 #include <QCommandLineParser>
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
     verallo::installAccountProcedures(backend);
+    // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
+    // refreshes and a euro rate set by hand.
+    verallo::installRateService(backend);
+    verallo::seedDemoRates(backend, shop);
     // Nothing is e-mailed here: a recovery code goes to the log, where the developer trying the flow reads
     // it.
     backend.setRecoveryCodeSink([](const QString& address, const QString& code) {

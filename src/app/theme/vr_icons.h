@@ -60,6 +60,9 @@ public:
     static constexpr VrIcon visibility{0xe8f4};
     static constexpr VrIcon visibilityOff{0xe8f5};
     static constexpr VrIcon inbox{0xe156};
+    static constexpr VrIcon bluetooth{0xe1a7};
+    static constexpr VrIcon bluetoothSearching{0xe1aa};
+    static constexpr VrIcon pointOfSale{0xf17e};
 };
 
 } // namespace verallo

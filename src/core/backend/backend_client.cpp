@@ -30,25 +30,6 @@ std::unique_ptr<BackendClient>& globalInstance() {
     return instance;
 }
 
-bool isLoopback(const QString& host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-QString checkedBaseUrl(QString baseUrl) {
-    if (baseUrl.endsWith(QLatin1Char('/')))
-        baseUrl.chop(1);
-    const QUrl parsed(baseUrl, QUrl::StrictMode);
-    const bool secure = parsed.scheme() == QLatin1String("https");
-    const bool local = parsed.scheme() == QLatin1String("http") && isLoopback(parsed.host());
-    if (!parsed.isValid() || parsed.host().isEmpty() || !(secure || local) || parsed.hasQuery() ||
-        parsed.hasFragment() || !parsed.userInfo().isEmpty())
-        throw ArgumentError(QStringLiteral("The backend address must be https (or http to this computer)"));
-    return baseUrl;
-}
-
 QString textOf(const Json& value) {
     if (value.is_string())
         return qstr(value.get<std::string>());
@@ -60,7 +41,26 @@ bool present(const Json& object, const char* key) {
     return it != object.end() && !it->is_null();
 }
 
+bool isLoopback(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 } // namespace
+
+QString checkedBaseUrl(QString baseUrl) {
+    if (baseUrl.endsWith(QLatin1Char('/')))
+        baseUrl.chop(1);
+    const QUrl parsed(baseUrl, QUrl::StrictMode);
+    const bool secure = parsed.scheme() == QLatin1String("https");
+    const bool local = parsed.scheme() == QLatin1String("http") && isLoopback(parsed.host());
+    if (!parsed.isValid() || parsed.host().isEmpty() || !(secure || local) || parsed.hasQuery() ||
+        parsed.hasFragment() || !parsed.userInfo().isEmpty())
+        throw ArgumentError(QStringLiteral("A service address must be https (or http to this computer)"));
+    return baseUrl;
+}
 
 void checkPathName(const QString& name, const char* what) {
     static const QRegularExpression pattern(QStringLiteral("^[a-z][a-z0-9_]*$"));

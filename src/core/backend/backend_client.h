@@ -105,6 +105,11 @@ private:
     bool m_closing = false;
 };
 
+// `baseUrl` without one trailing "/", when it is https or http to a loopback address, with a host and without
+// query, fragment or user part; raises ArgumentError otherwise. The tokens of the signed-in user go only to
+// addresses that pass this check.
+QString checkedBaseUrl(QString baseUrl);
+
 // Accepts only names safe to put into a URL path: ^[a-z][a-z0-9_]*$. Raises ArgumentError otherwise.
 void checkPathName(const QString& name, const char* what);
 

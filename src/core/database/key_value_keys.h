@@ -36,15 +36,9 @@ inline const QString introHiddenPrefix = QStringLiteral("intro_hidden:");
 inline const QString categoriesPrefix = QStringLiteral("categories:");
 inline const QString costMethodPrefix = QStringLiteral("cost_method:");
 
-// Point of sale and printing.
-inline const QString cart = QStringLiteral("cart:v1");
+// Point of sale. The cart's and the printer's keys are their features' own.
 inline const QString favProductsPrefix = QStringLiteral("fav_products:");
 inline const QString saleTipsDonePrefix = QStringLiteral("sale_tips_done:");
-inline const QString printerKind = QStringLiteral("printer.kind");
-inline const QString printerMac = QStringLiteral("printer.mac");
-inline const QString printerName = QStringLiteral("printer.name");
-inline const QString printerPaper = QStringLiteral("printer.paper");
-inline const QString printerAuto = QStringLiteral("printer.auto");
 
 // Inventory.
 inline const QString receiveGoodsDraftPrefix = QStringLiteral("receive_goods_draft:");
@@ -66,7 +60,6 @@ inline const QString rememberEmail = QStringLiteral("remember_email");
 inline const QString rememberSession = QStringLiteral("remember_session");
 inline const QString setupPrefix = QStringLiteral("setup_v1:");
 inline const QString tutorialDonePrefix = QStringLiteral("tutorial_done:");
-inline const QString reviewSalesCount = QStringLiteral("review_sales_count");
 inline const QString reviewState = QStringLiteral("review_state");
 
 // Notices, guidance, updates.

@@ -27,10 +27,7 @@ TEST(ThemeSwitchGallery, SignInAndShellSwitchedAtRunTime) {
         const QImage shot = root.app().grab().toImage();
         EXPECT_FALSE(isOneColour(shot, 3)) << name.toStdString();
         EXPECT_TRUE(shot.save(QStringLiteral("%1/switched-%2.png").arg(dir, name)));
-        for (const ShownText& shown : shownTexts(&root.app(), shot))
-            EXPECT_GE(shown.ratio(), shown.required())
-                << name.toStdString() << ": \"" << shown.text.toStdString() << "\" "
-                << shown.color.name().toStdString() << " on " << shown.background.name().toStdString();
+        EXPECT_GT(expectReadableTexts(&root.app(), shot, name), 0);
     };
     const QSize wide(1280, 800), narrow(420, 800);
 

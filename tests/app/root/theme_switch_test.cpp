@@ -16,13 +16,7 @@ class ThemeSwitch : public ::testing::Test {
 protected:
     // Every label on screen reads against what lies around it (4.5:1, icons 3:1); gives how many there were.
     int expectReadableTexts(const char* when) {
-        const QImage shot = root.app().grab().toImage();
-        const auto texts = shownTexts(&root.app(), shot);
-        for (const ShownText& shown : texts)
-            EXPECT_GE(shown.ratio(), shown.required())
-                << when << ": \"" << shown.text.toStdString() << "\" (" << shown.widget.toStdString() << ") "
-                << shown.color.name().toStdString() << " on " << shown.background.name().toStdString();
-        return int(texts.size());
+        return test::expectReadableTexts(&root.app(), root.app().grab().toImage(), QString::fromUtf8(when));
     }
     QLabel* label(const QString& text) {
         for (auto* label : root.app().findChildren<QLabel*>())

@@ -12,8 +12,10 @@
 #include "core/providers.h"
 #include "features/accessibility/data/accessibility.h"
 #include "features/account/platform_admin.h"
+#include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/features.h"
-#include "features/sale/sale_services.h"
+#include "features/payments/data/payments_providers.h"
+#include "features/sales/data/sales_providers.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
 
@@ -186,23 +188,27 @@ TEST_F(VeralloAppTest, SigningOutClearsTheCachesAndThePendingInvitation) {
 }
 
 TEST_F(VeralloAppTest, AnotherUserStartsWithAnEmptyCart) {
-    const Json kept{
-        {"user", sstr(anaId)},
-        {"lines",
-         Json::array({{{"product_id", "p-1"}, {"name", "Pan"}, {"quantity", "2"}, {"price", "50"}}})}};
+    const Json kept{{"u", sstr(anaId)},
+                    {"d", nullptr},
+                    {"lines", Json::array({Json{{"id", "p-1"},
+                                                {"n", "Pan"},
+                                                {"p", "50"},
+                                                {"q", "2"},
+                                                {"f", false},
+                                                {"d", nullptr},
+                                                {"t", Json::array()}}})}};
     await(database->setValue(QStringLiteral("cart:v1"), qstr(kept.dump())));
     start();
     signIn(kAna);
     ProviderSubscription watching = container->listen(cartProvider, [](const Cart&) {});
     EXPECT_TRUE(runUntil([&] {
         settle();
-        return container->read(cartProvider).lines.size() == 1;
+        return container->read(cartProvider).lines().size() == 1;
     }));
 
     signOut();
     signIn(kBeto);
     settle();
-    EXPECT_EQ(container->read(cartProvider).userId, betoId);
     EXPECT_TRUE(container->read(cartProvider).isEmpty());
 }
 

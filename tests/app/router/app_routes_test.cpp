@@ -250,8 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/productos/nuevo", "/productos/nuevo", "placeholder:/productos/nuevo"},
         TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "placeholder:/inventario"},
         TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "placeholder:/mas/catalogo/entrega"},
-        TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "placeholder:/mas/pronto/:titulo"},
+        TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "comingSoonScreen"},
+        TableCase{"/mas/grupo/dinero", "/mas/grupo/dinero", "moreGroupScreen"},
         TableCase{"/mas/letra", "/mas/letra", "accessibilityScreen"},
+        TableCase{"/mas/impresora", "/mas/impresora", "printerScreen"},
         TableCase{"/login", "/inicio", "placeholder:/inicio"},
         // Ids that do not have the expected form never reach a screen.
         TableCase{"/productos/..%2Fetc", "/productos/..%2Fetc", "routerErrorPage"},

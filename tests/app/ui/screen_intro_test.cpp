@@ -3,6 +3,7 @@
 #include "app/ui/animated_size.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/screen_intro.h"
+#include "app/ui/text_block.h"
 #include "core/database/app_database.h"
 #include "support/event_loop.h"
 
@@ -157,4 +158,19 @@ TEST_F(ScreenIntroTest, EverySizeChangeTakesTheSameTimeEvenUnderReducedMotion) {
     box->animation()->setCurrentTime(ScreenIntro::kResizeMs);
     EXPECT_GT(box->shownHeight(), 0);
     EXPECT_LT(box->shownHeight(), open);
+}
+
+TEST_F(ScreenIntroTest, ItsTextsFollowASwitchOfTheme) {
+    applyTheme(buildTheme(Brightness::Light, false));
+    auto shown = intro();
+    const QColor light = appTextTheme().bodyMedium.color;
+    applyTheme(buildTheme(Brightness::Dark, false));
+    QCoreApplication::processEvents();
+    const auto texts = shown->findChildren<TextBlock*>();
+    ASSERT_EQ(texts.size(), 3);
+    for (const TextBlock* text : texts) {
+        EXPECT_NE(text->style().color, light);
+        EXPECT_EQ(text->style().color, appTextTheme().bodyMedium.color);
+    }
+    applyTheme(buildTheme(Brightness::Light, false));
 }

@@ -64,14 +64,14 @@ TEST_F(KeyValueStoreTest, WipeAllEmptiesEveryTableAndKeepsTheSchema) {
     await(db().enqueue(
         OutboxOpsCompanion::insert("op1", "b1", "u1", "create_sale", "{}", m_clock.now(), m_clock.now())));
     await(db().saveRate(CachedRatesCompanion::insert("r1", Decimal(410), "manual", m_clock.now())));
-    await(db().setValue(kv::cart, "{}"));
+    await(db().setValue(QStringLiteral("draft"), "{}"));
 
     await(db().wipeAll());
 
     EXPECT_TRUE(await(db().select(db().localProducts)).isEmpty());
     EXPECT_TRUE(await(db().select(db().outboxOps)).isEmpty());
     EXPECT_EQ(await(db().latestRate()), std::nullopt);
-    EXPECT_EQ(await(db().getValue(kv::cart)), std::nullopt);
+    EXPECT_EQ(await(db().getValue(QStringLiteral("draft"))), std::nullopt);
     await(db().upsertProducts({product("p1", "Arroz")}));
     EXPECT_EQ(await(db().select(db().localProducts)).size(), 1);
 }

@@ -20,6 +20,20 @@ Decimal tierItem(const Json& item) {
 
 } // namespace
 
+Decimal effectivePrice(const Decimal& base, const QList<PriceTier>& tiers, const Decimal& quantity) {
+    const Decimal* best = &base;
+    const Decimal zero;
+    const Decimal* bestMin = &zero;
+    for (const PriceTier& tier : tiers) {
+        // A tier is judged against the normal price, never against the best so far.
+        if (tier.minQuantity > quantity || tier.minQuantity < *bestMin || !(tier.unitPriceCup < base))
+            continue;
+        best = &tier.unitPriceCup;
+        bestMin = &tier.minQuantity;
+    }
+    return *best;
+}
+
 Json PriceTier::toJson() const {
     return Json{{"min_quantity", minQuantity.toStdString()}, {"unit_price_cup", unitPriceCup.toStdString()}};
 }

@@ -9,6 +9,7 @@
 #include "core/money/money.h"
 #include "core/sync/sync_service.h"
 #include "core/time/clock.h"
+#include "core/time/server_time.h"
 
 #include <QUuid>
 
@@ -64,12 +65,10 @@ std::optional<Decimal> optionalDecimalOf(const Json& json, const char* key) {
 }
 
 QDateTime localTime(const QString& iso) {
-    QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!parsed.isValid())
+    const std::optional<QDateTime> parsed = parseServerTime(iso);
+    if (!parsed)
         throw FormatException(QStringLiteral("Not a date-time: ") + iso);
-    if (parsed.timeSpec() == Qt::LocalTime)
-        parsed = QDateTime(parsed.date(), parsed.time(), Qt::UTC);
-    return parsed.toLocalTime();
+    return parsed->toLocalTime();
 }
 
 const Json& listOfObjects(const Json& answer, const char* procedure) {
