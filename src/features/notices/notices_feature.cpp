@@ -2,7 +2,7 @@
 
 #include "app/root/app_registry.h"
 #include "app/state/provider_watcher.h"
-#include "features/notices/guidance.h"
+#include "features/notices/data/guidance.h"
 
 namespace verallo {
 

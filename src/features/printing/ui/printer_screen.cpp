@@ -15,7 +15,7 @@
 #include "app/ui/vr_page.h"
 #include "core/providers.h"
 #include "features/more/ui/hub_page_bar.h"
-#include "features/notices/guidance.h"
+#include "features/notices/data/guidance.h"
 #include "features/printing/data/printing_log.h"
 #include "features/printing/ui/print_receipt.h"
 #include "features/printing/ui/printer_row.h"

@@ -1,4 +1,4 @@
-#include "features/notices/guidance.h"
+#include "features/notices/data/guidance.h"
 
 namespace verallo {
 
