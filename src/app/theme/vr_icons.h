@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 #include <span>
@@ -58,5 +60,8 @@ public:
     static constexpr VrIcon visibilityOff{0xe8f5};
     static constexpr VrIcon inbox{0xe156};
 };
+
+// `icon` drawn `size` px wide in `color`, as an icon for stock widgets (menus, line edits, buttons).
+QIcon glyphIcon(VrIcon icon, int size, const QColor& color);
 
 } // namespace verallo

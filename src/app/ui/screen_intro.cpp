@@ -92,12 +92,18 @@ ScreenIntro::ScreenIntro(AppDatabase* database, QString id, VrIcon icon, QString
     top->setSpacing(0);
     top->addWidget(new IconDisc(icon), 0, Qt::AlignVCenter);
     top->addSpacing(12);
-    top->addWidget(new TextBlock(std::move(title), theme.titleMedium), 1, Qt::AlignVCenter);
+    // The texts take their colour when drawn, so a change of theme recolours them.
+    const auto labelText = [](QString content, const TextStyle& style) {
+        auto* block = new TextBlock(std::move(content), style);
+        block->setColorRole(&AppColors::label);
+        return block;
+    };
+    top->addWidget(labelText(std::move(title), theme.titleMedium), 1, Qt::AlignVCenter);
     column->addLayout(top);
     column->addSpacing(10);
-    column->addWidget(new TextBlock(QStringLiteral("Para qué sirve"), theme.labelMedium));
+    column->addWidget(labelText(QStringLiteral("Para qué sirve"), theme.labelMedium));
     column->addSpacing(4);
-    column->addWidget(new TextBlock(std::move(text), theme.bodyMedium));
+    column->addWidget(labelText(std::move(text), theme.bodyMedium));
     column->addSpacing(4);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(0);
