@@ -204,6 +204,14 @@ QString styleSheetFor(const AppTheme& theme) {
     sheet += QStringLiteral("QDialog { background: %1; }\nQFrame[card=\"true\"] { background: %1;"
                             " border: 1px solid %2; border-radius: 18px; }\n")
                  .arg(card, separator);
+    // Pop-up menus on the card colour; the highlighted entry tinted with the accent. Entry texts keep the
+    // palette's colour, so an entry may carry its own (a danger entry).
+    sheet += QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 6px 0; }\n"
+                            "QMenu::item { padding: 9px 24px 9px 36px; background: transparent; }\n"
+                            "QMenu::item:selected { background: %3; }\n"
+                            "QMenu::icon, QMenu::indicator { padding-left: 12px; }\n"
+                            "QMenu::separator { height: 1px; background: %2; margin: 6px 12px; }\n")
+                 .arg(card, separator, css(withOpacity(AppColors::accent(), 0.12)));
     // Scroll bars: a slim rounded handle over the content's own background, no arrows.
     sheet +=
         QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"

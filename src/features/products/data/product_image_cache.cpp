@@ -3,15 +3,16 @@
 #include "core/async/shared_future.h"
 #include "core/backend/backend_client.h"
 #include "core/providers.h"
+#include "features/products/data/product_photo.h"
 #include "features/products/data/products_log.h"
 
-#include <QBuffer>
 #include <QCoroNetworkReply>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScopeGuard>
+
+#include <limits>
 
 namespace verallo {
 
@@ -96,27 +97,7 @@ void ProductImageCache::request(const QString& address, int width) {
 }
 
 QImage ProductImageCache::decode(const QByteArray& bytes, int width) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize raw = reader.size();
-    if (!raw.isValid() || width <= 0)
-        return {};
-    const bool scaledDecode = reader.supportsOption(QImageIOHandler::ScaledSize);
-    if (!scaledDecode && qint64(raw.width()) * raw.height() > kMaxPixels)
-        return {};
-    if (raw.width() > width) {
-        const QSize target(width, std::max(1, int(qint64(raw.height()) * width / raw.width())));
-        if (scaledDecode)
-            reader.setScaledSize(target);
-        QImage image = reader.read();
-        if (!image.isNull() && image.width() > width)
-            image = image.scaledToWidth(width, Qt::SmoothTransformation);
-        return image;
-    }
-    return reader.read();
+    return width > 0 ? readPicture(bytes, QSize(width, std::numeric_limits<int>::max())) : QImage();
 }
 
 QCoro::Task<> ProductImageCache::fetch(QString address, int width) {

@@ -21,14 +21,13 @@ namespace verallo {
 
 // The photos that product thumbnails show, fetched from the backend's object store and kept in memory at the
 // width they are drawn at. Only public objects of the backend's own origin are fetched, without following
-// redirects; an answer larger than kMaxBytes, a picture of more than kMaxPixels (unless it decodes straight
-// to the smaller width) or a fetch slower than kFetchLimit counts as a failure, and a failed address is not
-// asked for again before kRetryAfter. UI thread only.
+// redirects; an answer larger than kMaxBytes, a picture too large to open (readPicture) or a fetch slower
+// than kFetchLimit counts as a failure, and a failed address is not asked for again before kRetryAfter. UI
+// thread only.
 class ProductImageCache : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
-    static constexpr qint64 kMaxPixels = 40'000'000;
     static constexpr int kCacheKilobytes = 48 * 1024;
     static constexpr Millis kFetchLimit{20000};
     static constexpr Millis kRetryAfter{60000};

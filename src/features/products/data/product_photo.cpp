@@ -28,31 +28,38 @@ QSize fitted(const QSize& size, const QSize& box) {
 
 } // namespace
 
-QByteArray encodePhoto(const QByteArray& bytes, PhotoLimits limits) {
+QImage readPicture(const QByteArray& bytes, QSize box) {
     QBuffer source;
     source.setData(bytes);
     source.open(QIODevice::ReadOnly);
     QImageReader reader(&source);
     reader.setAutoTransform(true);
     const QSize raw = reader.size();
-    if (!raw.isValid())
-        throw FormatException(QStringLiteral("Not an image"));
-    QSize box(limits.maxWidth, limits.maxHeight);
-    // The limits hold for the upright picture; the file may store it turned a quarter.
+    if (!raw.isValid() || box.isEmpty())
+        return {};
+    const QSize upright = box;
+    // The box holds for the upright picture; the file may store it turned a quarter.
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         box.transpose();
     const QSize target = fitted(raw, box);
     const bool scaledDecode = reader.supportsOption(QImageIOHandler::ScaledSize);
     if (!scaledDecode && qint64(raw.width()) * raw.height() > kMaxPhotoPixels)
-        throw FormatException(QStringLiteral("Image too large"));
+        return {};
     if (scaledDecode && target != raw)
         reader.setScaledSize(target);
     QImage image = reader.read();
     if (image.isNull())
-        throw FormatException(QStringLiteral("Unreadable image: ") + reader.errorString());
-    const QSize upright = fitted(image.size(), QSize(limits.maxWidth, limits.maxHeight));
-    if (upright != image.size())
-        image = image.scaled(upright, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return {};
+    const QSize shown = fitted(image.size(), upright);
+    if (shown != image.size())
+        image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QByteArray encodePhoto(const QByteArray& bytes, PhotoLimits limits) {
+    QImage image = readPicture(bytes, QSize(limits.maxWidth, limits.maxHeight));
+    if (image.isNull())
+        throw FormatException(QStringLiteral("Not an image this build can open"));
     if (image.hasAlphaChannel()) {
         QImage flat(image.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -23,6 +25,11 @@ struct PhotoLimits {
 inline constexpr qint64 kMaxPhotoPixels = 40'000'000;
 // Picked files larger than this are not read at all.
 inline constexpr qint64 kMaxPhotoFileBytes = 40 * 1024 * 1024;
+
+// The picture in `bytes` turned upright and shrunk to fit `box` (never enlarged). Formats that decode
+// straight to a smaller size (JPEG) do so; any other source above kMaxPhotoPixels is not opened. Null when
+// the bytes are not a picture this build reads or one too large to open.
+QImage readPicture(const QByteArray& bytes, QSize box);
 
 // The image in `bytes` turned upright, shrunk to fit the limits (never enlarged), laid on white where it was
 // transparent and written as JPEG at the limits' quality. Raises FormatException when the bytes are not an

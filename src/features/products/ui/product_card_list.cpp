@@ -170,7 +170,8 @@ private:
         if (look.border)
             painter.strokePath(roundedPath(box.adjusted(0.5, 0.5, -0.5, -0.5), look.radii),
                                QPen(look.border->color, look.border->width));
-        if (m_view->hasFocus() && m_view->currentIndex() == index)
+        if (m_view->rowActions() && m_view->rowActions()->showsKeyboardFocus() &&
+            m_view->currentIndex() == index)
             painter.strokePath(roundedPath(box.adjusted(1, 1, -1, -1), look.radii),
                                QPen(AppColors::accent(), 2));
     }

@@ -33,7 +33,7 @@ public:
     // Where row `index`'s card, and its actions button, are drawn (viewport coordinates).
     QRect cardRect(const QModelIndex& index) const;
     QRect actionsRect(const QModelIndex& index) const;
-    ProductRowActions* actions() const { return m_actions; }
+    ProductRowActions* rowActions() const { return m_actions; }
 
     // Plays the entrance of the rows on screen (at once under reduced motion).
     void playEntrance();

@@ -8,6 +8,7 @@
 #include "features/products/ui/products_list_flow.h"
 
 #include <QAbstractItemView>
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -45,7 +46,8 @@ VrMenu* ProductRowActions::openMenu(int row, const QPoint& globalPos) {
     const QString id = m_flow->visibleProduct(row).id();
     QPointer<ProductsListFlow> flow = m_flow;
     QPointer<QAbstractItemView> view = m_view;
-    auto* menu = new VrMenu(m_view);
+    // A child of the window: the view's own style sheet (a transparent background) must not reach it.
+    auto* menu = new VrMenu(m_view->window());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setAccessibleName(QStringLiteral("Más acciones de ") + m_flow->visibleProduct(row).name());
     menu->addEntry(
@@ -70,17 +72,26 @@ VrMenu* ProductRowActions::openMenu(int row, const QPoint& globalPos) {
 bool ProductRowActions::eventFilter(QObject* watched, QEvent* event) {
     // Only input reaches the view below: while the view is being destroyed nothing of it is touched.
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn && watched == m_view) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        m_keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::ToolTip)
         return false;
     if (!m_flow)
         return false;
-    if (watched == m_view && type == QEvent::KeyPress)
+    if (watched == m_view && type == QEvent::KeyPress) {
+        m_keyboard = true;
+        m_viewport->update();
         return onKey(static_cast<QKeyEvent*>(event));
+    }
     if (watched != m_viewport)
         return false;
     switch (type) {
     case QEvent::MouseButtonPress:
+        m_keyboard = false;
         m_pressedOnRow = m_view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid();
         return false;
     case QEvent::MouseButtonRelease:
@@ -90,6 +101,10 @@ bool ProductRowActions::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
+}
+
+bool ProductRowActions::showsKeyboardFocus() const {
+    return m_keyboard && m_view->hasFocus();
 }
 
 bool ProductRowActions::onKey(QKeyEvent* event) {

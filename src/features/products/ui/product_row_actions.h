@@ -34,6 +34,8 @@ public:
     VrMenu* openMenu(int row, const QPoint& globalPos);
     // The menu opened last, while it is open.
     VrMenu* openedMenu() const { return m_menu; }
+    // Whether the view is being used from the keyboard, so its current row shows where the keyboard is.
+    bool showsKeyboardFocus() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,6 +52,7 @@ private:
     std::function<QRect(const QModelIndex&)> m_buttonRect;
     QPointer<VrMenu> m_menu;
     bool m_pressedOnRow = false;
+    bool m_keyboard = false;
 };
 
 } // namespace verallo

@@ -27,7 +27,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         VrTableDelegate::paint(painter, option, index);
-        if (m_view->hasFocus() && m_view->currentIndex() == index) {
+        if (m_view->rowActions() && m_view->rowActions()->showsKeyboardFocus() &&
+            m_view->currentIndex() == index) {
             painter->save();
             painter->setPen(QPen(AppColors::accent(), 2));
             painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -2));

@@ -36,7 +36,7 @@ public:
     void refreshRole();
 
     QRect actionsRect(const QModelIndex& index) const;
-    ProductRowActions* actions() const { return m_actions; }
+    ProductRowActions* rowActions() const { return m_actions; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -1,5 +1,6 @@
 #include "features/products/ui/products_list_parts.h"
 
+#include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/key_button.h"
@@ -7,13 +8,80 @@
 #include "app/ui/vr_menu.h"
 #include "features/products/ui/product_icons.h"
 #include "features/products/ui/products_list_flow.h"
+#include "features/tour/tour_target.h"
 
+#include <QAction>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
 
 namespace verallo {
 
 namespace {
 
+class SearchField : public QLineEdit {
+public:
+    SearchField(ProductsListFlow* flow, int iconSize) : m_flow(flow), m_iconSize(iconSize) {
+        setObjectName(QStringLiteral("search"));
+        setAccessibleName(QStringLiteral("Buscar productos"));
+        setPlaceholderText(QStringLiteral("Buscar por nombre o código"));
+        setClearButtonEnabled(true);
+        m_icon =
+            addAction(glyphIcon(VrIcons::search, iconSize, AppColors::secondaryLabel()), LeadingPosition);
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& typed) {
+            if (m_flow)
+                m_flow->setSearch(typed);
+        });
+        connect(flow, &ProductsListFlow::queryChanged, this, [this] {
+            if (m_flow && text() != m_flow->query().search) {
+                const QSignalBlocker quiet(this);
+                setText(m_flow->query().search);
+            }
+        });
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+            m_icon->setIcon(glyphIcon(VrIcons::search, m_iconSize, AppColors::secondaryLabel()));
+    }
+
+private:
+    QPointer<ProductsListFlow> m_flow;
+    int m_iconSize;
+    QAction* m_icon;
+};
+
+class InventoryButton : public QPushButton {
+public:
+    explicit InventoryButton(ProductsListFlow* flow)
+        : QPushButton(QStringLiteral("Inventario")), m_flow(flow) {
+        setObjectName(QStringLiteral("inventory"));
+        setProperty("variant", QStringLiteral("text"));
+        setCursor(Qt::PointingHandCursor);
+        restyle();
+        connect(this, &QPushButton::clicked, this, [this] {
+            if (m_flow)
+                m_flow->openInventory();
+        });
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+            restyle();
+    }
+
+private:
+    void restyle() { setIcon(glyphIcon(product_icons::inventory, 20, AppColors::accent())); }
+
+    QPointer<ProductsListFlow> m_flow;
+};
+
+// Menus are children of the window, out of reach of the style sheets of the widgets they open from.
 void popUnder(VrMenu* menu, QWidget* anchor) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height() + 4)));
@@ -21,9 +89,36 @@ void popUnder(VrMenu* menu, QWidget* anchor) {
 
 } // namespace
 
+QLineEdit* makeProductSearchField(ProductsListFlow* flow, int iconSize) {
+    return new SearchField(flow, iconSize);
+}
+
+QPushButton* makeInventoryButton(ProductsListFlow* flow) {
+    return new InventoryButton(flow);
+}
+
+KeyButton* makeAddProductButton(ProductsListFlow* flow, bool wide) {
+    QPointer<ProductsListFlow> guarded(flow);
+    auto* button = new KeyButton({.label = QStringLiteral("Agregar producto"),
+                                  .onPressed =
+                                      [guarded] {
+                                          if (guarded)
+                                              guarded->openNew();
+                                      },
+                                  .icon = VrIcons::add,
+                                  .variant = KeyVariant::Primary,
+                                  .expand = !wide,
+                                  .compact = wide});
+    button->setObjectName(QStringLiteral("addProduct"));
+    if (wide)
+        button->setMinimumHeight(40);
+    TourTarget::attach(button, QStringLiteral("prod.add"));
+    return button;
+}
+
 VrMenu* openSortMenu(ProductsListFlow* flow, QWidget* anchor) {
     QPointer<ProductsListFlow> guarded(flow);
-    auto* menu = new VrMenu(anchor);
+    auto* menu = new VrMenu(anchor->window());
     menu->setObjectName(QStringLiteral("sortMenu"));
     menu->setAccessibleName(QStringLiteral("Ordenar y filtrar"));
     for (ProductSort sort : {ProductSort::Name, ProductSort::PriceAsc, ProductSort::PriceDesc})
@@ -43,7 +138,7 @@ VrMenu* openSortMenu(ProductsListFlow* flow, QWidget* anchor) {
 VrMenu* openCategoryMenu(ProductsListFlow* flow, QWidget* anchor) {
     QPointer<ProductsListFlow> guarded(flow);
     const std::optional<QString>& current = flow->query().category;
-    auto* menu = new VrMenu(anchor);
+    auto* menu = new VrMenu(anchor->window());
     menu->setObjectName(QStringLiteral("categoryMenu"));
     menu->setAccessibleName(QStringLiteral("Categoría"));
     menu->addCheckEntry(QStringLiteral("Todas las categorías"), !current, [guarded] {

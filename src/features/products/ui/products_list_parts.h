@@ -2,13 +2,27 @@
 
 #include <QStackedWidget>
 
+class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace verallo {
 
 class EmptyState;
+class KeyButton;
 class ProductsListFlow;
 class VrMenu;
+
+// The search field of either layout: "Buscar por nombre o código" with a search glyph of `iconSize` in front
+// and a clear button. Typing sets the flow's search; a search set elsewhere (the other layout) shows in it.
+QLineEdit* makeProductSearchField(ProductsListFlow* flow, int iconSize);
+
+// The text button "Inventario" with its glyph, which goes to the inventory.
+QPushButton* makeInventoryButton(ProductsListFlow* flow);
+
+// "Agregar producto": the filled button that opens the form of a new product, the guided tour's step
+// "prod.add". Full width below the narrow list (`wide` false); compact, 40 px high, in the desktop header.
+KeyButton* makeAddProductButton(ProductsListFlow* flow, bool wide);
 
 // The sort and filter menu, "Ordenar y filtrar": the three orders (the current one marked), then
 // "Mostrar desactivados" (marked while on). Opens under `anchor` and deletes itself once closed.

@@ -15,13 +15,11 @@
 #include "features/products/ui/product_icons.h"
 #include "features/products/ui/products_list_flow.h"
 #include "features/products/ui/products_list_parts.h"
-#include "features/tour/tour_target.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -57,14 +55,6 @@ private:
     std::function<bool()> m_chosen;
 };
 
-QPushButton* textButton(const QString& text, VrIcon icon) {
-    auto* button = new QPushButton(text);
-    button->setProperty("variant", QStringLiteral("text"));
-    button->setIcon(glyphIcon(icon, 20, AppColors::accent()));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 } // namespace
 
 ProductsNarrowLayout::ProductsNarrowLayout(ProductsListFlow* flow, ProductListModel* model,
@@ -80,12 +70,7 @@ ProductsNarrowLayout::ProductsNarrowLayout(ProductsListFlow* flow, ProductListMo
     title->setColorRole(&AppColors::label);
     m_title = title;
     bar->addWidget(title, 1, Qt::AlignVCenter);
-    m_inventory = textButton(QStringLiteral("Inventario"), product_icons::inventory);
-    m_inventory->setObjectName(QStringLiteral("inventory"));
-    connect(m_inventory, &QPushButton::clicked, this, [this] {
-        if (m_flow)
-            m_flow->openInventory();
-    });
+    m_inventory = makeInventoryButton(flow);
     bar->addWidget(m_inventory, 0, Qt::AlignVCenter);
     m_sortButton = new IconButton(product_icons::sort, 22, QStringLiteral("Ordenar y filtrar"));
     m_sortButton->setObjectName(QStringLiteral("sortMenuButton"));
@@ -104,17 +89,7 @@ ProductsNarrowLayout::ProductsNarrowLayout(ProductsListFlow* flow, ProductListMo
     connect(m_intro, &ScreenIntro::helpTopicRequested, this,
             [this](const QString& topic) { showHelpTopic(this, topic); });
 
-    m_search = new QLineEdit;
-    m_search->setObjectName(QStringLiteral("search"));
-    m_search->setAccessibleName(QStringLiteral("Buscar productos"));
-    m_search->setPlaceholderText(QStringLiteral("Buscar por nombre o código"));
-    m_search->setClearButtonEnabled(true);
-    m_searchIcon = m_search->addAction(glyphIcon(VrIcons::search, 20, AppColors::secondaryLabel()),
-                                       QLineEdit::LeadingPosition);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& typed) {
-        if (m_flow)
-            m_flow->setSearch(typed);
-    });
+    m_search = makeProductSearchField(flow, 20);
 
     auto* chips = new QWidget;
     auto* chipsColumn = new QVBoxLayout(chips);
@@ -150,17 +125,7 @@ ProductsNarrowLayout::ProductsNarrowLayout(ProductsListFlow* flow, ProductListMo
     m_bottomBar = new QWidget;
     auto* bottom = new QHBoxLayout(m_bottomBar);
     bottom->setContentsMargins(kSide, 8, kSide, 12);
-    m_add = new KeyButton({.label = QStringLiteral("Agregar producto"),
-                           .onPressed =
-                               [this] {
-                                   if (m_flow)
-                                       m_flow->openNew();
-                               },
-                           .icon = VrIcons::add,
-                           .variant = KeyVariant::Primary,
-                           .expand = true});
-    m_add->setObjectName(QStringLiteral("addProduct"));
-    TourTarget::attach(m_add, QStringLiteral("prod.add"));
+    m_add = makeAddProductButton(flow, false);
     bottom->addWidget(m_add);
 
     auto* column = new QVBoxLayout(this);
@@ -198,10 +163,6 @@ QPushButton* ProductsNarrowLayout::chip(const QString& label) const {
 void ProductsNarrowLayout::refresh() {
     if (!m_flow)
         return;
-    if (m_search->text() != m_flow->query().search) {
-        const QSignalBlocker quiet(m_search);
-        m_search->setText(m_flow->query().search);
-    }
     m_inventory->setVisible(!m_flow->isBasicMode());
     rebuildCategoryChips();
     syncChips();
@@ -251,16 +212,11 @@ void ProductsNarrowLayout::syncChips() {
                 chip->sync();
 }
 
-void ProductsNarrowLayout::restyle() {
-    m_inventory->setIcon(glyphIcon(product_icons::inventory, 20, AppColors::accent()));
-    m_searchIcon->setIcon(glyphIcon(VrIcons::search, 20, AppColors::secondaryLabel()));
-    syncChips();
-}
-
 void ProductsNarrowLayout::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // The chips' check glyph is drawn in the colour of the theme of the moment.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-        restyle();
+        syncChips();
 }
 
 } // namespace verallo

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class QAction;
 class QLineEdit;
 class QPushButton;
 
@@ -54,7 +53,6 @@ protected:
 private:
     void rebuildCategoryChips();
     void syncChips();
-    void restyle();
 
     QPointer<ProductsListFlow> m_flow;
     QWidget* m_title;
@@ -63,7 +61,6 @@ private:
     QPointer<VrMenu> m_sortMenu;
     ScreenIntro* m_intro;
     QLineEdit* m_search;
-    QAction* m_searchIcon;
     FilterDrawer* m_filters;
     QWidget* m_stockChips;
     QWidget* m_categoryChips;

@@ -10,12 +10,10 @@
 #include "features/products/ui/product_table.h"
 #include "features/products/ui/products_list_flow.h"
 #include "features/products/ui/products_list_parts.h"
-#include "features/tour/tour_target.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -30,45 +28,16 @@ ProductsWideLayout::ProductsWideLayout(ProductsListFlow* flow, ProductListModel*
                                        std::shared_ptr<ProductImageCache> cache, QWidget* parent)
     : QWidget(parent), m_flow(flow) {
     setObjectName(QStringLiteral("productsWide"));
-    m_inventory = new QPushButton(QStringLiteral("Inventario"));
-    m_inventory->setObjectName(QStringLiteral("inventory"));
-    m_inventory->setProperty("variant", QStringLiteral("text"));
-    m_inventory->setIcon(glyphIcon(product_icons::inventory, 20, AppColors::accent()));
-    m_inventory->setCursor(Qt::PointingHandCursor);
-    connect(m_inventory, &QPushButton::clicked, this, [this] {
-        if (m_flow)
-            m_flow->openInventory();
-    });
-    m_add = new KeyButton({.label = QStringLiteral("Agregar producto"),
-                           .onPressed =
-                               [this] {
-                                   if (m_flow)
-                                       m_flow->openNew();
-                               },
-                           .icon = VrIcons::add,
-                           .variant = KeyVariant::Primary,
-                           .compact = true});
-    m_add->setObjectName(QStringLiteral("addProduct"));
-    m_add->setMinimumHeight(40);
-    TourTarget::attach(m_add, QStringLiteral("prod.add"));
+    m_inventory = makeInventoryButton(flow);
+    m_add = makeAddProductButton(flow, true);
     m_header = new VrHeader(QStringLiteral("Mis productos"), flow->countSubtitle(), {m_inventory, m_add});
 
     auto* controls = new QWidget;
     auto* row = new FlowLayout(6, 8, controls);
-    m_search = new QLineEdit;
-    m_search->setObjectName(QStringLiteral("search"));
-    m_search->setAccessibleName(QStringLiteral("Buscar productos"));
-    m_search->setPlaceholderText(QStringLiteral("Buscar por nombre o código"));
-    m_search->setClearButtonEnabled(true);
+    m_search = makeProductSearchField(flow, 18);
     m_search->setFixedWidth(300);
     // Dense: the controls row keeps to the height of the pills around it.
     m_search->setStyleSheet(QStringLiteral("QLineEdit { padding: 7px 10px; }"));
-    m_searchIcon = m_search->addAction(glyphIcon(VrIcons::search, 18, AppColors::secondaryLabel()),
-                                       QLineEdit::LeadingPosition);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& typed) {
-        if (m_flow)
-            m_flow->setSearch(typed);
-    });
     row->addWidget(m_search);
     row->addSpacing(12);
     for (StockFilter filter : kStockFilters) {
@@ -135,10 +104,6 @@ VrPill* ProductsWideLayout::stockPill(const QString& label) const {
 void ProductsWideLayout::refresh() {
     if (!m_flow)
         return;
-    if (m_search->text() != m_flow->query().search) {
-        const QSignalBlocker quiet(m_search);
-        m_search->setText(m_flow->query().search);
-    }
     m_header->setSubtitle(m_flow->countSubtitle());
     m_inventory->setVisible(!m_flow->isBasicMode());
     m_add->setVisible(m_flow->isAdmin() && m_flow->productCount() > 0);
@@ -150,14 +115,6 @@ void ProductsWideLayout::refresh() {
     m_sortPill->setSelected(m_flow->isSortPillSelected());
     m_table->refreshRole();
     m_content->sync();
-}
-
-void ProductsWideLayout::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
-        m_inventory->setIcon(glyphIcon(product_icons::inventory, 20, AppColors::accent()));
-        m_searchIcon->setIcon(glyphIcon(VrIcons::search, 18, AppColors::secondaryLabel()));
-    }
 }
 
 } // namespace verallo

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class QAction;
 class QLineEdit;
 class QPushButton;
 
@@ -49,16 +48,12 @@ public:
 
     void refresh();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     QPointer<ProductsListFlow> m_flow;
     VrHeader* m_header;
     QPushButton* m_inventory;
     KeyButton* m_add;
     QLineEdit* m_search;
-    QAction* m_searchIcon;
     QList<VrPill*> m_stockPills;
     VrPill* m_categoryPill;
     VrPill* m_sortPill;
