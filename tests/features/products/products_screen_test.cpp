@@ -147,6 +147,10 @@ TEST_F(ProductsScreenTest, TheKeyboardReachesTheSearchTheMenusAndTheRows) {
     EXPECT_TRUE(entry(actions, QStringLiteral("Eliminar")));
     QTest::keyClick(actions, Qt::Key_Escape);
 
+    narrow->addButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(narrow->addButton(), Qt::Key_Return);
+    EXPECT_EQ(pushed.last(), QStringLiteral("/productos/nuevo"));
+
     resize(1000);
     ProductsWideLayout* wide = screen->wide();
     wide->categoryPill()->setFocus(Qt::TabFocusReason);
