@@ -13,6 +13,7 @@
 #include "features/onboarding/membership_error_screen.h"
 #include "features/onboarding/onboarding_screen.h"
 #include "features/printing/ui/printer_screen.h"
+#include "features/products/ui/products_screen.h"
 #include "features/team/join_screen.h"
 
 #include <QLabel>
@@ -63,7 +64,8 @@ std::vector<std::pair<QString, ScreenBuilder>> makeTable() {
     add(QStringLiteral("/cargando"), [](ProviderContainer&, const RouteMatch&) { return makeLoadingPage(); });
     add(QStringLiteral("/inicio"));
     add(QStringLiteral("/venta"));
-    add(QStringLiteral("/productos"));
+    add(QStringLiteral("/productos"),
+        [](ProviderContainer& container, const RouteMatch&) { return makeProductsScreen(container); });
     add(QStringLiteral("/productos/nuevo"));
     add(QStringLiteral("/productos/:id"));
     add(QStringLiteral("/inventario"));

@@ -68,7 +68,9 @@ EmptyState::EmptyState(VrIcon icon, QString message, std::optional<QString> acti
     auto style = appTextTheme().bodyMedium;
     style.color = AppColors::secondaryLabel();
     style.height = 1.35;
-    layout->addWidget(new TextBlock(m_message, style, 0, Qt::AlignHCenter));
+    auto* text = new TextBlock(m_message, style, 0, Qt::AlignHCenter);
+    text->setColorRole(&AppColors::secondaryLabel);
+    layout->addWidget(text);
     if (onAction) {
         layout->addSpacing(16);
         m_button = new KeyButton({.label = actionLabel.value_or(QStringLiteral("Empezar")),

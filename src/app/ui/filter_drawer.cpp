@@ -74,10 +74,16 @@ QLabel* label(const QFont& font) {
     return l;
 }
 
+// Through the label's own style sheet: a palette set by hand is put back to its first value whenever the
+// application's style sheet is set again, as every change of theme does.
 void setColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    const QString sheet = QStringLiteral("color: rgba(%1, %2, %3, %4);")
+                              .arg(color.red())
+                              .arg(color.green())
+                              .arg(color.blue())
+                              .arg(color.alpha());
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
 }
 
 // The summary cut to the room it has, on one line.
@@ -180,6 +186,14 @@ FilterDrawer::FilterDrawer(QString id, QWidget* child, QStringList activeLabels,
 void FilterDrawer::setActiveLabels(const QStringList& labels) {
     m_labels = labels;
     refresh(false);
+}
+
+void FilterDrawer::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The label colours were set from the theme that was current then; a change of theme reaches the drawer
+    // as a change of its palette.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        refresh(false);
 }
 
 void FilterDrawer::toggle() {

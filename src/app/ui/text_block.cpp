@@ -32,6 +32,11 @@ void TextBlock::setStyle(const TextStyle& style) {
     update();
 }
 
+void TextBlock::setColorRole(QColor (*role)()) {
+    m_colorRole = role;
+    update();
+}
+
 qreal TextBlock::lineHeight() const {
     const QFontMetricsF metrics(m_style.font);
     return m_style.height > 0 ? m_style.height * m_style.font.pixelSize() : metrics.height();
@@ -89,7 +94,7 @@ void TextBlock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(m_style.font);
-    painter.setPen(m_style.color);
+    painter.setPen(m_colorRole ? m_colorRole() : m_style.color);
     const qreal h = lineHeight();
     qreal y = 0;
     const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
