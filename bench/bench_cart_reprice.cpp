@@ -4,7 +4,7 @@
 // each line to cents, cap the discounts, add up the subtotal) as the baseline. Prints the median time of each
 // and whether the cart's median with every price moved is under 1 ms.
 
-#include "bench_stats.h"
+#include "bench_support.h"
 #include "features/sales/domain/cart.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // and does the same writes with the plain sqlite3 C API on a file with the same schema and settings (WAL,
 // synchronous FULL), the two taking turns slice by slice; prints both times and their ratio.
 
-#include "bench_stats.h"
+#include "bench_support.h"
 #include "core/database/app_database.h"
 #include "core/database/schema.h"
 

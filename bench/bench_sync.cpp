@@ -3,7 +3,7 @@
 // in the same run. The two sides take turns, the order changing from round to round; prints the medians of
 // both times and the median of the rounds' ratios.
 
-#include "bench_stats.h"
+#include "bench_support.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/session_store.h"

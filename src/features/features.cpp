@@ -11,6 +11,7 @@
 #include "features/onboarding/onboarding_feature.h"
 #include "features/payments/payments_feature.h"
 #include "features/printing/printing_feature.h"
+#include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
 #include "features/team/team_feature.h"
 #include "features/updates/updates_feature.h"
@@ -36,6 +37,7 @@ void registerFeatures() {
     registerOnboardingFeature(app);
     registerMoreFeature(app);
     registerPrintingFeature(app);
+    registerProductsFeature(app);
     registerUpdatesFeature(app);
 }
 

@@ -2,7 +2,9 @@
 
 #include "app/theme/theme_font.h"
 
+#include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 #include <span>
@@ -64,5 +66,8 @@ public:
     static constexpr VrIcon bluetoothSearching{0xe1aa};
     static constexpr VrIcon pointOfSale{0xf17e};
 };
+
+// `icon` drawn `size` px wide in `color`, as an icon for stock widgets (menus, line edits, buttons).
+QIcon glyphIcon(VrIcon icon, int size, const QColor& color);
 
 } // namespace verallo

@@ -178,6 +178,14 @@ void FilterDrawer::setActiveLabels(const QStringList& labels) {
     refresh(false);
 }
 
+void FilterDrawer::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The label colours were set from the theme that was current then; a change of theme reaches the drawer
+    // as a change of its palette.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        refresh(false);
+}
+
 void FilterDrawer::toggle() {
     m_open = !m_open;
     memory().insert(m_id, m_open);

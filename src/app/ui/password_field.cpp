@@ -14,23 +14,6 @@
 
 namespace verallo {
 
-namespace {
-
-QIcon glyphIcon(VrIcon icon, const QColor& color) {
-    const qreal dpr = 2;
-    QPixmap pixmap(QSize(20, 20) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(color);
-    painter.setFont(VrIcons::font(20));
-    painter.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, icon.text());
-    return QIcon(pixmap);
-}
-
-} // namespace
-
 PasswordField::PasswordField(QString label, std::optional<QString> hint,
                              std::function<void(const QString&)> onSubmitted, QStringList autofillHints,
                              QWidget* parent)
@@ -68,7 +51,7 @@ void PasswordField::setObscured(bool obscured) {
         hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData;
     m_edit->setInputMethodHints(hints);
     m_toggle->setIcon(
-        glyphIcon(obscured ? VrIcons::visibility : VrIcons::visibilityOff, AppColors::secondaryLabel()));
+        glyphIcon(obscured ? VrIcons::visibility : VrIcons::visibilityOff, 20, AppColors::secondaryLabel()));
     const QString tip =
         obscured ? QStringLiteral("Mostrar contraseña") : QStringLiteral("Ocultar contraseña");
     m_toggle->setToolTip(tip);

@@ -10,9 +10,11 @@
 #include <functional>
 #include <vector>
 
+class QPainter;
+
 namespace verallo {
 
-// A filter chip: stadium-shaped, tinted in the accent when selected.
+// A filter chip: stadium-shaped, tinted in the accent when selected. Tab reaches it; Space or Enter taps it.
 class VrPill : public QWidget, public AccessibleNode {
     Q_OBJECT
 public:
@@ -20,6 +22,8 @@ public:
            QWidget* parent = nullptr);
 
     QString label() const { return m_label; }
+    void setLabel(const QString& label);
+    void setIcon(VrIcon icon);
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
 
@@ -35,6 +39,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QFont labelFont() const;
@@ -51,6 +58,11 @@ class VrBadge : public QWidget {
 public:
     VrBadge(QString label, ThemeColor color, VrIcon icon = {}, QWidget* parent = nullptr);
 
+    // The size a badge wants, and the badge drawn in `box` (for lists that paint their rows).
+    static QSize sizeFor(const QString& label, VrIcon icon);
+    static void paint(QPainter& painter, const QRectF& box, const QString& label, const QColor& color,
+                      VrIcon icon);
+
     QString label() const { return m_label; }
     // The label as drawn at the current width.
     QString shownLabel() const;
@@ -62,8 +74,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont labelFont() const;
-    QRectF labelRect() const;
+    static QFont labelFont();
+    static QRectF labelRect(const QRectF& box, VrIcon icon);
 
     QString m_label;
     ThemeColor m_color;
@@ -79,6 +91,7 @@ public:
 
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
+    void setSubtitle(const QString& subtitle);
     // The subtitle as drawn at the current width (cut with an ellipsis).
     QString shownSubtitle() const;
     // The part holding title and subtitle, which takes the free width.

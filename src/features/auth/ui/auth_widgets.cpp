@@ -24,17 +24,6 @@ namespace {
 constexpr VrIcon kVisibility{0xe8f4};
 constexpr VrIcon kVisibilityOff{0xe8f5};
 
-QIcon glyphIcon(VrIcon icon) {
-    QPixmap pixmap(QSize(40, 40));
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setFont(VrIcons::font(18));
-    painter.setPen(AppColors::secondaryLabel());
-    painter.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, icon.text());
-    return QIcon(pixmap);
-}
-
 // The text of a check box, which toggles it when clicked.
 class CheckText : public QLabel {
 public:
@@ -95,12 +84,13 @@ QLineEdit* passwordField(const QString& accessibleName) {
     auto* field = new QLineEdit;
     field->setEchoMode(QLineEdit::Password);
     field->setAccessibleName(accessibleName);
-    auto* toggle = field->addAction(glyphIcon(kVisibility), QLineEdit::TrailingPosition);
+    auto* toggle = field->addAction(glyphIcon(kVisibility, 18, AppColors::secondaryLabel()),
+                                    QLineEdit::TrailingPosition);
     toggle->setToolTip(QStringLiteral("Mostrar contraseña"));
     QObject::connect(toggle, &QAction::triggered, field, [field, toggle] {
         const bool hidden = field->echoMode() == QLineEdit::Password;
         field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-        toggle->setIcon(glyphIcon(hidden ? kVisibilityOff : kVisibility));
+        toggle->setIcon(glyphIcon(hidden ? kVisibilityOff : kVisibility, 18, AppColors::secondaryLabel()));
         toggle->setToolTip(hidden ? QStringLiteral("Ocultar contraseña")
                                   : QStringLiteral("Mostrar contraseña"));
     });
