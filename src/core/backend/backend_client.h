@@ -71,6 +71,8 @@ public:
     QCoro::Task<HttpAnswer> send(QByteArray method, QUrl url, SendOptions options = {});
     // A JSON POST without authorisation, answered within 20 s or raising TimeoutException.
     QCoro::Task<HttpAnswer> sendAnonymous(QUrl url, Json body);
+    // Requests sent and not answered yet.
+    int requestsInFlight() const { return static_cast<int>(m_inFlight.size()); }
 
     // The JSON of the body; null for an empty or unreadable body.
     static Json decode(const HttpAnswer& answer);

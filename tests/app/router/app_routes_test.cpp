@@ -124,6 +124,9 @@ protected:
         membership.complete(std::nullopt);
         admin.complete(false);
         QCoreApplication::processEvents();
+        // Screens that read the backend (the products list's categories) go on to the database with the
+        // answer: the answers arrive first, then the database drains below.
+        runUntil([this] { return net.client->requestsInFlight() == 0; });
         // Reads the screens started on the database finish first: its worker answers in order.
         for (int i = 0; i < 4; ++i) {
             await(database->getValue(QStringLiteral("drain")));
