@@ -8,7 +8,7 @@
 #include "core/money/decimal.h"
 #include "core/providers.h"
 #include "core/text/normalize.h"
-#include "features/accessibility/accessibility.h"
+#include "features/accessibility/data/accessibility.h"
 #include "features/products/data/product_list_query.h"
 #include "features/products/data/products_providers.h"
 #include "features/products/ui/product_list_model.h"

@@ -10,7 +10,8 @@
 #include "core/feedback/feedback.h"
 #include "core/state/state.h"
 #include "core/time/clock.h"
-#include "features/updates/staged_update.h"
+#include "features/features.h"
+#include "features/updates/data/staged_update.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -103,6 +104,7 @@ QCoro::Task<> appMain() {
     stagingTimer() = appClock().periodic(kStagingEvery, [] { SharedFuture<void>::start(stageUpdate()); });
     installDesktopNotificationServices();
 
+    registerFeatures();
     rootScope() = std::make_unique<ProviderContainer>();
     mainWindowSlot() = std::make_unique<VeralloApp>(*rootScope());
     mainWindowSlot()->show();

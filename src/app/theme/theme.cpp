@@ -1,6 +1,7 @@
 #include "app/theme/theme.h"
 
 #include "app/theme/fonts.h"
+#include "app/theme/theme_changes.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -284,6 +285,12 @@ void applyTheme(const AppTheme& theme) {
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     app->setStyleSheet(theme.styleSheet);
+    ThemeChanges::instance().announce();
+    // Painted widgets take their colours and fonts when they paint, and their sizes from their fonts.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        widget->updateGeometry();
+        widget->update();
+    }
 }
 
 } // namespace verallo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/theme/theme_font.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -40,7 +42,8 @@ struct VrIcon {
 class VrIcons {
 public:
     static QString family();
-    static QFont font(int pixelSize);
+    // The icon font at `pixelSize` times the text scale: icons grow with the text.
+    static ThemeFont font(int pixelSize);
 
     static constexpr VrIcon add{0xe145};
     static constexpr VrIcon check{0xe5ca};

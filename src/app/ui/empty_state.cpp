@@ -3,7 +3,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 #include "app/ui/dot_grid.h"
 #include "app/ui/fade_slide_in.h"
 #include "app/ui/key_button.h"
@@ -68,9 +68,7 @@ EmptyState::EmptyState(VrIcon icon, QString message, std::optional<QString> acti
     auto style = appTextTheme().bodyMedium;
     style.color = AppColors::secondaryLabel();
     style.height = 1.35;
-    auto* text = new TextBlock(m_message, style, 0, Qt::AlignHCenter);
-    text->setColorRole(&AppColors::secondaryLabel);
-    layout->addWidget(text);
+    layout->addWidget(new TextBlock(m_message, style, 0, Qt::AlignHCenter));
     if (onAction) {
         layout->addSpacing(16);
         m_button = new KeyButton({.label = actionLabel.value_or(QStringLiteral("Empezar")),

@@ -2,7 +2,7 @@
 
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 #include "app/ui/key_card.h"
 #include "app/ui/rounded_clip.h"
 #include "app/ui/text_block.h"

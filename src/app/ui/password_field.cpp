@@ -1,5 +1,7 @@
 #include "app/ui/password_field.h"
 
+#include "app/theme/theme_changes.h"
+
 #include "app/theme/fonts.h"
 #include "app/theme/theme.h"
 #include "app/ui/text_block.h"
@@ -36,6 +38,8 @@ PasswordField::PasswordField(QString label, std::optional<QString> hint,
         connect(m_edit, &QLineEdit::returnPressed, this,
                 [this, onSubmitted = std::move(onSubmitted)] { onSubmitted(m_edit->text()); });
     setObscured(true);
+    // The eye is a picture in the colour of the theme it was drawn under.
+    followTheme(this, [this] { setObscured(m_obscured); });
 }
 
 void PasswordField::setObscured(bool obscured) {

@@ -2,7 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "app/theme/painting.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 #include "app/ui/ornaments.h"
 
 #include <QMargins>

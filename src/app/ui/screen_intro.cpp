@@ -6,10 +6,7 @@
 #include "app/ui/animated_size.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/text_block.h"
-#include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -19,9 +16,6 @@
 namespace verallo {
 
 namespace {
-
-const QString kHiddenValue = QStringLiteral("1");
-const QString kShownValue = QStringLiteral("0");
 
 // The elevated card, tinted with the accent, with 16 px of room below it.
 class IntroCard : public QWidget {
@@ -68,21 +62,11 @@ QPushButton* textButton(const QString& text) {
     return button;
 }
 
-// Stores the choice; the intro keeps its state whatever happens to the write.
-QCoro::Task<> storeQuietly(QPointer<AppDatabase> database, QString key, QString value) {
-    if (!database)
-        co_return;
-    try {
-        co_await database->setValue(key, value);
-    } catch (...) {
-    }
-}
-
 } // namespace
 
-ScreenIntro::ScreenIntro(AppDatabase* database, QString id, VrIcon icon, QString title, QString text,
+ScreenIntro::ScreenIntro(QString id, VrIcon icon, QString title, QString text,
                          std::optional<QString> helpTopic, QWidget* parent)
-    : QWidget(parent), m_database(database), m_id(std::move(id)), m_helpTopic(std::move(helpTopic)) {
+    : QWidget(parent), m_id(std::move(id)), m_helpTopic(std::move(helpTopic)) {
     const auto theme = appTextTheme();
 
     m_card = new IntroCard;
@@ -93,15 +77,12 @@ ScreenIntro::ScreenIntro(AppDatabase* database, QString id, VrIcon icon, QString
     top->setSpacing(0);
     top->addWidget(new IconDisc(icon), 0, Qt::AlignVCenter);
     top->addSpacing(12);
-    m_title = new TextBlock(std::move(title), theme.titleMedium);
-    top->addWidget(m_title, 1, Qt::AlignVCenter);
+    top->addWidget(new TextBlock(std::move(title), theme.titleMedium), 1, Qt::AlignVCenter);
     column->addLayout(top);
     column->addSpacing(10);
-    m_lead = new TextBlock(QStringLiteral("Para qué sirve"), theme.labelMedium);
-    column->addWidget(m_lead);
+    column->addWidget(new TextBlock(QStringLiteral("Para qué sirve"), theme.labelMedium));
     column->addSpacing(4);
-    m_text = new TextBlock(std::move(text), theme.bodyMedium);
-    column->addWidget(m_text);
+    column->addWidget(new TextBlock(std::move(text), theme.bodyMedium));
     column->addSpacing(4);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(0);
@@ -139,44 +120,22 @@ ScreenIntro::ScreenIntro(AppDatabase* database, QString id, VrIcon icon, QString
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_box);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-
-    load();
 }
 
-void ScreenIntro::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
-        restyle();
+void ScreenIntro::setStoredHidden(bool hidden) {
+    if (!m_chosen)
+        setState(hidden ? State::Hidden : State::Shown);
 }
 
-// The texts take their colours from the theme in force, so a switch to dark mode restyles an open screen.
-void ScreenIntro::restyle() {
-    const auto theme = appTextTheme();
-    m_title->setStyle(theme.titleMedium);
-    m_lead->setStyle(theme.labelMedium);
-    m_text->setStyle(theme.bodyMedium);
-}
-
-QCoro::Task<> ScreenIntro::load() {
-    QPointer<ScreenIntro> self(this);
-    QPointer<AppDatabase> database = m_database;
-    const QString key = kv::introHidden(m_id);
-    bool hidden = false;
-    if (database) {
-        try {
-            hidden = co_await database->getValue(key) == kHiddenValue;
-        } catch (...) {
-            // Unreadable counts as never dismissed.
-            hidden = false;
-        }
-    }
-    if (self)
-        self->setState(hidden ? State::Hidden : State::Shown);
+void ScreenIntro::setOnChoice(std::function<void(const QString&, bool)> onChoice) {
+    m_onChoice = std::move(onChoice);
 }
 
 void ScreenIntro::setHidden(bool hidden) {
+    m_chosen = true;
     setState(hidden ? State::Hidden : State::Shown);
-    storeQuietly(m_database, kv::introHidden(m_id), hidden ? kHiddenValue : kShownValue);
+    if (m_onChoice)
+        m_onChoice(m_id, hidden);
 }
 
 void ScreenIntro::setState(State state) {

@@ -1,5 +1,7 @@
 #include "app/ui/text_block.h"
 
+#include "app/theme/theme_changes.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -15,6 +17,7 @@ TextBlock::TextBlock(QString text, TextStyle style, int maxLines, Qt::Alignment 
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    followTheme(this, [this] { setStyle(m_style.current()); });
 }
 
 void TextBlock::setText(const QString& text) {
@@ -29,11 +32,6 @@ void TextBlock::setText(const QString& text) {
 void TextBlock::setStyle(const TextStyle& style) {
     m_style = style;
     updateGeometry();
-    update();
-}
-
-void TextBlock::setColorRole(QColor (*role)()) {
-    m_colorRole = role;
     update();
 }
 
@@ -94,7 +92,7 @@ void TextBlock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(m_style.font);
-    painter.setPen(m_colorRole ? m_colorRole() : m_style.color);
+    painter.setPen(m_style.color);
     const qreal h = lineHeight();
     qreal y = 0;
     const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;

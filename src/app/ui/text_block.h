@@ -18,9 +18,6 @@ public:
     QString text() const { return m_text; }
     void setStyle(const TextStyle& style);
     const TextStyle& style() const { return m_style; }
-    // Draws in the colour `role` gives at paint time instead of the style's, so a change of theme while the
-    // text is shown recolours it.
-    void setColorRole(QColor (*role)());
     // The lines as they are drawn at `width`.
     QStringList linesFor(int width) const;
 
@@ -37,7 +34,6 @@ private:
 
     QString m_text;
     TextStyle m_style;
-    QColor (*m_colorRole)() = nullptr;
     int m_maxLines;
     Qt::Alignment m_alignment;
 };

@@ -20,43 +20,6 @@ void drawIcon(QPainter& painter, const QRectF& box, VrIcon icon, int size, const
 
 } // namespace
 
-// --- VrText
-
-VrText::VrText(QString text, QFont font, QColor color, QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_font(std::move(font)), m_color(std::move(color)) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(m_text);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void VrText::setText(const QString& text) {
-    m_text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-QString VrText::shownText() const {
-    return QFontMetrics(m_font).elidedText(m_text, Qt::ElideRight, width());
-}
-
-QSize VrText::sizeHint() const {
-    const QFontMetrics metrics(m_font);
-    return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
-}
-
-QSize VrText::minimumSizeHint() const {
-    const QFontMetrics metrics(m_font);
-    return {metrics.horizontalAdvance(QStringLiteral("…")) + 1, metrics.height()};
-}
-
-void VrText::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setFont(m_font);
-    painter.setPen(m_color);
-    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, shownText());
-}
-
 // --- VrPill
 
 VrPill::VrPill(QString label, bool selected, std::function<void()> onTap, VrIcon icon, QWidget* parent)
@@ -167,7 +130,7 @@ void VrPill::paintEvent(QPaintEvent*) {
 
 // --- VrBadge
 
-VrBadge::VrBadge(QString label, QColor color, VrIcon icon, QWidget* parent)
+VrBadge::VrBadge(QString label, ThemeColor color, VrIcon icon, QWidget* parent)
     : QWidget(parent), m_label(std::move(label)), m_color(std::move(color)), m_icon(icon) {
     setAccessibleName(m_label);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -224,7 +187,7 @@ void VrBadge::paint(QPainter& painter, const QRectF& box, const QString& label, 
 
 void VrBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paint(painter, rect(), m_label, m_color, m_icon);
+    paint(painter, rect(), m_label, m_color.current(), m_icon);
 }
 
 // --- VrHeader

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,29 +13,6 @@
 class QPainter;
 
 namespace verallo {
-
-// One line of plain text, cut with an ellipsis when it does not fit.
-class VrText : public QWidget {
-    Q_OBJECT
-public:
-    VrText(QString text, QFont font, QColor color, QWidget* parent = nullptr);
-
-    QString text() const { return m_text; }
-    void setText(const QString& text);
-    // The text as drawn at the current width.
-    QString shownText() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    QFont m_font;
-    QColor m_color;
-};
 
 // A filter chip: stadium-shaped, tinted in the accent when selected. Tab reaches it; Space or Enter taps it.
 class VrPill : public QWidget, public AccessibleNode {
@@ -78,7 +56,7 @@ private:
 class VrBadge : public QWidget {
     Q_OBJECT
 public:
-    VrBadge(QString label, QColor color, VrIcon icon = {}, QWidget* parent = nullptr);
+    VrBadge(QString label, ThemeColor color, VrIcon icon = {}, QWidget* parent = nullptr);
 
     // The size a badge wants, and the badge drawn in `box` (for lists that paint their rows).
     static QSize sizeFor(const QString& label, VrIcon icon);
@@ -100,7 +78,7 @@ private:
     static QRectF labelRect(const QRectF& box, VrIcon icon);
 
     QString m_label;
-    QColor m_color;
+    ThemeColor m_color;
     VrIcon m_icon;
 };
 

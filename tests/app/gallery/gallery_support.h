@@ -22,16 +22,4 @@ QLabel* oneLineLabel(const QString& text, const TextStyle& style);
 // nothing. A null image counts as one colour.
 bool isOneColour(const QImage& image, int step = 1);
 
-// The colour most pixels of `area` (widget pixels of an image made by renderAt) have: what lies behind a
-// text.
-QColor dominantColour(const QImage& image, const QRect& area);
-
-// The contrast ratio of two colours (1 to 21), from their relative luminance.
-double contrastRatio(const QColor& a, const QColor& b);
-
-// Checks that every visible text block of `screen` lying wholly inside it reads at 4.5:1 at least on what
-// `image` (a renderAt of `screen`) shows behind it, each failure named with `shot`. Gives how many it
-// checked.
-int expectReadableTexts(QWidget* screen, const QImage& image, const QString& shot);
-
 } // namespace verallo::test

@@ -1,5 +1,7 @@
 #include "gallery_support.h"
 
+#include "support/contrast.h"
+
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "features/more/ui/hub_fixture.h"

@@ -1,5 +1,7 @@
 #include "gallery_support.h"
 
+#include "support/contrast.h"
+
 #include "app/theme/theme.h"
 #include "app/ui/reduced_motion.h"
 #include "core/database/app_database.h"

@@ -8,7 +8,7 @@
 #include "app/ui/screen_intro.h"
 #include "core/database/app_database.h"
 #include "core/providers.h"
-#include "features/accessibility/accessibility.h"
+#include "features/accessibility/data/accessibility.h"
 #include "features/products/data/product_image_cache.h"
 #include "features/products/data/products_providers.h"
 #include "features/products/ui/products_narrow_layout.h"

@@ -1,11 +1,14 @@
 #include "app/router/app_routes.h"
 
-#include "app/router/placeholder_screens.h"
+#include "app/root/app_registry.h"
+#include "app/router/placeholder_page.h"
+#include "app/ui/key_button.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
 #include "features/account/platform_admin.h"
-#include "features/auth/login_screen.h"
-#include "features/team/join_screen.h"
+#include "features/auth/ui/login_screen.h"
+#include "features/features.h"
+#include "features/team/ui/join_screen.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
 
@@ -93,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 class AppRoutesTest : public ::testing::Test {
 protected:
     AppRoutesTest() {
+        registerFeatures();
         database = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("verallo.sqlite")));
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             backendProvider.overrideWithValue(net.client.get()),
@@ -259,6 +263,39 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/mas/ajustes/a%20b", "/mas/ajustes/a%20b", "routerErrorPage"},
         TableCase{"/no-existe", "/no-existe", "routerErrorPage"}));
 
+TEST_F(AppRoutesTest, APlaceholderOutsideTheShellOffersAWayBack) {
+    userId = QStringLiteral("u-1");
+    membership.complete(kShop);
+    router().resize(1280, 800);
+    router().show();
+    settle();
+    router().go(QStringLiteral("/mas/avisos"));
+    settle();
+    auto* inShell = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    ASSERT_NE(inShell, nullptr);
+    EXPECT_FALSE(inShell->backButton()->isVisible()) << "the shell's navigation is the way back";
+
+    // What the root opens on its own above everything, as the tutorial of the first run.
+    SharedFuture<std::optional<QVariant>>::start(router().push(QStringLiteral("/tutorial")));
+    settle();
+    auto* pushed = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    ASSERT_NE(pushed, nullptr);
+    ASSERT_TRUE(pushed->backButton()->isVisible());
+    pushed->backButton()->spec().onPressed();
+    settle();
+    EXPECT_EQ(router().currentLocation(), "/mas/avisos");
+
+    // Opened in place of everything, it goes home.
+    router().go(QStringLiteral("/tutorial"));
+    settle();
+    auto* alone = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    ASSERT_NE(alone, nullptr);
+    ASSERT_TRUE(alone->backButton()->isVisible());
+    alone->backButton()->spec().onPressed();
+    settle();
+    EXPECT_EQ(router().currentLocation(), "/inicio");
+}
+
 TEST_F(AppRoutesTest, AnotherNumbersTabBuildsANewScreen) {
     userId = QStringLiteral("u-1");
     membership.complete(kShop);
@@ -280,6 +317,20 @@ TEST_F(AppRoutesTest, AdministrationWaitsForTheCheckBehindTheLoader) {
     EXPECT_EQ(router().currentScreen()->findChild<PlaceholderPage*>(), nullptr);
     admin.complete(false);
     settle();
+    EXPECT_EQ(router().currentLocation(), "/inicio");
+}
+
+TEST_F(AppRoutesTest, EncodedPathsMeetTheRulesOfThePathTheyName) {
+    userId = QStringLiteral("u-1");
+    membership.complete(kShop);
+    router();
+    settle();
+    router().go(QStringLiteral("/%61dmin/estadisticas"));
+    admin.complete(false);
+    settle();
+    EXPECT_EQ(router().currentLocation(), "/inicio");
+
+    router().go(QStringLiteral("/logi%6E"));
     EXPECT_EQ(router().currentLocation(), "/inicio");
 }
 

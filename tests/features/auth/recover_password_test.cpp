@@ -1,7 +1,7 @@
 #include "login_fixture.h"
 
-#include "features/auth/password_help_card.h"
-#include "features/auth/recover_password_sheet.h"
+#include "features/auth/ui/password_help_card.h"
+#include "features/auth/ui/recover_password_sheet.h"
 
 #include <QLineEdit>
 

@@ -69,10 +69,11 @@ TEST(ProductThumb, BytesComeBeforeTheAddressAndTheLetterWhenThereIsNoPhoto) {
     EXPECT_EQ(letter.letter(), QStringLiteral("?"));
 
     // A broken address shows the letter, never an error.
-    ProductThumb broken(QStringLiteral("Té"), QStringLiteral("https://elsewhere.example/x.jpg"), std::nullopt, 60, 12,
-                        cache);
+    ProductThumb broken(QStringLiteral("Té"), QStringLiteral("https://elsewhere.example/x.jpg"), std::nullopt,
+                        60, 12, cache);
     EXPECT_FALSE(broken.showsPhoto());
-    EXPECT_EQ(cache->state(QStringLiteral("https://elsewhere.example/x.jpg"), 180), ProductImageCache::State::Failed);
+    EXPECT_EQ(cache->state(QStringLiteral("https://elsewhere.example/x.jpg"), 180),
+              ProductImageCache::State::Failed);
 }
 
 TEST(ProductRowTexts, StockLinesAndStatusesByPrecedence) {
@@ -83,19 +84,33 @@ TEST(ProductRowTexts, StockLinesAndStatusesByPrecedence) {
         ProductStatus::Kind status;
     };
     const Case cases[] = {
-        {{.name = QStringLiteral("a"), .stock = QStringLiteral("1"), .minStock = QStringLiteral("0")}, "Quedan 1 unidad", StockLine::Look::Plain,
+        {{.name = QStringLiteral("a"), .stock = QStringLiteral("1"), .minStock = QStringLiteral("0")},
+         "Quedan 1 unidad",
+         StockLine::Look::Plain,
          ProductStatus::Kind::Available},
         {{.name = QStringLiteral("b"), .stock = QStringLiteral("3"), .minStock = QStringLiteral("0")},
-         "Quedan 3 unidades", StockLine::Look::Plain, ProductStatus::Kind::Available},
-        {{.name = QStringLiteral("c"), .stock = QStringLiteral("3"), .minStock = QStringLiteral("3"),
+         "Quedan 3 unidades",
+         StockLine::Look::Plain,
+         ProductStatus::Kind::Available},
+        {{.name = QStringLiteral("c"),
+          .stock = QStringLiteral("3"),
+          .minStock = QStringLiteral("3"),
           .unit = QStringLiteral("kg")},
-         "Inventario bajo · 3 kg", StockLine::Look::Low, ProductStatus::Kind::Low},
-        {{.name = QStringLiteral("d"), .stock = QStringLiteral("0")}, "Agotado", StockLine::Look::Out,
+         "Inventario bajo · 3 kg",
+         StockLine::Look::Low,
+         ProductStatus::Kind::Low},
+        {{.name = QStringLiteral("d"), .stock = QStringLiteral("0")},
+         "Agotado",
+         StockLine::Look::Out,
          ProductStatus::Kind::Out},
-        {{.name = QStringLiteral("e"), .stock = QStringLiteral("-4")}, "Agotado", StockLine::Look::Out,
+        {{.name = QStringLiteral("e"), .stock = QStringLiteral("-4")},
+         "Agotado",
+         StockLine::Look::Out,
          ProductStatus::Kind::Out},
-        {{.name = QStringLiteral("f"), .stock = QStringLiteral("0"), .active = false}, "Agotado",
-         StockLine::Look::Out, ProductStatus::Kind::Deactivated},
+        {{.name = QStringLiteral("f"), .stock = QStringLiteral("0"), .active = false},
+         "Agotado",
+         StockLine::Look::Out,
+         ProductStatus::Kind::Deactivated},
     };
     for (const Case& c : cases) {
         const Product product = c.product.make();
@@ -111,6 +126,7 @@ TEST(ProductRowTexts, StockLinesAndStatusesByPrecedence) {
     const Product inactive = SampleProduct{.name = QStringLiteral("g"), .active = false}.make();
     EXPECT_EQ(metaLine(inactive, QStringLiteral("Bebidas")), QStringLiteral("Desactivado · Bebidas"));
     EXPECT_EQ(metaLine(SampleProduct{.name = QStringLiteral("h")}.make(), std::nullopt), QString());
-    EXPECT_EQ(priceLine(SampleProduct{.name = QStringLiteral("i"), .price = 1250}.make(), QStringLiteral("USD 2,50")),
+    EXPECT_EQ(priceLine(SampleProduct{.name = QStringLiteral("i"), .price = 1250}.make(),
+                        QStringLiteral("USD 2,50")),
               QStringLiteral("1.250 CUP · USD 2,50"));
 }

@@ -1,5 +1,5 @@
 #include "core/providers.h"
-#include "features/accessibility/accessibility.h"
+#include "features/accessibility/data/accessibility.h"
 #include "features/products/data/products_providers.h"
 #include "features/products/ui/products_list_flow.h"
 #include "support/event_loop.h"

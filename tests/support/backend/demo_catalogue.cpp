@@ -73,11 +73,11 @@ constexpr Shelf kShelves[] = {
     {"Vela aromática", "Aseo", "unidad", 230, "5", 1, "", "", 0, false},
 };
 
-const char* const kWords[] = {"Arroz", "Frijol", "Aceite", "Harina", "Pasta", "Salsa", "Jabón", "Galleta",
-                              "Refresco", "Jugo", "Café", "Té", "Queso", "Yogur", "Ají", "Cebolla",
-                              "Ajo", "Maní", "Miel", "Vinagre"};
-const char* const kKinds[] = {"criollo", "especial", "de la casa", "importado", "extra", "económico",
-                              "familiar", "fino", "suave", "fuerte"};
+const char* const kWords[] = {"Arroz",   "Frijol",   "Aceite", "Harina", "Pasta", "Salsa",  "Jabón",
+                              "Galleta", "Refresco", "Jugo",   "Café",   "Té",    "Queso",  "Yogur",
+                              "Ají",     "Cebolla",  "Ajo",    "Maní",   "Miel",  "Vinagre"};
+const char* const kKinds[] = {"criollo",   "especial", "de la casa", "importado", "extra",
+                              "económico", "familiar", "fino",       "suave",     "fuerte"};
 const char* const kSizes[] = {"250 g", "500 g", "1 kg", "355 ml", "1 L", "2 L", "paquete", "caja"};
 
 Json tiersOf(const char* text) {
@@ -90,8 +90,8 @@ Json tiersOf(const char* text) {
 }
 
 Json product(const std::string& business, const std::string& category, const std::string& name,
-             const char* unit, int price, const Json& stock, int minStock, const char* barcode, Json tiers, int pack,
-             bool active) {
+             const char* unit, int price, const Json& stock, int minStock, const char* barcode, Json tiers,
+             int pack, bool active) {
     return Json{{"id", newId()},
                 {"business_id", business},
                 {"category_id", category.empty() ? Json(nullptr) : Json(category)},
@@ -159,9 +159,9 @@ void seedDemoCatalogue(TestBackend& backend, const DemoShop& shop, int extraProd
 
     Json& products = backend.table(QStringLiteral("products"));
     for (const Shelf& shelf : kShelves)
-        products.push_back(product(business, categoryNamed(shelf.category), shelf.name, shelf.unit, shelf.price,
-                                   Json::parse(shelf.stock), shelf.minStock, shelf.barcode, tiersOf(shelf.tiers),
-                                   shelf.pack, shelf.active));
+        products.push_back(product(business, categoryNamed(shelf.category), shelf.name, shelf.unit,
+                                   shelf.price, Json::parse(shelf.stock), shelf.minStock, shelf.barcode,
+                                   tiersOf(shelf.tiers), shelf.pack, shelf.active));
 
     const std::string bulk[] = {categoryNamed("Bebidas"), categoryNamed("Conservas"), categoryNamed("Aseo"),
                                 categoryNamed("Ferretería"), std::string()};
@@ -171,11 +171,11 @@ void seedDemoCatalogue(TestBackend& backend, const DemoShop& shop, int extraProd
                                       QString::fromUtf8(kKinds[(i / 20) % std::size(kKinds)]),
                                       QString::fromUtf8(kSizes[(i / 7) % std::size(kSizes)]))
                                  .arg(i + 1);
-        const std::string barcode = i % 3 == 0 ? sstr(QStringLiteral("7503%1").arg(i, 9, 10, QLatin1Char('0')))
-                                               : std::string();
-        products.push_back(product(business, bulk[i % std::size(bulk)], sstr(name), "unidad", 20 + (i * 37) % 2500,
-                                   Json(i % 17 == 0 ? 0 : (i * 13) % 120), 5, barcode.c_str(), Json::array(), 0,
-                                   i % 97 != 0));
+        const std::string barcode =
+            i % 3 == 0 ? sstr(QStringLiteral("7503%1").arg(i, 9, 10, QLatin1Char('0'))) : std::string();
+        products.push_back(product(business, bulk[i % std::size(bulk)], sstr(name), "unidad",
+                                   20 + (i * 37) % 2500, Json(i % 17 == 0 ? 0 : (i * 13) % 120), 5,
+                                   barcode.c_str(), Json::array(), 0, i % 97 != 0));
     }
 }
 
@@ -187,11 +187,11 @@ void addDemoPhotos(TestBackend& backend, const DemoShop& shop) {
         // Every third product has a photo, as in a shop that takes its time with them.
         if (seed++ % 3 != 0 || seed > 3 * 40)
             continue;
-        const QString path = shop.businessId + QLatin1Char('/') + qstr(row["id"].get<std::string>()) +
-                             QStringLiteral(".jpg");
+        const QString path =
+            shop.businessId + QLatin1Char('/') + qstr(row["id"].get<std::string>()) + QStringLiteral(".jpg");
         backend.putObject(path, photoFor(seed));
-        row["image_url"] = sstr(backend.url() + QStringLiteral("/storage/v1/object/public/productos/") + path +
-                                QStringLiteral("?v=1"));
+        row["image_url"] = sstr(backend.url() + QStringLiteral("/storage/v1/object/public/productos/") +
+                                path + QStringLiteral("?v=1"));
     }
 }
 

@@ -7,9 +7,9 @@
 #include "app/ui/press_effects.h"
 #include "app/ui/text_block.h"
 #include "app/ui/tile_icon.h"
+#include "app/ui/tour_target.h"
 #include "features/more/data/hub_icons.h"
 #include "features/orders/data/orders_providers.h"
-#include "features/tour/tour_target.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "app/ui/large_title.h"
 #include "app/ui/text_block.h"
 #include "app/ui/vertical_scroll.h"
-#include "features/accessibility/accessibility.h"
+#include "features/accessibility/data/accessibility.h"
 #include "features/data_status/ui/no_internet_band.h"
 #include "features/data_status/ui/sync_status_tile.h"
 #include "features/more/data/hub_board.h"

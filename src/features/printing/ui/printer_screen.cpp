@@ -2,6 +2,7 @@
 
 #include "app/errors/friendly_error.h"
 #include "app/messages/message_bar.h"
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/theme/vr_icons.h"
@@ -14,7 +15,7 @@
 #include "app/ui/vr_page.h"
 #include "core/providers.h"
 #include "features/more/ui/hub_page_bar.h"
-#include "features/notices/guidance.h"
+#include "features/notices/data/guidance.h"
 #include "features/printing/data/printing_log.h"
 #include "features/printing/ui/print_receipt.h"
 #include "features/printing/ui/printer_row.h"
@@ -102,12 +103,12 @@ PrinterScreen::PrinterScreen(ProviderContainer& container, QWidget* parent)
     layout->setSpacing(0);
 
     auto* intro = new ScreenIntro(
-        container.read(databaseProvider).get(), QStringLiteral("impresora"), VrIcons::print,
-        QStringLiteral("Imprime tus comprobantes"),
+        QStringLiteral("impresora"), VrIcons::print, QStringLiteral("Imprime tus comprobantes"),
         QStringLiteral(
             "Elige dónde salen los tickets: una impresora Bluetooth de tickets, la del sistema (Wi-Fi, "
             "USB o PDF) o la del terminal. Si la impresora falla, la venta queda guardada igual."),
         QStringLiteral("imprimir"));
+    keepInStore(intro, container.read(databaseProvider));
     connect(intro, &ScreenIntro::helpTopicRequested, this,
             [this](const QString& topic) { showHelpTopic(this, topic); });
     auto* introBox = new QWidget;

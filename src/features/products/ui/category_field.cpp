@@ -28,7 +28,6 @@ QWidget* buildCreateDialog(SoftDialog& dialog) {
     QVBoxLayout* column = nullptr;
     auto* card = DialogCard::withColumn(kCardWidth, column);
     auto* title = new TextBlock(QStringLiteral("Nueva categoría"), text.titleLarge);
-    title->setColorRole(&AppColors::label);
     column->addWidget(title);
     auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("categoryName"));
@@ -73,9 +72,8 @@ CategoryField::CategoryField(ProviderContainer& container, std::optional<QString
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     TextStyle labelStyle = appTextTheme().labelMedium;
-    auto* label = new TextBlock(QStringLiteral("Categoría"), labelStyle);
-    label->setColorRole(&AppColors::secondaryLabel);
-    column->addWidget(label);
+    labelStyle.color = AppColors::secondaryLabel();
+    column->addWidget(new TextBlock(QStringLiteral("Categoría"), labelStyle));
     m_combo->setObjectName(QStringLiteral("category"));
     m_combo->setAccessibleName(QStringLiteral("Categoría"));
     m_combo->setPlaceholderText(QStringLiteral("Elige una o crea una nueva"));

@@ -4,7 +4,7 @@
 #include "core/async/shared_future.h"
 #include "core/money/money.h"
 #include "core/providers.h"
-#include "features/accessibility/accessibility.h"
+#include "features/accessibility/data/accessibility.h"
 #include "features/products/data/products_providers.h"
 
 namespace verallo {

@@ -5,10 +5,10 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/key_button.h"
 #include "app/ui/skeleton.h"
+#include "app/ui/tour_target.h"
 #include "app/ui/vr_menu.h"
 #include "features/products/ui/product_icons.h"
 #include "features/products/ui/products_list_flow.h"
-#include "features/tour/tour_target.h"
 
 #include <QAction>
 #include <QLineEdit>

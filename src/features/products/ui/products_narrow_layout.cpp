@@ -1,5 +1,6 @@
 #include "features/products/ui/products_narrow_layout.h"
 
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/filter_drawer.h"
@@ -10,7 +11,7 @@
 #include "app/ui/text_block.h"
 #include "app/ui/vr_menu.h"
 #include "core/providers.h"
-#include "features/notices/guidance.h"
+#include "features/notices/data/guidance.h"
 #include "features/products/ui/product_card_list.h"
 #include "features/products/ui/product_icons.h"
 #include "features/products/ui/products_list_flow.h"
@@ -67,7 +68,6 @@ ProductsNarrowLayout::ProductsNarrowLayout(ProductsListFlow* flow, ProductListMo
     bar->setContentsMargins(kSide, 8, 8, 4);
     bar->setSpacing(4);
     auto* title = new TextBlock(QStringLiteral("Mis productos"), withWeight(text.titleLarge, 700), 1);
-    title->setColorRole(&AppColors::label);
     m_title = title;
     bar->addWidget(title, 1, Qt::AlignVCenter);
     m_inventory = makeInventoryButton(flow);
@@ -81,11 +81,11 @@ ProductsNarrowLayout::ProductsNarrowLayout(ProductsListFlow* flow, ProductListMo
     });
     bar->addWidget(m_sortButton, 0, Qt::AlignVCenter);
 
-    auto* database = flow->container().read(databaseProvider).get();
-    m_intro = new ScreenIntro(database, QStringLiteral("productos"), product_icons::products,
-                              QStringLiteral("Productos"),
-                              QStringLiteral("Aquí puedes agregar y organizar todo lo que vendes"),
-                              QStringLiteral("crear-producto"));
+    m_intro =
+        new ScreenIntro(QStringLiteral("productos"), product_icons::products, QStringLiteral("Productos"),
+                        QStringLiteral("Aquí puedes agregar y organizar todo lo que vendes"),
+                        QStringLiteral("crear-producto"));
+    keepInStore(m_intro, flow->container().read(databaseProvider));
     connect(m_intro, &ScreenIntro::helpTopicRequested, this,
             [this](const QString& topic) { showHelpTopic(this, topic); });
 

@@ -5,13 +5,14 @@
 #include "app/ui/reduced_motion.h"
 #include "core/database/app_database.h"
 #include "core/providers/providers_fixture.h"
-#include "features/accessibility/accessibility.h"
+#include "features/accessibility/data/accessibility.h"
+#include "features/features.h"
 #include "features/more/ui/menu_row.h"
 #include "features/more/ui/more_screen.h"
 #include "features/orders/data/orders_providers.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/products/data/products_providers.h"
-#include "features/team/team_services.h"
+#include "features/team/data/team_services.h"
 #include "support/backend/business_rows.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/fake_update_service.h"
@@ -36,6 +37,7 @@ protected:
     FakeUpdateService updates;
 
     void SetUp() override {
+        registerFeatures();
         ProvidersTest::SetUp();
         installOutboxProcedures(backend);
         signIn();

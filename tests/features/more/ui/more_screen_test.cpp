@@ -4,13 +4,13 @@
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
+#include "app/ui/tour_target.h"
 #include "features/data_status/ui/sync_status_tile.h"
 #include "features/more/data/hub_menu.h"
 #include "features/more/data/more_search.h"
 #include "features/more/ui/hub_board_card.h"
 #include "features/more/ui/hub_search_field.h"
 #include "features/more/ui/hub_search_results.h"
-#include "features/tour/tour_target.h"
 #include "hub_fixture.h"
 
 #include <QLineEdit>

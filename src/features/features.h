@@ -1,0 +1,9 @@
+#pragma once
+
+namespace verallo {
+
+// Registers every feature's screens and hooks with the application's registry, once per process: the
+// program calls it at start, and so do the test fixtures that build the router or the root.
+void registerFeatures();
+
+} // namespace verallo
