@@ -2,6 +2,7 @@
 // and does the same writes with the plain sqlite3 C API on a file with the same schema and settings (WAL,
 // synchronous FULL), the two taking turns slice by slice; prints both times and their ratio.
 
+#include "bench_support.h"
 #include "core/database/app_database.h"
 #include "core/database/schema.h"
 #include "features/products/data/product_mirror.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 using namespace verallo;
+using verallo::bench::median;
 
 namespace {
 
@@ -219,11 +221,6 @@ void runRound(int round, const std::vector<ProductRow>& rows, Times& plain, Time
                 plainTurn ? plainSide.enqueue(i) : layerSide.enqueue(i);
         });
     }
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and, in the same run on the same names, with a plain case-insensitive scan of the raw names; prints the
 // median time per query of both, the time to build the search, and whether the median is under 5 ms.
 
+#include "bench_support.h"
 #include "core/money/decimal.h"
 #include "core/text/normalize.h"
 #include "features/products/data/product_search.h"
@@ -16,40 +17,13 @@
 #include <vector>
 
 using namespace verallo;
+using bench::median;
 
 namespace {
 
 constexpr int productCount = 20000;
 constexpr int defaultRounds = 25;
 constexpr double goalMs = 5.0;
-
-QList<Product> makeProducts() {
-    const QStringList words{QStringLiteral("Azúcar"),   QStringLiteral("Piña"),   QStringLiteral("Café"),
-                            QStringLiteral("Jabón"),    QStringLiteral("Aceite"), QStringLiteral("Frijoles"),
-                            QStringLiteral("Limón"),    QStringLiteral("Arroz"),  QStringLiteral("Galletas"),
-                            QStringLiteral("Refresco"), QStringLiteral("Maní"),   QStringLiteral("Ñame")};
-    const QStringList sizes{QStringLiteral("500 g"), QStringLiteral("1 kg"), QStringLiteral("355 ml"),
-                            QStringLiteral("1,5 L"), QStringLiteral("paquete")};
-    QList<Product> products;
-    products.reserve(productCount);
-    for (int i = 0; i < productCount; ++i) {
-        LocalProduct row;
-        row.id = QStringLiteral("prod-%1").arg(i);
-        row.name = words[i % words.size()] + QLatin1Char(' ') + words[(i / 7) % words.size()].toLower() +
-                   QLatin1Char(' ') + sizes[i % sizes.size()] + QStringLiteral(" n.º %1").arg(i);
-        if (i % 3 == 0)
-            row.sku = QStringLiteral("7501%1").arg(i, 8, 10, QLatin1Char('0'));
-        row.priceCup = Decimal(100 + i % 900);
-        products.append(Product(row, Decimal(0), {}));
-    }
-    return products;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 } // namespace
 
@@ -60,7 +34,7 @@ int main(int argc, char** argv) {
                               QStringLiteral("jabon"),  QStringLiteral("n.º 19"), QStringLiteral("75010000"),
                               QStringLiteral("xyz"),    QStringLiteral("ñame"),   QStringLiteral("a")};
 
-    const QList<Product> products = makeProducts();
+    const QList<Product> products = bench::benchShop(productCount);
     QStringList names;
     names.reserve(products.size());
     for (const Product& product : products)

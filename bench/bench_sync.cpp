@@ -3,6 +3,7 @@
 // in the same run. The two sides take turns, the order changing from round to round; prints the medians of
 // both times and the median of the rounds' ratios.
 
+#include "bench_support.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/session_store.h"
@@ -33,6 +34,7 @@
 #include <vector>
 
 using namespace verallo;
+using verallo::bench::median;
 
 namespace {
 
@@ -93,11 +95,6 @@ Json salePayload(const DemoShop& shop, const std::string& productId, const QStri
 
 QString newKey() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

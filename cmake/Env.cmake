@@ -1,30 +1,44 @@
 # The build settings of `Env`. Values come from -D options, else from the file .env at the top of the tree
 # (KEY=VALUE lines, see .env.example).
 set(_env_file ${CMAKE_SOURCE_DIR}/.env)
-set(_env_api_url "")
+set(_env_API_URL "")
+set(_env_RATE_SERVICE_URL "")
 if(EXISTS ${_env_file})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_env_file})
-    file(STRINGS ${_env_file} _env_lines REGEX "^[ \t]*API_URL[ \t]*=")
-    foreach(_line IN LISTS _env_lines)
-        string(REGEX REPLACE "^[ \t]*API_URL[ \t]*=[ \t]*\"?([^\"]*)\"?[ \t]*$" "\\1" _env_api_url "${_line}")
+    foreach(_key IN ITEMS API_URL RATE_SERVICE_URL)
+        file(STRINGS ${_env_file} _env_lines REGEX "^[ \t]*${_key}[ \t]*=")
+        foreach(_line IN LISTS _env_lines)
+            string(REGEX REPLACE "^[ \t]*${_key}[ \t]*=[ \t]*\"?([^\"]*)\"?[ \t]*$" "\\1" _env_${_key} "${_line}")
+        endforeach()
     endforeach()
 endif()
 
-set(VERALLO_API_URL "${_env_api_url}" CACHE STRING
-    "Env.apiUrl: the backend base URL (https; http only to a loopback address). Empty: not configured.")
-
-if(NOT VERALLO_API_URL STREQUAL "")
+# A service address must be https, or http to a loopback address (a local test backend); empty is allowed.
+function(verallo_check_service_url variable)
+    set(_url "${${variable}}")
+    if(_url STREQUAL "")
+        return()
+    endif()
     set(_loopback_host "(127\\.[0-9]+\\.[0-9]+\\.[0-9]+|localhost|\\[::1\\])")
-    if(VERALLO_API_URL MATCHES "^https://[^/?#@ ]+(/[^?# ]*)?$")
+    if(_url MATCHES "^https://[^/?#@ ]+(/[^?# ]*)?$")
         # accepted
-    elseif(VERALLO_API_URL MATCHES "^http://${_loopback_host}(:[0-9]+)?(/[^?# ]*)?$")
+    elseif(_url MATCHES "^http://${_loopback_host}(:[0-9]+)?(/[^?# ]*)?$")
         # a local test backend
     else()
         message(FATAL_ERROR
-            "VERALLO_API_URL (Env.apiUrl) must be an https:// address, or http:// to a loopback address "
-            "(127.0.0.0/8, localhost, [::1]); got \"${VERALLO_API_URL}\".")
+            "${variable} must be an https:// address, or http:// to a loopback address "
+            "(127.0.0.0/8, localhost, [::1]); got \"${_url}\".")
     endif()
-endif()
+endfunction()
+
+set(VERALLO_API_URL "${_env_API_URL}" CACHE STRING
+    "Env.apiUrl: the backend base URL (https; http only to a loopback address). Empty: not configured.")
+verallo_check_service_url(VERALLO_API_URL)
+
+set(VERALLO_RATE_SERVICE_URL "${_env_RATE_SERVICE_URL}" CACHE STRING
+    "Env.rateServiceUrl: the maker's web service that refreshes the automatic exchange rate (https; http only \
+to a loopback address). Empty: the refresh is never requested.")
+verallo_check_service_url(VERALLO_RATE_SERVICE_URL)
 
 set(VERALLO_SUPPORT_EMAIL "soporte@verallo.app" CACHE STRING
     "The support e-mail address that ends some error texts.")

@@ -13,8 +13,8 @@
 #include "core/logging/log.h"
 #include "core/state/state.h"
 #include "core/time/clock.h"
-#include "features/outbox_kinds.h"
-#include "features/updates/staged_update.h"
+#include "features/features.h"
+#include "features/updates/data/staged_update.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -101,7 +101,6 @@ QCoro::Task<> appMain() {
     }
 
     co_await BackendClient::initialize(Env::apiUrl());
-    registerOutboxKinds();
     fireAndForget(Feedback::preload(), lcApp(), "preparing the sound engine");
     fireAndForget(countStart(), lcNetwork(), "counting the start");
     fireAndForget(stageUpdate(), lcNetwork(), "staging the update");
@@ -109,6 +108,7 @@ QCoro::Task<> appMain() {
         kStagingEvery, [] { fireAndForget(stageUpdate(), lcNetwork(), "staging the update"); });
     installDesktopNotificationServices();
 
+    registerFeatures();
     rootScope() = std::make_unique<ProviderContainer>();
     mainWindowSlot() = std::make_unique<VeralloApp>(*rootScope());
     mainWindowSlot()->show();

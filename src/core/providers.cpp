@@ -13,6 +13,7 @@
 #include "core/notifications/push_service.h"
 #include "core/sync/sync_service.h"
 #include "core/time/business_time.h"
+#include "core/time/server_time.h"
 
 #include <QDateTime>
 

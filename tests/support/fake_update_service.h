@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/updates/update_service.h"
+#include "features/updates/ui/update_service.h"
 
 #include <QStringList>
 

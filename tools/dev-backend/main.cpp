@@ -1,8 +1,10 @@
 #include "support/backend/account_procedures.h"
+#include "support/backend/demo_catalogue.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/product_procedures.h"
+#include "support/backend/rate_service.h"
 #include "support/backend/test_backend.h"
 
 #include <QCommandLineParser>
@@ -41,7 +43,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption password(QStringLiteral("password"),
                                       QStringLiteral("Password of the demo account (default: a random one)."),
                                       QStringLiteral("P"));
-    parser.addOptions({port, email, password});
+    const QCommandLineOption products(
+        QStringLiteral("products"),
+        QStringLiteral("Adds N made-up products to the demo shop, for trying a large shop (default: none)."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({port, email, password, products});
     parser.process(app);
 
     bool ok = false;
@@ -51,12 +57,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString demoPassword = parser.isSet(password) ? parser.value(password) : randomPassword();
+    const int extraProducts = parser.value(products).toInt(&ok);
+    if (!ok || extraProducts < 0 || extraProducts > 1000000) {
+        std::fprintf(stderr, "verallo-dev-backend: --products needs a number from 0 to 1000000\n");
+        return 2;
+    }
 
     verallo::TestBackend backend;
     const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
+    verallo::seedDemoCatalogue(backend, shop, extraProducts);
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
     verallo::installAccountProcedures(backend);
+    // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
+    // refreshes and a euro rate set by hand.
+    verallo::installRateService(backend);
+    verallo::seedDemoRates(backend, shop);
     // Nothing is e-mailed here: a recovery code goes to the log, where the developer trying the flow reads
     // it.
     backend.setRecoveryCodeSink([](const QString& address, const QString& code) {
@@ -71,6 +87,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "verallo-dev-backend: cannot listen on 127.0.0.1:%u\n", requested);
         return 1;
     }
+    verallo::addDemoPhotos(backend, shop);
     std::printf("Verallo dev backend listening on %s\n", qPrintable(backend.url()));
     std::printf("Demo account: %s  password: %s\n", qPrintable(shop.email), qPrintable(shop.password));
     std::printf("Invitation code to join the demo shop: %s\n", qPrintable(inviteCode));

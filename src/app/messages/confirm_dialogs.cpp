@@ -34,6 +34,11 @@ QWidget* buildAlert(SoftDialog& dialog, const ConfirmSpec& spec) {
     auto* accept = new QPushButton(spec.confirmLabel);
     accept->setObjectName(QStringLiteral("confirm"));
     accept->setDefault(true);
+    if (spec.destructive) {
+        accept->setProperty("variant", QStringLiteral("danger"));
+        for (QPushButton* button : {decline, accept})
+            button->setMinimumHeight(48);
+    }
     // Long labels that cannot share a row stack, the prominent choice first.
     constexpr int kInnerWidth = kCardWidth - 48;
     if (decline->sizeHint().width() + accept->sizeHint().width() + 8 <= kInnerWidth) {

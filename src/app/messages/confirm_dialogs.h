@@ -13,6 +13,9 @@ struct ConfirmSpec {
     QString content;
     QString declineLabel;
     QString confirmLabel;
+    // The confirming button in the danger colour, both at least 48 px high: for choices that take something
+    // away.
+    bool destructive = false;
 };
 
 class SoftDialog;

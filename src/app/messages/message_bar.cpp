@@ -28,23 +28,30 @@ AppTheme currentTheme() {
 
 } // namespace
 
-MessageBar::MessageBar(const QString& text, bool error, QWidget* parent)
+MessageBar::MessageBar(const QString& text, bool error, QWidget* parent, std::optional<MessageAction> action)
     : QWidget(parent), m_text(text), m_error(error) {
     installKitAccessibility();
     const AppTheme theme = currentTheme();
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadH, kPadV, error ? 8 : kPadH, kPadV);
+    const bool hasButton = error || action;
+    row->setContentsMargins(kPadH, kPadV, hasButton ? 8 : kPadH, kPadV);
     row->setSpacing(8);
     m_label = plainLabel(text, {.font = theme.text.bodyMedium.font, .color = theme.snackBarText}, this);
     row->addWidget(m_label, 1);
-    if (error) {
-        m_close = new QPushButton(QStringLiteral("Cerrar"), this);
-        m_close->setProperty("variant", QStringLiteral("text"));
-        m_close->setCursor(Qt::PointingHandCursor);
-        // On the dark bar the action reads in the bar's text colour, not the page's accent.
-        m_close->setStyleSheet(QStringLiteral("color: %1;").arg(theme.snackBarText.name()));
-        row->addWidget(m_close, 0, Qt::AlignVCenter);
-        connect(m_close, &QPushButton::clicked, this, &MessageBar::dismissed);
+    if (!hasButton)
+        return;
+    auto* button = new QPushButton(action ? action->label : QStringLiteral("Cerrar"), this);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setCursor(Qt::PointingHandCursor);
+    // On the dark bar the action reads in the bar's text colour, not the page's accent.
+    button->setStyleSheet(QStringLiteral("color: %1;").arg(theme.snackBarText.name()));
+    row->addWidget(button, 0, Qt::AlignVCenter);
+    if (action) {
+        m_action = button;
+        connect(button, &QPushButton::clicked, this, &MessageBar::actionPressed);
+    } else {
+        m_close = button;
+        connect(button, &QPushButton::clicked, this, &MessageBar::dismissed);
     }
 }
 
@@ -93,7 +100,14 @@ MessageBarManager* MessageBarManager::forContext(QWidget* context) {
 }
 
 void MessageBarManager::enqueue(const QString& text, bool error) {
-    m_queue.push_back({text, error});
+    m_queue.push_back({text, error, std::nullopt, std::nullopt});
+    if (!m_current)
+        showNext();
+}
+
+void MessageBarManager::enqueue(const QString& text, std::chrono::milliseconds duration,
+                                std::optional<MessageAction> action) {
+    m_queue.push_back({text, false, duration, std::move(action)});
     if (!m_current)
         showNext();
 }
@@ -113,14 +127,24 @@ void MessageBarManager::showNext() {
         return;
     const Pending next = m_queue.front();
     m_queue.pop_front();
-    m_current = new MessageBar(next.text, next.error, m_page);
+    m_current = new MessageBar(next.text, next.error, m_page, next.action);
     connect(m_current, &MessageBar::dismissed, this, &MessageBarManager::closeCurrent);
+    if (next.action)
+        connect(m_current, &MessageBar::actionPressed, this, [this, run = next.action->onPressed] {
+            closeCurrent();
+            if (run)
+                run();
+        });
     place();
     m_current->show();
     m_current->raise();
     QAccessibleEvent shown(m_current.data(), QAccessible::Alert);
     QAccessible::updateAccessibility(&shown);
-    if (const auto after = messageAutoCloseAfter(next.text, next.error))
+    // A bar with an action waits for the user.
+    std::optional<std::chrono::milliseconds> after;
+    if (!next.action)
+        after = next.duration ? next.duration : messageAutoCloseAfter(next.text, next.error);
+    if (after)
         m_autoClose = appClock().singleShot(*after, [this] { closeCurrent(); });
 }
 
@@ -142,6 +166,12 @@ bool MessageBarManager::eventFilter(QObject* watched, QEvent* event) {
 void showMessage(QWidget* context, const QString& text, bool error) {
     if (auto* manager = MessageBarManager::forContext(context))
         manager->enqueue(text, error);
+}
+
+void showMessage(QWidget* context, const QString& text, std::chrono::milliseconds duration,
+                 std::optional<MessageAction> action) {
+    if (auto* manager = MessageBarManager::forContext(context))
+        manager->enqueue(text, duration, std::move(action));
 }
 
 } // namespace verallo

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 #include "core/time/clock.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -14,8 +16,16 @@ class QPushButton;
 
 namespace verallo {
 
+// The button of a message bar that offers a way out ("Usar sistema"): pressing it closes the bar, then runs
+// `onPressed`.
+struct MessageAction {
+    QString label;
+    std::function<void()> onPressed;
+};
+
 // A short text at the bottom of a page. An error bar carries a "Cerrar" action and stays until it is closed;
-// any other bar closes itself after its display time. A bar swiped sideways closes too.
+// any other bar closes itself after its display time. A bar with an action carries that button instead and
+// stays until the action is pressed. A bar swiped sideways closes too.
 class MessageBar : public QWidget, public AccessibleNode {
     Q_OBJECT
 public:
@@ -24,12 +34,15 @@ public:
     // A drag sideways of this many pixels swipes the bar away.
     static constexpr int kSwipeDistance = 80;
 
-    MessageBar(const QString& text, bool error, QWidget* parent = nullptr);
+    MessageBar(const QString& text, bool error, QWidget* parent = nullptr,
+               std::optional<MessageAction> action = std::nullopt);
 
     QString text() const { return m_text; }
     bool isError() const { return m_error; }
     // The action of an error bar, else null.
     QPushButton* closeButton() const { return m_close; }
+    // The button of the bar's own action, else null.
+    QPushButton* actionButton() const { return m_action; }
 
     // The height of the bar when it is `width` wide.
     int heightFor(int width) const;
@@ -40,6 +53,8 @@ public:
 signals:
     // The user closed the bar, by its action or by swiping it away.
     void dismissed();
+    // The user pressed the bar's own action.
+    void actionPressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +67,7 @@ private:
     bool m_error;
     QLabel* m_label = nullptr;
     QPushButton* m_close = nullptr;
+    QPushButton* m_action = nullptr;
     std::optional<int> m_pressX;
 };
 
@@ -64,6 +80,9 @@ public:
     static MessageBarManager* forContext(QWidget* context);
 
     void enqueue(const QString& text, bool error);
+    // A bar shown for `duration`, or, with an action, until the action is pressed or the bar swiped away.
+    void enqueue(const QString& text, std::chrono::milliseconds duration,
+                 std::optional<MessageAction> action);
     // Closes the bar on screen; the next one in the queue follows.
     void closeCurrent();
 
@@ -82,6 +101,8 @@ private:
     struct Pending {
         QString text;
         bool error;
+        std::optional<std::chrono::milliseconds> duration;
+        std::optional<MessageAction> action;
     };
     QPointer<QWidget> m_page;
     QPointer<MessageBar> m_current;
@@ -92,5 +113,10 @@ private:
 // Shows `text` in a message bar of the page that holds `context`, after any bar already shown there. Does not
 // wait for the bar to close.
 void showMessage(QWidget* context, const QString& text, bool error = false);
+
+// Shows `text` for `duration` in a message bar of the page that holds `context`; with an action, the bar
+// carries it and stays until the action is pressed or the bar is swiped away.
+void showMessage(QWidget* context, const QString& text, std::chrono::milliseconds duration,
+                 std::optional<MessageAction> action);
 
 } // namespace verallo

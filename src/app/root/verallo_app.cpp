@@ -1,5 +1,8 @@
 #include "app/root/verallo_app.h"
 
+#include "app/app_keys.h"
+#include "app/root/app_registry.h"
+#include "app/root/spanish_texts.h"
 #include "app/router/app_routes.h"
 #include "app/router/location.h"
 #include "app/router/router.h"
@@ -18,14 +21,6 @@
 #include "core/notifications/system_notifier.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
-#include "features/accessibility/accessibility.h"
-#include "features/account/platform_admin.h"
-#include "features/auth/auth_keys.h"
-#include "features/dashboard/dashboard_services.h"
-#include "features/notices/guidance.h"
-#include "features/sale/sale_services.h"
-#include "features/team/team_keys.h"
-#include "features/team/team_services.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -34,6 +29,8 @@
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace verallo {
 
@@ -44,6 +41,11 @@ constexpr Millis kLocationLimit{10000};
 std::optional<bool>& platformDarkOverride() {
     static std::optional<bool> dark;
     return dark;
+}
+
+std::optional<double>& platformTextScaleOverride() {
+    static std::optional<double> scale;
+    return scale;
 }
 
 // Qt 6.4 cannot tell the system's colour scheme: Windows keeps it in the registry; elsewhere "system" is
@@ -63,6 +65,26 @@ bool platformIsDark() {
 #endif
 }
 
+// The size the desktop asks texts to be drawn at, over the normal one: Windows keeps the "Make text bigger"
+// setting in the registry (100 to 225 %); elsewhere the desktop's scaling reaches the window as a whole, and
+// VERALLO_TEXT_SCALE may ask for more.
+double platformTextScaleNow() {
+    if (platformTextScaleOverride())
+        return *platformTextScaleOverride();
+    double scale = 1.0;
+#ifdef Q_OS_WIN
+    QSettings accessibility(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Accessibility"),
+                            QSettings::NativeFormat);
+    scale = accessibility.value(QStringLiteral("TextScaleFactor"), 100).toDouble() / 100.0;
+#else
+    bool ok = false;
+    const double asked = qEnvironmentVariable("VERALLO_TEXT_SCALE").toDouble(&ok);
+    if (ok)
+        scale = asked;
+#endif
+    return std::clamp(scale, 0.5, 3.0);
+}
+
 QCoro::Task<> startPush(std::shared_ptr<PushService> service) {
     co_await service->start();
 }
@@ -77,6 +99,10 @@ QCoro::Task<> writeEmptyInvite(std::shared_ptr<AppDatabase> db) {
     }
 }
 
+const AppHooks& hooks() {
+    return appRegistry().hooks;
+}
+
 QCoro::Task<> flushCounters() {
     co_await Analytics::instance().flush();
 }
@@ -88,7 +114,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
       m_watch(container, this, [this] { rebuild(); }) {
     setObjectName(QStringLiteral("veralloApp"));
     setWindowTitle(QStringLiteral("Verallo"));
-    m_baseFont = QApplication::font();
+    useSpanishQtTexts();
     if (!m_sync.start)
         m_sync.start = [this](const QString& businessId) {
             try {
@@ -150,8 +176,10 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     m_watch.listen(
         currentUserIdProvider,
         [this](const std::optional<QString>& userId) {
-            if (userId)
-                fireAndForget(redeemPendingInvite(m_container), lcNetwork(), "redeeming the invitation");
+            if (!userId)
+                return;
+            for (const auto& start : hooks().signedIn)
+                fireAndForget(start(m_container), lcApp(), "a sign-in step");
         },
         true);
     m_watch.listen(currentUserIdProvider, [this](const std::optional<std::optional<QString>>& previous,
@@ -163,9 +191,8 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     // Kept alive for the whole run.
     const auto keep = [](const auto&) {};
     m_watch.listen(feedbackPrefsProvider, keep);
-    m_watch.listen(paymentConfigProvider, keep);
-    m_watch.listen(salaryReminderProvider, keep);
-    m_watch.listen(alertWatcherProvider, keep);
+    for (const auto& keepAlive : hooks().keepAlive)
+        keepAlive(m_watch);
     try {
         m_watch.listen(pushWatcherProvider, keep);
     } catch (...) {
@@ -199,6 +226,14 @@ void VeralloApp::setPlatformDarkForTesting(std::optional<bool> dark) {
     platformDarkOverride() = dark;
 }
 
+double VeralloApp::platformTextScale() {
+    return platformTextScaleNow();
+}
+
+void VeralloApp::setPlatformTextScaleForTesting(std::optional<double> scale) {
+    platformTextScaleOverride() = scale;
+}
+
 void VeralloApp::setApplicationState(Qt::ApplicationState state) {
     const Qt::ApplicationState previous = m_state;
     m_state = state;
@@ -209,7 +244,8 @@ void VeralloApp::setApplicationState(Qt::ApplicationState state) {
             fireAndForget(flushCounters(), lcNetwork(), "sending usage counts");
         return;
     }
-    m_container.invalidate(requireShiftProvider);
+    for (const auto& resumed : hooks().resumed)
+        resumed(m_container);
     refreshLive();
     const auto membership = m_container.read(membershipProvider).valueOrNull();
     if (membership && *membership && m_sync.run)
@@ -217,10 +253,8 @@ void VeralloApp::setApplicationState(Qt::ApplicationState state) {
 }
 
 void VeralloApp::refreshLive() {
-    m_container.invalidate(currentRateProvider);
-    m_container.invalidate(paymentConfigProvider);
-    m_container.invalidate(todaySummaryProvider);
-    m_container.invalidate(dashboardReportProvider);
+    for (const auto& refresh : hooks().refreshLive)
+        refresh(m_container);
 }
 
 void VeralloApp::openPushRoute(const QString& route) {
@@ -256,37 +290,21 @@ void VeralloApp::arrange() {
 
 void VeralloApp::rebuild() {
     const ThemeMode mode = m_watch.watch(themeModeProvider);
-    const A11y a11y = m_watch.watch(accessibilityProvider).valueOrNull().value_or(A11y{});
+    const A11y a11y = hooks().readingAids ? hooks().readingAids(m_watch).value_or(A11y{}) : A11y{};
     m_dark = mode == ThemeMode::Dark || (mode == ThemeMode::System && platformIsDark());
     m_highContrast = a11y.highContrast;
-    const std::pair<bool, bool> flags{m_dark, m_highContrast};
-    bool themeChanged = false;
-    if (m_appliedTheme != flags) {
-        m_appliedTheme = flags;
-        const AppTheme theme = buildTheme(m_dark ? Brightness::Dark : Brightness::Light, m_highContrast);
-        applyTheme(theme);
-        m_baseFont = theme.font;
-        themeChanged = true;
-        QPalette fill = palette();
-        fill.setColor(QPalette::Window, AppColors::background());
-        setPalette(fill);
-        setAutoFillBackground(true);
-    }
-    m_textScale = a11y.textScale * widthFactor(width());
-    if (themeChanged || m_textScale != m_appliedScale) {
-        m_appliedScale = m_textScale;
-        QFont scaled = m_baseFont;
-        if (m_baseFont.pixelSize() > 0)
-            scaled.setPixelSize(qRound(m_baseFont.pixelSize() * m_textScale));
-        else if (m_baseFont.pointSizeF() > 0)
-            scaled.setPointSizeF(m_baseFont.pointSizeF() * m_textScale);
-        QApplication::setFont(scaled);
-    }
-    if (themeChanged) {
-        // Every colour is taken again from the new theme.
-        for (QWidget* widget : findChildren<QWidget*>())
-            widget->update();
-    }
+    m_textScale = platformTextScale() * a11y.textScale * widthFactor(width());
+    const Look look{m_dark, m_highContrast, m_textScale};
+    if (m_appliedLook == look)
+        return;
+    m_appliedLook = look;
+    // The text styles of the theme are sized for the scale: it is set first.
+    setTextScale(m_textScale);
+    applyTheme(buildTheme(m_dark ? Brightness::Dark : Brightness::Light, m_highContrast));
+    QPalette fill = palette();
+    fill.setColor(QPalette::Window, AppColors::background());
+    setPalette(fill);
+    setAutoFillBackground(true);
 }
 
 void VeralloApp::onUserChanged(const std::optional<QString>& previous, const std::optional<QString>& next) {
@@ -296,7 +314,8 @@ void VeralloApp::onUserChanged(const std::optional<QString>& previous, const std
     if (previous == next)
         return;
     fireAndForget(clearUserCaches(), lcDatabase(), "clearing the user's caches");
-    m_container.invalidate(cartProvider);
+    for (const auto& changed : hooks().userChanged)
+        changed(m_container);
 }
 
 void VeralloApp::onMembershipChanged() {
@@ -353,12 +372,14 @@ QCoro::Task<> VeralloApp::showTutorialOnce() {
         co_await router->push(QStringLiteral("/ubicacion-obligatoria"));
     if (!mounted())
         co_return;
+    // The hooks are the process's: they outlive this root.
+    const AppHooks& steps = hooks();
     std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
     std::optional<QString> userId = container->read(currentUserIdProvider);
     bool tutorialDone = false;
     try {
-        if (userId)
-            tutorialDone = (co_await db->getValue(tutorialKey(*userId))).has_value();
+        if (userId && steps.tutorialKey)
+            tutorialDone = (co_await db->getValue(steps.tutorialKey(*userId))).has_value();
     } catch (...) {
         // Unknown counts as not done: the tutorial shows once more.
         qCWarning(lcDatabase).noquote()
@@ -366,17 +387,19 @@ QCoro::Task<> VeralloApp::showTutorialOnce() {
     }
     if (!mounted())
         co_return;
-    const std::optional<QString> tour = co_await tourRouteToShow(*container);
-    if (tour && mounted() && router)
-        co_await router->push(*tour);
-    if (!mounted())
-        co_return;
+    if (steps.tourRoute) {
+        const std::optional<QString> tour = co_await steps.tourRoute(*container);
+        if (tour && mounted() && router)
+            co_await router->push(*tour);
+        if (!mounted())
+            co_return;
+    }
     userId = container->read(currentUserIdProvider);
-    if (userId) {
+    if (userId && steps.setupKey) {
         std::optional<QString> setup;
         bool known = true;
         try {
-            setup = co_await db->getValue(setupKey(*userId));
+            setup = co_await db->getValue(steps.setupKey(*userId));
         } catch (...) {
             known = false;
         }
@@ -384,8 +407,8 @@ QCoro::Task<> VeralloApp::showTutorialOnce() {
             SharedFuture<std::optional<QVariant>>::start(
                 router->push(QStringLiteral("/configuracion-inicial")));
     }
-    if (mounted())
-        fireAndForget(maybeStartTour(*container, tutorialDone), lcApp(), "starting the tour");
+    if (mounted() && steps.startTour)
+        fireAndForget(steps.startTour(*container, tutorialDone), lcApp(), "starting the tour");
 }
 
 QCoro::Task<bool> VeralloApp::locationMissing() {

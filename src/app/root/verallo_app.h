@@ -37,7 +37,9 @@ public:
 
     // 1.3 from 1500 px, 1.15 from 760 px, else 1.0.
     static double widthFactor(int width);
-    // Platform × reading aid × width factor, as applied to the application's font.
+    // The platform's own text scale: the size it asks texts to be drawn at over the normal one.
+    static double platformTextScale();
+    // Platform × reading aid × width factor: the text scale of every font of the application.
     double textScale() const { return m_textScale; }
     bool isDark() const { return m_dark; }
     bool isHighContrast() const { return m_highContrast; }
@@ -53,6 +55,8 @@ public:
 
     // Whether "system" means dark on this platform; none: ask the platform.
     static void setPlatformDarkForTesting(std::optional<bool> dark);
+    // The platform's text scale; none: ask the platform.
+    static void setPlatformTextScaleForTesting(std::optional<double> scale);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -75,12 +79,17 @@ private:
     QPointer<Router> m_router;
     CancelHandle m_liveTimer;
     Qt::ApplicationState m_state = Qt::ApplicationActive;
-    QFont m_baseFont;
+    struct Look {
+        bool dark = false;
+        bool highContrast = false;
+        double textScale = 1.0;
+        bool operator==(const Look&) const = default;
+    };
+
     double m_textScale = 1.0;
-    double m_appliedScale = 0;
     bool m_dark = false;
     bool m_highContrast = false;
-    std::optional<std::pair<bool, bool>> m_appliedTheme;
+    std::optional<Look> m_appliedLook;
     bool m_firstRunShown = false;
     AliveToken m_alive;
 };

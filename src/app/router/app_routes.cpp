@@ -1,11 +1,12 @@
 #include "app/router/app_routes.h"
 
-#include "app/messages/message_bar.h"
-#include "app/router/placeholder_screens.h"
+#include "app/root/app_registry.h"
+#include "app/router/placeholder_page.h"
 #include "app/shell/shell.h"
 #include "app/state/provider_watcher.h"
-#include "app/ui/verallo_loader.h"
-#include "features/account/platform_admin.h"
+#include "core/async/fire_and_forget.h"
+#include "core/async/shared_future.h"
+#include "core/logging/log.h"
 
 #include <QPointer>
 #include <QStackedLayout>
@@ -29,8 +30,9 @@ const QString kHome = QStringLiteral("/inicio");
 // loader stands in its place, and a "no" sends the router through its redirect again.
 class AdminGate : public QWidget {
 public:
-    AdminGate(ProviderContainer& container, ScreenBuilder builder, RouteMatch match)
-        : m_watch(container, this, [this] { update(); }), m_builder(std::move(builder)),
+    AdminGate(ProviderContainer& container, const FutureProvider<bool>* check, ScreenBuilder builder,
+              RouteMatch match)
+        : m_watch(container, this, [this] { update(); }), m_check(check), m_builder(std::move(builder)),
           m_match(std::move(match)) {
         setObjectName(QStringLiteral("adminGate"));
         m_layout = new QStackedLayout(this);
@@ -44,85 +46,122 @@ private:
     void update() {
         if (m_opened)
             return;
-        const auto admin = m_watch.watch(isPlatformAdminProvider);
-        if (admin.isLoading() || !admin.hasValue())
-            return;
-        if (admin.value()) {
-            m_opened = true;
-            QWidget* screen = m_builder(m_watch.container(), m_match);
-            m_layout->addWidget(screen);
-            m_layout->setCurrentWidget(screen);
-            return;
+        if (m_check) {
+            const auto admin = m_watch.watch(*m_check);
+            if (admin.isLoading() || !admin.hasValue())
+                return;
+            if (admin.value()) {
+                m_opened = true;
+                QWidget* screen = m_builder(m_watch.container(), m_match);
+                m_layout->addWidget(screen);
+                m_layout->setCurrentWidget(screen);
+                return;
+            }
         }
         m_watch.container().read(routerProvider)->refresh();
     }
 
     ProviderWatcher m_watch;
+    const FutureProvider<bool>* m_check;
     ScreenBuilder m_builder;
     RouteMatch m_match;
     QStackedLayout* m_layout = nullptr;
     bool m_opened = false;
 };
 
-RouteBuilder screen(ProviderContainer& container, const QString& pattern) {
-    ScreenBuilder builder = screenFor(pattern);
-    ProviderContainer* scope = &container;
-    if (pattern.startsWith(QStringLiteral("/admin/")))
-        return [scope, builder](const RouteMatch& match) -> QWidget* {
-            return new AdminGate(*scope, builder, match);
+bool isAdministration(const QString& path) {
+    return path.startsWith(QStringLiteral("/admin/"));
+}
+
+// The screen of `pattern`: the registered one, else the placeholder; administration screens behind the gate.
+RouteBuilder screen(ProviderContainer& container, const AppRegistry& registry, const QString& pattern) {
+    ScreenBuilder builder = registry.screens.builderFor(pattern);
+    if (!builder)
+        builder = [pattern](ProviderContainer&, const RouteMatch& match) -> QWidget* {
+            return new PlaceholderPage(pattern, match.location);
         };
+    ProviderContainer* scope = &container;
+    if (isAdministration(pattern)) {
+        const FutureProvider<bool>* check = registry.hooks.platformAdmin;
+        return [scope, check, builder](const RouteMatch& match) -> QWidget* {
+            return new AdminGate(*scope, check, builder, match);
+        };
+    }
     return [scope, builder](const RouteMatch& match) { return builder(*scope, match); };
 }
 
-Route page(ProviderContainer& c, const QString& pattern, const QString& path,
-           std::vector<Route> children = {}) {
-    return Route::page(path, screen(c, pattern), std::move(children));
+QString fullPattern(const QString& parent, const QString& path) {
+    if (path.startsWith(u'/'))
+        return path;
+    return parent + u'/' + path;
 }
 
-Route moreChild(ProviderContainer& c, const QString& path) {
-    return page(c, QStringLiteral("/mas/") + path, path);
+// Visits `route` and its children that show a screen the table does not build itself, with their full
+// patterns.
+template <typename F> void forEachScreenRoute(Route& route, const QString& parent, F& visit) {
+    const QString pattern = fullPattern(parent, route.path);
+    if (!route.redirect && !route.builder)
+        visit(route, pattern);
+    for (Route& child : route.routes)
+        forEachScreenRoute(child, pattern, visit);
 }
 
-Route numbersTab(const QString& path, const QString& tab) {
-    return Route::redirectTo(path, QStringLiteral("/mas/mis-numeros?tab=") + tab);
+template <typename F> void forEachScreenRoute(std::vector<RouteEntry>& table, F visit) {
+    for (RouteEntry& entry : table) {
+        if (auto* route = std::get_if<Route>(&entry)) {
+            forEachScreenRoute(*route, QString(), visit);
+            continue;
+        }
+        for (Route& branch : std::get<ShellRoute>(entry).branches)
+            forEachScreenRoute(branch, QString(), visit);
+    }
 }
 
-std::vector<Route> moreChildren(ProviderContainer& c) {
-    const auto child = [&c](const char* path) { return moreChild(c, QString::fromUtf8(path)); };
+Route page(const char* path, std::vector<Route> children = {}) {
+    return Route::page(QString::fromUtf8(path), {}, std::move(children));
+}
+
+Route numbersTab(const char* path, const char* tab) {
+    return Route::redirectTo(QString::fromUtf8(path),
+                             QStringLiteral("/mas/mis-numeros?tab=") + QString::fromUtf8(tab));
+}
+
+std::vector<Route> moreChildren() {
     std::vector<Route> routes;
     for (const char* path : {"historial", "sincronizacion", "plataforma", "personalizar", "monedas", "tasa",
                              "usuarios", "configuracion", "impresora", "legal", "cuenta", "comentarios"})
-        routes.push_back(child(path));
-    routes.push_back(numbersTab(QStringLiteral("estadisticas"), QStringLiteral("ventas")));
+        routes.push_back(page(path));
+    routes.push_back(numbersTab("estadisticas", "ventas"));
     for (const char* path : {"vendedores", "turno", "ipv", "asistente", "precios", "costo"})
-        routes.push_back(child(path));
-    routes.push_back(numbersTab(QStringLiteral("mi-dia"), QStringLiteral("hoy")));
+        routes.push_back(page(path));
+    routes.push_back(numbersTab("mi-dia", "hoy"));
     for (const char* path : {"clientes", "comisiones", "mi-salario", "proveedores", "ayuda", "que-hacer",
                              "novedades", "letra", "alertas"})
-        routes.push_back(child(path));
-    routes.push_back(numbersTab(QStringLiteral("resumen-mensual"), QStringLiteral("mes")));
-    routes.push_back(numbersTab(QStringLiteral("productos-estadisticas"), QStringLiteral("productos")));
+        routes.push_back(page(path));
+    routes.push_back(numbersTab("resumen-mensual", "mes"));
+    routes.push_back(numbersTab("productos-estadisticas", "productos"));
     for (const char* path : {"mermas", "por-cobrar"})
-        routes.push_back(child(path));
-    routes.push_back(numbersTab(QStringLiteral("gastos"), QStringLiteral("ganancias")));
-    routes.push_back(child("mis-numeros").keyedBy(queryKey(QStringLiteral("tab"))));
-    routes.push_back(child("grupo/:id").withFormat(QStringLiteral("id"), kIdFormat));
-    routes.push_back(child("ajustes/:id").withFormat(QStringLiteral("id"), kIdFormat));
-    routes.push_back(child("exportar"));
-    routes.push_back(
-        page(c, QStringLiteral("/mas/catalogo"), QStringLiteral("catalogo"),
-             {page(c, QStringLiteral("/mas/catalogo/personalizar"), QStringLiteral("personalizar")),
-              page(c, QStringLiteral("/mas/catalogo/entrega"), QStringLiteral("entrega"))}));
-    routes.push_back(child("pedidos"));
-    routes.push_back(child("avisos"));
-    routes.push_back(child("pronto/:titulo").withFormat(QStringLiteral("titulo"), kTitleFormat));
+        routes.push_back(page(path));
+    routes.push_back(numbersTab("gastos", "ganancias"));
+    routes.push_back(page("mis-numeros").keyedBy(queryKey(QStringLiteral("tab"))));
+    routes.push_back(page("grupo/:id").withFormat(QStringLiteral("id"), kIdFormat));
+    routes.push_back(page("ajustes/:id").withFormat(QStringLiteral("id"), kIdFormat));
+    routes.push_back(page("exportar"));
+    routes.push_back(page("catalogo", {page("personalizar"), page("entrega")}));
+    routes.push_back(page("pedidos"));
+    routes.push_back(page("avisos"));
+    routes.push_back(page("pronto/:titulo").withFormat(QStringLiteral("titulo"), kTitleFormat));
     return routes;
 }
 
-QWidget* buildAppShell(ProviderContainer& container, Router& router, QWidget* branches) {
+QWidget* buildAppShell(ProviderContainer& container, const AppHooks& hooks, Router& router,
+                       QWidget* branches) {
     ShellServices services;
-    services.database = container.read(databaseProvider).get();
-    services.showMessage = [](QWidget* context, const QString& text) { showMessage(context, text); };
+    ProviderContainer* scope = &container;
+    if (auto work = hooks.afterFirstShellFrame)
+        services.afterFirstFrame = [scope, work](QPointer<QWidget> shell) {
+            fireAndForget(work(shell, *scope), lcApp(), QStringLiteral("the work after the first frame"));
+        };
     return buildShell(router, branches, std::move(services));
 }
 
@@ -151,50 +190,63 @@ std::optional<QString> appRedirect(const QString& path, const RedirectState& sta
     return std::nullopt;
 }
 
-std::vector<RouteEntry> appRoutes(ProviderContainer& c) {
-    const auto top = [&c](const char* path) {
-        const QString pattern = QString::fromUtf8(path);
-        return page(c, pattern, pattern);
-    };
+std::vector<RouteEntry> appRouteTable() {
     std::vector<RouteEntry> routes;
-    routes.emplace_back(top("/login"));
-    routes.emplace_back(top("/legal"));
-    routes.emplace_back(top("/sin-datos"));
-    routes.emplace_back(top("/unirse/:code").withFormat(QStringLiteral("code"), kCodeFormat));
+    routes.emplace_back(page("/login"));
+    routes.emplace_back(page("/legal"));
+    routes.emplace_back(page("/sin-datos"));
+    routes.emplace_back(page("/unirse/:code").withFormat(QStringLiteral("code"), kCodeFormat));
     routes.emplace_back(
         Route::redirectTo(QStringLiteral("/configuracion"), QStringLiteral("/mas/configuracion")));
     for (const char* path :
          {"/novedades", "/tutorial", "/configuracion-inicial", "/ubicacion-obligatoria", "/asistente-inicial",
-          "/bienvenida", "/admin/comentarios", "/admin/estadisticas", "/cargando"})
-        routes.emplace_back(top(path));
+          "/bienvenida", "/admin/comentarios", "/admin/estadisticas"})
+        routes.emplace_back(page(path));
+    routes.emplace_back(
+        Route::page(QStringLiteral("/cargando"), [](const RouteMatch&) { return makeLoadingPage(); }));
 
     ShellRoute shell;
-    shell.branches.push_back(top("/inicio"));
-    shell.branches.push_back(top("/venta"));
-    shell.branches.push_back(page(c, QStringLiteral("/productos"), QStringLiteral("/productos"),
-                                  {page(c, QStringLiteral("/productos/nuevo"), QStringLiteral("nuevo")),
-                                   page(c, QStringLiteral("/productos/:id"), QStringLiteral(":id"))
-                                       .withFormat(QStringLiteral("id"), kIdFormat)}));
-    shell.branches.push_back(page(c, QStringLiteral("/inventario"), QStringLiteral("/inventario"),
-                                  {page(c, QStringLiteral("/inventario/recibir"), QStringLiteral("recibir")),
-                                   page(c, QStringLiteral("/inventario/conteo"), QStringLiteral("conteo")),
-                                   page(c, QStringLiteral("/inventario/:id"), QStringLiteral(":id"))
-                                       .withFormat(QStringLiteral("id"), kIdFormat)}));
-    shell.branches.push_back(page(c, QStringLiteral("/mas"), QStringLiteral("/mas"), moreChildren(c)));
-    shell.branches.push_back(top("/ventas"));
-    ProviderContainer* scope = &c;
-    shell.builder = [scope](Router& router, QWidget* branches) {
-        return buildAppShell(*scope, router, branches);
-    };
+    shell.branches.push_back(page("/inicio"));
+    shell.branches.push_back(page("/venta"));
+    shell.branches.push_back(
+        page("/productos", {page("nuevo"), page(":id").withFormat(QStringLiteral("id"), kIdFormat)}));
+    shell.branches.push_back(page("/inventario", {page("recibir"), page("conteo"),
+                                                  page(":id").withFormat(QStringLiteral("id"), kIdFormat)}));
+    shell.branches.push_back(page("/mas", moreChildren()));
+    shell.branches.push_back(page("/ventas"));
     routes.emplace_back(std::move(shell));
+    return routes;
+}
+
+QStringList appScreenPatterns() {
+    std::vector<RouteEntry> table = appRouteTable();
+    QStringList patterns;
+    forEachScreenRoute(table, [&patterns](Route&, const QString& pattern) { patterns << pattern; });
+    return patterns;
+}
+
+std::vector<RouteEntry> appRoutes(ProviderContainer& c, const AppRegistry& registry) {
+    std::vector<RouteEntry> routes = appRouteTable();
+    forEachScreenRoute(routes, [&c, &registry](Route& route, const QString& pattern) {
+        route.builder = screen(c, registry, pattern);
+    });
+    ProviderContainer* scope = &c;
+    const AppHooks* hooks = &registry.hooks;
+    for (RouteEntry& entry : routes)
+        if (auto* shell = std::get_if<ShellRoute>(&entry))
+            shell->builder = [scope, hooks](Router& router, QWidget* branches) {
+                return buildAppShell(*scope, *hooks, router, branches);
+            };
     return routes;
 }
 
 RouterConfig appRouterConfig(ProviderContainer& container) {
     RouterConfig config;
-    config.routes = appRoutes(container);
+    config.routes = appRoutes(container, appRegistry());
     ProviderContainer* scope = &container;
     config.redirect = [scope](const Location& location) {
+        // The rules see the path the routes match: an encoded "/%61dmin/..." is an administration page.
+        const QString path = location.decodedPath().value_or(location.path());
         RedirectState state;
         state.userId = scope->read(currentUserIdProvider);
         if (state.userId) {
@@ -202,12 +254,15 @@ RouterConfig appRouterConfig(ProviderContainer& container) {
             state.held = scope->read(routeHoldProvider) > 0;
         }
         // The administrator check is asked only when an administration screen is opened.
-        if (state.userId && location.path().startsWith(QStringLiteral("/admin/"))) {
-            const auto admin = scope->read(isPlatformAdminProvider);
-            if (!admin.isLoading() && admin.hasValue())
+        if (state.userId && isAdministration(path)) {
+            const FutureProvider<bool>* check = appRegistry().hooks.platformAdmin;
+            if (!check) {
+                state.isPlatformAdmin = false;
+            } else if (const auto admin = scope->read(*check); !admin.isLoading() && admin.hasValue()) {
                 state.isPlatformAdmin = admin.value();
+            }
         }
-        return appRedirect(location.path(), state);
+        return appRedirect(path, state);
     };
     config.redirectLimit = 5;
     return config;

@@ -34,8 +34,16 @@ extern const NotifierProvider<RouteHold> routeHoldProvider;
 // Where the sign-in and membership state sends the matched location `path`; nothing to let it pass.
 std::optional<QString> appRedirect(const QString& path, const RedirectState& state);
 
-// The application's table: top-level pages, redirecting routes and the shell of six branches.
-std::vector<RouteEntry> appRoutes(ProviderContainer& container);
+struct AppRegistry;
+
+// The application's table, every pattern written once: top-level pages, redirecting routes and the shell of
+// six branches. Its screens are not attached yet.
+std::vector<RouteEntry> appRouteTable();
+// The full pattern of every route of the table that shows a screen ("/mas/ajustes/:id").
+QStringList appScreenPatterns();
+// The table over `container`, with the screens `registry` holds (a placeholder page for a pattern it does
+// not fill) and the shell.
+std::vector<RouteEntry> appRoutes(ProviderContainer& container, const AppRegistry& registry);
 // The router's configuration over `container`: the table, the redirect and the loop limit.
 RouterConfig appRouterConfig(ProviderContainer& container);
 

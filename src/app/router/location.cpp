@@ -76,6 +76,13 @@ std::optional<QStringList> Location::segments() const {
     return decoded;
 }
 
+std::optional<QString> Location::decodedPath() const {
+    const auto decoded = segments();
+    if (!decoded)
+        return std::nullopt;
+    return u'/' + decoded->join(u'/');
+}
+
 std::optional<QHash<QString, QString>> Location::queryParameters() const {
     QHash<QString, QString> parameters;
     for (const auto& pair : m_query.split(u'&', Qt::SkipEmptyParts)) {

@@ -28,6 +28,9 @@ public:
     const QStringList& rawSegments() const { return m_rawSegments; }
     // The decoded segments; nothing when some percent-encoding is malformed.
     std::optional<QStringList> segments() const;
+    // The path as the routes match it: its segments decoded ("/%61dmin" is "/admin"). Nothing when some
+    // percent-encoding is malformed.
+    std::optional<QString> decodedPath() const;
     // The decoded query parameters ("+" is a blank); a repeated name keeps its last value. Nothing when some
     // percent-encoding is malformed.
     std::optional<QHash<QString, QString>> queryParameters() const;

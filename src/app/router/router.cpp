@@ -587,4 +587,11 @@ const Router::Page* Router::shownPage() const {
     return navigator.pages.empty() ? nullptr : &navigator.pages.back();
 }
 
+Router* Router::showing(const QWidget* widget) {
+    for (QWidget* parent = widget ? widget->parentWidget() : nullptr; parent; parent = parent->parentWidget())
+        if (auto* router = qobject_cast<Router*>(parent))
+            return router;
+    return nullptr;
+}
+
 } // namespace verallo

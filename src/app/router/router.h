@@ -73,6 +73,9 @@ public:
     // The shell's current branch; -1 while no shell page is open.
     int currentBranch() const;
 
+    // The router that shows `widget` (the nearest one among its parents); null when none does.
+    static Router* showing(const QWidget* widget);
+
 signals:
     void locationChanged(const QString& location);
     void currentBranchChanged(int index);

@@ -9,16 +9,11 @@
 #include "app/theme/app_colors.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_intro.h"
-#include "core/errors.h"
-#include "core/logging/log.h"
-#include "features/updates/update_service.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace verallo {
 
@@ -36,27 +31,6 @@ protected:
         painter.fillRect(rect(), AppColors::separator());
     }
 };
-
-void logUpdateFailure(std::exception_ptr error) {
-    qCWarning(lcNetwork).noquote() << "update check failed:" << errorLogText(error);
-}
-
-// The shell may be gone at every resumption; the service and the message sink are not the shell's.
-QCoro::Task<> runFirstFrameUpdateWork(QPointer<Shell> shell, AppDatabase* database,
-                                      std::function<void(QWidget*, const QString&)> showMessage) {
-    UpdateService& service = updateService();
-    std::exception_ptr failure;
-    try {
-        const std::optional<QString> installed = co_await service.finishPendingUpdate(database);
-        if (installed && shell && showMessage)
-            showMessage(shell, QStringLiteral("Verallo se actualizó a la versión ") + *installed);
-        co_await offerUpdate(QPointer<QWidget>(shell.data()), database);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        logUpdateFailure(failure);
-}
 
 } // namespace
 
@@ -147,7 +121,8 @@ void Shell::showEvent(QShowEvent* event) {
         m_startsUpdateWork = false;
         // Queued so that the first frame is drawn before the work starts.
         QTimer::singleShot(0, this, [this] {
-            runFirstFrameUpdateWork(QPointer<Shell>(this), m_services.database, m_services.showMessage);
+            if (m_services.afterFirstFrame)
+                m_services.afterFirstFrame(QPointer<QWidget>(this));
         });
     }
 }

@@ -9,7 +9,6 @@
 
 namespace verallo {
 
-class AppDatabase;
 class AppNavigationBar;
 class Router;
 class SideNav;
@@ -18,10 +17,9 @@ class VeralloIntroOverlay;
 
 // What the shell needs from outside the router.
 struct ShellServices {
-    // Handed to the update service; may be null.
-    AppDatabase* database = nullptr;
-    // Shows a short text in the message bar of the page holding `context`.
-    std::function<void(QWidget* context, const QString& text)> showMessage;
+    // Started once per run, after the first shell's first frame (the report of a finished update and the
+    // offer of a newer one), with the shell, which may go while the work waits. May be empty.
+    std::function<void(QPointer<QWidget> shell)> afterFirstFrame;
 };
 
 // The page of the shell route: frames the router's branch container with the main navigation (a side bar on

@@ -1,12 +1,14 @@
 #include "app/shell/shell_nav.h"
 
+#include "app/theme/theme_changes.h"
+
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/ui/easing.h"
 #include "app/ui/ornaments.h"
 #include "app/ui/reduced_motion.h"
+#include "app/ui/tour_target.h"
 #include "app/ui/verallo_mark_painter.h"
-#include "features/tour/tour_target.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,8 +26,8 @@ QString tourId(int item) {
     return QStringLiteral("nav.%1").arg(item);
 }
 
-void drawIcon(QPainter& painter, const QRectF& box, VrIcon icon, int size, const QColor& color) {
-    painter.setFont(VrIcons::font(size));
+void drawIcon(QPainter& painter, const QRectF& box, VrIcon icon, const QFont& font, const QColor& color) {
+    painter.setFont(font);
     painter.setPen(color);
     painter.drawText(box, Qt::AlignCenter, icon.text());
 }
@@ -81,7 +83,7 @@ protected:
             painter.fillPath(roundedPath(box, {20, 20, 20, 20}), withOpacity(AppColors::accent(), 0.08));
         const QColor color = AppColors::accent();
         QRectF icon(12, (box.height() - 18) / 2, 18, 18);
-        drawIcon(painter, icon, kKeyboardIcon, 18, color);
+        drawIcon(painter, icon, kKeyboardIcon, VrIcons::font(18), color);
         QFont font = appFont(kInterFamily, 13, 600);
         painter.setFont(font);
         painter.setPen(color);
@@ -168,8 +170,10 @@ void SideNavRow::paintEvent(QPaintEvent*) {
                          AppColors::accent());
     }
     const NavTab& tab = navTabs()[size_t(m_item)];
-    const QRectF icon(16, (box.height() - 22) / 2, 22, 22);
-    drawIcon(painter, icon, m_selected ? tab.selectedIcon : tab.icon, 22,
+    const QFont iconFont = VrIcons::font(22);
+    const qreal iconSize = iconFont.pixelSize();
+    const QRectF icon(16, (box.height() - iconSize) / 2, iconSize, iconSize);
+    drawIcon(painter, icon, m_selected ? tab.selectedIcon : tab.icon, iconFont,
              m_selected ? AppColors::accent() : AppColors::secondaryLabel());
 
     QFont hintFont = appFont(kInterFamily, 11, 500);
@@ -180,11 +184,18 @@ void SideNavRow::paintEvent(QPaintEvent*) {
     painter.setPen(withOpacity(AppColors::secondaryLabel(), 0.7 * AppColors::secondaryLabel().alphaF()));
     painter.drawText(hintBox, Qt::AlignVCenter | Qt::AlignRight, hint);
 
-    QFont labelFont = appTextTheme().bodyLarge.font;
+    const ThemeFont bodyLarge = appTextTheme().bodyLarge.font;
+    QFont labelFont = bodyLarge;
     labelFont.setWeight(m_selected ? QFont::Bold : QFont::Medium);
+    const QRectF label(icon.right() + 14, 0, hintBox.left() - 8 - icon.right() - 14, box.height());
+    // The bar's width is fixed: a label grown with the text scale gives back what it needs to fit, down to
+    // its size at scale 1, before it is cut.
+    const qreal natural = QFontMetricsF(labelFont).horizontalAdvance(tab.label);
+    if (natural > label.width())
+        labelFont.setPixelSize(
+            std::max(qRound(bodyLarge.baseSize()), int(labelFont.pixelSize() * label.width() / natural)));
     painter.setFont(labelFont);
     painter.setPen(m_selected ? AppColors::accent() : AppColors::label());
-    const QRectF label(icon.right() + 14, 0, hintBox.left() - 8 - icon.right() - 14, box.height());
     painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(tab.label, Qt::ElideRight, int(label.width())));
 }
@@ -209,12 +220,8 @@ SideNav::SideNav(std::function<void(int)> onSelect, std::function<void()> onShow
     headerRow->addWidget(new AppIconView(header));
     auto* name = new QLabel(QStringLiteral("Verallo"), header);
     name->setTextFormat(Qt::PlainText);
-    QFont nameFont = appTextTheme().titleMedium.font;
-    nameFont.setWeight(QFont::Bold);
-    name->setFont(nameFont);
-    QPalette palette = name->palette();
-    palette.setColor(QPalette::WindowText, AppColors::label());
-    name->setPalette(palette);
+    name->setObjectName(QStringLiteral("sideNavName"));
+    setTextStyle(name, withWeight(appTextTheme().titleMedium, 700));
     headerRow->addWidget(name, 1);
     column->addWidget(header);
 
@@ -292,8 +299,8 @@ qreal NavItem::pillWidth() const {
 }
 
 QFont NavItem::labelFont() const {
-    // A fixed pixel size: the bar's labels never grow with the text scale.
-    QFont font = appFont(kInterFamily, 11, m_selected ? 700 : 600, -0.1);
+    // The bar keeps its size: its labels and icons never grow with the text scale.
+    QFont font = appFont(kInterFamily, 11, m_selected ? 700 : 600, -0.1).atBaseSize();
     const QString& label = navTabs()[size_t(m_item)].label;
     const qreal room = std::max(1, width() - 4);
     const qreal natural = QFontMetricsF(font).horizontalAdvance(label);
@@ -336,7 +343,8 @@ void NavItem::paintEvent(QPaintEvent*) {
     const QFont font = labelFont();
     const qreal labelHeight = QFontMetricsF(font).height();
     const qreal top = (box.height() - 24 - 2 - labelHeight) / 2;
-    drawIcon(painter, QRectF(0, top, box.width(), 24), m_selected ? tab.selectedIcon : tab.icon, 24, color);
+    drawIcon(painter, QRectF(0, top, box.width(), 24), m_selected ? tab.selectedIcon : tab.icon,
+             VrIcons::font(24).atBaseSize(), color);
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QRectF(2, top + 26, box.width() - 4, labelHeight), Qt::AlignCenter, tab.label);

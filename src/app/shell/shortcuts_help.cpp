@@ -1,5 +1,7 @@
 #include "app/shell/shortcuts_help.h"
 
+#include "app/theme/theme_changes.h"
+
 #include "app/shortcuts/app_shortcuts.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
@@ -22,17 +24,15 @@ namespace {
 
 constexpr int kContentWidth = 420;
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr) {
+QLabel* textLabel(const QString& text, const ThemeFont& font, const ThemeColor& color,
+                  QWidget* parent = nullptr) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    setTextStyle(label, font, color);
     return label;
 }
 
-QFont bold(QFont font) {
+ThemeFont bold(ThemeFont font) {
     font.setWeight(QFont::Bold);
     return font;
 }
@@ -79,8 +79,7 @@ QWidget* buildShortcutsHelpContent() {
     auto* note = textLabel(help.note, text.bodySmall.font, AppColors::secondaryLabel());
     note->setWordWrap(true);
     column->addWidget(note);
-    QFont sectionFont = bold(text.titleMedium.font);
-    sectionFont.setPixelSize(15);
+    const ThemeFont sectionFont = appFont(kInterFamily, 15, 700, -0.2);
     for (const auto& section : help.sections) {
         column->addSpacing(16);
         column->addWidget(textLabel(section.title, sectionFont, AppColors::label()));

@@ -1,7 +1,7 @@
 #include "app/shell/tab_fade.h"
 
 #include "app/theme/app_colors.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 #include "app/ui/easing.h"
 #include "app/ui/reduced_motion.h"
 

@@ -115,8 +115,10 @@ AppKeyResult handleAppKey(const QKeyEvent& event, const AppKeyContext& context) 
         return AppKeyResult::ignored;
 
     const bool shift = modifiers & Qt::ShiftModifier;
+    // The keypad's "/" is the one of arithmetic: only the main keyboard's takes part.
+    const bool slash = key == Qt::Key_Slash && !keypad;
     // "?" sits on different keys across layouts; the produced character finds it on all of them.
-    if ((key == Qt::Key_Slash && shift) || event.text() == QLatin1String("?")) {
+    if ((slash && shift) || event.text() == QLatin1String("?")) {
         if (context.showHelp)
             context.showHelp();
         return AppKeyResult::handled;
@@ -124,7 +126,7 @@ AppKeyResult handleAppKey(const QKeyEvent& event, const AppKeyContext& context) 
     if (shift)
         return AppKeyResult::ignored;
 
-    if (key == Qt::Key_Slash && runSlot(context.searchShortcut))
+    if (slash && runSlot(context.searchShortcut))
         return AppKeyResult::handled;
 
     if (const auto item = navItemForLetter(key)) {

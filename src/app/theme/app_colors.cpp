@@ -45,86 +45,105 @@ QColor withOpacity(QColor color, qreal opacity) {
     return color;
 }
 
-QColor AppColors::label() {
-    return pick("#0F172A", "#E8EEFF");
+ThemeColor withOpacity(const ThemeColor& color, qreal opacity) {
+    const qreal bounded = qBound(0.0, opacity, 1.0);
+    if (!color.role())
+        return ThemeColor(withOpacity(QColor(color), bounded));
+    return ThemeColor(withOpacity(QColor(color), bounded), color.role(), bounded);
 }
-QColor AppColors::secondaryLabel() {
-    return pickContrast("#5A6A82", "#8393B8", "#334155", "#C9D6F5");
+
+ThemeColor::ThemeColor(const QColor& value, Role role, qreal opacity)
+    : QColor(value), m_role(role), m_opacity(opacity) {}
+
+ThemeColor ThemeColor::current() const {
+    if (!m_role)
+        return *this;
+    ThemeColor now = m_role();
+    if (m_opacity >= 0)
+        return withOpacity(now, m_opacity);
+    return now;
 }
-QColor AppColors::separator() {
-    return pickContrast("#E3E8F1", "#1D2944", "#7D8DAE", "#5F76B0");
+
+ThemeColor AppColors::label() {
+    return {pick("#0F172A", "#E8EEFF"), &AppColors::label};
 }
-QColor AppColors::track() {
-    return pick("#E3E8F1", "#1D2944");
+ThemeColor AppColors::secondaryLabel() {
+    return {pickContrast("#5A6A82", "#8393B8", "#334155", "#C9D6F5"), &AppColors::secondaryLabel};
 }
-QColor AppColors::background() {
-    return pick("#F4F6FA", "#060A14");
+ThemeColor AppColors::separator() {
+    return {pickContrast("#E3E8F1", "#1D2944", "#7D8DAE", "#5F76B0"), &AppColors::separator};
 }
-QColor AppColors::card() {
-    return pick("#FFFFFF", "#0F182A");
+ThemeColor AppColors::track() {
+    return {pick("#E3E8F1", "#1D2944"), &AppColors::track};
 }
-QColor AppColors::fill() {
-    return pick("#EEF2F8", "#141E33");
+ThemeColor AppColors::background() {
+    return {pick("#F4F6FA", "#060A14"), &AppColors::background};
 }
-QColor AppColors::accent() {
-    return pick("#1668F0", "#3B82FF");
+ThemeColor AppColors::card() {
+    return {pick("#FFFFFF", "#0F182A"), &AppColors::card};
 }
-QColor AppColors::accentTop() {
-    return pick("#1565E8", "#5B9BFF");
+ThemeColor AppColors::fill() {
+    return {pick("#EEF2F8", "#141E33"), &AppColors::fill};
 }
-QColor AppColors::onAccent() {
-    return pick("#FFFFFF", "#04122E");
+ThemeColor AppColors::accent() {
+    return {pick("#1668F0", "#3B82FF"), &AppColors::accent};
 }
-QColor AppColors::accent2() {
-    return pick("#0E9F8E", "#4ADEC8");
+ThemeColor AppColors::accentTop() {
+    return {pick("#1565E8", "#5B9BFF"), &AppColors::accentTop};
 }
-QColor AppColors::onAccent2() {
-    return pick("#FFFFFF", "#04201C");
+ThemeColor AppColors::onAccent() {
+    return {pick("#FFFFFF", "#04122E"), &AppColors::onAccent};
 }
-QColor AppColors::success() {
-    return pick("#0B7A6F", "#4ADEC8");
+ThemeColor AppColors::accent2() {
+    return {pick("#0E9F8E", "#4ADEC8"), &AppColors::accent2};
 }
-QColor AppColors::softSuccess() {
-    return pick("#E3F5F2", "#0F2A2A");
+ThemeColor AppColors::onAccent2() {
+    return {pick("#FFFFFF", "#04201C"), &AppColors::onAccent2};
 }
-QColor AppColors::warning() {
-    return pick("#B4470B", "#FFAA72");
+ThemeColor AppColors::success() {
+    return {pick("#0B7A6F", "#4ADEC8"), &AppColors::success};
 }
-QColor AppColors::softWarning() {
-    return pick("#FFF4EC", "#2A1A14");
+ThemeColor AppColors::softSuccess() {
+    return {pick("#E3F5F2", "#0F2A2A"), &AppColors::softSuccess};
 }
-QColor AppColors::danger() {
-    return pick("#D70015", "#FF6B6B");
+ThemeColor AppColors::warning() {
+    return {pick("#B4470B", "#FFAA72"), &AppColors::warning};
 }
-QColor AppColors::tintBg() {
-    return pick("#E8F1FF", "#152749");
+ThemeColor AppColors::softWarning() {
+    return {pick("#FFF4EC", "#2A1A14"), &AppColors::softWarning};
 }
-QColor AppColors::tintFg() {
-    return pick("#0F55D0", "#6FA3FF");
+ThemeColor AppColors::danger() {
+    return {pick("#D70015", "#FF6B6B"), &AppColors::danger};
 }
-QColor AppColors::warm() {
-    return pick("#9A4A1C", "#F2B48C");
+ThemeColor AppColors::tintBg() {
+    return {pick("#E8F1FF", "#152749"), &AppColors::tintBg};
 }
-QColor AppColors::warmFill() {
-    return pick("#E08A57", "#F0A878");
+ThemeColor AppColors::tintFg() {
+    return {pick("#0F55D0", "#6FA3FF"), &AppColors::tintFg};
 }
-QColor AppColors::warmEdge() {
-    return pick("#F0D3BF", "#4A2F22");
+ThemeColor AppColors::warm() {
+    return {pick("#9A4A1C", "#F2B48C"), &AppColors::warm};
 }
-QColor AppColors::warmSoft() {
-    return pick("#FBEFE6", "#2A1B14");
+ThemeColor AppColors::warmFill() {
+    return {pick("#E08A57", "#F0A878"), &AppColors::warmFill};
 }
-QColor AppColors::navBar() {
-    return pick("#EBFFFFFF", "#EB0E1626");
+ThemeColor AppColors::warmEdge() {
+    return {pick("#F0D3BF", "#4A2F22"), &AppColors::warmEdge};
 }
-QColor AppColors::glass() {
-    return pick("#B8FFFFFF", "#B30E1626");
+ThemeColor AppColors::warmSoft() {
+    return {pick("#FBEFE6", "#2A1B14"), &AppColors::warmSoft};
 }
-QColor AppColors::glassEdge() {
-    return pick("#CCFFFFFF", "#24FFFFFF");
+ThemeColor AppColors::navBar() {
+    return {pick("#EBFFFFFF", "#EB0E1626"), &AppColors::navBar};
 }
-QColor AppColors::glowEdge() {
-    return pick("#00000000", "#333B82FF");
+ThemeColor AppColors::glass() {
+    return {pick("#B8FFFFFF", "#B30E1626"), &AppColors::glass};
+}
+ThemeColor AppColors::glassEdge() {
+    return {pick("#CCFFFFFF", "#24FFFFFF"), &AppColors::glassEdge};
+}
+ThemeColor AppColors::glowEdge() {
+    return {pick("#00000000", "#333B82FF"), &AppColors::glowEdge};
 }
 
 GradientColors AppColors::heroGradient() {

@@ -14,6 +14,28 @@ bool themeIsDark();
 bool themeIsHighContrast();
 void setThemeFlags(bool dark, bool highContrast);
 
+// A colour of the theme that remembers where it came from: a role of AppColors (at an opacity of its own, if
+// given), or a fixed colour. It is the role's colour at the moment it was taken; a widget that keeps one
+// draws current(), so that a switch of theme or contrast restyles it.
+class ThemeColor : public QColor {
+public:
+    using Role = ThemeColor (*)();
+
+    ThemeColor() = default;
+    // A fixed colour, the same under every theme.
+    ThemeColor(const QColor& fixed) : QColor(fixed) {}
+    ThemeColor(const QColor& value, Role role, qreal opacity = -1);
+
+    Role role() const { return m_role; }
+    // This colour under the present flags: the role's again (at this opacity), or the fixed colour.
+    ThemeColor current() const;
+
+private:
+    Role m_role = nullptr;
+    // Below 0: the role's own alpha.
+    qreal m_opacity = -1;
+};
+
 struct GradientColors {
     QColor from;
     QColor to;
@@ -22,33 +44,33 @@ struct GradientColors {
 // The colour of each named role for the current flags.
 class AppColors {
 public:
-    static QColor label();
-    static QColor secondaryLabel();
-    static QColor separator();
-    static QColor track();
-    static QColor background();
-    static QColor card();
-    static QColor fill();
-    static QColor accent();
-    static QColor accentTop();
-    static QColor onAccent();
-    static QColor accent2();
-    static QColor onAccent2();
-    static QColor success();
-    static QColor softSuccess();
-    static QColor warning();
-    static QColor softWarning();
-    static QColor danger();
-    static QColor tintBg();
-    static QColor tintFg();
-    static QColor warm();
-    static QColor warmFill();
-    static QColor warmEdge();
-    static QColor warmSoft();
-    static QColor navBar();
-    static QColor glass();
-    static QColor glassEdge();
-    static QColor glowEdge();
+    static ThemeColor label();
+    static ThemeColor secondaryLabel();
+    static ThemeColor separator();
+    static ThemeColor track();
+    static ThemeColor background();
+    static ThemeColor card();
+    static ThemeColor fill();
+    static ThemeColor accent();
+    static ThemeColor accentTop();
+    static ThemeColor onAccent();
+    static ThemeColor accent2();
+    static ThemeColor onAccent2();
+    static ThemeColor success();
+    static ThemeColor softSuccess();
+    static ThemeColor warning();
+    static ThemeColor softWarning();
+    static ThemeColor danger();
+    static ThemeColor tintBg();
+    static ThemeColor tintFg();
+    static ThemeColor warm();
+    static ThemeColor warmFill();
+    static ThemeColor warmEdge();
+    static ThemeColor warmSoft();
+    static ThemeColor navBar();
+    static ThemeColor glass();
+    static ThemeColor glassEdge();
+    static ThemeColor glowEdge();
     static GradientColors heroGradient();
 };
 
@@ -72,5 +94,7 @@ public:
 
 // `color` with its alpha set to `opacity` (0..1) of full.
 QColor withOpacity(QColor color, qreal opacity);
+// The same for a colour of the theme, which keeps its role: its current() has that opacity too.
+ThemeColor withOpacity(const ThemeColor& color, qreal opacity);
 
 } // namespace verallo

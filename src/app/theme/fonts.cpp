@@ -42,27 +42,25 @@ bool loadAppFonts() {
     return loaded().ok;
 }
 
-QFont appFont(const QString& family, int pixelSize, int weight, qreal letterSpacing) {
+ThemeFont appFont(const QString& family, int pixelSize, int weight, qreal letterSpacing) {
     loadAppFonts();
     QFont font(family);
-    font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     if (letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
+    return ThemeFont(font, pixelSize);
 }
 
 QString VrIcons::family() {
     return loaded().iconFamily;
 }
 
-QFont VrIcons::font(int pixelSize) {
+ThemeFont VrIcons::font(int pixelSize) {
     loadAppFonts();
     QFont font(family());
-    font.setPixelSize(pixelSize);
     font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
+    return ThemeFont(font, pixelSize);
 }
 
 } // namespace verallo

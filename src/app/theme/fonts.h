@@ -14,7 +14,8 @@ bool loadAppFonts();
 inline const QString kInterFamily = QStringLiteral("Inter");
 inline const QString kSoraFamily = QStringLiteral("Sora");
 
-// A font of `family` at `pixelSize` logical pixels, `weight` (100..900) and letter spacing in pixels.
-QFont appFont(const QString& family, int pixelSize, int weight = 400, qreal letterSpacing = 0);
+// A font of `family` at `pixelSize` logical pixels times the text scale, `weight` (100..900) and letter
+// spacing in pixels.
+ThemeFont appFont(const QString& family, int pixelSize, int weight = 400, qreal letterSpacing = 0);
 
 } // namespace verallo

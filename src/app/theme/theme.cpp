@@ -1,6 +1,7 @@
 #include "app/theme/theme.h"
 
 #include "app/theme/fonts.h"
+#include "app/theme/theme_changes.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -157,6 +158,8 @@ QString styleSheetFor(const AppTheme& theme) {
     sheet += QStringLiteral("QPushButton[variant=\"outlined\"] { background: transparent; color: %1;"
                             " border: 1px solid %2; }\n")
                  .arg(accent, separator);
+    sheet += QStringLiteral("QPushButton[variant=\"danger\"] { background: %1; color: %2; }\n")
+                 .arg(css(AppColors::danger()), css(AppColors::onAccent()));
     sheet +=
         QStringLiteral("QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none;"
                        " min-height: 0; padding: 8px 12px; font-weight: 500; }\n")
@@ -202,6 +205,26 @@ QString styleSheetFor(const AppTheme& theme) {
     sheet += QStringLiteral("QDialog { background: %1; }\nQFrame[card=\"true\"] { background: %1;"
                             " border: 1px solid %2; border-radius: 18px; }\n")
                  .arg(card, separator);
+    // Pop-up menus on the card colour; the highlighted entry tinted with the accent. Entry texts keep the
+    // palette's colour, so an entry may carry its own (a danger entry).
+    sheet += QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 6px 0; }\n"
+                            "QMenu::item { padding: 9px 24px 9px 36px; background: transparent; }\n"
+                            "QMenu::item:selected { background: %3; }\n"
+                            "QMenu::icon, QMenu::indicator { padding-left: 12px; }\n"
+                            "QMenu::separator { height: 1px; background: %2; margin: 6px 12px; }\n")
+                 .arg(card, separator, css(withOpacity(AppColors::accent(), 0.12)));
+    // Scroll bars: a slim rounded handle over the content's own background, no arrows.
+    sheet +=
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
+                       "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }\n"
+                       "QScrollBar::handle { background: %1; border-radius: 3px; margin: 2px; }\n"
+                       "QScrollBar::handle:vertical { min-height: 32px; }\n"
+                       "QScrollBar::handle:horizontal { min-width: 32px; }\n"
+                       "QScrollBar::handle:hover { background: %2; }\n"
+                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }\n"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
+            .arg(css(withOpacity(AppColors::secondaryLabel(), 0.35)),
+                 css(withOpacity(AppColors::secondaryLabel(), 0.6)));
     sheet += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n")
                  .arg(card, label, separator);
     return sheet;
@@ -262,6 +285,12 @@ void applyTheme(const AppTheme& theme) {
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     app->setStyleSheet(theme.styleSheet);
+    ThemeChanges::instance().announce();
+    // Painted widgets take their colours and fonts when they paint, and their sizes from their fonts.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        widget->updateGeometry();
+        widget->update();
+    }
 }
 
 } // namespace verallo

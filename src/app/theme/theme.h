@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/theme/app_colors.h"
+#include "app/theme/theme_font.h"
 
 #include <QColor>
 #include <QFont>
@@ -13,10 +14,13 @@ namespace verallo {
 // wanted for the variable "wght" axis. Qt 6.4 cannot set font axes, so the font carries the nearest static
 // weight and the axis value is kept for when it can.
 struct TextStyle {
-    QFont font;
-    QColor color;
+    ThemeFont font;
+    ThemeColor color;
     qreal height = 0;
     int variationWeight = 0;
+
+    // This style under the present theme and text scale.
+    TextStyle current() const { return {font.current(), color.current(), height, variationWeight}; }
 };
 
 struct AppTextTheme {
@@ -60,7 +64,8 @@ struct AppTheme {
 // Sets the dark flag (exactly when `brightness` is dark) and the high-contrast flag, then gives the theme.
 AppTheme buildTheme(Brightness brightness, bool highContrast);
 
-// Installs `theme` on the application: style, palette, font and style sheet.
+// Installs `theme` on the application (style, palette, font and style sheet), then has every widget take its
+// colours, fonts and sizes again.
 void applyTheme(const AppTheme& theme);
 
 } // namespace verallo

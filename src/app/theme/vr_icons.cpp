@@ -1,5 +1,8 @@
 #include "app/theme/vr_icons.h"
 
+#include <QPainter>
+#include <QPixmap>
+
 #include <algorithm>
 #include <array>
 
@@ -98,6 +101,21 @@ char32_t vrIconStandIn(char32_t vrCodePoint) {
 QString vrIconText(char32_t vrCodePoint) {
     const char32_t units[] = {vrIconStandIn(vrCodePoint)};
     return QString::fromUcs4(units, 1);
+}
+
+QIcon glyphIcon(VrIcon icon, int size, const QColor& color) {
+    // Drawn at twice the size so it stays sharp on high-density screens.
+    const qreal dpr = 2;
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(color);
+    painter.setFont(VrIcons::font(size));
+    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, icon.text());
+    painter.end();
+    return QIcon(pixmap);
 }
 
 } // namespace verallo

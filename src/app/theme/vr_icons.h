@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/theme/theme_font.h"
+
+#include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 #include <span>
@@ -38,7 +42,8 @@ struct VrIcon {
 class VrIcons {
 public:
     static QString family();
-    static QFont font(int pixelSize);
+    // The icon font at `pixelSize` times the text scale: icons grow with the text.
+    static ThemeFont font(int pixelSize);
 
     static constexpr VrIcon add{0xe145};
     static constexpr VrIcon check{0xe5ca};
@@ -57,6 +62,12 @@ public:
     static constexpr VrIcon visibility{0xe8f4};
     static constexpr VrIcon visibilityOff{0xe8f5};
     static constexpr VrIcon inbox{0xe156};
+    static constexpr VrIcon bluetooth{0xe1a7};
+    static constexpr VrIcon bluetoothSearching{0xe1aa};
+    static constexpr VrIcon pointOfSale{0xf17e};
 };
+
+// `icon` drawn `size` px wide in `color`, as an icon for stock widgets (menus, line edits, buttons).
+QIcon glyphIcon(VrIcon icon, int size, const QColor& color);
 
 } // namespace verallo

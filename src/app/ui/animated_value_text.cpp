@@ -1,5 +1,7 @@
 #include "app/ui/animated_value_text.h"
 
+#include "app/theme/theme_changes.h"
+
 #include "app/ui/easing.h"
 #include "app/ui/reduced_motion.h"
 
@@ -14,6 +16,11 @@ AnimatedValueText::AnimatedValueText(QString text, TextStyle style, Qt::Alignmen
     : QWidget(parent), m_text(std::move(text)), m_style(std::move(style)), m_alignment(alignment) {
     installKitAccessibility();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    followTheme(this, [this] {
+        m_style = m_style.current();
+        updateGeometry();
+        update();
+    });
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

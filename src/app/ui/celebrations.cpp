@@ -1,5 +1,7 @@
 #include "app/ui/celebrations.h"
 
+#include "app/theme/theme_changes.h"
+
 #include "app/theme/fonts.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
@@ -28,13 +30,10 @@ constexpr char32_t kCheckIcon = 0xe021;
 // The overlay is fully opaque until this share of its life, then fades out linearly.
 constexpr qreal kFadeFrom = 0.8;
 
-QLabel* bannerLabel(const QString& text, const QFont& font, const QColor& color) {
+QLabel* bannerLabel(const QString& text, const ThemeFont& font, const ThemeColor& color) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    setTextStyle(label, font, color);
     return label;
 }
 

@@ -1,7 +1,7 @@
 #include "app/ui/dot_grid.h"
 
 #include "app/theme/app_colors.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 #include "app/ui/dot_grid.h"
 #include "app/ui/fade_slide_in.h"
 #include "app/ui/key_button.h"

@@ -1,5 +1,7 @@
 #include "app/ui/filter_drawer.h"
 
+#include "app/theme/theme_changes.h"
+
 #include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"
 #include "app/ui/animated_size.h"
@@ -23,7 +25,7 @@ public:
         setFixedSize(size, size);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    void setColor(const QColor& color) {
+    void setColor(const ThemeColor& color) {
         m_color = color;
         update();
     }
@@ -32,7 +34,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(m_color);
+        painter.setPen(m_color.current());
         painter.setFont(VrIcons::font(m_size));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, m_icon.text());
     }
@@ -40,7 +42,7 @@ protected:
 private:
     VrIcon m_icon;
     int m_size;
-    QColor m_color;
+    ThemeColor m_color;
 };
 
 // The count of active filters on an accent pill.
@@ -48,7 +50,7 @@ class Badge : public QLabel {
 public:
     Badge() {
         setTextFormat(Qt::PlainText);
-        setFont(appFont(kInterFamily, 11, 800));
+        setTextStyle(this, appFont(kInterFamily, 11, 800), AppColors::onAccent());
         setAlignment(Qt::AlignCenter);
         setContentsMargins(7, 1, 7, 1);
     }
@@ -67,17 +69,11 @@ protected:
     }
 };
 
-QLabel* label(const QFont& font) {
+QLabel* label(const ThemeFont& font) {
     auto* l = new QLabel;
     l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
+    setTextStyle(l, font, AppColors::label());
     return l;
-}
-
-void setColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 // The summary cut to the room it has, on one line.
@@ -142,7 +138,7 @@ FilterDrawer::FilterDrawer(QString id, QWidget* child, QStringList activeLabels,
 
     auto* summary = new ElidedLabel;
     summary->setTextFormat(Qt::PlainText);
-    summary->setFont(appFont(kInterFamily, 13));
+    setTextStyle(summary, appFont(kInterFamily, 13), AppColors::secondaryLabel());
     m_summary = summary;
     m_clear = new IconButton(VrIcons::close, 18, QStringLiteral("Quitar filtros"));
     m_clear->setMinimumSize(44, 44);
@@ -182,6 +178,14 @@ void FilterDrawer::setActiveLabels(const QStringList& labels) {
     refresh(false);
 }
 
+void FilterDrawer::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The label colours were set from the theme that was current then; a change of theme reaches the drawer
+    // as a change of its palette.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        refresh(false);
+}
+
 void FilterDrawer::toggle() {
     m_open = !m_open;
     memory().insert(m_id, m_open);
@@ -199,14 +203,12 @@ QString FilterDrawer::summaryText() const {
 void FilterDrawer::refresh(bool animate) {
     const bool active = !m_labels.isEmpty();
     const bool folded = active && !m_open;
-    const QColor lead = active ? AppColors::accent() : AppColors::secondaryLabel();
-    static_cast<Glyph*>(m_icon)->setColor(lead);
-    setColor(m_word, active ? AppColors::accent() : AppColors::label());
+    static_cast<Glyph*>(m_icon)->setColor(active ? AppColors::accent() : AppColors::secondaryLabel());
+    setTextColor(m_word, active ? AppColors::accent() : AppColors::label());
     m_badge->setText(QString::number(m_labels.size()));
     m_badge->setVisible(folded);
     m_summary->setVisible(folded);
     static_cast<ElidedLabel*>(m_summary)->setFullText(m_labels.join(QStringLiteral(" · ")));
-    setColor(m_summary, AppColors::secondaryLabel());
     m_clear->setVisible(folded);
     m_chevron->setUp(m_open);
     m_header->setExpanded(m_open);

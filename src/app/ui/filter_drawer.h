@@ -44,6 +44,9 @@ public:
     // Forgets every remembered drawer (tests start each from a fresh run).
     static void resetMemoryForTesting();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     static QHash<QString, bool>& memory();
     void refresh(bool animate);

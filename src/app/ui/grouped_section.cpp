@@ -2,11 +2,12 @@
 
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 #include "app/ui/key_card.h"
 #include "app/ui/rounded_clip.h"
 #include "app/ui/text_block.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -45,11 +46,9 @@ GroupedSection::GroupedSection(QList<QWidget*> children, bool inset, std::option
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(inset ? 16 : 0, 0, inset ? 16 : 0, 24);
     layout->setSpacing(0);
-    const auto text = appTextTheme();
     if (header) {
-        auto style = text.labelMedium;
-        style.font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
-        layout->addWidget(padded(new TextBlock(header->toUpper(), style), QMargins(16, 0, 16, 6)));
+        m_header = new TextBlock(header->toUpper(), {});
+        layout->addWidget(padded(m_header, QMargins(16, 0, 16, 6)));
     }
     auto* rows = new RoundedClip(KeyCard::decorationFor(KeyCardKind::List).radii);
     auto* column = new QVBoxLayout(rows);
@@ -64,8 +63,29 @@ GroupedSection::GroupedSection(QList<QWidget*> children, bool inset, std::option
     }
     m_card = new KeyCard(rows, nullptr, QMargins(), QMargins());
     layout->addWidget(m_card);
-    if (footer)
-        layout->addWidget(padded(new TextBlock(*footer, text.bodySmall), QMargins(16, 6, 16, 0)));
+    if (footer) {
+        m_footer = new TextBlock(*footer, {});
+        layout->addWidget(padded(m_footer, QMargins(16, 6, 16, 0)));
+    }
+    restyle();
+}
+
+void GroupedSection::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+// The header and footer take their colours from the theme in force, so a switch to dark mode restyles them.
+void GroupedSection::restyle() {
+    const auto text = appTextTheme();
+    if (m_header) {
+        auto style = text.labelMedium;
+        style.font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+        m_header->setStyle(style);
+    }
+    if (m_footer)
+        m_footer->setStyle(text.bodySmall);
 }
 
 } // namespace verallo

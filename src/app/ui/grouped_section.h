@@ -8,6 +8,7 @@
 namespace verallo {
 
 class KeyCard;
+class TextBlock;
 
 // Settings-style rows on one card, divided by hairlines past the rows' icons, under an optional header and
 // over an optional footer.
@@ -20,8 +21,15 @@ public:
     KeyCard* card() const { return m_card; }
     int dividerCount() const { return m_dividers; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void restyle();
+
     KeyCard* m_card;
+    TextBlock* m_header = nullptr;
+    TextBlock* m_footer = nullptr;
     int m_dividers = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "app/ui/key_button.h"
 
+#include "app/theme/theme_changes.h"
+
 #include "app/theme/theme.h"
 #include "app/ui/verallo_loader.h"
 
@@ -24,6 +26,10 @@ KeyButton::KeyButton(KeyButtonSpec spec, QWidget* parent) : Surface(parent), m_s
     setIsButton(true);
     setExcludeChildSemantics(true);
     refresh();
+    followTheme(this, [this] {
+        refresh();
+        updateGeometry();
+    });
 }
 
 void KeyButton::setSpec(KeyButtonSpec spec) {
@@ -248,13 +254,6 @@ void KeyButton::layoutChildren() {
     }
     if (m_leading && content() == Content::Row)
         m_leading->setGeometry(rowLayout().leading.toAlignedRect());
-}
-
-void KeyButton::changeEvent(QEvent* event) {
-    Surface::changeEvent(event);
-    // The application palette changes when the theme is applied again.
-    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
-        refresh();
 }
 
 void KeyButton::paintContent(QPainter& painter) {

@@ -60,7 +60,6 @@ public:
 protected:
     void paintContent(QPainter& painter) override;
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     struct RowLayout {

@@ -1,5 +1,7 @@
 #include "app/ui/key_card.h"
 
+#include "app/theme/theme_changes.h"
+
 #include "app/theme/theme.h"
 
 #include <QEvent>
@@ -95,6 +97,7 @@ KeyCard::KeyCard(QWidget* child, std::function<void()> onTap, QMargins padding, 
         layout->addWidget(m_child);
     setSemanticLabel(semanticLabel);
     refresh();
+    followTheme(this, [this] { refresh(); });
 }
 
 void KeyCard::setOnTap(std::function<void()> onTap) {
@@ -146,12 +149,6 @@ void KeyCard::refresh() {
     setIsButton(static_cast<bool>(m_onTap));
     setSurfaceEnabled(true);
     setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void KeyCard::changeEvent(QEvent* event) {
-    Surface::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
-        refresh();
 }
 
 KeyTile::KeyTile(VrIcon icon, QString label, std::function<void()> onTap, QWidget* parent)

@@ -27,8 +27,6 @@ public:
     static SurfaceDecoration decorationFor(KeyCardKind kind);
 
 protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void refresh();
 

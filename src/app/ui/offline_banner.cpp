@@ -1,5 +1,7 @@
 #include "app/ui/offline_banner.h"
 
+#include "app/theme/theme_changes.h"
+
 #include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"
 #include "app/theme/theme.h"
@@ -58,8 +60,7 @@ OfflineBanner::OfflineBanner(std::optional<QDateTime> savedAt, int pendingCount,
     row->setSpacing(10);
     m_icon = new QLabel(this);
     m_icon->setTextFormat(Qt::PlainText);
-    m_icon->setFont(VrIcons::font(18));
-    m_icon->setFixedSize(18, 18);
+    setTextStyle(m_icon, VrIcons::font(18), iconColor());
     m_icon->setAlignment(Qt::AlignCenter);
     m_text = new QLabel(this);
     m_text->setTextFormat(Qt::PlainText);
@@ -86,30 +87,23 @@ char32_t OfflineBanner::iconCodePoint() const {
     return m_savedAt ? kSavedIcon : kPendingIcon;
 }
 
-QColor OfflineBanner::backgroundColor() {
-    return themeIsDark() ? QColor(0x2A, 0x1A, 0x14) : QColor(0xFF, 0xF4, 0xEC);
+ThemeColor OfflineBanner::backgroundColor() {
+    return AppColors::softWarning();
 }
 
-QColor OfflineBanner::iconColor() {
-    return themeIsDark() ? QColor(0xFF, 0xAA, 0x72) : QColor(0xB4, 0x47, 0x0B);
+ThemeColor OfflineBanner::iconColor() {
+    return AppColors::warning();
 }
 
-QColor OfflineBanner::textColor() {
-    return themeIsDark() ? QColor(0xE8, 0xEE, 0xFF) : QColor(0x0F, 0x17, 0x2A);
+ThemeColor OfflineBanner::textColor() {
+    return AppColors::label();
 }
 
 void OfflineBanner::refresh() {
     const QString shown = text();
     m_icon->setText(VrIcon{iconCodePoint()}.text());
     m_text->setText(shown);
-    const TextStyle style = appTextTheme().bodySmall;
-    m_text->setFont(style.font);
-    QPalette iconPalette = m_icon->palette();
-    iconPalette.setColor(QPalette::WindowText, iconColor());
-    m_icon->setPalette(iconPalette);
-    QPalette textPalette = m_text->palette();
-    textPalette.setColor(QPalette::WindowText, textColor());
-    m_text->setPalette(textPalette);
+    setTextStyle(m_text, appTextTheme().bodySmall.font, textColor());
     setAccessibleName(shown);
     // Shown again only inside a parent: a banner of its own would become a window.
     if (shown.isEmpty()) {
@@ -121,13 +115,6 @@ void OfflineBanner::refresh() {
             show();
     }
     update();
-}
-
-void OfflineBanner::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // A theme change arrives as a new application palette.
-    if (event->type() == QEvent::PaletteChange && m_text)
-        refresh();
 }
 
 void OfflineBanner::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme/app_colors.h"
 #include "core/money/decimal.h"
 
 #include <QDateTime>
@@ -39,13 +40,12 @@ public:
     QString text() const;
     char32_t iconCodePoint() const;
     // The warning tint of the current colour mode.
-    static QColor backgroundColor();
-    static QColor iconColor();
-    static QColor textColor();
+    static ThemeColor backgroundColor();
+    static ThemeColor iconColor();
+    static ThemeColor textColor();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();

@@ -1,7 +1,7 @@
 #include "app/ui/ornaments.h"
 
 #include "app/theme/app_colors.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,11 +18,12 @@ void HalfDotDecor::paint(QPainter& painter, const QSizeF& box) const {
     painter.setRenderHint(QPainter::Antialiasing);
     // Only the half inside the box shows: the lower half at the top edge, the upper half at the bottom edge.
     painter.setClipRect(QRectF(QPointF(0, 0), box), Qt::IntersectClip);
+    const QColor fill = color.current();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
+    painter.setBrush(fill);
     painter.drawEllipse(centre, size / 2, size / 2);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withOpacity(color, color.alphaF() * 0.6), 1.4));
+    painter.setPen(QPen(withOpacity(fill, fill.alphaF() * 0.6), 1.4));
     painter.drawEllipse(centre, (size + 16) / 2, (size + 16) / 2);
     painter.restore();
 }
@@ -49,7 +50,7 @@ void WedgesPainter::paint(QPainter& painter, const QSizeF& box) const {
         sector.closeSubpath();
         painter.drawPath(sector);
     }
-    painter.setBrush(hubColor);
+    painter.setBrush(hubColor.current());
     painter.drawEllipse(centre, 0.26 * r, 0.26 * r);
     painter.restore();
 }

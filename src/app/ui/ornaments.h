@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/theme/app_colors.h"
+
 #include <QColor>
 #include <QSizeF>
 #include <QWidget>
@@ -11,7 +13,7 @@ namespace verallo {
 // A half disc with a ring on the right edge of hero and notice cards. Only whether the alignment points to
 // the top or to the bottom counts.
 struct HalfDotDecor {
-    QColor color;
+    ThemeColor color;
     Qt::Alignment alignment = Qt::AlignTop | Qt::AlignRight;
     qreal size = 76;
 
@@ -21,7 +23,7 @@ struct HalfDotDecor {
 
 // The brand ornament: a fan of five coloured wedges rising from below the box, with a hub.
 struct WedgesPainter {
-    QColor hubColor;
+    ThemeColor hubColor;
     qreal opacity = 1;
 
     void paint(QPainter& painter, const QSizeF& box) const;

@@ -1,5 +1,7 @@
 #include "app/ui/password_field.h"
 
+#include "app/theme/theme_changes.h"
+
 #include "app/theme/fonts.h"
 #include "app/theme/theme.h"
 #include "app/ui/text_block.h"
@@ -11,23 +13,6 @@
 #include <QVBoxLayout>
 
 namespace verallo {
-
-namespace {
-
-QIcon glyphIcon(VrIcon icon, const QColor& color) {
-    const qreal dpr = 2;
-    QPixmap pixmap(QSize(20, 20) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(color);
-    painter.setFont(VrIcons::font(20));
-    painter.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, icon.text());
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 PasswordField::PasswordField(QString label, std::optional<QString> hint,
                              std::function<void(const QString&)> onSubmitted, QStringList autofillHints,
@@ -53,6 +38,8 @@ PasswordField::PasswordField(QString label, std::optional<QString> hint,
         connect(m_edit, &QLineEdit::returnPressed, this,
                 [this, onSubmitted = std::move(onSubmitted)] { onSubmitted(m_edit->text()); });
     setObscured(true);
+    // The eye is a picture in the colour of the theme it was drawn under.
+    followTheme(this, [this] { setObscured(m_obscured); });
 }
 
 void PasswordField::setObscured(bool obscured) {
@@ -64,7 +51,7 @@ void PasswordField::setObscured(bool obscured) {
         hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData;
     m_edit->setInputMethodHints(hints);
     m_toggle->setIcon(
-        glyphIcon(obscured ? VrIcons::visibility : VrIcons::visibilityOff, AppColors::secondaryLabel()));
+        glyphIcon(obscured ? VrIcons::visibility : VrIcons::visibilityOff, 20, AppColors::secondaryLabel()));
     const QString tip =
         obscured ? QStringLiteral("Mostrar contraseña") : QStringLiteral("Ocultar contraseña");
     m_toggle->setToolTip(tip);

@@ -1,5 +1,7 @@
 #include "app/ui/plain_label.h"
 
+#include "app/theme/theme_changes.h"
+
 #include <QLabel>
 
 namespace verallo {
@@ -8,10 +10,7 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
+    setTextStyle(label, style);
     return label;
 }
 

@@ -5,6 +5,7 @@
 #include "core/feedback/feedback.h"
 
 #include <QGraphicsEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintDevice>
 #include <QPainter>
@@ -122,6 +123,7 @@ QRectF Surface::boxRect() const {
 
 void Surface::setTapAction(std::function<void()> action) {
     m_action = std::move(action);
+    setFocusPolicy(m_action ? Qt::TabFocus : Qt::NoFocus);
     if (!m_action)
         setPressed(false);
 }
@@ -177,9 +179,37 @@ void Surface::paintEvent(QPaintEvent*) {
         painter.strokePath(edge, QPen(border->color, border->width));
     }
     paintContent(painter);
+    if (hasFocus() && m_action) {
+        const QPainterPath ring = roundedPath(box.adjusted(1.5, 1.5, -1.5, -1.5), m_decoration.radii);
+        painter.strokePath(ring, QPen(AppColors::accent(), 2));
+    }
 }
 
 void Surface::paintContent(QPainter&) {}
+
+void Surface::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (!m_action || event->isAutoRepeat() ||
+        (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // The action may replace or delete this surface; keep it alive until it returns.
+    auto action = m_action;
+    Feedback::tap();
+    action();
+}
+
+void Surface::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void Surface::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
 
 void Surface::mousePressEvent(QMouseEvent* event) {
     if (!m_action || event->button() != Qt::LeftButton || !boxRect().contains(event->position())) {

@@ -2,7 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "app/theme/painting.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 #include "app/ui/ornaments.h"
 
 #include <QMargins>
@@ -41,7 +41,9 @@ struct SurfaceDecoration {
 };
 
 // The press surface under the key buttons, cards and tiles (and nothing else): decoration, a slight shrink
-// and a dark veil while pressed, a spring-back on release, and the tap cue before the action.
+// and a dark veil while pressed, a spring-back on release, and the tap cue before the action. A surface with
+// an action is reached with Tab (a click does not take the focus from a field) and tapped with Space or
+// Enter; while it has the focus an accent ring follows its edge.
 class Surface : public QWidget, public AccessibleNode {
     Q_OBJECT
 public:
@@ -94,6 +96,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void setPressed(bool pressed);

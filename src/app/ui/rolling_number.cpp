@@ -1,5 +1,7 @@
 #include "app/ui/rolling_number.h"
 
+#include "app/theme/theme_changes.h"
+
 #include "app/ui/easing.h"
 #include "app/ui/reduced_motion.h"
 
@@ -29,6 +31,11 @@ RollingNumber::RollingNumber(QString text, TextStyle style, std::optional<QStrin
     : QWidget(parent), m_text(std::move(text)), m_style(std::move(style)), m_startText(std::move(startText)) {
     installKitAccessibility();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    followTheme(this, [this] {
+        m_style = m_style.current();
+        updateGeometry();
+        update();
+    });
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
     m_animation.setDuration(kRollMs);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/theme/theme.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 
 #include <QVariantAnimation>
 #include <QWidget>

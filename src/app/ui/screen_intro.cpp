@@ -1,13 +1,11 @@
 #include "app/ui/screen_intro.h"
 
-#include "app/app_keys.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/ui/animated_size.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/text_block.h"
-#include "core/database/app_database.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -18,9 +16,6 @@
 namespace verallo {
 
 namespace {
-
-const QString kHiddenValue = QStringLiteral("1");
-const QString kShownValue = QStringLiteral("0");
 
 // The elevated card, tinted with the accent, with 16 px of room below it.
 class IntroCard : public QWidget {
@@ -67,21 +62,11 @@ QPushButton* textButton(const QString& text) {
     return button;
 }
 
-// Stores the choice; the intro keeps its state whatever happens to the write.
-QCoro::Task<> storeQuietly(QPointer<AppDatabase> database, QString key, QString value) {
-    if (!database)
-        co_return;
-    try {
-        co_await database->setValue(key, value);
-    } catch (...) {
-    }
-}
-
 } // namespace
 
-ScreenIntro::ScreenIntro(AppDatabase* database, QString id, VrIcon icon, QString title, QString text,
+ScreenIntro::ScreenIntro(QString id, VrIcon icon, QString title, QString text,
                          std::optional<QString> helpTopic, QWidget* parent)
-    : QWidget(parent), m_database(database), m_id(std::move(id)), m_helpTopic(std::move(helpTopic)) {
+    : QWidget(parent), m_id(std::move(id)), m_helpTopic(std::move(helpTopic)) {
     const auto theme = appTextTheme();
 
     m_card = new IntroCard;
@@ -135,30 +120,22 @@ ScreenIntro::ScreenIntro(AppDatabase* database, QString id, VrIcon icon, QString
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_box);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-
-    load();
 }
 
-QCoro::Task<> ScreenIntro::load() {
-    QPointer<ScreenIntro> self(this);
-    QPointer<AppDatabase> database = m_database;
-    const QString key = kv::introHidden(m_id).name();
-    bool hidden = false;
-    if (database) {
-        try {
-            hidden = co_await database->getValue(key) == kHiddenValue;
-        } catch (...) {
-            // Unreadable counts as never dismissed.
-            hidden = false;
-        }
-    }
-    if (self)
-        self->setState(hidden ? State::Hidden : State::Shown);
+void ScreenIntro::setStoredHidden(bool hidden) {
+    if (!m_chosen)
+        setState(hidden ? State::Hidden : State::Shown);
+}
+
+void ScreenIntro::setOnChoice(std::function<void(const QString&, bool)> onChoice) {
+    m_onChoice = std::move(onChoice);
 }
 
 void ScreenIntro::setHidden(bool hidden) {
+    m_chosen = true;
     setState(hidden ? State::Hidden : State::Shown);
-    storeQuietly(m_database, kv::introHidden(m_id).name(), hidden ? kHiddenValue : kShownValue);
+    if (m_onChoice)
+        m_onChoice(m_id, hidden);
 }
 
 void ScreenIntro::setState(State state) {

@@ -2,10 +2,9 @@
 
 #include "app/theme/fonts.h"
 
-#include <QCoroTask>
-#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QPushButton;
@@ -14,11 +13,11 @@ class QToolButton;
 namespace verallo {
 
 class AnimatedSize;
-class AppDatabase;
 
 // The card at the top of a screen that says what the screen is for. "Entendido" hides it on this device
 // for good (until the settings bring every intro back); while hidden, a small help button brings it back.
-// The choice is kept in the key-value store under "intro_hidden:" and the intro's id.
+// The intro is given the choice kept for it (setStoredHidden) and tells each new choice of the user to
+// whoever keeps it (setOnChoice); keepInStore binds it to the key-value store.
 class ScreenIntro : public QWidget {
     Q_OBJECT
 public:
@@ -27,12 +26,17 @@ public:
 
     enum class State { Unknown, Hidden, Shown };
 
-    ScreenIntro(AppDatabase* database, QString id, VrIcon icon, QString title, QString text,
+    // Unknown, taking no space, until the kept choice is given.
+    ScreenIntro(QString id, VrIcon icon, QString title, QString text,
                 std::optional<QString> helpTopic = std::nullopt, QWidget* parent = nullptr);
 
     State state() const { return m_state; }
     QString id() const { return m_id; }
-    // Hides or shows the intro at once, then stores the choice; a failed write is ignored.
+    // The choice kept for this intro, once known. A choice the user made meanwhile stands.
+    void setStoredHidden(bool hidden);
+    // Called with the intro's id and each choice of the user, right after the intro shows it.
+    void setOnChoice(std::function<void(const QString& id, bool hidden)> onChoice);
+    // The user's choice: hides or shows the intro at once, then tells it.
     void setHidden(bool hidden);
 
     QPushButton* dismissButton() const { return m_dismiss; }
@@ -46,10 +50,10 @@ signals:
     void helpTopicRequested(const QString& topic);
 
 private:
-    QCoro::Task<> load();
     void setState(State state);
 
-    QPointer<AppDatabase> m_database;
+    std::function<void(const QString&, bool)> m_onChoice;
+    bool m_chosen = false;
     QString m_id;
     std::optional<QString> m_helpTopic;
     State m_state = State::Unknown;

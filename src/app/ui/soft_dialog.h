@@ -2,7 +2,7 @@
 
 #include "core/async/shared_future.h"
 
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 
 #include <QCoroTask>
 #include <QEasingCurve>

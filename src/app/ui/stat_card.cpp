@@ -1,7 +1,7 @@
 #include "app/ui/stat_card.h"
 
 #include "app/theme/theme.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 #include "app/ui/animated_value_text.h"
 #include "app/ui/text_block.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 class SmallIcon : public QWidget {
 public:
-    SmallIcon(VrIcon icon, QColor color) : m_icon(icon), m_color(color) {
+    SmallIcon(VrIcon icon, ThemeColor color) : m_icon(icon), m_color(color) {
         setFixedSize(16, 16);
         hideFromAccessibility(this);
     }
@@ -24,20 +24,21 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(m_color);
+        painter.setPen(m_color.current());
         painter.setFont(VrIcons::font(16));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, m_icon.text());
     }
 
 private:
     VrIcon m_icon;
-    QColor m_color;
+    ThemeColor m_color;
 };
 
 } // namespace
 
-StatCard::StatCard(QString label, QString value, std::optional<QString> caption, std::optional<QColor> color,
-                   std::optional<VrIcon> icon, std::function<void()> onTap, QWidget* parent)
+StatCard::StatCard(QString label, QString value, std::optional<QString> caption,
+                   std::optional<ThemeColor> color, std::optional<VrIcon> icon, std::function<void()> onTap,
+                   QWidget* parent)
     : KeyCard(new QWidget, std::move(onTap), QMargins(16, 14, 16, 14), QMargins(), QString(),
               KeyCardKind::List, parent) {
     const auto text = appTextTheme();

@@ -3,6 +3,8 @@
 #include "app/theme/fonts.h"
 #include "app/ui/key_card.h"
 
+#include "app/theme/app_colors.h"
+
 #include <QColor>
 #include <QList>
 
@@ -20,7 +22,7 @@ class StatCard : public KeyCard {
     Q_OBJECT
 public:
     StatCard(QString label, QString value, std::optional<QString> caption = std::nullopt,
-             std::optional<QColor> color = std::nullopt, std::optional<VrIcon> icon = std::nullopt,
+             std::optional<ThemeColor> color = std::nullopt, std::optional<VrIcon> icon = std::nullopt,
              std::function<void()> onTap = {}, QWidget* parent = nullptr);
 
     void setValue(const QString& value);

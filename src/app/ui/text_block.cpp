@@ -1,5 +1,7 @@
 #include "app/ui/text_block.h"
 
+#include "app/theme/theme_changes.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -15,6 +17,7 @@ TextBlock::TextBlock(QString text, TextStyle style, int maxLines, Qt::Alignment 
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    followTheme(this, [this] { setStyle(m_style.current()); });
 }
 
 void TextBlock::setText(const QString& text) {

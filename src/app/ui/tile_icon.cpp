@@ -1,13 +1,13 @@
 #include "app/ui/tile_icon.h"
 
 #include "app/theme/app_colors.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 
 #include <QPainter>
 
 namespace verallo {
 
-TileIcon::TileIcon(VrIcon icon, std::optional<QColor> color, QWidget* parent)
+TileIcon::TileIcon(VrIcon icon, std::optional<ThemeColor> color, QWidget* parent)
     : QWidget(parent), m_icon(icon), m_color(std::move(color)) {
     setFixedSize(32, 32);
     hideFromAccessibility(this);

@@ -2,6 +2,8 @@
 
 #include "app/theme/fonts.h"
 
+#include "app/theme/app_colors.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -14,12 +16,14 @@ namespace verallo {
 class TileIcon : public QWidget {
     Q_OBJECT
 public:
-    TileIcon(VrIcon icon, std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
+    TileIcon(VrIcon icon, std::optional<ThemeColor> color = std::nullopt, QWidget* parent = nullptr);
 
     // Red above 0.8, green below 0.4 and blue below 0.5.
     static bool isReddish(const QColor& color);
     static QColor tintFor(const std::optional<QColor>& color);
-    QColor tint() const { return tintFor(m_color); }
+    QColor tint() const {
+        return tintFor(m_color ? std::optional<QColor>(m_color->current()) : std::nullopt);
+    }
     void setIcon(VrIcon icon);
 
 protected:
@@ -27,7 +31,7 @@ protected:
 
 private:
     VrIcon m_icon;
-    std::optional<QColor> m_color;
+    std::optional<ThemeColor> m_color;
 };
 
 } // namespace verallo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 
 #include <QPointer>
 #include <QVariantAnimation>

@@ -1,7 +1,7 @@
 #include "app/ui/verallo_loader.h"
 
 #include "app/theme/app_colors.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 #include "app/ui/easing.h"
 #include "app/ui/reduced_motion.h"
 
@@ -23,7 +23,7 @@ int veralloSizePx(VeralloSize size) {
     return 30;
 }
 
-VeralloLoader::VeralloLoader(VeralloSize size, std::optional<QColor> color, QWidget* parent)
+VeralloLoader::VeralloLoader(VeralloSize size, std::optional<ThemeColor> color, QWidget* parent)
     : QWidget(parent), m_size(size), m_color(std::move(color)) {
     const int px = veralloSizePx(size);
     setFixedSize(px, px);
@@ -69,7 +69,7 @@ void VeralloLoader::paintLoader(QPainter& painter, const QRectF& box, qreal fill
     painter.restore();
 }
 
-void VeralloLoader::setColor(std::optional<QColor> color) {
+void VeralloLoader::setColor(std::optional<ThemeColor> color) {
     if (color == m_color)
         return;
     m_color = std::move(color);
@@ -77,7 +77,7 @@ void VeralloLoader::setColor(std::optional<QColor> color) {
 }
 
 QColor VeralloLoader::color() const {
-    return m_color.value_or(AppColors::accent());
+    return m_color ? m_color->current() : AppColors::accent();
 }
 
 bool VeralloLoader::isAnimating() const {

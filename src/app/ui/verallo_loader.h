@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/theme/app_colors.h"
+
 #include <QColor>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -19,14 +21,14 @@ class VeralloLoader : public QWidget {
 public:
     static constexpr int kCycleMs = 1500;
 
-    explicit VeralloLoader(VeralloSize size = VeralloSize::Medium, std::optional<QColor> color = std::nullopt,
-                           QWidget* parent = nullptr);
+    explicit VeralloLoader(VeralloSize size = VeralloSize::Medium,
+                           std::optional<ThemeColor> color = std::nullopt, QWidget* parent = nullptr);
 
     // The fill of the lower half at the point `x` (0..1) of the cycle.
     static qreal fillAt(qreal x);
     static void paintLoader(QPainter& painter, const QRectF& box, qreal fill, const QColor& color);
 
-    void setColor(std::optional<QColor> color);
+    void setColor(std::optional<ThemeColor> color);
     QColor color() const;
     qreal fill() const { return m_fill; }
     bool isAnimating() const;
@@ -45,7 +47,7 @@ private:
     void setFill(qreal fill);
 
     VeralloSize m_size;
-    std::optional<QColor> m_color;
+    std::optional<ThemeColor> m_color;
     QVariantAnimation m_cycle;
     qreal m_fill = 0;
 };

@@ -4,6 +4,7 @@
 #include "app/theme/theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -19,43 +20,6 @@ void drawIcon(QPainter& painter, const QRectF& box, VrIcon icon, int size, const
 
 } // namespace
 
-// --- VrText
-
-VrText::VrText(QString text, QFont font, QColor color, QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_font(std::move(font)), m_color(std::move(color)) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(m_text);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void VrText::setText(const QString& text) {
-    m_text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-QString VrText::shownText() const {
-    return QFontMetrics(m_font).elidedText(m_text, Qt::ElideRight, width());
-}
-
-QSize VrText::sizeHint() const {
-    const QFontMetrics metrics(m_font);
-    return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
-}
-
-QSize VrText::minimumSizeHint() const {
-    const QFontMetrics metrics(m_font);
-    return {metrics.horizontalAdvance(QStringLiteral("…")) + 1, metrics.height()};
-}
-
-void VrText::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setFont(m_font);
-    painter.setPen(m_color);
-    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, shownText());
-}
-
 // --- VrPill
 
 VrPill::VrPill(QString label, bool selected, std::function<void()> onTap, VrIcon icon, QWidget* parent)
@@ -64,10 +28,47 @@ VrPill::VrPill(QString label, bool selected, std::function<void()> onTap, VrIcon
     installKitAccessibility();
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Keyboard users reach it with Tab; a click does not pull the focus from a field being typed in.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void VrPill::setLabel(const QString& label) {
+    if (label == m_label)
+        return;
+    m_label = label;
+    updateGeometry();
+    update();
+}
+
+void VrPill::setIcon(VrIcon icon) {
+    if (icon == m_icon)
+        return;
+    m_icon = icon;
+    updateGeometry();
+    update();
 }
 
 void VrPill::setSelected(bool selected) {
     m_selected = selected;
+    update();
+}
+
+void VrPill::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        accessibleNodePress();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void VrPill::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void VrPill::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -110,6 +111,12 @@ void VrPill::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, m_selected ? withOpacity(accent, 0.12) : AppColors::card());
     painter.setPen(QPen(m_selected ? withOpacity(accent, 0.5) : AppColors::separator(), 1));
     painter.drawPath(shape);
+    if (hasFocus()) {
+        const QRectF ring = box.adjusted(1, 1, -1, -1);
+        painter.setPen(QPen(accent, 2));
+        painter.drawPath(
+            roundedPath(ring, {ring.height() / 2, ring.height() / 2, ring.height() / 2, ring.height() / 2}));
+    }
     const QColor color = m_selected ? accent : AppColors::secondaryLabel();
     qreal x = 12;
     if (!m_icon.isNull()) {
@@ -123,22 +130,26 @@ void VrPill::paintEvent(QPaintEvent*) {
 
 // --- VrBadge
 
-VrBadge::VrBadge(QString label, QColor color, VrIcon icon, QWidget* parent)
+VrBadge::VrBadge(QString label, ThemeColor color, VrIcon icon, QWidget* parent)
     : QWidget(parent), m_label(std::move(label)), m_color(std::move(color)), m_icon(icon) {
     setAccessibleName(m_label);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QFont VrBadge::labelFont() const {
+QFont VrBadge::labelFont() {
     QFont font = appTextTheme().bodySmall.font;
     font.setWeight(QFont::Bold);
     return font;
 }
 
-QSize VrBadge::sizeHint() const {
+QSize VrBadge::sizeFor(const QString& label, VrIcon icon) {
     const QFontMetrics metrics(labelFont());
-    const int icon = m_icon.isNull() ? 0 : 13 + 4;
-    return {8 + icon + metrics.horizontalAdvance(m_label) + 8 + 1, 3 + metrics.height() + 3};
+    const int iconWidth = icon.isNull() ? 0 : 13 + 4;
+    return {8 + iconWidth + metrics.horizontalAdvance(label) + 8 + 1, 3 + metrics.height() + 3};
+}
+
+QSize VrBadge::sizeHint() const {
+    return sizeFor(m_label, m_icon);
 }
 
 QSize VrBadge::minimumSizeHint() const {
@@ -147,24 +158,36 @@ QSize VrBadge::minimumSizeHint() const {
     return {8 + icon + metrics.horizontalAdvance(QStringLiteral("…")) + 8, 3 + metrics.height() + 3};
 }
 
-QRectF VrBadge::labelRect() const {
-    const qreal left = 8 + (m_icon.isNull() ? 0 : 13 + 4);
-    return QRectF(left, 0, std::max<qreal>(0, width() - left - 8), height());
+QRectF VrBadge::labelRect(const QRectF& box, VrIcon icon) {
+    const qreal left = 8 + (icon.isNull() ? 0 : 13 + 4);
+    return QRectF(box.left() + left, box.top(), std::max<qreal>(0, box.width() - left - 8), box.height());
 }
 
 QString VrBadge::shownLabel() const {
-    return QFontMetrics(labelFont()).elidedText(m_label, Qt::ElideRight, int(labelRect().width()));
+    return QFontMetrics(labelFont())
+        .elidedText(m_label, Qt::ElideRight, int(labelRect(rect(), m_icon).width()));
+}
+
+void VrBadge::paint(QPainter& painter, const QRectF& box, const QString& label, const QColor& color,
+                    VrIcon icon) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(roundedPath(box, {8, 8, 8, 8}), withOpacity(color, 0.13));
+    if (!icon.isNull())
+        drawIcon(painter, QRectF(box.left() + 8, box.top() + (box.height() - 13) / 2.0, 13, 13), icon, 13,
+                 color);
+    const QFont font = labelFont();
+    const QRectF text = labelRect(box, icon);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(font).elidedText(label, Qt::ElideRight, int(text.width())));
+    painter.restore();
 }
 
 void VrBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(roundedPath(rect(), {8, 8, 8, 8}), withOpacity(m_color, 0.13));
-    if (!m_icon.isNull())
-        drawIcon(painter, QRectF(8, (height() - 13) / 2.0, 13, 13), m_icon, 13, m_color);
-    painter.setFont(labelFont());
-    painter.setPen(m_color);
-    painter.drawText(labelRect(), Qt::AlignVCenter | Qt::AlignLeft, shownLabel());
+    paint(painter, rect(), m_label, m_color.current(), m_icon);
 }
 
 // --- VrHeader
@@ -220,6 +243,13 @@ VrHeader::VrHeader(QString title, QString subtitle, std::vector<QWidget*> action
     row->addWidget(m_lead, 1);
     for (QWidget* action : actions)
         row->addWidget(action, 0, Qt::AlignVCenter);
+}
+
+void VrHeader::setSubtitle(const QString& subtitle) {
+    if (subtitle == m_subtitle)
+        return;
+    m_subtitle = subtitle;
+    m_lead->update();
 }
 
 QFont VrHeader::titleFont() {

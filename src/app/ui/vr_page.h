@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,32 +10,11 @@
 #include <functional>
 #include <vector>
 
+class QPainter;
+
 namespace verallo {
 
-// One line of plain text, cut with an ellipsis when it does not fit.
-class VrText : public QWidget {
-    Q_OBJECT
-public:
-    VrText(QString text, QFont font, QColor color, QWidget* parent = nullptr);
-
-    QString text() const { return m_text; }
-    void setText(const QString& text);
-    // The text as drawn at the current width.
-    QString shownText() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    QFont m_font;
-    QColor m_color;
-};
-
-// A filter chip: stadium-shaped, tinted in the accent when selected.
+// A filter chip: stadium-shaped, tinted in the accent when selected. Tab reaches it; Space or Enter taps it.
 class VrPill : public QWidget, public AccessibleNode {
     Q_OBJECT
 public:
@@ -42,6 +22,8 @@ public:
            QWidget* parent = nullptr);
 
     QString label() const { return m_label; }
+    void setLabel(const QString& label);
+    void setIcon(VrIcon icon);
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
 
@@ -57,6 +39,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QFont labelFont() const;
@@ -71,7 +56,12 @@ private:
 class VrBadge : public QWidget {
     Q_OBJECT
 public:
-    VrBadge(QString label, QColor color, VrIcon icon = {}, QWidget* parent = nullptr);
+    VrBadge(QString label, ThemeColor color, VrIcon icon = {}, QWidget* parent = nullptr);
+
+    // The size a badge wants, and the badge drawn in `box` (for lists that paint their rows).
+    static QSize sizeFor(const QString& label, VrIcon icon);
+    static void paint(QPainter& painter, const QRectF& box, const QString& label, const QColor& color,
+                      VrIcon icon);
 
     QString label() const { return m_label; }
     // The label as drawn at the current width.
@@ -84,11 +74,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont labelFont() const;
-    QRectF labelRect() const;
+    static QFont labelFont();
+    static QRectF labelRect(const QRectF& box, VrIcon icon);
 
     QString m_label;
-    QColor m_color;
+    ThemeColor m_color;
     VrIcon m_icon;
 };
 
@@ -101,6 +91,7 @@ public:
 
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
+    void setSubtitle(const QString& subtitle);
     // The subtitle as drawn at the current width (cut with an ellipsis).
     QString shownSubtitle() const;
     // The part holding title and subtitle, which takes the free width.

@@ -93,6 +93,13 @@ QRectF VrTableHeader::labelRect(int index) const {
     return vrCellRects(m_columns, inner).at(size_t(index)).adjusted(kVrCellPadding, 0, -kVrCellPadding, 0);
 }
 
+void VrTableHeader::setTrailingWidth(qreal width) {
+    if (width == m_trailingWidth)
+        return;
+    m_trailingWidth = width;
+    update();
+}
+
 void VrTableHeader::setTopRadii(qreal left, qreal right) {
     m_topLeft = left;
     m_topRight = right;
@@ -293,6 +300,14 @@ QSize VrTableDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     return {option.rect.width(), m_rowHeight};
 }
 
+std::vector<QRectF> VrTableDelegate::cellRects(const QRectF& row) const {
+    return vrCellRects(m_columns, row.adjusted(kSidePadding, 0, -kSidePadding - m_trailingWidth, -1));
+}
+
+QRectF VrTableDelegate::trailingRect(const QRectF& row) const {
+    return QRectF(row.right() - kSidePadding - m_trailingWidth, row.top(), m_trailingWidth, row.height() - 1);
+}
+
 void VrTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
     painter->save();
@@ -309,21 +324,35 @@ void VrTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->fillRect(row, background);
     paintRowBorder(*painter, row);
 
-    const QStringList cells = index.data(Qt::DisplayRole).toStringList();
-    const QRectF inner = row.adjusted(kSidePadding, 0, -kSidePadding, -1);
-    const auto rects = vrCellRects(m_columns, inner);
-    painter->setFont(appTextTheme().bodyMedium.font);
-    painter->setPen(AppColors::label());
-    for (size_t i = 0; i < rects.size() && i < size_t(cells.size()); ++i) {
-        const QRectF content = rects[i].adjusted(kVrCellPadding, 0, -kVrCellPadding, 0);
-        const Qt::Alignment align =
-            Qt::AlignVCenter | (m_columns[i].endAligned ? Qt::AlignRight : Qt::AlignLeft);
-        painter->drawText(
-            content, align,
-            painter->fontMetrics().elidedText(cells[int(i)], Qt::ElideRight, int(content.width())));
+    const auto rects = cellRects(row);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        painter->save();
+        paintCell(painter, int(i), rects[i].adjusted(kVrCellPadding, 0, -kVrCellPadding, 0), option, index);
+        painter->restore();
+    }
+    if (m_trailingWidth > 0) {
+        painter->save();
+        paintTrailing(painter, trailingRect(row), option, index);
+        painter->restore();
     }
     painter->restore();
 }
+
+void VrTableDelegate::paintCell(QPainter* painter, int column, const QRectF& content,
+                                const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const QStringList cells = index.data(Qt::DisplayRole).toStringList();
+    if (column >= cells.size())
+        return;
+    painter->setFont(appTextTheme().bodyMedium.font);
+    painter->setPen(AppColors::label());
+    const Qt::Alignment align =
+        Qt::AlignVCenter | (m_columns[size_t(column)].endAligned ? Qt::AlignRight : Qt::AlignLeft);
+    painter->drawText(content, align,
+                      painter->fontMetrics().elidedText(cells[column], Qt::ElideRight, int(content.width())));
+}
+
+void VrTableDelegate::paintTrailing(QPainter*, const QRectF&, const QStyleOptionViewItem&,
+                                    const QModelIndex&) const {}
 
 VrTableView::VrTableView(std::vector<VrCol> columns, QWidget* parent) : QListView(parent) {
     setItemDelegate(new VrTableDelegate(std::move(columns), 52, this));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/accessibility.h"
+#include "app/ui/accessible_node.h"
 #include "app/ui/key_card.h"
 
 #include <QListView>
@@ -43,6 +43,7 @@ public:
 
     const std::vector<VrCol>& columns() const { return m_columns; }
     qreal trailingWidth() const { return m_trailingWidth; }
+    void setTrailingWidth(qreal width);
     // Where column `index`'s label is drawn.
     QRectF labelRect(int index) const;
     // The top corners the header's fill is clipped to (those of the card it heads).
@@ -137,7 +138,9 @@ private:
 };
 
 // Paints the rows of a long table from a model: Qt::DisplayRole holds the row's cell texts (a QStringList,
-// in column order), VrTableView::SelectedRole whether it is selected.
+// in column order), VrTableView::SelectedRole whether it is selected. Tables whose cells are more than text
+// paint them in paintCell; a trailing area after the last cell (an actions button) is painted in
+// paintTrailing.
 class VrTableDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -147,9 +150,25 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    const std::vector<VrCol>& columns() const { return m_columns; }
+    qreal trailingWidth() const { return m_trailingWidth; }
+    void setTrailingWidth(qreal width) { m_trailingWidth = width; }
+    // The cell rectangles of the row in `row` (padding included), and its trailing area.
+    std::vector<QRectF> cellRects(const QRectF& row) const;
+    QRectF trailingRect(const QRectF& row) const;
+
+protected:
+    // Draws cell `column` of `index` inside `content` (the cell less its padding). The painter is saved
+    // and restored around each call.
+    virtual void paintCell(QPainter* painter, int column, const QRectF& content,
+                           const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    virtual void paintTrailing(QPainter* painter, const QRectF& area, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const;
+
 private:
     std::vector<VrCol> m_columns;
     int m_rowHeight;
+    qreal m_trailingWidth = 0;
 };
 
 // The row list of a long table: only the visible rows are painted. A click on a row emits rowTapped.

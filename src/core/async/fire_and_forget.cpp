@@ -7,7 +7,7 @@ namespace verallo {
 
 namespace {
 
-QCoro::Task<> loggingFailure(QCoro::Task<> task, const QLoggingCategory& category, const char* what) {
+QCoro::Task<> loggingFailure(QCoro::Task<> task, const QLoggingCategory& category, QString what) {
     try {
         co_await task;
     } catch (...) {
@@ -17,9 +17,10 @@ QCoro::Task<> loggingFailure(QCoro::Task<> task, const QLoggingCategory& categor
 
 } // namespace
 
-void fireAndForget(QCoro::Task<> task, const QLoggingCategory& category, const char* what,
+void fireAndForget(QCoro::Task<> task, const QLoggingCategory& category, QString what,
                    std::shared_ptr<void> keepAlive) {
-    SharedFuture<void>::start(loggingFailure(std::move(task), category, what), std::move(keepAlive));
+    SharedFuture<void>::start(loggingFailure(std::move(task), category, std::move(what)),
+                              std::move(keepAlive));
 }
 
 } // namespace verallo

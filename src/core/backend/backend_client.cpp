@@ -31,12 +31,19 @@ std::unique_ptr<BackendClient>& globalInstance() {
     return instance;
 }
 
+bool present(const Json& object, const char* key) {
+    auto it = object.find(key);
+    return it != object.end() && !it->is_null();
+}
+
 bool isLoopback(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
     QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
+
+} // namespace
 
 QString checkedBaseUrl(QString baseUrl) {
     if (baseUrl.endsWith(QLatin1Char('/')))
@@ -46,16 +53,9 @@ QString checkedBaseUrl(QString baseUrl) {
     const bool local = parsed.scheme() == QLatin1String("http") && isLoopback(parsed.host());
     if (!parsed.isValid() || parsed.host().isEmpty() || !(secure || local) || parsed.hasQuery() ||
         parsed.hasFragment() || !parsed.userInfo().isEmpty())
-        throw ArgumentError(QStringLiteral("The backend address must be https (or http to this computer)"));
+        throw ArgumentError(QStringLiteral("A service address must be https (or http to this computer)"));
     return baseUrl;
 }
-
-bool present(const Json& object, const char* key) {
-    auto it = object.find(key);
-    return it != object.end() && !it->is_null();
-}
-
-} // namespace
 
 void checkPathName(const QString& name, const char* what) {
     static const QRegularExpression pattern(QStringLiteral("^[a-z][a-z0-9_]*$"));

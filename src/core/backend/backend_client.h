@@ -71,6 +71,8 @@ public:
     QCoro::Task<HttpAnswer> send(QByteArray method, QUrl url, SendOptions options = {});
     // A JSON POST without authorisation, answered within 20 s or raising TimeoutException.
     QCoro::Task<HttpAnswer> sendAnonymous(QUrl url, Json body);
+    // Requests sent and not answered yet.
+    int requestsInFlight() const { return static_cast<int>(m_inFlight.size()); }
 
     // The JSON of the body; null for an empty or unreadable body.
     static Json decode(const HttpAnswer& answer);
@@ -104,6 +106,11 @@ private:
     QSet<QNetworkReply*> m_inFlight;
     bool m_closing = false;
 };
+
+// `baseUrl` without one trailing "/", when it is https or http to a loopback address, with a host and without
+// query, fragment or user part; raises ArgumentError otherwise. The tokens of the signed-in user go only to
+// addresses that pass this check.
+QString checkedBaseUrl(QString baseUrl);
 
 // Accepts only names safe to put into a URL path: ^[a-z][a-z0-9_]*$. Raises ArgumentError otherwise.
 void checkPathName(const QString& name, const char* what);

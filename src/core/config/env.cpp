@@ -4,9 +4,20 @@
 
 namespace verallo {
 
-QString Env::apiUrl() { return QStringLiteral(VERALLO_ENV_API_URL); }
-QString Env::supportEmail() { return QStringLiteral(VERALLO_ENV_SUPPORT_EMAIL); }
-QString Env::version() { return QStringLiteral(VERALLO_VERSION); }
-int Env::buildNumber() { return VERALLO_BUILD_NUMBER; }
+QString Env::apiUrl() {
+    return QStringLiteral(VERALLO_ENV_API_URL);
+}
+QString Env::rateServiceUrl() {
+    return QStringLiteral(VERALLO_ENV_RATE_SERVICE_URL);
+}
+QString Env::supportEmail() {
+    return QStringLiteral(VERALLO_ENV_SUPPORT_EMAIL);
+}
+QString Env::version() {
+    return QStringLiteral(VERALLO_VERSION);
+}
+int Env::buildNumber() {
+    return VERALLO_BUILD_NUMBER;
+}
 
 } // namespace verallo

@@ -9,6 +9,9 @@ struct Env {
     // The backend base URL; empty when the build carries no backend configuration.
     static QString apiUrl();
     static bool isConfigured() { return !apiUrl().isEmpty(); }
+    // The maker's web service that refreshes the automatic exchange rate, an address of its own; empty when
+    // the build names none.
+    static QString rateServiceUrl();
     static QString supportEmail();
     static QString version();
     static int buildNumber();

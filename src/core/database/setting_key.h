@@ -19,6 +19,14 @@ template <> struct SettingCodec<QString> {
     static std::optional<QString> decode(const QString& text) { return text; }
 };
 
+// A text that may be absent: the empty text clears it.
+template <> struct SettingCodec<std::optional<QString>> {
+    static QString encode(const std::optional<QString>& value) { return value.value_or(QString()); }
+    static std::optional<std::optional<QString>> decode(const QString& text) {
+        return text.isEmpty() ? std::optional<QString>() : std::optional<QString>(text);
+    }
+};
+
 // "1" on, "0" off; any other text is not a switch.
 template <> struct SettingCodec<bool> {
     static QString encode(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }

@@ -11,15 +11,18 @@
 
 namespace verallo {
 
-// A call on the native channel for which this platform has no native side.
+// A call on a native channel for which this platform has no native side.
 class MissingChannelError : public VeralloError {
 public:
-    explicit MissingChannelError(QString method) : m_method(std::move(method)) {}
+    explicit MissingChannelError(QString method, QString channel = QStringLiteral("verallo/sound"))
+        : m_method(std::move(method)), m_channel(std::move(channel)) {}
     QString method() const { return m_method; }
+    QString channel() const { return m_channel; }
     QString toString() const override;
 
 private:
     QString m_method;
+    QString m_channel;
 };
 
 // The native side of the cues, channel "verallo/sound": a sound engine and the vibration motor. Every call

@@ -15,15 +15,6 @@ QString requiredText(const Json& object, const char* key, const QString& what) {
     return qstr(it->get<std::string>());
 }
 
-std::optional<QDateTime> parseServerTime(const QString& text) {
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        return std::nullopt;
-    if (parsed.timeSpec() == Qt::LocalTime)
-        parsed = QDateTime(parsed.date(), parsed.time(), Qt::UTC);
-    return parsed;
-}
-
 std::optional<QDateTime> parseServerTime(const Json& value) {
     if (!value.is_string())
         return std::nullopt;

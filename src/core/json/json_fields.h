@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/time/server_time.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,10 +17,7 @@ QString jsonText(const Json& value);
 // not quoted in the error (it may hold a token or a customer's data).
 QString requiredText(const Json& object, const char* key, const QString& what);
 
-// An ISO 8601 date-time as the server writes it, with or without milliseconds. A time without an offset is
-// the server's UTC. None when the text is not one.
-std::optional<QDateTime> parseServerTime(const QString& text);
-// The same for a JSON value; none unless it is such a text.
+// parseServerTime for a JSON value; none unless it is a text holding such a time.
 std::optional<QDateTime> parseServerTime(const Json& value);
 
 } // namespace verallo

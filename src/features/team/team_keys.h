@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/app_keys.h"
 #include "core/database/setting_key.h"
 
 namespace verallo::kv {
 
-// An invitation code waiting to be redeemed after sign-in, and the business name it showed; empty: none.
-inline const SettingKey<QString> pendingInvite{QStringLiteral("pending_invite")};
+// The business name an invitation waiting to be redeemed showed (the code is pendingInvite).
 inline const SettingKey<QString> pendingInviteName{QStringLiteral("pending_invite_name")};
 // Whether the business requires an open shift to sell, by business id.
 inline const SettingKeyFamily<QString> requireShift{QStringLiteral("require_shift:")};

@@ -9,10 +9,11 @@
 #include "core/database/app_database.h"
 #include "core/providers.h"
 #include "features/auth/auth_keys.h"
-#include "features/auth/login_screen.h"
+#include "features/auth/ui/login_screen.h"
 #include "features/catalog/ui/location_picker.h"
-#include "features/onboarding/business_setup.h"
-#include "features/onboarding/onboarding_screen.h"
+#include "features/features.h"
+#include "features/onboarding/data/business_setup.h"
+#include "features/onboarding/ui/onboarding_screen.h"
 #include "support/backend/account_procedures.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/business_time_guard.h"
@@ -47,6 +48,7 @@ protected:
     static inline const QString kMunicipality = QStringLiteral("Playa");
 
     NewcomerRoad() {
+        registerFeatures();
         installAccountProcedures(net.backend);
         installOnboardingProcedures(net.backend);
     }

@@ -5,8 +5,8 @@
 #include "app/ui/reduced_motion.h"
 #include "core/database/app_database.h"
 #include "core/providers.h"
-#include "features/accessibility/accessibility.h"
-#include "features/accessibility/accessibility_screen.h"
+#include "features/accessibility/data/accessibility.h"
+#include "features/accessibility/ui/accessibility_screen.h"
 #include "support/event_loop.h"
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,5 +1,6 @@
 #include "gallery_support.h"
 
+#include "app/app_keys.h"
 #include "app/theme/theme.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
@@ -7,12 +8,12 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/session_store.h"
 #include "core/database/app_database.h"
+#include "core/providers.h"
 #include "core/time/clock.h"
-#include "features/auth/google_sign_in.h"
-#include "features/auth/login_screen.h"
-#include "features/auth/recover_password_sheet.h"
-#include "features/team/team_keys.h"
-#include "features/updates/update_service.h"
+#include "features/auth/ui/google_sign_in.h"
+#include "features/auth/ui/login_screen.h"
+#include "features/auth/ui/recover_password_sheet.h"
+#include "features/updates/ui/update_service.h"
 #include "support/backend/account_procedures.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/test_backend.h"
@@ -60,6 +61,7 @@ protected:
     TestBackend backend{&clock};
     std::unique_ptr<BackendClient> client;
     std::shared_ptr<AppDatabase> database;
+    std::unique_ptr<ProviderContainer> container;
 
     void SetUp() override {
         ASSERT_NE(backend.listen(), 0);
@@ -74,9 +76,14 @@ protected:
             backend.url(),
             std::make_shared<SecureSessionStore>(std::make_shared<NoKeystore>(), [file] { return file; }));
         database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            backendProvider.overrideWithValue(client.get()),
+            databaseProvider.overrideWithValue(database),
+        });
     }
 
     void TearDown() override {
+        container.reset();
         client.reset();
         database.reset();
         applyTheme(buildTheme(Brightness::Light, false));
@@ -141,7 +148,7 @@ TEST_P(AuthGallery, EverySignInScreenStateWideAndNarrow) {
         for (const auto& size : sizes) {
             LoginScreenOptions options;
             options.googleAvailable = shot.name != QStringLiteral("login-signin");
-            LoginScreen screen(*client, database, options);
+            LoginScreen screen(*container, options);
             screen.resize(size.size);
             screen.show();
             ASSERT_TRUE(runUntil([&] { return screen.isOpened(); }));
@@ -156,7 +163,7 @@ TEST_P(AuthGallery, TheRecoverySheetInItsThreeStepsAndTheGoogleTermsDialog) {
     const Size sizes[] = {{QStringLiteral("wide"), QSize(1280, 800)},
                           {QStringLiteral("narrow"), QSize(420, 800)}};
     for (const auto& size : sizes) {
-        LoginScreen screen(*client, database, {});
+        LoginScreen screen(*container, {});
         screen.resize(size.size);
         screen.show();
         ASSERT_TRUE(runUntil([&] { return screen.isOpened(); }));
@@ -179,7 +186,7 @@ TEST_P(AuthGallery, TheRecoverySheetInItsThreeStepsAndTheGoogleTermsDialog) {
         save(screen, QStringLiteral("recover-done-") + size.name);
         clock.advance(std::chrono::milliseconds(60000));
     }
-    LoginScreen screen(*client, database, {});
+    LoginScreen screen(*container, {});
     screen.resize(420, 800);
     screen.show();
     ASSERT_TRUE(runUntil([&] { return screen.isOpened(); }));

@@ -2,9 +2,15 @@
 
 #include "app/theme/app_colors.h"
 #include "app/ui/plain_label.h"
+#include "app/ui/text_block.h"
 
 #include <QLabel>
 #include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
 
 namespace verallo::test {
 

@@ -791,13 +791,12 @@ std::vector<Element> foldingElements() {
     for (bool hidden : {false, true})
         rows.push_back({hidden ? QStringLiteral("screen intro oculta") : QStringLiteral("screen intro"),
                         [] {
-                            return fixedWidth(
-                                new ScreenIntro(nullptr, QStringLiteral("productos"), VrIcons::inventory,
-                                                QStringLiteral("Productos"),
-                                                QStringLiteral("Aquí puedes agregar y organizar todo lo que "
-                                                               "vendes"),
-                                                QStringLiteral("crear-producto")),
-                                360);
+                            auto* intro = new ScreenIntro(
+                                QStringLiteral("productos"), VrIcons::inventory, QStringLiteral("Productos"),
+                                QStringLiteral("Aquí puedes agregar y organizar todo lo que vendes"),
+                                QStringLiteral("crear-producto"));
+                            intro->setStoredHidden(false);
+                            return fixedWidth(intro, 360);
                         },
                         [hidden](QWidget* w) {
                             auto* intro = static_cast<ScreenIntro*>(w);

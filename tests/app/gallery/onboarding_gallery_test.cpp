@@ -5,11 +5,11 @@
 #include "core/backend/backend_fixture.h"
 #include "core/errors.h"
 #include "core/providers.h"
-#include "features/catalog/geo/cuba_geo.h"
+#include "features/catalog/data/cuba_geo.h"
 #include "features/catalog/ui/location_picker.h"
-#include "features/onboarding/location_required_screen.h"
-#include "features/onboarding/membership_error_screen.h"
-#include "features/onboarding/onboarding_screen.h"
+#include "features/onboarding/ui/location_required_screen.h"
+#include "features/onboarding/ui/membership_error_screen.h"
+#include "features/onboarding/ui/onboarding_screen.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

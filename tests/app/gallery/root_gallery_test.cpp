@@ -10,7 +10,10 @@
 #include "core/database/app_database.h"
 #include "core/providers.h"
 #include "features/account/platform_admin.h"
-#include "features/sale/sale_services.h"
+#include "features/exchange_rates/data/exchange_rate_providers.h"
+#include "features/features.h"
+#include "features/payments/data/payments_providers.h"
+#include "features/sales/data/sales_providers.h"
 #include "support/backend/demo_shop.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
@@ -31,6 +34,8 @@ protected:
         VeralloApp::setPlatformDarkForTesting(std::nullopt);
         applyTheme(buildTheme(Brightness::Light, false));
     }
+
+    RootGallery() { registerFeatures(); }
 
     ScopedReduceMotion still{true};
     const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);

@@ -8,6 +8,7 @@
 #include "app/ui/plain_label.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
+#include "app/ui/text_line.h"
 #include "app/ui/verallo_intro.h"
 #include "app/ui/vr_page.h"
 #include "app/ui/vr_table.h"
@@ -64,9 +65,9 @@ VrTableCard* productTable(int selected) {
         auto* stock = i == 2
                           ? static_cast<QWidget*>(new VrBadge(QStringLiteral("Agotado"), AppColors::danger()))
                           : oneLineLabel(QString::number(12 * i + 3), body);
-        auto* name = new VrText(QString::fromUtf8(names[i]), body.font, body.color);
+        auto* name = new TextLine(QString::fromUtf8(names[i]), body.font, body.color);
         name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        auto* category = new VrText(QString::fromUtf8(categories[i]), body.font, body.color);
+        auto* category = new TextLine(QString::fromUtf8(categories[i]), body.font, body.color);
         category->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         list->addRow(new VrTableRow(
             {.columns = kColumns,

@@ -127,3 +127,43 @@ TEST_F(MessageBarTest, WithoutAContextNothingIsShown) {
     EXPECT_EQ(MessageBarManager::forContext(nullptr), nullptr);
     EXPECT_EQ(m_clock.pendingTimers(), 0);
 }
+
+TEST_F(MessageBarTest, ABarWithAnActionWaitsForItAndRunsItOnceClosed) {
+    int ran = 0;
+    showMessage(&m_window, QStringLiteral("No pude conectar."), std::chrono::seconds(4),
+                MessageAction{QStringLiteral("Usar sistema"), [&] {
+                                  EXPECT_EQ(current(), nullptr);
+                                  ++ran;
+                              }});
+    MessageBar* bar = current();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->closeButton(), nullptr);
+    ASSERT_NE(bar->actionButton(), nullptr);
+    EXPECT_EQ(bar->actionButton()->text(), QStringLiteral("Usar sistema"));
+    m_clock.advance(Millis(60'000));
+    EXPECT_EQ(current(), bar);
+    QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(current(), nullptr);
+}
+
+TEST_F(MessageBarTest, ABarOfAGivenDurationKeepsItWhateverItsLength) {
+    showMessage(&m_window, QString(200, QLatin1Char('a')), std::chrono::seconds(4), std::nullopt);
+    ASSERT_NE(current(), nullptr);
+    m_clock.advance(Millis(3999));
+    EXPECT_NE(current(), nullptr);
+    m_clock.advance(Millis(1));
+    EXPECT_EQ(current(), nullptr);
+}
+
+TEST_F(MessageBarTest, SwipingAsideABarWithAnActionDoesNotRunIt) {
+    int ran = 0;
+    showMessage(&m_window, QStringLiteral("Falló"), std::chrono::seconds(4),
+                MessageAction{QStringLiteral("Usar sistema"), [&] { ++ran; }});
+    MessageBar* bar = current();
+    const QPoint start(bar->width() / 2, bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, start + QPoint(MessageBar::kSwipeDistance, 0));
+    EXPECT_EQ(current(), nullptr);
+    EXPECT_EQ(ran, 0);
+}

@@ -2,16 +2,26 @@
 
 #include "app/router/app_routes.h"
 #include "app/router/router.h"
+#include "app/theme/theme.h"
+#include "app/ui/key_button.h"
+#include "app/ui/plain_label.h"
+#include "app/ui/text_block.h"
 #include "core/async/shared_future.h"
 #include "core/backend/backend_auth.h"
 #include "core/database/app_database.h"
 #include "core/providers.h"
+#include "features/accessibility/data/accessibility.h"
 #include "features/account/platform_admin.h"
-#include "features/sale/sale_services.h"
+#include "features/exchange_rates/data/exchange_rate_providers.h"
+#include "features/features.h"
+#include "features/payments/data/payments_providers.h"
+#include "features/sales/data/sales_providers.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -41,6 +51,7 @@ protected:
     static inline const QString kPassword = QStringLiteral("correct horse");
 
     VeralloAppTest() {
+        registerFeatures();
         anaId = net.backend.addUser(kAna, kPassword);
         betoId = net.backend.addUser(kBeto, kPassword);
         database = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("verallo.sqlite")));
@@ -57,6 +68,8 @@ protected:
         app.reset();
         container.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        VeralloApp::setPlatformTextScaleForTesting(std::nullopt);
+        setTextScale(1.0);
     }
 
     void start() {
@@ -175,23 +188,27 @@ TEST_F(VeralloAppTest, SigningOutClearsTheCachesAndThePendingInvitation) {
 }
 
 TEST_F(VeralloAppTest, AnotherUserStartsWithAnEmptyCart) {
-    const Json kept{
-        {"user", sstr(anaId)},
-        {"lines",
-         Json::array({{{"product_id", "p-1"}, {"name", "Pan"}, {"quantity", "2"}, {"price", "50"}}})}};
+    const Json kept{{"u", sstr(anaId)},
+                    {"d", nullptr},
+                    {"lines", Json::array({Json{{"id", "p-1"},
+                                                {"n", "Pan"},
+                                                {"p", "50"},
+                                                {"q", "2"},
+                                                {"f", false},
+                                                {"d", nullptr},
+                                                {"t", Json::array()}}})}};
     await(database->setValue(QStringLiteral("cart:v1"), qstr(kept.dump())));
     start();
     signIn(kAna);
     ProviderSubscription watching = container->listen(cartProvider, [](const Cart&) {});
     EXPECT_TRUE(runUntil([&] {
         settle();
-        return container->read(cartProvider).lines.size() == 1;
+        return container->read(cartProvider).lines().size() == 1;
     }));
 
     signOut();
     signIn(kBeto);
     settle();
-    EXPECT_EQ(container->read(cartProvider).userId, betoId);
     EXPECT_TRUE(container->read(cartProvider).isEmpty());
 }
 
@@ -213,6 +230,34 @@ TEST_F(VeralloAppTest, EachMembershipStartsSyncingAndAReturnRunsAForcedPass) {
     EXPECT_TRUE(syncRuns.isEmpty());
     app->setApplicationState(Qt::ApplicationActive);
     EXPECT_EQ(syncRuns, QStringList{"b-1:1"});
+}
+
+TEST_F(VeralloAppTest, QtsOwnTextsAreSpanish) {
+    start();
+    EXPECT_EQ(QLocale().language(), QLocale::Spanish);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Deshacer"));
+}
+
+TEST_F(VeralloAppTest, TheTextScaleReachesTheKitsFontsAndButtons) {
+    VeralloApp::setPlatformTextScaleForTesting(1.2);
+    start();
+    app->resize(1280, 800);
+    settle();
+    // Built before the reading aid changes, as the screens on show are.
+    TextBlock title(QStringLiteral("Resumen"), appTextTheme().titleLarge);
+    std::unique_ptr<QLabel> line(plainLabel(QStringLiteral("Ventas de hoy"), appTextTheme().bodyMedium));
+    KeyButton button({.label = QStringLiteral("Entrar"), .onPressed = [] {}});
+    const int buttonWidth = button.sizeHint().width();
+
+    await(container->notifier(accessibilityProvider).setScale(1.3));
+    settle();
+    const double scale = 1.2 * 1.3 * 1.15;
+    EXPECT_NEAR(app->textScale(), scale, 1e-9);
+    EXPECT_EQ(title.style().font.pixelSize(), qRound(20 * scale));
+    EXPECT_EQ(line->font().pixelSize(), qRound(15 * scale));
+    EXPECT_EQ(QApplication::font().pixelSize(), qRound(15 * scale)) << "widgets on the default font";
+    EXPECT_GE(button.sizeHint().width(), buttonWidth + 10) << "the button's text grew with the rest";
 }
 
 struct WidthCase {

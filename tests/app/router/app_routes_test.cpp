@@ -1,11 +1,14 @@
 #include "app/router/app_routes.h"
 
-#include "app/router/placeholder_screens.h"
+#include "app/root/app_registry.h"
+#include "app/router/placeholder_page.h"
+#include "app/ui/key_button.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
 #include "features/account/platform_admin.h"
-#include "features/auth/login_screen.h"
-#include "features/team/join_screen.h"
+#include "features/auth/ui/login_screen.h"
+#include "features/features.h"
+#include "features/team/ui/join_screen.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
 
@@ -93,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 class AppRoutesTest : public ::testing::Test {
 protected:
     AppRoutesTest() {
+        registerFeatures();
         database = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("verallo.sqlite")));
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             backendProvider.overrideWithValue(net.client.get()),
@@ -120,6 +124,9 @@ protected:
         membership.complete(std::nullopt);
         admin.complete(false);
         QCoreApplication::processEvents();
+        // Screens that read the backend (the products list's categories) go on to the database with the
+        // answer: the answers arrive first, then the database drains below.
+        runUntil([this] { return net.client->requestsInFlight() == 0; });
         // Reads the screens started on the database finish first: its worker answers in order.
         for (int i = 0; i < 4; ++i) {
             await(database->getValue(QStringLiteral("drain")));
@@ -246,13 +253,48 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/productos/nuevo", "/productos/nuevo", "placeholder:/productos/nuevo"},
         TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "placeholder:/inventario"},
         TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "placeholder:/mas/catalogo/entrega"},
-        TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "placeholder:/mas/pronto/:titulo"},
+        TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "comingSoonScreen"},
+        TableCase{"/mas/grupo/dinero", "/mas/grupo/dinero", "moreGroupScreen"},
         TableCase{"/mas/letra", "/mas/letra", "accessibilityScreen"},
+        TableCase{"/mas/impresora", "/mas/impresora", "printerScreen"},
         TableCase{"/login", "/inicio", "placeholder:/inicio"},
         // Ids that do not have the expected form never reach a screen.
         TableCase{"/productos/..%2Fetc", "/productos/..%2Fetc", "routerErrorPage"},
         TableCase{"/mas/ajustes/a%20b", "/mas/ajustes/a%20b", "routerErrorPage"},
         TableCase{"/no-existe", "/no-existe", "routerErrorPage"}));
+
+TEST_F(AppRoutesTest, APlaceholderOutsideTheShellOffersAWayBack) {
+    userId = QStringLiteral("u-1");
+    membership.complete(kShop);
+    router().resize(1280, 800);
+    router().show();
+    settle();
+    router().go(QStringLiteral("/mas/avisos"));
+    settle();
+    auto* inShell = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    ASSERT_NE(inShell, nullptr);
+    EXPECT_FALSE(inShell->backButton()->isVisible()) << "the shell's navigation is the way back";
+
+    // What the root opens on its own above everything, as the tutorial of the first run.
+    SharedFuture<std::optional<QVariant>>::start(router().push(QStringLiteral("/tutorial")));
+    settle();
+    auto* pushed = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    ASSERT_NE(pushed, nullptr);
+    ASSERT_TRUE(pushed->backButton()->isVisible());
+    pushed->backButton()->spec().onPressed();
+    settle();
+    EXPECT_EQ(router().currentLocation(), "/mas/avisos");
+
+    // Opened in place of everything, it goes home.
+    router().go(QStringLiteral("/tutorial"));
+    settle();
+    auto* alone = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    ASSERT_NE(alone, nullptr);
+    ASSERT_TRUE(alone->backButton()->isVisible());
+    alone->backButton()->spec().onPressed();
+    settle();
+    EXPECT_EQ(router().currentLocation(), "/inicio");
+}
 
 TEST_F(AppRoutesTest, AnotherNumbersTabBuildsANewScreen) {
     userId = QStringLiteral("u-1");
@@ -275,6 +317,20 @@ TEST_F(AppRoutesTest, AdministrationWaitsForTheCheckBehindTheLoader) {
     EXPECT_EQ(router().currentScreen()->findChild<PlaceholderPage*>(), nullptr);
     admin.complete(false);
     settle();
+    EXPECT_EQ(router().currentLocation(), "/inicio");
+}
+
+TEST_F(AppRoutesTest, EncodedPathsMeetTheRulesOfThePathTheyName) {
+    userId = QStringLiteral("u-1");
+    membership.complete(kShop);
+    router();
+    settle();
+    router().go(QStringLiteral("/%61dmin/estadisticas"));
+    admin.complete(false);
+    settle();
+    EXPECT_EQ(router().currentLocation(), "/inicio");
+
+    router().go(QStringLiteral("/logi%6E"));
     EXPECT_EQ(router().currentLocation(), "/inicio");
 }
 

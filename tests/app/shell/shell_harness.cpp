@@ -1,7 +1,9 @@
 #include "app/shell/shell_harness.h"
 
 #include "app/shell/tab_fade.h"
+#include "core/async/shared_future.h"
 #include "core/errors.h"
+#include "features/updates/ui/update_service.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -44,7 +46,10 @@ ShellHarness::ShellHarness(QSize size, QString initial) {
                    },
                    [this](Router& router, QWidget* branches) -> QWidget* {
                        ShellServices services;
-                       services.showMessage = [this](QWidget*, const QString& text) { messages << text; };
+                       services.afterFirstFrame = [this](QPointer<QWidget> shell) {
+                           SharedFuture<void>::start(reportAndOfferUpdate(
+                               shell, nullptr, [this](QWidget*, const QString& text) { messages << text; }));
+                       };
                        m_shell = new Shell(router, branches, services);
                        return m_shell;
                    }}};

@@ -11,8 +11,8 @@
 #include "app/shell/tab_fade.h"
 #include "app/shortcuts/app_shortcuts.h"
 #include "app/ui/soft_dialog.h"
+#include "app/ui/tour_target.h"
 #include "app/ui/verallo_intro.h"
-#include "features/tour/tour_target.h"
 
 #include "support/event_loop.h"
 

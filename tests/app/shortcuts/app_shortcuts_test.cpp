@@ -118,6 +118,8 @@ TEST(AppShortcuts, KeyEventsToActions) {
         // "/" runs the search slot.
         {"/", {Qt::Key_Slash, {}, "/"}, true, false, H, "search"},
         {"/, slots empty", {Qt::Key_Slash, {}, "/"}, false, false, I, ""},
+        {"keypad /", {Qt::Key_Slash, keypad, "/"}, true, false, I, ""},
+        {"Shift+keypad /", {Qt::Key_Slash, shift | keypad, "/"}, true, false, I, ""},
         {"/ while typing", {Qt::Key_Slash, {}, "/"}, true, true, I, ""},
         // Letters switch destinations, only outside fields.
         {"I", {Qt::Key_I, {}, "i"}, true, false, H, "item 0"},

@@ -250,3 +250,19 @@ TEST_F(KeyButtonTest, AScreenReaderPressRunsTheActionWithoutTheCue) {
     node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(events, (std::vector<std::string>{"action"}));
 }
+
+TEST_F(KeyButtonTest, TabReachesAButtonWithAnActionAndSpaceOrEnterTapsIt) {
+    KeyButton button({.label = QStringLiteral("Agregar"), .onPressed = action()});
+    button.show();
+    EXPECT_EQ(button.focusPolicy(), Qt::TabFocus);
+    button.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&button, Qt::Key_Space);
+    QTest::keyClick(&button, Qt::Key_Return);
+    EXPECT_EQ(events, (std::vector<std::string>{"cue", "action", "cue", "action"}));
+
+    // Without an action there is nothing to reach.
+    button.setOnPressed(nullptr);
+    EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(events.size(), 4u);
+}

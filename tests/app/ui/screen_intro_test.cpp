@@ -1,7 +1,9 @@
+#include "app/state/intro_store.h"
 #include "app/theme/theme.h"
 #include "app/ui/animated_size.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/screen_intro.h"
+#include "app/ui/text_block.h"
 #include "core/database/app_database.h"
 #include "support/event_loop.h"
 
@@ -28,7 +30,7 @@ protected:
     }
     void TearDown() override { close(); }
 
-    void open() { m_db = std::make_unique<AppDatabase>(m_dir.filePath(QStringLiteral("verallo.sqlite"))); }
+    void open() { m_db = std::make_shared<AppDatabase>(m_dir.filePath(QStringLiteral("verallo.sqlite"))); }
     void close() {
         if (m_db)
             test::await(m_db->close());
@@ -37,11 +39,10 @@ protected:
     // A new intro on screen, once it has read its state.
     std::unique_ptr<ScreenIntro> intro(const QString& id = QStringLiteral("productos"),
                                        std::optional<QString> help = QStringLiteral("crear-producto")) {
-        auto created =
-            std::make_unique<ScreenIntro>(m_db.get(), id, VrIcons::inventory, QStringLiteral("Productos"),
-                                          QStringLiteral("Aquí puedes agregar y organizar todo lo "
-                                                         "que vendes"),
-                                          std::move(help));
+        auto created = std::make_unique<ScreenIntro>(
+            id, VrIcons::inventory, QStringLiteral("Productos"),
+            QStringLiteral("Aquí puedes agregar y organizar todo lo que vendes"), std::move(help));
+        keepInStore(created.get(), m_db);
         created->resize(360, 10);
         created->show();
         EXPECT_TRUE(test::runUntil([&] { return created->state() != State::Unknown; }));
@@ -56,7 +57,7 @@ protected:
     void settle() { test::await(m_db->customSelect(QStringLiteral("SELECT 1"))); }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<AppDatabase> m_db;
+    std::shared_ptr<AppDatabase> m_db;
 };
 
 } // namespace
@@ -112,11 +113,24 @@ TEST_F(ScreenIntroTest, DismissingHidesAtOnceEvenWhenTheStoreCannotBeWritten) {
     EXPECT_EQ(shown->state(), State::Hidden);
 }
 
+TEST_F(ScreenIntroTest, AChoiceMadeBeforeTheStoredOneIsReadStands) {
+    ScreenIntro early(QStringLiteral("productos"), VrIcons::inventory, QStringLiteral("Productos"),
+                      QStringLiteral("Texto"));
+    keepInStore(&early, m_db);
+    early.setHidden(true);
+    settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(early.state(), State::Hidden);
+    EXPECT_EQ(stored(QStringLiteral("productos")), QStringLiteral("1"));
+}
+
 TEST_F(ScreenIntroTest, AnUnreadableStoreCountsAsShown) {
     close();
     EXPECT_EQ(intro()->state(), State::Shown);
-    ScreenIntro noDatabase(nullptr, QStringLiteral("x"), VrIcons::inventory, QStringLiteral("T"),
+    ScreenIntro noDatabase(QStringLiteral("x"), VrIcons::inventory, QStringLiteral("T"),
                            QStringLiteral("Texto"));
+    EXPECT_EQ(noDatabase.state(), State::Unknown) << "until its choice is given, it takes no space";
+    keepInStore(&noDatabase, nullptr);
     EXPECT_EQ(noDatabase.state(), State::Shown);
     open();
 }
@@ -144,4 +158,19 @@ TEST_F(ScreenIntroTest, EverySizeChangeTakesTheSameTimeEvenUnderReducedMotion) {
     box->animation()->setCurrentTime(ScreenIntro::kResizeMs);
     EXPECT_GT(box->shownHeight(), 0);
     EXPECT_LT(box->shownHeight(), open);
+}
+
+TEST_F(ScreenIntroTest, ItsTextsFollowASwitchOfTheme) {
+    applyTheme(buildTheme(Brightness::Light, false));
+    auto shown = intro();
+    const QColor light = appTextTheme().bodyMedium.color;
+    applyTheme(buildTheme(Brightness::Dark, false));
+    QCoreApplication::processEvents();
+    const auto texts = shown->findChildren<TextBlock*>();
+    ASSERT_EQ(texts.size(), 3);
+    for (const TextBlock* text : texts) {
+        EXPECT_NE(text->style().color, light);
+        EXPECT_EQ(text->style().color, appTextTheme().bodyMedium.color);
+    }
+    applyTheme(buildTheme(Brightness::Light, false));
 }

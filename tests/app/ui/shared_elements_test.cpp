@@ -269,6 +269,23 @@ TEST_F(SharedElementsTest, GroupedSectionDividesOnlyBetweenRows) {
     EXPECT_EQ(three.dividerCount(), 2);
 }
 
+TEST_F(SharedElementsTest, GroupedSectionTextsFollowASwitchOfTheme) {
+    applyTheme(buildTheme(Brightness::Light, false));
+    GroupedSection section({new QLabel(QStringLiteral("Tema"))}, true, QStringLiteral("Apariencia"),
+                           QStringLiteral("Se guarda en este equipo."));
+    section.show();
+    const auto texts = section.findChildren<TextBlock*>();
+    ASSERT_EQ(texts.size(), 2);
+    const QColor light = texts[0]->style().color;
+    applyTheme(buildTheme(Brightness::Dark, false));
+    QCoreApplication::processEvents();
+    for (const TextBlock* text : texts) {
+        EXPECT_NE(text->style().color, light);
+        EXPECT_EQ(text->style().color, appTextTheme().bodySmall.color);
+    }
+    applyTheme(buildTheme(Brightness::Light, false));
+}
+
 TEST_F(SharedElementsTest, StatCardUpdatesItsFigureInPlace) {
     StatCard card(QStringLiteral("Ventas de hoy"), QStringLiteral("1.250 CUP"), QStringLiteral("12 tickets"));
     card.show();

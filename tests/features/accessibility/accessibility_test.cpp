@@ -1,4 +1,4 @@
-#include "features/accessibility/accessibility.h"
+#include "features/accessibility/data/accessibility.h"
 
 #include "core/database/app_database.h"
 #include "core/errors.h"

@@ -2,7 +2,7 @@
 #include "core/backend/google_id_token_source.h"
 #include "core/errors.h"
 #include "core/time/clock.h"
-#include "features/auth/auth_messages.h"
+#include "features/auth/ui/auth_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "login_fixture.h"
 
-#include "features/auth/password_help_card.h"
+#include "features/auth/ui/password_help_card.h"
 
 #include <QCheckBox>
 

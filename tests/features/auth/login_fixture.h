@@ -10,8 +10,9 @@
 #include "core/backend/session_store.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
+#include "core/providers.h"
 #include "core/time/clock.h"
-#include "features/auth/login_screen.h"
+#include "features/auth/ui/login_screen.h"
 #include "support/backend/account_procedures.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/test_backend.h"
@@ -60,6 +61,8 @@ protected:
     TestBackend& backend = net.backend;
     std::unique_ptr<BackendClient>& client = net.client;
     std::shared_ptr<AppDatabase> database;
+    // What the router gives the screen: the client and the database.
+    std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<LoginScreen> screen;
     QString userId;
     int authChanges = 0;
@@ -76,6 +79,7 @@ protected:
 
     void TearDown() override {
         screen.reset();
+        container.reset();
         backend.releaseHangingConnections();
         authSubscription.cancel();
         client.reset();
@@ -85,11 +89,21 @@ protected:
     LoginScreen& open(int width = 420, int height = 800, LoginScreenOptions options = {}) {
         if (!options.googleAvailable)
             options.googleAvailable = true;
-        screen = std::make_unique<LoginScreen>(*client, database, std::move(options));
+        screen.reset();
+        screen = std::make_unique<LoginScreen>(containerOver(database), std::move(options));
         screen->resize(width, height);
         screen->show();
         EXPECT_TRUE(runUntil([&] { return screen->isOpened(); }));
         return *screen;
+    }
+
+    // A container handing out the client and `over`, in place of the last one.
+    ProviderContainer& containerOver(std::shared_ptr<AppDatabase> over) {
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            backendProvider.overrideWithValue(client.get()),
+            databaseProvider.overrideWithValue(std::move(over)),
+        });
+        return *container;
     }
 
     std::optional<QString> value(const QString& key) { return await(database->getValue(key)); }

@@ -3,8 +3,7 @@
 #include "app/ui/shake.h"
 #include "core/feedback/feedback.h"
 #include "features/auth/auth_keys.h"
-#include "features/auth/password_help_card.h"
-#include "features/team/team_keys.h"
+#include "features/auth/ui/password_help_card.h"
 #include "support/fake_update_service.h"
 
 #include <QCheckBox>
@@ -378,11 +377,13 @@ TEST_F(LoginTest, ClosingTheScreenOrDroppingTheDatabaseWhileAReadIsOutIsHarmless
         const std::weak_ptr<AppDatabase> watched = database;
 
         // The constructor sends the first read; no event has been handled yet, so its answer is still out.
-        screen = std::make_unique<LoginScreen>(*client, database, LoginScreenOptions{true, {}});
+        screen = std::make_unique<LoginScreen>(containerOver(database), LoginScreenOptions{true, {}});
         if (c.closeScreen)
             screen.reset();
-        if (c.dropDatabase)
+        if (c.dropDatabase) {
             database.reset();
+            container.reset();
+        }
 
         if (!c.closeScreen) {
             screen->show();
@@ -398,6 +399,8 @@ TEST_F(LoginTest, ClosingTheScreenOrDroppingTheDatabaseWhileAReadIsOutIsHarmless
             await(client->auth().signOut());
             screen.reset();
         }
+        // Whoever handed the database over lets go of it with the screen.
+        container.reset();
         const long expectedOwners = database ? 1 : 0;
         EXPECT_TRUE(runUntil([&] { return watched.use_count() == expectedOwners; }))
             << "owners left: " << watched.use_count();

@@ -1,8 +1,8 @@
 #include "login_fixture.h"
 
 #include "features/auth/auth_keys.h"
-#include "features/auth/password_help_card.h"
-#include "features/auth/recover_password_sheet.h"
+#include "features/auth/ui/password_help_card.h"
+#include "features/auth/ui/recover_password_sheet.h"
 
 #include <QLineEdit>
 

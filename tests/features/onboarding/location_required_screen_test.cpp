@@ -1,8 +1,8 @@
 #include "app/router/router.h"
 #include "app/ui/key_button.h"
 #include "features/catalog/ui/location_picker.h"
-#include "features/onboarding/business_setup.h"
-#include "features/onboarding/location_required_screen.h"
+#include "features/onboarding/data/business_setup.h"
+#include "features/onboarding/ui/location_required_screen.h"
 #include "onboarding_fixture.h"
 
 #include <QShortcut>

@@ -1,7 +1,7 @@
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "core/errors.h"
-#include "features/onboarding/membership_error_screen.h"
+#include "features/onboarding/ui/membership_error_screen.h"
 #include "onboarding_fixture.h"
 
 using namespace verallo;

@@ -2,7 +2,7 @@
 
 #include "app/messages/message_bar.h"
 #include "core/providers/providers_fixture.h"
-#include "features/catalog/geo/cuba_geo.h"
+#include "features/catalog/data/cuba_geo.h"
 #include "support/backend/onboarding_procedures.h"
 
 #include <QAbstractItemView>

@@ -6,9 +6,9 @@
 #include "core/database/app_database.h"
 #include "features/accessibility/accessibility_keys.h"
 #include "features/catalog/ui/location_picker.h"
-#include "features/onboarding/business_setup.h"
-#include "features/onboarding/onboarding_screen.h"
-#include "features/team/invite_code_dialog.h"
+#include "features/onboarding/data/business_setup.h"
+#include "features/onboarding/ui/onboarding_screen.h"
+#include "features/team/ui/invite_code_dialog.h"
 #include "onboarding_fixture.h"
 
 #include <QLineEdit>

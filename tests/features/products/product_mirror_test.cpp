@@ -181,7 +181,8 @@ TEST_F(ProductMirrorTest, StockWatchCoalescesABurstOfKeyValueWrites) {
             std::this_thread::yield();
     })));
     for (int i = 0; i < 20; ++i)
-        writes.push_back(SharedFuture<void>::start(db().setValue("cart:v1", QString::number(i))));
+        writes.push_back(
+            SharedFuture<void>::start(db().setValue(QStringLiteral("draft"), QString::number(i))));
     auto last = SharedFuture<qint64>::start(db().enqueue(OutboxOpChanges::insert(
         "last", "b1", "u1", "create_sale", sale("p1", "1"), m_clock.now(), m_clock.now())));
     release = true;

@@ -81,7 +81,7 @@ TEST(TierUnitPrice, PicksTheLargestCheaperTierAtOrBelowTheQuantity) {
         int price;
     };
     for (const Row row : {Row{1, 180}, Row{6, 160}, Row{11, 160}, Row{12, 140}, Row{30, 140}})
-        EXPECT_EQ(tierUnitPrice(Decimal(180), tiers, Decimal(row.quantity)), Decimal(row.price))
+        EXPECT_EQ(effectivePrice(Decimal(180), tiers, Decimal(row.quantity)), Decimal(row.price))
             << row.quantity;
 }
 

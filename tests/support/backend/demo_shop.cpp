@@ -84,9 +84,49 @@ DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString&
     }
     backend.setTable(QStringLiteral("products"), products);
 
+    // Two catalogue orders wait for the owner, so the hub's orders row shows its count.
+    Json orders = Json::array();
+    for (const char* customer : {"Marta", "Luis"})
+        orders.push_back(Json{{"id", newId()},
+                              {"business_id", business},
+                              {"status", "pending"},
+                              {"customer_name", customer},
+                              {"created_at", created}});
+    backend.setTable(QStringLiteral("catalog_orders"), orders);
+
     backend.registerProcedure(QStringLiteral("is_platform_admin"),
                               [](const Json&, const RequestContext&) { return Json(false); });
     return shop;
+}
+
+void seedDemoRates(TestBackend& backend, const DemoShop& shop) {
+    const std::string business = sstr(shop.businessId);
+    const std::string fetched = "2026-11-01T09:00:00.000Z";
+    backend.setTable(QStringLiteral("exchange_rates"), Json::array({Json{{"business_id", business},
+                                                                         {"currency", "USD"},
+                                                                         {"quote", "CUP"},
+                                                                         {"value", 410},
+                                                                         {"rate_id", newId()},
+                                                                         {"mode", "auto"},
+                                                                         {"source", "eltoque"},
+                                                                         {"source_timestamp", fetched},
+                                                                         {"fetched_at", fetched},
+                                                                         {"stale", false}},
+                                                                    Json{{"business_id", business},
+                                                                         {"currency", "EUR"},
+                                                                         {"quote", "CUP"},
+                                                                         {"value", 450},
+                                                                         {"rate_id", newId()},
+                                                                         {"mode", "manual"},
+                                                                         {"source", "manual"},
+                                                                         {"source_timestamp", nullptr},
+                                                                         {"fetched_at", fetched},
+                                                                         {"stale", false}}}));
+    backend.setTable(QStringLiteral("market_rates"),
+                     Json::array({Json{{"currency", "USD"}, {"value", 415}}}));
+    for (Json& row : backend.table(QStringLiteral("businesses")))
+        if (row.value("id", Json()) == business)
+            row["settings"]["payment_methods"] = Json::array({"cup_cash", "cup_transfer", "usd_cash", "eur"});
 }
 
 } // namespace verallo

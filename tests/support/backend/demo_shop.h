@@ -14,7 +14,12 @@ struct DemoShop {
     QString businessId;
 };
 
-// Fills `backend` with one business, `email` as its admin member, a few categories and products.
+// Fills `backend` with one business, `email` as its admin member, a few categories and products, and two
+// pending catalogue orders.
 DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString& password);
+
+// Gives the shop an automatic dollar rate and a manual euro rate, and the market a dollar value to refresh
+// to. Apart from the shop itself: tests of the rate download set the rates they need.
+void seedDemoRates(TestBackend& backend, const DemoShop& shop);
 
 } // namespace verallo

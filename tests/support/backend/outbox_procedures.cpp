@@ -1,14 +1,19 @@
 #include "support/backend/outbox_procedures.h"
 
+#include "core/errors.h"
 #include "core/json/json_decimal.h"
 #include "core/money/decimal.h"
+#include "core/money/pay_method.h"
 #include "support/backend/test_backend.h"
 
 #include <QDateTime>
 #include <QUuid>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace verallo {
 
@@ -102,24 +107,54 @@ void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const 
                         {"created_at", nowIso(backend)}});
 }
 
-// The unit price for a quantity: among the tiers at or below the quantity whose price is under the base
-// price, the one with the largest minimum (the last of equal minimums); else the base price.
+// The unit price for a quantity, by the server's tier rule: of the tiers whose minimum is at most the
+// quantity and whose price is below the normal one, the largest minimum (the last of equal ones). Written
+// here and not taken from the application: a server that shared the client's rule could not catch the client
+// getting it wrong. (The test backend links the core alone.)
 Decimal tierPrice(const Json& product, const Decimal& quantity) {
     const Decimal base = decimalFromJson(product.value("price_cup", Json(0)));
-    Decimal best = base;
-    std::optional<Decimal> bestMin;
     const Json tiers = product.value("price_tiers", Json::array());
-    if (!tiers.is_array())
-        return base;
-    for (const Json& tier : tiers) {
-        const Decimal min = decimalFromJson(tier.value("min_quantity", Json(0)));
-        const Decimal price = decimalFromJson(tier.value("unit_price_cup", Json(0)));
-        if (min > quantity || (bestMin && min < *bestMin) || !(price < base))
-            continue;
-        best = price;
-        bestMin = min;
-    }
-    return best;
+    Decimal price = base;
+    std::optional<Decimal> chosenMin;
+    if (tiers.is_array())
+        for (const Json& tier : tiers) {
+            const Decimal min = decimalFromJson(tier.value("min_quantity", Json(0)));
+            const Decimal unit = decimalFromJson(tier.value("unit_price_cup", Json(0)));
+            if (min <= quantity && unit < base && (!chosenMin || min >= *chosenMin)) {
+                price = unit;
+                chosenMin = min;
+            }
+        }
+    return price;
+}
+
+// A call whose named parameters match no signature of the function: what PostgREST answers.
+RpcError noSuchSignature(const char* procedure) {
+    return RpcError(
+        404, Json{{"code", "PGRST202"},
+                  {"message", sstr(QStringLiteral("Could not find the function public.%1 with the given "
+                                                  "parameters")
+                                       .arg(QLatin1String(procedure)))},
+                  {"details", nullptr},
+                  {"hint", nullptr}});
+}
+
+// Refuses, as the server does, a call that lacks one of `required` or names a parameter outside `required`
+// and `optional` (parameters the function declares with a default).
+Procedure declared(const char* procedure, std::vector<const char*> required,
+                   std::vector<const char*> optional, Procedure body) {
+    return [=](const Json& params, const RequestContext& context) -> Json {
+        for (const auto& [key, value] : params.items()) {
+            const auto named = [&key = key](const char* name) { return key == name; };
+            if (std::none_of(required.begin(), required.end(), named) &&
+                std::none_of(optional.begin(), optional.end(), named))
+                throw noSuchSignature(procedure);
+        }
+        for (const char* name : required)
+            if (!params.contains(name))
+                throw noSuchSignature(procedure);
+        return body(params, context);
+    };
 }
 
 // Keeps the first answer of every idempotency key, per procedure.
@@ -157,10 +192,33 @@ Json* findSale(TestBackend& backend, const QString& business, const char* field,
 // Sale numbers run per business; counted once, then kept, so numbering stays cheap for long runs.
 using SaleNumbers = std::map<std::string, int>;
 
+// The rate ids the business has had: a sale queued offline may name one replaced since.
+bool knownRate(TestBackend& backend, const std::string& business, const Json& rateId) {
+    if (!rateId.is_string())
+        return false;
+    for (const char* table : {"exchange_rates", "exchange_rate_history"})
+        for (const Json& rate : backend.table(QLatin1String(table)))
+            if (rate.value("business_id", Json()) == business && rate.value("rate_id", Json()) == rateId)
+                return true;
+    return false;
+}
+
+Decimal amountParam(const Json& params, const char* key) {
+    try {
+        const Decimal amount = decimalFromJson(params.value(key, Json(0)));
+        if (amount.isNegative())
+            throw RpcError::business(QStringLiteral("INVALID_DISCOUNT"));
+        return amount;
+    } catch (const FormatException&) {
+        throw RpcError::business(QStringLiteral("INVALID_DISCOUNT"));
+    }
+}
+
 Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& context) {
     TestBackend& backend = context.backend;
     const QString role = requireMember(params, context);
     const QString business = text(params, "p_business");
+    const std::string businessKey = sstr(business);
     const bool allowNegative = params.value("p_allow_negative", false) == true;
     if (allowNegative && role != QLatin1String("admin"))
         throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
@@ -177,6 +235,22 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
             throw RpcError::business(QStringLiteral("INVALID_SOLD_AT"));
     }
 
+    const Json method = params.value("p_payment_method", Json("cup_cash"));
+    if (!method.is_string() || !payMethodOf(qstr(method.get<std::string>())))
+        throw RpcError::business(QStringLiteral("INVALID_PAYMENT_METHOD"));
+    const Json paymentStatus = params.value("p_payment_status", Json("paid"));
+    if (paymentStatus != "paid" && paymentStatus != "pending")
+        throw RpcError::business(QStringLiteral("INVALID_PAYMENT_METHOD"));
+    const Json rateId = params.value("p_exchange_rate_id", Json());
+    if (!rateId.is_null() && !knownRate(backend, businessKey, rateId))
+        throw RpcError::business(QStringLiteral("INVALID_EXCHANGE_RATE"));
+    const Json rates = params.value("p_rates", Json::object());
+    if (!rates.is_object())
+        throw RpcError::business(QStringLiteral("INVALID_EXCHANGE_RATE"));
+    for (const auto& [currency, id] : rates.items())
+        if (!knownRate(backend, businessKey, id))
+            throw RpcError::business(QStringLiteral("INVALID_EXCHANGE_RATE"));
+
     const Json items = params.value("p_items", Json::array());
     if (!items.is_array() || items.empty())
         throw RpcError::business(QStringLiteral("EMPTY_CART"));
@@ -185,7 +259,7 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
 
     // Everything is checked before any stock moves.
     std::vector<std::pair<Json*, Decimal>> moves;
-    Decimal total = 0;
+    Decimal subtotal = 0;
     for (const Json& item : items) {
         const Decimal quantity = positiveQuantity(item);
         Json* product = &existingProduct(backend, business, text(item, "product_id"));
@@ -194,6 +268,10 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
         const Decimal price = tierPrice(*product, quantity);
         if (decimalParam(item, "expected_unit_price_cup") != price)
             throw RpcError::business(QStringLiteral("PRICE_CHANGED"));
+        const Decimal gross = (quantity * price).round(2);
+        const Decimal lineDiscount = amountParam(item, "discount_cup");
+        if (lineDiscount > gross)
+            throw RpcError::business(QStringLiteral("INVALID_DISCOUNT"));
         Decimal wanted = quantity;
         for (const auto& [other, q] : moves)
             if (other == product)
@@ -201,11 +279,13 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
         if (!allowNegative && decimalFromJson(product->value("stock_quantity", Json(0))) < wanted)
             throw RpcError::business(QStringLiteral("INSUFFICIENT_STOCK"));
         moves.emplace_back(product, quantity);
-        total += quantity * price;
+        subtotal += gross - lineDiscount;
     }
+    const Decimal orderDiscount = amountParam(params, "p_discount_cup");
+    if (orderDiscount > subtotal)
+        throw RpcError::business(QStringLiteral("INVALID_DISCOUNT"));
 
     Json& sales = backend.table(QStringLiteral("sales"));
-    const std::string businessKey = sstr(business);
     auto counted = numbers.find(businessKey);
     if (counted == numbers.end()) {
         int existing = 0;
@@ -220,70 +300,134 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
     for (auto& [product, quantity] : moves)
         moveStock(backend, *product, -quantity, "sale", qstr(saleId));
     sales.push_back(Json{{"id", saleId},
-                         {"business_id", sstr(business)},
+                         {"business_id", businessKey},
                          {"sale_number", saleNumber},
                          {"idempotency_key", sstr(key)},
                          {"user_id", sstr(context.userId)},
                          {"origin", sstr(origin)},
                          {"sold_at", sstr(soldAt.toUTC().toString(Qt::ISODateWithMs))},
+                         {"created_at", nowIso(backend)},
                          {"items", items},
-                         {"total_cup", number(total)},
-                         {"payment_method", params.value("p_payment_method", Json())},
-                         {"payment_status", params.value("p_payment_status", Json("paid"))},
+                         {"subtotal_cup", number(subtotal)},
+                         {"discount_cup", number(orderDiscount)},
+                         {"total_cup", number(subtotal - orderDiscount)},
+                         {"payment_method", method},
+                         {"payment_status", paymentStatus},
+                         {"notes", params.value("p_notes", Json())},
+                         {"exchange_rate_id", rateId},
+                         {"rates", rates},
+                         {"collected_by", nullptr},
+                         {"collected_at", nullptr},
                          {"status", "completed"}});
     return Json{{"sale_id", saleId}, {"sale_number", saleNumber}};
 }
 
+// How long after the server recorded a sale its seller may still undo it.
+constexpr qint64 kUndoWindowSeconds = 600;
+// How long after a collection the collector may still revert it.
+constexpr qint64 kUncollectWindowSeconds = 86400;
+
+QDateTime serverTime(const Json& row, const char* key) {
+    return QDateTime::fromString(qstr(row.value(key, std::string())), Qt::ISODateWithMs);
+}
+
 Json undoSale(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
+    const QString role = requireMember(params, context);
     TestBackend& backend = context.backend;
     const QString business = text(params, "p_business");
     Json* sale = findSale(backend, business, "idempotency_key", text(params, "p_idempotency_key"));
     if (!sale)
         throw RpcError::business(QStringLiteral("SALE_NOT_FOUND"));
-    if ((*sale)["status"] != "undone") {
-        for (const Json& item : (*sale)["items"])
-            if (Json* product = productRow(backend, business, text(item, "product_id")))
-                moveStock(backend, *product, decimalParam(item, "quantity"), "undo",
-                          qstr((*sale)["id"].get<std::string>()));
-        (*sale)["status"] = "undone";
-    }
+    if ((*sale)["status"] == "undone")
+        return Json{{"sale_id", (*sale)["id"]}, {"undone", true}};
+    if (role != QLatin1String("admin") && (*sale)["user_id"] != sstr(context.userId))
+        throw RpcError::business(QStringLiteral("NOT_YOUR_SALE"), 403);
+    if (serverTime(*sale, "created_at").secsTo(backend.clock().now()) > kUndoWindowSeconds)
+        throw RpcError::business(QStringLiteral("UNDO_EXPIRED"));
+    for (const Json& item : (*sale)["items"])
+        if (Json* product = productRow(backend, business, text(item, "product_id")))
+            moveStock(backend, *product, decimalParam(item, "quantity"), "undo",
+                      qstr((*sale)["id"].get<std::string>()));
+    (*sale)["status"] = "undone";
     return Json{{"sale_id", (*sale)["id"]}, {"undone", true}};
 }
 
-Procedure paymentStatus(const char* status) {
-    return [status](const Json& params, const RequestContext& context) -> Json {
-        requireMember(params, context);
-        Json* sale = findSale(context.backend, text(params, "p_business"), "id", text(params, "p_sale"));
-        if (!sale)
-            throw RpcError::business(QStringLiteral("SALE_NOT_FOUND"));
-        // Setting a state is idempotent by nature.
-        (*sale)["payment_status"] = status;
-        return Json{{"sale_id", (*sale)["id"]}, {"payment_status", status}};
-    };
+// A completed sale of the business by its server id.
+Json& completedSale(const Json& params, const RequestContext& context) {
+    Json* sale = findSale(context.backend, text(params, "p_business"), "id", text(params, "p_sale"));
+    if (!sale)
+        throw RpcError::business(QStringLiteral("SALE_NOT_FOUND"));
+    if ((*sale)["status"] != "completed")
+        throw RpcError::business(QStringLiteral("SALE_NOT_COMPLETED"));
+    return *sale;
 }
+
+Json collectSale(const Json& params, const RequestContext& context) {
+    requireMember(params, context);
+    Json& sale = completedSale(params, context);
+    // Collecting a sale that is already paid changes nothing: a repeated collection is harmless.
+    if (sale["payment_status"] == "pending") {
+        sale["payment_status"] = "paid";
+        sale["collected_by"] = sstr(context.userId);
+        sale["collected_at"] = nowIso(context.backend);
+    }
+    return Json{{"sale_id", sale["id"]}, {"payment_status", sale["payment_status"]}};
+}
+
+Json uncollectSale(const Json& params, const RequestContext& context) {
+    const QString role = requireMember(params, context);
+    Json& sale = completedSale(params, context);
+    if (sale["payment_status"] == "pending")
+        return Json{{"sale_id", sale["id"]}, {"payment_status", "pending"}};
+    if (sale.value("collected_by", Json()).is_null())
+        throw RpcError::business(QStringLiteral("NOT_COLLECTED"));
+    if (role != QLatin1String("admin") && sale["collected_by"] != sstr(context.userId))
+        throw RpcError::business(QStringLiteral("NOT_YOUR_COLLECTION"), 403);
+    if (serverTime(sale, "collected_at").secsTo(context.backend.clock().now()) > kUncollectWindowSeconds)
+        throw RpcError::business(QStringLiteral("UNCOLLECT_EXPIRED"));
+    sale["payment_status"] = "pending";
+    sale["collected_by"] = nullptr;
+    sale["collected_at"] = nullptr;
+    return Json{{"sale_id", sale["id"]}, {"payment_status", "pending"}};
+}
+
+} // namespace
+
+void replaceRate(TestBackend& backend, Json rate) {
+    Json& rates = backend.table(QStringLiteral("exchange_rates"));
+    Json& history = backend.table(QStringLiteral("exchange_rate_history"));
+    Json kept = Json::array();
+    for (const Json& existing : rates) {
+        if (existing.value("business_id", Json()) == rate["business_id"] &&
+            existing.value("currency", Json()) == rate["currency"])
+            history.push_back(existing);
+        else
+            kept.push_back(existing);
+    }
+    kept.push_back(std::move(rate));
+    rates = std::move(kept);
+}
+
+namespace {
 
 Json setManualRate(const Json& params, const RequestContext& context) {
     if (requireMember(params, context) != QLatin1String("admin"))
         throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
     const Decimal value = decimalParam(params, "p_cup_per_usd");
-    Json& rates = context.backend.table(QStringLiteral("exchange_rates"));
-    const std::string business = sstr(text(params, "p_business"));
-    Json kept = Json::array();
-    for (const Json& rate : rates)
-        if (rate.value("business_id", Json()) != business || rate.value("currency", Json()) != "USD")
-            kept.push_back(rate);
+    if (!(value > Decimal(0)))
+        throw RpcError::business(QStringLiteral("INVALID_EXCHANGE_RATE"));
     const Json effectiveAt = params.value("p_effective_at", Json());
     const std::string at = effectiveAt.is_string() ? effectiveAt.get<std::string>() : nowIso(context.backend);
-    kept.push_back(Json{{"business_id", business},
-                        {"currency", "USD"},
-                        {"value", number(value)},
-                        {"rate_id", sstr(text(params, "p_id"))},
-                        {"source", "manual"},
-                        {"source_timestamp", at},
-                        {"fetched_at", at},
-                        {"stale", false}});
-    rates = kept;
+    replaceRate(context.backend, Json{{"business_id", sstr(text(params, "p_business"))},
+                                      {"currency", "USD"},
+                                      {"quote", "CUP"},
+                                      {"value", number(value)},
+                                      {"rate_id", sstr(text(params, "p_id"))},
+                                      {"mode", "manual"},
+                                      {"source", "manual"},
+                                      {"source_timestamp", at},
+                                      {"fetched_at", at},
+                                      {"stale", false}});
     return Json{{"rate_id", sstr(text(params, "p_id"))}};
 }
 
@@ -426,32 +570,59 @@ Procedure stockChange(const char* field, const char* reason) {
 Json businessRates(const Json& params, const RequestContext& context) {
     requireMember(params, context);
     const std::string business = sstr(text(params, "p_business"));
+    Json settings = businessSettings(context.backend, business);
     Json rates = Json::array();
     for (const Json& rate : context.backend.table(QStringLiteral("exchange_rates")))
         if (rate.value("business_id", Json()) == business) {
             Json copy = rate;
             copy.erase("business_id");
+            if (!copy.contains("quote"))
+                copy["quote"] = settings["base_currency"];
             rates.push_back(copy);
         }
-    return Json{{"rates", rates}};
+    return Json{{"settings", settings}, {"rates", rates}};
 }
 
 } // namespace
 
+Json businessSettings(TestBackend& backend, const std::string& businessId) {
+    Json settings{
+        {"base_currency", "CUP"},       {"payment_methods", Json::array({"cup_cash", "cup_transfer"})},
+        {"usd_rate_mode", "auto"},      {"eur_rate_mode", "manual"},
+        {"share_products", false},      {"sellers_can_receive", false},
+        {"sellers_can_withdraw", false}};
+    for (const Json& business : backend.table(QStringLiteral("businesses")))
+        if (business.value("id", Json()) == businessId && business.value("settings", Json()).is_object())
+            for (const auto& [key, value] : business["settings"].items())
+                if (settings.contains(key))
+                    settings[key] = value;
+    return settings;
+}
+
 void installOutboxProcedures(TestBackend& backend) {
     KeyStore keys;
     auto numbers = std::make_shared<SaleNumbers>();
-    backend.registerProcedure(QStringLiteral("create_sale"),
-                              keys.wrap(QStringLiteral("create_sale"), "p_idempotency_key",
-                                        [numbers](const Json& params, const RequestContext& context) {
-                                            return createSale(*numbers, params, context);
-                                        }));
-    backend.registerProcedure(QStringLiteral("undo_sale"),
-                              keys.wrap(QStringLiteral("undo_sale"), "p_idempotency_key", undoSale));
-    backend.registerProcedure(QStringLiteral("collect_sale"), paymentStatus("paid"));
-    backend.registerProcedure(QStringLiteral("uncollect_sale"), paymentStatus("pending"));
+    backend.registerProcedure(
+        QStringLiteral("create_sale"),
+        declared("create_sale", {"p_business", "p_idempotency_key", "p_items"},
+                 {"p_discount_cup", "p_payment_method", "p_payment_status", "p_notes", "p_exchange_rate_id",
+                  "p_sold_at", "p_rates", "p_origin", "p_allow_negative"},
+                 keys.wrap(QStringLiteral("create_sale"), "p_idempotency_key",
+                           [numbers](const Json& params, const RequestContext& context) {
+                               return createSale(*numbers, params, context);
+                           })));
+    backend.registerProcedure(
+        QStringLiteral("undo_sale"),
+        declared("undo_sale", {"p_business", "p_idempotency_key"}, {},
+                 keys.wrap(QStringLiteral("undo_sale"), "p_idempotency_key", undoSale)));
+    backend.registerProcedure(QStringLiteral("collect_sale"),
+                              declared("collect_sale", {"p_business", "p_sale"}, {}, collectSale));
+    backend.registerProcedure(QStringLiteral("uncollect_sale"),
+                              declared("uncollect_sale", {"p_business", "p_sale"}, {}, uncollectSale));
     backend.registerProcedure(QStringLiteral("set_manual_rate"),
-                              keys.wrap(QStringLiteral("set_manual_rate"), "p_id", setManualRate));
+                              declared("set_manual_rate", {"p_business", "p_cup_per_usd", "p_id"},
+                                       {"p_effective_at"},
+                                       keys.wrap(QStringLiteral("set_manual_rate"), "p_id", setManualRate)));
     backend.registerProcedure(QStringLiteral("start_shift"),
                               keys.wrap(QStringLiteral("start_shift"), "p_id", startShift));
     backend.registerProcedure(QStringLiteral("close_shift"),
@@ -468,7 +639,8 @@ void installOutboxProcedures(TestBackend& backend) {
     backend.registerProcedure(QStringLiteral("adjust_inventory"),
                               keys.wrap(QStringLiteral("adjust_inventory"), "p_idempotency_key",
                                         stockChange("p_delta", "adjustment")));
-    backend.registerProcedure(QStringLiteral("business_rates"), businessRates);
+    backend.registerProcedure(QStringLiteral("business_rates"),
+                              declared("business_rates", {"p_business"}, {}, businessRates));
 }
 
 } // namespace verallo

@@ -243,6 +243,12 @@ Fault Fault::committedThenDropped(int times) {
     return fault;
 }
 
+Fault Fault::redirected(QByteArray location, int status, int times) {
+    Fault fault = answer(status, Json::object(), times);
+    fault.location = std::move(location);
+    return fault;
+}
+
 Fault Fault::unauthorizedOnce() {
     return answer(401, errorBody(QStringLiteral("JWT expired"), QStringLiteral("PGRST301")), 1);
 }
@@ -419,6 +425,8 @@ void TestBackend::write(QTcpSocket* socket, const Response& response) {
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!response.body.isEmpty())
         out += "Content-Type: " + response.contentType + "\r\n";
+    if (!response.location.isEmpty())
+        out += "Location: " + response.location + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
     out += response.body;
     socket->write(out);
@@ -466,10 +474,12 @@ void TestBackend::handle(const QHttpServerRequest& request, QTcpSocket* socket) 
     }
 
     Response response;
-    if (fault && fault->status > 0)
+    if (fault && fault->status > 0) {
         response = json(fault->status, fault->body);
-    else
+        response.location = fault->location;
+    } else {
         response = route(logged);
+    }
 
     if (fault && fault->commitThenDrop) {
         dropLater();
@@ -490,6 +500,8 @@ TestBackend::Response TestBackend::route(const LoggedRequest& request) {
     static const QString rest = QStringLiteral("/rest/v1/");
     static const QString rpc = QStringLiteral("/rpc/");
     try {
+        if (auto answered = ownRoute(request))
+            return *answered;
         if (request.path.startsWith(QLatin1String("/auth/")))
             return authRoute(request);
         if (request.path.startsWith(rest) && request.method == QLatin1String("GET"))
@@ -780,6 +792,25 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
         answer.push_back(projected);
     }
     return json(200, answer);
+}
+
+void TestBackend::registerRoute(const QString& method, const QString& path, ServiceRoute route) {
+    m_routes[{method, path}] = std::move(route);
+}
+
+std::optional<TestBackend::Response> TestBackend::ownRoute(const LoggedRequest& request) {
+    auto found = m_routes.find({request.method, request.path});
+    if (found == m_routes.end())
+        return std::nullopt;
+    QString userId;
+    if (request.header("authorization").startsWith("Bearer "))
+        userId =
+            userOfAccessToken(QString::fromUtf8(request.header("authorization").mid(7))).value_or(QString());
+    const RequestContext context{*this, request, userId, userId.isEmpty() ? Json(nullptr) : userJson(userId)};
+    // A copy: the route may register others.
+    const ServiceRoute route = found->second;
+    const auto [status, body] = route(context);
+    return json(status, body);
 }
 
 TestBackend::Response TestBackend::rpcRoute(const LoggedRequest& request, const QString& name) {

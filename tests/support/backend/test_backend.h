@@ -68,6 +68,10 @@ private:
 
 using Procedure = std::function<Json(const Json& params, const RequestContext& context)>;
 
+// A route outside the backend's own API (another service on the same test server): the status and JSON body
+// to answer. `userId` of the context is set when the request carries a valid bearer token.
+using ServiceRoute = std::function<std::pair<int, Json>(const RequestContext& context)>;
+
 // What a route does instead of (or on top of) its normal answer.
 struct Fault {
     // Answer this status and body without running the route (0: run the route).
@@ -81,6 +85,8 @@ struct Fault {
     bool drop = false;
     // Run the route (its effects stay), then close the connection without answering.
     bool commitThenDrop = false;
+    // With `status`: the "Location" header of the answer (a redirect).
+    QByteArray location;
     // How many matching requests it applies to; -1: all. Qt's HTTP client resends a request once when a
     // reused connection closes before any answer, so a drop limited to one request may go unseen.
     int times = -1;
@@ -90,6 +96,8 @@ struct Fault {
     static Fault hanging(int times = -1);
     static Fault dropped(int times = -1);
     static Fault committedThenDropped(int times = -1);
+    // A redirect to `location` without running the route.
+    static Fault redirected(QByteArray location, int status = 307, int times = -1);
     // One 401 "JWT expired" answer, whatever token the request carries.
     static Fault unauthorizedOnce();
 };
@@ -148,6 +156,9 @@ public:
     // --- remote procedures
     void registerProcedure(const QString& name, Procedure procedure, bool requiresAuth = true);
 
+    // --- other services on the same server: `route` answers requests of exactly `method` and `path`
+    void registerRoute(const QString& method, const QString& path, ServiceRoute route);
+
     // --- object store (bucket "productos")
     std::optional<QByteArray> object(const QString& path) const;
     std::vector<QString> objectPaths() const;
@@ -174,6 +185,7 @@ private:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
+        QByteArray location;
     };
     struct User;
     struct Session;
@@ -188,6 +200,7 @@ private:
     Response authRoute(const LoggedRequest& request);
     Response tableRoute(const LoggedRequest& request, const QString& table);
     Response rpcRoute(const LoggedRequest& request, const QString& name);
+    std::optional<Response> ownRoute(const LoggedRequest& request);
     Response storageRoute(const LoggedRequest& request);
     // The user of the request's bearer token, or the 401 answer to give.
     std::optional<Response> authorize(const LoggedRequest& request, QString& userId) const;
@@ -210,6 +223,7 @@ private:
     std::map<QString, Json> m_tables;
     std::map<std::pair<QString, QString>, QString> m_relations;
     std::map<QString, std::pair<Procedure, bool>> m_procedures;
+    std::map<std::pair<QString, QString>, ServiceRoute> m_routes;
     std::map<QString, Object> m_objects;
     std::vector<FaultEntry> m_faults;
     std::vector<LoggedRequest> m_log;

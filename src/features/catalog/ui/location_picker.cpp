@@ -1,7 +1,7 @@
 #include "features/catalog/ui/location_picker.h"
 
 #include "app/errors/friendly_error.h"
-#include "features/catalog/geo/cuba_geo.h"
+#include "features/catalog/data/cuba_geo.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -21,6 +21,20 @@ Decimal tierItem(const Json& item) {
 
 } // namespace
 
+Decimal effectivePrice(const Decimal& base, const QList<PriceTier>& tiers, const Decimal& quantity) {
+    const Decimal* best = &base;
+    const Decimal zero;
+    const Decimal* bestMin = &zero;
+    for (const PriceTier& tier : tiers) {
+        // A tier is judged against the normal price, never against the best so far.
+        if (tier.minQuantity > quantity || tier.minQuantity < *bestMin || !(tier.unitPriceCup < base))
+            continue;
+        best = &tier.unitPriceCup;
+        bestMin = &tier.minQuantity;
+    }
+    return *best;
+}
+
 Json PriceTier::toJson() const {
     return Json{{"min_quantity", minQuantity.toStdString()}, {"unit_price_cup", unitPriceCup.toStdString()}};
 }
@@ -51,19 +65,6 @@ TiersByProduct parseTiers(const std::optional<QString>& copy) {
             << "price tiers copy unreadable:" << errorLogText(std::current_exception());
         return {};
     }
-}
-
-Decimal tierUnitPrice(const Decimal& base, const QList<PriceTier>& tiers, const Decimal& quantity) {
-    Decimal best = base;
-    std::optional<Decimal> bestMin;
-    for (const PriceTier& tier : tiers) {
-        if (tier.minQuantity > quantity || (bestMin && tier.minQuantity < *bestMin) ||
-            !(tier.unitPriceCup < base))
-            continue;
-        best = tier.unitPriceCup;
-        bestMin = tier.minQuantity;
-    }
-    return best;
 }
 
 std::optional<QString> priceTiersError(const Decimal& normalPrice, const QList<PriceTier>& tiers) {

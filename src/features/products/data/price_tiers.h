@@ -27,15 +27,16 @@ using TiersByProduct = std::map<QString, QList<PriceTier>>;
 
 inline constexpr int kMaxPriceTiers = 5;
 
+// The unit price of `quantity` units of a product whose normal price is `base`: among the tiers whose minimum
+// is at most the quantity and whose price is below `base`, the one with the largest minimum wins, and of
+// equal minimums the last in list order; without such a tier, `base`. The one rule of the cart, the sale's
+// expected prices and the server.
+Decimal effectivePrice(const Decimal& base, const QList<PriceTier>& tiers, const Decimal& quantity);
+
 // The local copy of every product's tiers: {product id: [[min, price], ...]} with numbers or decimal texts.
 // Anything unreadable in it empties the whole map: a partial map would price some products with stale tiers
 // and others without any.
 TiersByProduct parseTiers(const std::optional<QString>& copy);
-
-// The unit price of a line of `quantity`: among the tiers whose minimum is at most the quantity and whose
-// price is below `base`, the one with the largest minimum (the last of equal minimums); else `base`. The
-// server prices a sale line by this rule, so whatever predicts its price follows it.
-Decimal tierUnitPrice(const Decimal& base, const QList<PriceTier>& tiers, const Decimal& quantity);
 
 // The first rule the tiers break against the product's normal price, as the message the form shows; none
 // when they are valid (an empty list is).

@@ -3,6 +3,7 @@
 #include "core/async/timeout.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
+#include "core/backend/backend_storage.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
@@ -11,7 +12,9 @@
 #include "core/money/money.h"
 #include "core/sync/sync_service.h"
 #include "core/time/clock.h"
+#include "core/time/server_time.h"
 #include "features/products/data/product_mirror.h"
+#include "features/products/data/product_photo.h"
 
 #include <QUuid>
 
@@ -62,7 +65,7 @@ std::optional<Decimal> optionalDecimalOf(const Json& json, const char* key) {
 }
 
 QDateTime localTime(const QString& iso) {
-    const auto parsed = parseServerTime(iso);
+    const std::optional<QDateTime> parsed = parseServerTime(iso);
     if (!parsed)
         throw FormatException(QStringLiteral("Not a date-time: ") + iso);
     return parsed->toLocalTime();
@@ -213,6 +216,36 @@ QCoro::Task<QList<Movement>> readMovements(BackendClient* client, QString busine
     co_return movements;
 }
 
+QCoro::Task<Json> updateProduct(BackendClient* client, QString businessId, QString productId, Json fields,
+                                bool confirmBelowCost) {
+    Json allowed = Json::object();
+    if (fields.is_object())
+        for (const auto& [key, value] : fields.items())
+            if (productUpdateKeys().contains(qstr(key)))
+                allowed[key] = value;
+    Json params{{"p_business", text(businessId)}, {"p_product", text(productId)}, {"p_fields", allowed}};
+    if (confirmBelowCost)
+        params["p_confirm_below_cost"] = true;
+    return call(client, QStringLiteral("update_product"), std::move(params));
+}
+
+QCoro::Task<QString> storePhoto(BackendClient* client, QString businessId, QString productId,
+                                QByteArray jpeg) {
+    const QString path = productPhotoPath(businessId, productId);
+    StorageBucket bucket = client->storage().from();
+    co_await timeout(bucket.uploadBinary(path, std::move(jpeg)), ProductRepository::kPhotoUploadLimit);
+    const QString address = bucket.getPublicUrl(path) + QStringLiteral("?v=") +
+                            QString::number(appClock().now().toMSecsSinceEpoch());
+    co_await updateProduct(client, businessId, productId, Json{{"image_url", sstr(address)}}, false);
+    co_return address;
+}
+
+QCoro::Task<> dropPhoto(BackendClient* client, QString businessId, QString productId) {
+    const QString path = productPhotoPath(businessId, productId);
+    co_await updateProduct(client, businessId, productId, Json{{"image_url", nullptr}}, false);
+    co_await timeout(client->storage().from().remove({path}), ProductRepository::kCallLimit);
+}
+
 QCoro::Task<QList<PriceTier>> readPriceTiers(BackendClient* client, QString businessId, QString productId) {
     const Json answer =
         co_await call(client, QStringLiteral("get_price_tiers"),
@@ -354,15 +387,8 @@ QCoro::Task<bool> ProductRepository::adjust(QString businessId, QString productI
 
 QCoro::Task<Json> ProductRepository::update(QString businessId, QString productId, Json fields,
                                             bool confirmBelowCost) {
-    Json allowed = Json::object();
-    if (fields.is_object())
-        for (const auto& [key, value] : fields.items())
-            if (productUpdateKeys().contains(qstr(key)))
-                allowed[key] = value;
-    Json params{{"p_business", text(businessId)}, {"p_product", text(productId)}, {"p_fields", allowed}};
-    if (confirmBelowCost)
-        params["p_confirm_below_cost"] = true;
-    return call(m_client, QStringLiteral("update_product"), std::move(params));
+    return updateProduct(m_client, std::move(businessId), std::move(productId), std::move(fields),
+                         confirmBelowCost);
 }
 
 QCoro::Task<Json> ProductRepository::setFx(QString businessId, QString productId, QString priceCurrency,
@@ -396,6 +422,14 @@ QCoro::Task<Json> ProductRepository::setCostMethod(QString businessId, QString m
 
 QCoro::Task<QList<Movement>> ProductRepository::movements(QString businessId, QString productId) {
     return readMovements(m_client, std::move(businessId), std::move(productId));
+}
+
+QCoro::Task<QString> ProductRepository::uploadPhoto(QString businessId, QString productId, QByteArray jpeg) {
+    return storePhoto(m_client, std::move(businessId), std::move(productId), std::move(jpeg));
+}
+
+QCoro::Task<> ProductRepository::removePhoto(QString businessId, QString productId) {
+    return dropPhoto(m_client, std::move(businessId), std::move(productId));
 }
 
 QCoro::Task<QList<PriceTier>> ProductRepository::loadPriceTiers(QString businessId, QString productId) {

@@ -4,6 +4,7 @@
 #include "core/money/decimal.h"
 #include "features/products/data/price_tiers.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -133,9 +134,18 @@ public:
     QCoro::Task<Json> setPriceTiers(QString businessId, QString productId, QList<PriceTier> tiers,
                                     bool confirmBelowCost = false);
 
+    // Stores `jpeg` as the product's photo and records its public address, with "?v=" and the upload time in
+    // milliseconds so that every upload has an address of its own. Gives that address. The upload gives up
+    // after kPhotoUploadLimit (TimeoutException).
+    QCoro::Task<QString> uploadPhoto(QString businessId, QString productId, QByteArray jpeg);
+    // Clears the product's photo address, then deletes the stored object. A failed deletion leaves an
+    // orphan object but the product already has no photo.
+    QCoro::Task<> removePhoto(QString businessId, QString productId);
+
     // The operation's outcome after one forced sync run awaited at most this long.
     static constexpr std::chrono::milliseconds kQueueWait{6000};
     static constexpr std::chrono::milliseconds kCallLimit{20000};
+    static constexpr std::chrono::milliseconds kPhotoUploadLimit{60000};
 
 private:
     BackendClient* m_client;

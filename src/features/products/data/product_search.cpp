@@ -15,11 +15,15 @@ ProductSearch::ProductSearch(QList<Product> products) : m_products(std::move(pro
     }
 }
 
+QString ProductSearch::foldQuery(const QString& query) {
+    return normalizeText(query.trimmed());
+}
+
 std::vector<int> ProductSearch::matches(const QString& query) const {
-    const QString needle = normalizeText(query.trimmed());
+    const QString needle = foldQuery(query);
     std::vector<int> found;
     for (int i = 0; i < int(m_folded.size()); ++i)
-        if (needle.isEmpty() || m_folded[i].contains(needle))
+        if (matchesAt(i, needle))
             found.push_back(i);
     return found;
 }

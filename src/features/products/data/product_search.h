@@ -21,6 +21,13 @@ public:
     // The positions of the matching products in the list.
     std::vector<int> matches(const QString& query) const;
 
+    // What the user typed as the folded texts are searched: surrounding blanks removed, then folded.
+    static QString foldQuery(const QString& query);
+    // Whether the product at `index` holds `needle`, a query already folded; every product for an empty one.
+    bool matchesAt(int index, const QString& needle) const {
+        return needle.isEmpty() || m_folded[size_t(index)].contains(needle);
+    }
+
     const QList<Product>& products() const { return m_products; }
 
 private:

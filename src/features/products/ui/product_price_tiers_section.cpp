@@ -5,6 +5,7 @@
 #include "app/messages/message_bar.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
 #include "app/theme/vr_icons.h"
 #include "app/ui/key_button.h"
 #include "core/async/fire_and_forget.h"
@@ -35,10 +36,7 @@ QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
+    setTextStyle(label, style);
     return label;
 }
 
@@ -83,11 +81,8 @@ ProductPriceTiersSection::ProductPriceTiersSection(ProviderContainer& container,
     headerRow->setSpacing(16);
     auto* icon = new QLabel;
     icon->setTextFormat(Qt::PlainText);
-    icon->setFont(VrIcons::font(24));
+    setTextStyle(icon, VrIcons::font(24), AppColors::accent());
     icon->setText(kTierIcon.text());
-    QPalette iconPalette = icon->palette();
-    iconPalette.setColor(QPalette::WindowText, AppColors::accent());
-    icon->setPalette(iconPalette);
     headerRow->addWidget(icon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -99,11 +94,8 @@ ProductPriceTiersSection::ProductPriceTiersSection(ProviderContainer& container,
     headerRow->addLayout(titles, 1);
     m_chevron = new QLabel;
     m_chevron->setTextFormat(Qt::PlainText);
-    m_chevron->setFont(VrIcons::font(22));
+    setTextStyle(m_chevron, VrIcons::font(22), AppColors::secondaryLabel());
     m_chevron->setText(VrIcons::chevronDown.text());
-    QPalette chevronPalette = m_chevron->palette();
-    chevronPalette.setColor(QPalette::WindowText, AppColors::secondaryLabel());
-    m_chevron->setPalette(chevronPalette);
     headerRow->addWidget(m_chevron);
     outer->addWidget(m_header);
 

@@ -87,7 +87,7 @@ QCoro::Task<> useCurrentPrices(SyncContext context, OutboxOp op, QString busines
                 continue;
             const auto productTiers = tiers.find(productId);
             const Decimal quantity = decimalFromJson(item.value("quantity", Json()));
-            item["expected_unit_price_cup"] = decimalToJson(tierUnitPrice(
+            item["expected_unit_price_cup"] = decimalToJson(effectivePrice(
                 price->second, productTiers == tiers.end() ? QList<PriceTier>() : productTiers->second,
                 quantity));
         }

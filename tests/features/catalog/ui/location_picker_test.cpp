@@ -1,5 +1,5 @@
 #include "core/errors.h"
-#include "features/catalog/geo/cuba_geo.h"
+#include "features/catalog/data/cuba_geo.h"
 #include "features/catalog/ui/location_picker.h"
 #include "support/event_loop.h"
 

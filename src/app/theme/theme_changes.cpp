@@ -1,0 +1,90 @@
+#include "app/theme/theme_changes.h"
+
+#include "app/theme/theme.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace verallo {
+
+namespace {
+
+// The look a widget was given, kept beside it (as its child) and applied again at every change.
+class ThemedLook : public QObject {
+public:
+    static ThemedLook& of(QWidget* widget) {
+        // A class without a meta-object of its own: qobject_cast would take any child for it.
+        for (QObject* child : widget->children())
+            if (auto* look = dynamic_cast<ThemedLook*>(child))
+                return *look;
+        return *new ThemedLook(widget);
+    }
+
+    std::optional<ThemeFont> font;
+    std::optional<ThemeColor> text;
+    std::optional<ThemeColor> fill;
+
+    void apply() {
+        if (font)
+            m_widget->setFont(font->current());
+        if (text || fill) {
+            QPalette palette = m_widget->palette();
+            if (text) {
+                const QColor color = text->current();
+                palette.setColor(QPalette::WindowText, color);
+                palette.setColor(QPalette::Text, color);
+                palette.setColor(QPalette::ButtonText, color);
+            }
+            if (fill)
+                palette.setColor(QPalette::Window, fill->current());
+            m_widget->setPalette(palette);
+        }
+        if (fill)
+            m_widget->setAutoFillBackground(true);
+    }
+
+private:
+    explicit ThemedLook(QWidget* widget) : QObject(widget), m_widget(widget) {
+        connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, [this] { apply(); });
+    }
+
+    QWidget* m_widget;
+};
+
+} // namespace
+
+ThemeChanges& ThemeChanges::instance() {
+    static ThemeChanges changes;
+    return changes;
+}
+
+void followTheme(QObject* owner, std::function<void()> apply) {
+    QObject::connect(&ThemeChanges::instance(), &ThemeChanges::changed, owner, std::move(apply));
+}
+
+void setTextStyle(QWidget* widget, const ThemeFont& font, const ThemeColor& color) {
+    ThemedLook& look = ThemedLook::of(widget);
+    look.font = font;
+    look.text = color;
+    look.apply();
+}
+
+void setTextStyle(QWidget* widget, const TextStyle& style) {
+    setTextStyle(widget, style.font, style.color);
+}
+
+void setTextColor(QWidget* widget, const ThemeColor& color) {
+    ThemedLook& look = ThemedLook::of(widget);
+    look.text = color;
+    look.apply();
+}
+
+void setFillColor(QWidget* widget, const ThemeColor& color) {
+    ThemedLook& look = ThemedLook::of(widget);
+    look.fill = color;
+    look.apply();
+}
+
+} // namespace verallo

@@ -1,0 +1,14 @@
+#include "features/account/account_feature.h"
+
+#include "app/root/app_registry.h"
+#include "features/account/platform_admin.h"
+
+namespace verallo {
+
+void registerAccountFeature(AppRegistry& app) {
+    app.hooks.platformAdmin = &isPlatformAdminProvider;
+    app.hooks.tutorialKey = tutorialKey;
+    app.hooks.setupKey = setupKey;
+}
+
+} // namespace verallo

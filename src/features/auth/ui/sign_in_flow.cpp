@@ -1,0 +1,301 @@
+#include "features/auth/ui/sign_in_flow.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/async/shared_future.h"
+#include "core/backend/backend_auth.h"
+#include "core/backend/backend_client.h"
+#include "core/backend/backend_errors.h"
+#include "core/database/app_database.h"
+#include "core/errors.h"
+#include "core/logging/log.h"
+#include "core/providers.h"
+#include "features/auth/auth_keys.h"
+#include "features/auth/data/invite_lookup.h"
+#include "features/auth/ui/auth_messages.h"
+
+#include <QPointer>
+
+namespace verallo {
+
+namespace {
+
+QString existingAccountText() {
+    return QStringLiteral("Si ese correo ya tenía una cuenta, inicia sesión con tu contraseña o usa "
+                          "«¿Olvidaste tu contraseña?». Te enviamos un aviso.");
+}
+
+// The code of a refused password, or none for any other failure.
+std::optional<QString> rejectedPasswordCode(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthException& error) {
+        if (isPasswordRejected(error))
+            return error.code();
+    } catch (...) {
+        // Any other failure is told with its message, not with the help card.
+    }
+    return std::nullopt;
+}
+
+bool isGoogleUnavailable(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthException& error) {
+        return error.statusCode() == HttpStatus::ServiceUnavailable;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+SignInFlow::SignInFlow(ProviderContainer& container, bool googleAvailable, QObject* parent)
+    : QObject(parent), m_client(*container.read(backendProvider)),
+      m_database(container.read(databaseProvider)), m_googleAvailable(googleAvailable) {}
+
+SignInFlow::~SignInFlow() = default;
+
+void SignInFlow::setSignUp(bool signUp) {
+    m_signUp = signUp;
+    emit changed();
+}
+
+void SignInFlow::switchMode() {
+    m_signUp = !m_signUp;
+    m_rejectedCode.reset();
+    emit changed();
+}
+
+void SignInFlow::setRemember(bool remember) {
+    if (remember == m_remember)
+        return;
+    m_remember = remember;
+    emit changed();
+}
+
+void SignInFlow::setAdult(bool adult) {
+    if (adult == m_adult)
+        return;
+    m_adult = adult;
+    emit changed();
+}
+
+void SignInFlow::setAcceptedTerms(bool accepted) {
+    if (accepted == m_acceptedTerms)
+        return;
+    m_acceptedTerms = accepted;
+    emit changed();
+}
+
+void SignInFlow::clearRejection() {
+    m_rejectedCode.reset();
+    emit changed();
+}
+
+void SignInFlow::setBusy(bool busy) {
+    m_busy = busy;
+    emit changed();
+}
+
+SignInOutcome SignInFlow::refuse(QString error) {
+    m_error = std::move(error);
+    ++m_shakeCount;
+    emit changed();
+    return {SignInOutcome::Kind::Refused, {}};
+}
+
+QCoro::Task<std::optional<QString>> SignInFlow::loadRemembered() {
+    QPointer<SignInFlow> self(this);
+    // The flow's own share: the flow, and with it m_database, may be gone when a read answers.
+    std::shared_ptr<AppDatabase> database = m_database;
+    std::optional<QString> email, session;
+    try {
+        email = co_await database->getValue(kv::rememberEmail.name());
+        if (self)
+            session = co_await database->getValue(kv::rememberSession.name());
+    } catch (...) {
+        qCWarning(lcAuth, "the remembered choices could not be read: %s",
+                  qUtf8Printable(errorLogText(std::current_exception())));
+    }
+    if (!self)
+        co_return std::nullopt;
+    m_remember = session != QStringLiteral("0");
+    emit changed();
+    if (email && !email->isEmpty())
+        co_return email;
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> SignInFlow::loadInvite() {
+    QPointer<SignInFlow> self(this);
+    BackendClient& client = m_client;
+    std::shared_ptr<AppDatabase> database = m_database;
+    std::optional<QString> name;
+    try {
+        const auto code = co_await database->getValue(kv::pendingInvite.name());
+        if (self && code && !code->isEmpty())
+            name = co_await verallo::inviteName(client, *code);
+    } catch (...) {
+        // The banner is a courtesy: without an answer the form simply shows none.
+        qCInfo(lcAuth, "the kept invitation could not be looked up: %s",
+               qUtf8Printable(errorLogText(std::current_exception())));
+        name.reset();
+    }
+    if (!self || !name)
+        co_return;
+    m_inviteName = name;
+    m_signUp = true;
+    emit changed();
+}
+
+QCoro::Task<bool> SignInFlow::useInviteCode(QString code) {
+    QPointer<SignInFlow> self(this);
+    std::shared_ptr<AppDatabase> database = m_database;
+    try {
+        co_await database->setValue(kv::pendingInvite.name(), code);
+    } catch (...) {
+        qCWarning(lcAuth, "the invitation code could not be kept: %s",
+                  qUtf8Printable(errorLogText(std::current_exception())));
+    }
+    if (!self)
+        co_return false;
+    co_await loadInvite();
+    co_return self&& m_inviteName.has_value();
+}
+
+void SignInFlow::removeInvite() {
+    fireAndForget(m_database->setValue(kv::pendingInvite.name(), QString()), lcDatabase(),
+                  QStringLiteral("forgetting the invitation"));
+    m_inviteName.reset();
+    emit changed();
+}
+
+QCoro::Task<SignInOutcome> SignInFlow::submit(QString email, QString password) {
+    if (m_busy)
+        co_return SignInOutcome{SignInOutcome::Kind::Busy, {}};
+    email = email.trimmed();
+    std::optional<QString> invalid;
+    if (m_signUp)
+        invalid = signupBlocker(m_acceptedTerms, m_adult, email, password);
+    else if (email.isEmpty() || !email.contains(QLatin1Char('@')))
+        invalid = QStringLiteral("Escribe tu correo.");
+    else if (password.size() < 8)
+        invalid = QStringLiteral("La contraseña debe tener al menos 8 caracteres.");
+    if (invalid)
+        co_return refuse(*invalid);
+    m_error.reset();
+    m_rejectedCode.reset();
+    setBusy(true);
+    QPointer<SignInFlow> self(this);
+    const SignInOutcome outcome = co_await send(email, password, m_signUp, m_remember);
+    if (self)
+        setBusy(false);
+    co_return outcome;
+}
+
+QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, bool signUp, bool remember) {
+    QPointer<SignInFlow> self(this);
+    BackendAuth& auth = m_client.auth();
+    std::shared_ptr<AppDatabase> database = m_database;
+    std::exception_ptr failure;
+    bool existingAccount = false;
+    try {
+        // Stored before the request, so the choice stands even when the sign-in fails.
+        co_await database->setValue(kv::rememberEmail.name(), remember ? email : QString());
+        co_await database->setValue(kv::rememberSession.name(),
+                                    remember ? QStringLiteral("1") : QStringLiteral("0"));
+        // A form that is gone has nobody left to sign in for.
+        if (!self)
+            co_return SignInOutcome{};
+        if (!signUp) {
+            co_await auth.signInWithPassword(email, password);
+        } else if (!co_await auth.signUp(email, password)) {
+            if (!self)
+                co_return SignInOutcome{};
+            try {
+                co_await auth.signInWithPassword(email, password);
+            } catch (const AuthException& error) {
+                if (error.code() != authCode::invalidCredentials)
+                    throw;
+                existingAccount = true;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return SignInOutcome{};
+    if (existingAccount) {
+        m_signUp = false;
+        co_return SignInOutcome{SignInOutcome::Kind::ExistingAccount, existingAccountText()};
+    }
+    if (!failure)
+        co_return SignInOutcome{SignInOutcome::Kind::SignedIn, {}};
+    if (const auto rejected = signUp ? std::nullopt : rejectedPasswordCode(failure)) {
+        m_rejectedCode = rejected;
+        ++m_shakeCount;
+        co_return SignInOutcome{SignInOutcome::Kind::PasswordRejected, {}};
+    }
+    co_return SignInOutcome{SignInOutcome::Kind::Failed, authMessage(failure)};
+}
+
+QCoro::Task<SignInOutcome> SignInFlow::google(TermsQuestion askTerms) {
+    if (m_busy)
+        co_return SignInOutcome{SignInOutcome::Kind::Busy, {}};
+    if (m_signUp && !(m_adult && m_acceptedTerms))
+        co_return refuse(
+            QStringLiteral("Para crear la cuenta con Google marca primero que tienes 18 años o más y "
+                           "aceptas los Términos y la Política de privacidad."));
+    m_error.reset();
+    setBusy(true);
+    QPointer<SignInFlow> self(this);
+    const SignInOutcome outcome = co_await signInWithGoogle(m_signUp, std::move(askTerms));
+    if (self)
+        setBusy(false);
+    co_return outcome;
+}
+
+QCoro::Task<SignInOutcome> SignInFlow::signInWithGoogle(bool signUp, TermsQuestion askTerms) {
+    QPointer<SignInFlow> self(this);
+    BackendAuth& auth = m_client.auth();
+    std::exception_ptr failure;
+    bool termsRequired = false;
+    try {
+        co_await auth.signInWithGoogle(signUp ? std::optional<QString>(BackendAuth::kTermsVersion)
+                                              : std::nullopt);
+    } catch (const AuthException& error) {
+        termsRequired = error.code() == authCode::termsRequired;
+        if (!termsRequired)
+            failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return SignInOutcome{};
+    if (termsRequired) {
+        bool accepted = false;
+        if (askTerms)
+            accepted = co_await askTerms();
+        if (!self)
+            co_return SignInOutcome{};
+        if (!accepted)
+            co_return SignInOutcome{SignInOutcome::Kind::TermsDeclined, {}};
+        try {
+            co_await auth.signInWithGoogle(BackendAuth::kTermsVersion);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return SignInOutcome{};
+    }
+    if (!failure)
+        co_return SignInOutcome{SignInOutcome::Kind::SignedIn, {}};
+    if (isGoogleUnavailable(failure)) {
+        m_googleHidden = true;
+        co_return SignInOutcome{SignInOutcome::Kind::GoogleHidden, {}};
+    }
+    ++m_shakeCount;
+    co_return SignInOutcome{SignInOutcome::Kind::Failed, googleMessage(failure)};
+}
+
+} // namespace verallo

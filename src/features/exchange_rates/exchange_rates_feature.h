@@ -1,0 +1,10 @@
+#pragma once
+
+namespace verallo {
+
+struct AppRegistry;
+
+// Registers the current rate, read again with the live figures.
+void registerExchangeRatesFeature(AppRegistry& app);
+
+} // namespace verallo

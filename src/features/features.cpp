@@ -1,0 +1,47 @@
+#include "features/features.h"
+
+#include "app/root/app_registry.h"
+#include "features/accessibility/accessibility_feature.h"
+#include "features/account/account_feature.h"
+#include "features/auth/auth_feature.h"
+#include "features/dashboard/dashboard_feature.h"
+#include "features/exchange_rates/exchange_rates_feature.h"
+#include "features/more/more_feature.h"
+#include "features/notices/notices_feature.h"
+#include "features/onboarding/onboarding_feature.h"
+#include "features/outbox_kinds.h"
+#include "features/payments/payments_feature.h"
+#include "features/printing/printing_feature.h"
+#include "features/products/products_feature.h"
+#include "features/sales/sales_feature.h"
+#include "features/team/team_feature.h"
+#include "features/updates/updates_feature.h"
+
+namespace verallo {
+
+void registerFeatures() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    AppRegistry& app = appRegistry();
+    // In this order: the root refreshes the live figures and keeps values alive in the order they come.
+    registerAccessibilityFeature(app);
+    registerAccountFeature(app);
+    registerAuthFeature(app);
+    registerExchangeRatesFeature(app);
+    registerPaymentsFeature(app);
+    registerSalesFeature(app);
+    registerDashboardFeature(app);
+    registerTeamFeature(app);
+    registerNoticesFeature(app);
+    registerOnboardingFeature(app);
+    registerMoreFeature(app);
+    registerPrintingFeature(app);
+    registerProductsFeature(app);
+    registerUpdatesFeature(app);
+    // Before any sync runs: the engine knows only the kinds registered here.
+    registerOutboxKinds();
+}
+
+} // namespace verallo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+namespace verallo {
+
+class HubPageBar;
+class ProviderContainer;
+class ThemedBody;
+
+// The page of a module that is not there yet: its title over "Este módulo aún no está implementado.".
+class ComingSoonScreen : public QWidget {
+    Q_OBJECT
+public:
+    ComingSoonScreen(ProviderContainer& container, QString title, QWidget* parent = nullptr);
+
+    HubPageBar* bar() const { return m_bar; }
+    QWidget* body() const;
+
+private:
+    HubPageBar* m_bar;
+    ThemedBody* m_body;
+};
+
+} // namespace verallo

@@ -1,0 +1,35 @@
+#include "features/more/ui/hub_page_bar.h"
+
+#include "app/router/app_routes.h"
+#include "app/ui/icon_button.h"
+#include "app/ui/vr_page.h"
+
+#include <QHBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+constexpr VrIcon kBack{0xE5C4};
+
+} // namespace
+
+HubPageBar::HubPageBar(ProviderContainer& container, QString title, QWidget* parent)
+    : QWidget(parent), m_title(std::move(title)), m_back(new IconButton(kBack, 24, QStringLiteral("Atrás"))) {
+    setObjectName(QStringLiteral("hubPageBar"));
+    setFixedHeight(60);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 16, 6);
+    row->setSpacing(4);
+    m_back->setObjectName(QStringLiteral("back"));
+    m_back->setFixedSize(48, 48);
+    ProviderContainer* scope = &container;
+    connect(m_back, &QToolButton::clicked, this, [scope] {
+        if (Router* router = scope->read(routerProvider))
+            router->pop();
+    });
+    row->addWidget(m_back);
+    row->addWidget(new VrHeader(m_title), 1);
+}
+
+} // namespace verallo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+namespace verallo {
+
+class IconButton;
+class ProviderContainer;
+
+// The bar over the hub's own pages: a back arrow that closes the page, and the title.
+class HubPageBar : public QWidget {
+    Q_OBJECT
+public:
+    HubPageBar(ProviderContainer& container, QString title, QWidget* parent = nullptr);
+
+    QString title() const { return m_title; }
+    IconButton* backButton() const { return m_back; }
+
+private:
+    QString m_title;
+    IconButton* m_back;
+};
+
+} // namespace verallo

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace verallo {
+
+struct AppRegistry;
+
+// Registers the tutorial route and the guided tour of the first run and the alert watcher.
+void registerNoticesFeature(AppRegistry& app);
+
+} // namespace verallo

@@ -1,0 +1,17 @@
+#include "features/payments/payments_feature.h"
+
+#include "app/root/app_registry.h"
+#include "app/state/provider_watcher.h"
+#include "features/payments/data/payments_providers.h"
+
+namespace verallo {
+
+void registerPaymentsFeature(AppRegistry& app) {
+    app.hooks.refreshLive.push_back(
+        [](ProviderContainer& container) { container.invalidate(paymentConfigProvider); });
+    app.hooks.keepAlive.push_back([](ProviderWatcher& watch) {
+        watch.listen(paymentConfigProvider, [](const AsyncValue<PaymentConfig>&) {});
+    });
+}
+
+} // namespace verallo

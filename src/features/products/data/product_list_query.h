@@ -1,0 +1,69 @@
+#pragma once
+
+#include "features/products/data/product.h"
+#include "features/products/data/product_search.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace verallo {
+
+// The order of a product list.
+enum class ProductSort { Name, PriceAsc, PriceDesc };
+// The stock condition a listed product must meet.
+enum class StockFilter { All, Low, Out };
+
+// "Por nombre", "Precio: menor a mayor", "Precio: mayor a menor".
+QString productSortLabel(ProductSort sort);
+// "Todos", "Inventario bajo", "Agotados".
+QString stockFilterLabel(StockFilter filter);
+
+// What the user asked of the product list: the search as typed (untrimmed), the order, whether deactivated
+// products show, the category (absent: all; empty: only products without one; else a category id) and the
+// stock condition.
+struct ProductListQuery {
+    QString search;
+    ProductSort sort = ProductSort::Name;
+    bool showDeactivated = false;
+    std::optional<QString> category;
+    StockFilter stock = StockFilter::All;
+
+    bool operator==(const ProductListQuery& other) const = default;
+};
+
+// A product list prepared for being filtered and sorted on every keystroke: the folded search texts, the
+// three orders and each product's stock state are worked out once, so a query costs one pass over the
+// list in the order it asks for.
+class ProductListIndex {
+public:
+    explicit ProductListIndex(QList<Product> products = {});
+
+    const QList<Product>& products() const { return m_search.products(); }
+    int size() const { return int(m_facts.size()); }
+    // Whether some product, deactivated ones included, has no category.
+    bool anyWithoutCategory() const { return m_anyWithoutCategory; }
+
+    // The positions in products() of those that pass `query`, in its order. Names sort by their lower-cased
+    // code units (accented initials after "z"); prices by their decimal value; equal keys by name, then id.
+    std::vector<int> visible(const ProductListQuery& query) const;
+
+private:
+    enum class Stock : quint8 { Normal, Low, Out };
+    struct Facts {
+        bool active;
+        Stock stock;
+        QString category;
+    };
+
+    ProductSearch m_search;
+    std::vector<Facts> m_facts;
+    std::vector<int> m_byName;
+    std::vector<int> m_byPriceAsc;
+    std::vector<int> m_byPriceDesc;
+    bool m_anyWithoutCategory = false;
+};
+
+} // namespace verallo

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace verallo {
+
+struct AppRegistry;
+
+// Registers the products list ("/productos").
+void registerProductsFeature(AppRegistry& app);
+
+} // namespace verallo

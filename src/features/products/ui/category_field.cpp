@@ -1,0 +1,160 @@
+#include "features/products/ui/category_field.h"
+
+#include "app/errors/friendly_error.h"
+#include "app/messages/message_bar.h"
+#include "app/theme/app_colors.h"
+#include "app/theme/theme.h"
+#include "app/ui/dialog_card.h"
+#include "app/ui/soft_dialog.h"
+#include "app/ui/text_block.h"
+#include "core/async/fire_and_forget.h"
+#include "core/async/shared_future.h"
+#include "core/errors.h"
+#include "core/logging/log.h"
+#include "features/products/data/products_providers.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+constexpr int kCardWidth = 340;
+
+QWidget* buildCreateDialog(SoftDialog& dialog) {
+    const AppTextTheme text = appTextTheme();
+    QVBoxLayout* column = nullptr;
+    auto* card = DialogCard::withColumn(kCardWidth, column);
+    auto* title = new TextBlock(QStringLiteral("Nueva categoría"), text.titleLarge);
+    column->addWidget(title);
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("categoryName"));
+    field->setAccessibleName(QStringLiteral("Nombre de la categoría"));
+    field->setPlaceholderText(QStringLiteral("Ej.: Bebidas, Repuestos, Aseo"));
+    column->addWidget(field);
+    column->addSpacing(8);
+    auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* create = new QPushButton(QStringLiteral("Crear"));
+    create->setObjectName(QStringLiteral("create"));
+    create->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(create);
+    column->addLayout(buttons);
+    QPointer<SoftDialog> guarded(&dialog);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, [guarded] {
+        if (guarded && !guarded->isClosing())
+            guarded->pop();
+    });
+    const auto submit = [guarded, field] {
+        if (guarded && !guarded->isClosing())
+            guarded->pop(field->text().trimmed());
+    };
+    QObject::connect(create, &QPushButton::clicked, &dialog, submit);
+    QObject::connect(field, &QLineEdit::returnPressed, &dialog, submit);
+    field->setFocus();
+    return card;
+}
+
+} // namespace
+
+CategoryField::CategoryField(ProviderContainer& container, std::optional<QString> currentId,
+                             std::function<void(const std::optional<QString>&)> onChanged, QWidget* parent)
+    : QWidget(parent), m_watch(container, this, [this] { rebuild(); }), m_currentId(std::move(currentId)),
+      m_onChanged(std::move(onChanged)), m_combo(new QComboBox) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    TextStyle labelStyle = appTextTheme().labelMedium;
+    labelStyle.color = AppColors::secondaryLabel();
+    column->addWidget(new TextBlock(QStringLiteral("Categoría"), labelStyle));
+    m_combo->setObjectName(QStringLiteral("category"));
+    m_combo->setAccessibleName(QStringLiteral("Categoría"));
+    m_combo->setPlaceholderText(QStringLiteral("Elige una o crea una nueva"));
+    column->addWidget(m_combo);
+    connect(m_combo, &QComboBox::activated, this, [this](int index) { choose(index); });
+    rebuild();
+}
+
+void CategoryField::setCurrentId(const std::optional<QString>& id) {
+    if (id == m_currentId)
+        return;
+    m_currentId = id;
+    rebuild();
+}
+
+void CategoryField::rebuild() {
+    const QList<ProductCategory> categories =
+        m_watch.watch(categoriesProvider).valueOrNull().value_or(QList<ProductCategory>{});
+    m_rebuilding = true;
+    m_combo->clear();
+    m_combo->addItem(QStringLiteral("Sin categoría"), QVariant());
+    int selected = 0;
+    for (const ProductCategory& category : categories) {
+        m_combo->addItem(category.name, category.id);
+        if (m_currentId && category.id == *m_currentId)
+            selected = m_combo->count() - 1;
+    }
+    m_combo->addItem(QStringLiteral("+ Nueva categoría…"), kNewEntry);
+    m_combo->setItemData(m_combo->count() - 1, AppColors::accent(), Qt::ForegroundRole);
+    m_combo->setCurrentIndex(selected);
+    m_rebuilding = false;
+}
+
+void CategoryField::choose(int index) {
+    if (m_rebuilding || index < 0)
+        return;
+    const QVariant value = m_combo->itemData(index);
+    if (value.toString() == kNewEntry) {
+        // The creating entry is never a choice of its own: the field shows what it showed before.
+        rebuild();
+        fireAndForget(createNew(), lcApp(), QStringLiteral("creating a category"));
+        return;
+    }
+    const std::optional<QString> id =
+        value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+    m_currentId = id;
+    if (m_onChanged)
+        m_onChanged(id);
+}
+
+QCoro::Task<> CategoryField::createNew() {
+    QPointer<CategoryField> self(this);
+    ProviderContainer* container = &m_watch.container();
+    m_dialog = openSoftDialog(this, buildCreateDialog);
+    const QVariant result = co_await m_dialog->result();
+    const QString name = result.toString().trimmed();
+    if (!self || name.isEmpty())
+        co_return;
+    try {
+        const QString id = co_await createCategory(*container, name);
+        if (!self)
+            co_return;
+        self->m_currentId = id;
+        self->rebuild();
+        if (self->m_onChanged)
+            self->m_onChanged(id);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (self)
+            showMessage(self, errorText(error).contains(QLatin1String("23505"))
+                                  ? QStringLiteral("Ya existe una categoría con ese nombre.")
+                                  : friendlyError(error));
+    }
+}
+
+void CategoryField::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        m_combo->setItemData(m_combo->count() - 1, AppColors::accent(), Qt::ForegroundRole);
+}
+
+} // namespace verallo

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace verallo {
+
+struct AppRegistry;
+
+// Registers the cart that starts again for each user.
+void registerSalesFeature(AppRegistry& app);
+
+} // namespace verallo

@@ -1,0 +1,22 @@
+#include "features/team/team_feature.h"
+
+#include "app/root/app_registry.h"
+#include "app/state/provider_watcher.h"
+#include "features/team/data/team_services.h"
+#include "features/team/ui/join_screen.h"
+
+namespace verallo {
+
+void registerTeamFeature(AppRegistry& app) {
+    app.screens.add(QStringLiteral("/unirse/:code"),
+                    [](ProviderContainer& container, const RouteMatch& match) {
+                        return new JoinScreen(container, match.param(QStringLiteral("code")));
+                    });
+    app.hooks.signedIn.push_back([](ProviderContainer& container) { return redeemPendingInvite(container); });
+    app.hooks.resumed.push_back(
+        [](ProviderContainer& container) { container.invalidate(requireShiftProvider); });
+    app.hooks.keepAlive.push_back(
+        [](ProviderWatcher& watch) { watch.listen(salaryReminderProvider, [](bool) {}); });
+}
+
+} // namespace verallo

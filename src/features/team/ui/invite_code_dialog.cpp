@@ -1,0 +1,109 @@
+#include "features/team/ui/invite_code_dialog.h"
+
+#include "app/messages/message_bar.h"
+#include "app/theme/theme.h"
+#include "app/ui/dialog_card.h"
+#include "app/ui/soft_dialog.h"
+#include "app/ui/text_block.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+constexpr int kCardWidth = 340;
+constexpr int kCodeLength = 12;
+
+QWidget* buildDialog(SoftDialog& dialog) {
+    const AppTextTheme text = appTextTheme();
+    QVBoxLayout* column = nullptr;
+    auto* card = DialogCard::withColumn(kCardWidth, column);
+    column->addWidget(new TextBlock(QStringLiteral("Código de invitación"), text.titleLarge));
+
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("code"));
+    field->setAccessibleName(QStringLiteral("Código"));
+    field->setPlaceholderText(QStringLiteral("XXXX-XXXX-XXXX"));
+    // Codes are read out or copied in any case; capitals are what the administrator's screen shows.
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& typed) {
+        const QString upper = typed.toUpper();
+        if (upper != typed) {
+            const int cursor = field->cursorPosition();
+            field->setText(upper);
+            field->setCursorPosition(cursor);
+        }
+    });
+    TextStyle label = text.labelMedium;
+    label.color = AppColors::secondaryLabel();
+    column->addWidget(new TextBlock(QStringLiteral("Código"), label));
+    column->addWidget(field);
+    column->addSpacing(8);
+
+    auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* accept = new QPushButton(QStringLiteral("Continuar"));
+    accept->setObjectName(QStringLiteral("continue"));
+    accept->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(accept);
+    column->addLayout(buttons);
+
+    QPointer<SoftDialog> guarded(&dialog);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, [guarded] {
+        if (guarded)
+            guarded->pop();
+    });
+    auto submit = [guarded, field] {
+        if (!guarded || guarded->isClosing())
+            return;
+        const QString code = normalizeInviteCode(field->text());
+        if (code.size() != kCodeLength) {
+            // The message belongs to the page under the dialog, which stays once the dialog is gone.
+            QWidget* page = guarded->parentWidget();
+            guarded->pop();
+            showMessage(page, QStringLiteral("El código debe tener 12 letras y números."));
+            return;
+        }
+        guarded->pop(code);
+    };
+    QObject::connect(accept, &QPushButton::clicked, &dialog, submit);
+    QObject::connect(field, &QLineEdit::returnPressed, &dialog, submit);
+    field->setFocus();
+    return card;
+}
+
+} // namespace
+
+QString normalizeInviteCode(const QString& text) {
+    QString code;
+    for (const QChar c : text)
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            code.append(c.toUpper());
+    return code;
+}
+
+SoftDialog* openInviteCodeDialog(QWidget* context) {
+    return openSoftDialog(context, buildDialog);
+}
+
+QCoro::Task<std::optional<QString>> askInviteCode(QWidget* context) {
+    const QVariant result = co_await openInviteCodeDialog(context)->result();
+    if (result.typeId() != QMetaType::QString)
+        co_return std::nullopt;
+    co_return result.toString();
+}
+
+} // namespace verallo

@@ -1,0 +1,87 @@
+#include "support/root_harness.h"
+
+#include "app/router/app_routes.h"
+#include "app/router/router.h"
+#include "app/theme/theme.h"
+#include "core/backend/backend_auth.h"
+#include "core/providers.h"
+#include "features/account/platform_admin.h"
+#include "features/exchange_rates/data/exchange_rate_providers.h"
+#include "features/features.h"
+#include "features/payments/data/payments_providers.h"
+#include "support/event_loop.h"
+
+#include <QCoreApplication>
+
+namespace verallo::test {
+
+namespace {
+
+const Membership kShop(QStringLiteral("America/Havana"), QStringLiteral("b-1"), QStringLiteral("Bodega"),
+                       QStringLiteral("seller"));
+
+} // namespace
+
+RootHarness::RootHarness(QSize size) {
+    registerFeatures();
+    VeralloApp::setPlatformDarkForTesting(false);
+    const QString userId = m_net.backend.addUser(kEmail, kPassword);
+    m_database = std::make_shared<AppDatabase>(m_dir.filePath(QStringLiteral("verallo.sqlite")));
+    await(m_database->setValue(setupKey(userId), QStringLiteral("1")));
+    m_container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        backendProvider.overrideWithValue(m_net.client.get()),
+        databaseProvider.overrideWithValue(m_database),
+        membershipProvider.overrideWith([](Ref& ref) {
+            const bool signedIn = ref.watch(currentUserIdProvider).has_value();
+            return detail::readyTask(signedIn ? std::optional<Membership>(kShop) : std::nullopt);
+        }),
+        paymentConfigProvider.overrideWith([](Ref&) { return detail::readyTask(PaymentConfig{}); }),
+        currentRateProvider.overrideWith(
+            [](Ref&) { return detail::readyTask(std::optional<ExchangeRate>()); }),
+    });
+    m_app = std::make_unique<VeralloApp>(*m_container,
+                                         SyncHooks{[](const QString&) {}, [](const QString&, bool) {}});
+    m_app->resize(size);
+    m_app->show();
+}
+
+RootHarness::~RootHarness() {
+    // Reads the screens started on the database finish first: its worker answers in order.
+    for (int i = 0; i < 4; ++i) {
+        await(m_database->getValue(QStringLiteral("drain")));
+        QCoreApplication::processEvents();
+    }
+    m_app.reset();
+    m_container.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    VeralloApp::setPlatformDarkForTesting(std::nullopt);
+    setTextScale(1.0);
+    applyTheme(buildTheme(Brightness::Light, false));
+}
+
+QString RootHarness::location() {
+    return m_container->read(routerProvider)->currentLocation();
+}
+
+bool RootHarness::reach(const QString& at) {
+    return runUntil([&] {
+        m_container->flush();
+        return location() == at;
+    });
+}
+
+void RootHarness::signIn() {
+    await(m_net.client->auth().signInWithPassword(kEmail, kPassword));
+}
+
+void RootHarness::switchTo(ThemeMode mode) {
+    await(m_container->notifier(themeModeProvider).set(mode));
+    runUntil([&] {
+        m_container->flush();
+        return m_app->isDark() == (mode == ThemeMode::Dark);
+    });
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace verallo::test
