@@ -26,7 +26,7 @@ QString normalized(const QString& code) {
 
 void installAccountProcedures(TestBackend& backend) {
     backend.registerProcedure(
-        QStringLiteral("invite_info"),
+        QStringLiteral("invite_info"), ProcedureParams{{"p_code"}},
         [](const Json& params, const RequestContext& context) -> Json {
             const QString code = normalized(params.is_object() ? textAt(params, "p_code") : QString());
             if (code.size() != 12)

@@ -84,7 +84,7 @@ DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString&
     }
     backend.setTable(QStringLiteral("products"), products);
 
-    backend.registerProcedure(QStringLiteral("is_platform_admin"),
+    backend.registerProcedure(QStringLiteral("is_platform_admin"), ProcedureParams{},
                               [](const Json&, const RequestContext&) { return Json(false); });
     return shop;
 }
