@@ -14,7 +14,8 @@ struct DemoShop {
     QString businessId;
 };
 
-// Fills `backend` with one business, `email` as its admin member, a few categories and products.
+// Fills `backend` with one business (its location set), `email` as its admin member, a few categories and
+// products.
 DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString& password);
 
 } // namespace verallo
