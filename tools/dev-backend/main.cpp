@@ -3,6 +3,7 @@
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/product_procedures.h"
+#include "support/backend/setup_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QCommandLineParser>
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
     verallo::installAccountProcedures(backend);
+    verallo::installSetupProcedures(backend);
     // Nothing is e-mailed here: a recovery code goes to the log, where the developer trying the flow reads
     // it.
     backend.setRecoveryCodeSink([](const QString& address, const QString& code) {

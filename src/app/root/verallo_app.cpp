@@ -21,6 +21,8 @@
 #include "features/account/platform_admin.h"
 #include "features/dashboard/dashboard_services.h"
 #include "features/notices/guidance.h"
+#include "features/onboarding/setup_flow.h"
+#include "features/onboarding/tutorial_progress.h"
 #include "features/sale/sale_services.h"
 #include "features/team/team_services.h"
 

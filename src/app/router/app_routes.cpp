@@ -163,8 +163,10 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& c) {
     routes.emplace_back(top("/unirse/:code").withFormat(QStringLiteral("code"), kCodeFormat));
     routes.emplace_back(
         Route::redirectTo(QStringLiteral("/configuracion"), QStringLiteral("/mas/configuracion")));
+    // The news and the general tutorial are two pages of one route.
+    routes.emplace_back(top("/tutorial").keyedBy(queryKey(QStringLiteral("novedades"))));
     for (const char* path :
-         {"/novedades", "/tutorial", "/configuracion-inicial", "/ubicacion-obligatoria", "/asistente-inicial",
+         {"/novedades", "/configuracion-inicial", "/ubicacion-obligatoria", "/asistente-inicial",
           "/bienvenida", "/admin/comentarios", "/admin/estadisticas", "/cargando"})
         routes.emplace_back(top(path));
 

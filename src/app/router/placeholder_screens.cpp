@@ -1,6 +1,8 @@
 #include "app/router/placeholder_screens.h"
 
 #include "app/router/app_routes.h"
+#include "app/router/way_back.h"
+#include "app/ui/key_button.h"
 #include "app/ui/verallo_loader.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
@@ -8,9 +10,13 @@
 #include "core/state/state.h"
 #include "features/accessibility/accessibility_screen.h"
 #include "features/auth/login_screen.h"
+#include "features/more/legal_screen.h"
+#include "features/onboarding/first_run_wizard_screen.h"
 #include "features/onboarding/location_required_screen.h"
 #include "features/onboarding/membership_error_screen.h"
 #include "features/onboarding/onboarding_screen.h"
+#include "features/onboarding/setup_flow_screen.h"
+#include "features/onboarding/tutorial_screen.h"
 #include "features/team/join_screen.h"
 
 #include <QLabel>
@@ -19,6 +25,16 @@
 namespace verallo {
 
 namespace {
+
+// Whether the pages of `pattern` show inside the navigation shell (its branches and their children).
+bool isInShell(const QString& pattern) {
+    for (const char* root : {"/inicio", "/venta", "/productos", "/inventario", "/mas", "/ventas"}) {
+        const QString branch = QString::fromLatin1(root);
+        if (pattern == branch || pattern.startsWith(branch + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
 
 ScreenBuilder placeholder(const QString& pattern) {
     return [pattern](ProviderContainer&, const RouteMatch& match) -> QWidget* {
@@ -39,7 +55,10 @@ std::vector<std::pair<QString, ScreenBuilder>> makeTable() {
         };
         return new LoginScreen(*container.read(backendProvider), container.read(databaseProvider), options);
     });
-    add(QStringLiteral("/legal"));
+    const auto legal = [](ProviderContainer& container, const RouteMatch&) -> QWidget* {
+        return new LegalScreen(container);
+    };
+    add(QStringLiteral("/legal"), legal);
     add(QStringLiteral("/sin-datos"), [](ProviderContainer& container, const RouteMatch&) {
         return new MembershipErrorScreen(container, nullptr);
     });
@@ -47,12 +66,16 @@ std::vector<std::pair<QString, ScreenBuilder>> makeTable() {
         return new JoinScreen(container, match.param(QStringLiteral("code")));
     });
     add(QStringLiteral("/novedades"));
-    add(QStringLiteral("/tutorial"));
-    add(QStringLiteral("/configuracion-inicial"));
+    add(QStringLiteral("/tutorial"), [](ProviderContainer& container, const RouteMatch& match) {
+        return new TutorialScreen(container, match.query(QStringLiteral("novedades")) == QStringLiteral("1"));
+    });
+    add(QStringLiteral("/configuracion-inicial"),
+        [](ProviderContainer& container, const RouteMatch&) { return new SetupFlowScreen(container); });
     add(QStringLiteral("/ubicacion-obligatoria"), [](ProviderContainer& container, const RouteMatch&) {
         return new LocationRequiredScreen(container, nullptr);
     });
-    add(QStringLiteral("/asistente-inicial"));
+    add(QStringLiteral("/asistente-inicial"),
+        [](ProviderContainer& container, const RouteMatch&) { return new FirstRunWizardScreen(container); });
     add(QStringLiteral("/bienvenida"), [](ProviderContainer& container, const RouteMatch&) {
         return new OnboardingScreen(container, nullptr);
     });
@@ -109,6 +132,7 @@ std::vector<std::pair<QString, ScreenBuilder>> makeTable() {
                               "avisos",
                               "pronto/:titulo"})
         add(QStringLiteral("/mas/") + QString::fromUtf8(child));
+    add(QStringLiteral("/mas/legal"), legal);
     add(QStringLiteral("/mas/letra"),
         [](ProviderContainer& container, const RouteMatch&) { return new AccessibilityScreen(container); });
     return table;
@@ -128,7 +152,17 @@ PlaceholderPage::PlaceholderPage(QString pattern, QString location, QWidget* par
     label->setWordWrap(true);
     label->setText(location);
     layout->addWidget(label);
+    if (!isInShell(m_pattern)) {
+        auto* back = new KeyButton({.label = QStringLiteral("Volver"), .variant = KeyVariant::Quiet});
+        back->setObjectName(QStringLiteral("back"));
+        back->setOnPressed([this] { goBackFrom(this); });
+        layout->addWidget(back, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+        m_back = back;
+    }
 }
+
+
 
 const std::vector<std::pair<QString, ScreenBuilder>>& screenTable() {
     static const auto table = makeTable();

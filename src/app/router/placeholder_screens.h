@@ -16,15 +16,19 @@ class ProviderContainer;
 // Builds the screen of one route pattern for a match of it.
 using ScreenBuilder = std::function<QWidget*(ProviderContainer& container, const RouteMatch& match)>;
 
-// A plain page that names the location it stands for, for the screens not built yet.
+// A plain page that names the location it stands for, for the screens not built yet. Outside the
+// navigation shell it carries a way back ("Volver": the page below, else the start).
 class PlaceholderPage : public QWidget {
     Q_OBJECT
 public:
     PlaceholderPage(QString pattern, QString location, QWidget* parent = nullptr);
     const QString& pattern() const { return m_pattern; }
+    // Null inside the shell, whose navigation is the way out.
+    QWidget* backButton() const { return m_back; }
 
 private:
     QString m_pattern;
+    QWidget* m_back = nullptr;
 };
 
 // Every screen of the application by its full route pattern ("/productos/:id", "/mas/ajustes/:id"). A screen

@@ -7,6 +7,7 @@
 #include "core/database/app_database.h"
 #include "core/providers.h"
 #include "features/account/platform_admin.h"
+#include "features/onboarding/setup_flow.h"
 #include "features/sale/sale_services.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"

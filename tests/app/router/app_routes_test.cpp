@@ -1,10 +1,13 @@
 #include "app/router/app_routes.h"
 
 #include "app/router/placeholder_screens.h"
+#include "app/ui/key_button.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
 #include "features/account/platform_admin.h"
 #include "features/auth/login_screen.h"
+#include "features/onboarding/setup_flow_screen.h"
+#include "features/onboarding/tutorial_screen.h"
 #include "features/team/join_screen.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
@@ -233,6 +236,9 @@ TEST_P(AppRouteTable, OpensTheScreenOfEveryKindOfPath) {
     router().go(row.asked);
     EXPECT_EQ(router().currentLocation(), row.location);
     EXPECT_EQ(shown(), row.screen);
+    // The setup flow's first reads go to the backend: they end before it goes.
+    if (auto* setup = qobject_cast<SetupFlowScreen*>(router().currentScreen()))
+        EXPECT_TRUE(runUntil([setup] { return !setup->showsLoader(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,6 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "placeholder:/mas/catalogo/entrega"},
         TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "placeholder:/mas/pronto/:titulo"},
         TableCase{"/mas/letra", "/mas/letra", "accessibilityScreen"},
+        TableCase{"/configuracion-inicial", "/configuracion-inicial", "setupFlowScreen"},
+        TableCase{"/asistente-inicial", "/asistente-inicial", "firstRunWizardScreen"},
+        TableCase{"/tutorial?novedades=1", "/tutorial?novedades=1", "tutorialScreen"},
+        TableCase{"/legal", "/legal", "legalScreen"}, TableCase{"/mas/legal", "/mas/legal", "legalScreen"},
         TableCase{"/login", "/inicio", "placeholder:/inicio"},
         // Ids that do not have the expected form never reach a screen.
         TableCase{"/productos/..%2Fetc", "/productos/..%2Fetc", "routerErrorPage"},
@@ -288,6 +298,55 @@ TEST_F(AppRoutesTest, AnAdministratorGetsTheScreenOnceConfirmed) {
     settle();
     EXPECT_EQ(router().currentLocation(), "/admin/comentarios");
     EXPECT_NE(router().currentScreen()->findChild<PlaceholderPage*>(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppRoutesTest, TheTutorialShowsTheNewsOnlyForNovedadesOne) {
+    userId = QStringLiteral("u-1");
+    membership.complete(kShop);
+    router();
+    settle();
+    for (const auto& [location, news] :
+         std::vector<std::pair<QString, bool>>{{QStringLiteral("/tutorial?novedades=1"), true},
+                                               {QStringLiteral("/tutorial?novedades=si"), false},
+                                               {QStringLiteral("/tutorial"), false}}) {
+        router().go(location);
+        auto* tutorial = qobject_cast<TutorialScreen*>(router().currentScreen());
+        ASSERT_NE(tutorial, nullptr) << location.toStdString();
+        EXPECT_EQ(tutorial->flow().newsOnly(), news) << location.toStdString();
+    }
+}
+
+TEST_F(AppRoutesTest, APlaceholderOutsideTheShellLeadsBackAndOneInsideHasItsNavigation) {
+    userId = QStringLiteral("u-1");
+    membership.complete(kShop);
+    router();
+    settle();
+    router().go(QStringLiteral("/mas/historial"));
+    auto* inside = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->backButton(), nullptr);
+
+    SharedFuture<std::optional<QVariant>>::start(router().push(QStringLiteral("/novedades")));
+    settle();
+    auto* above = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    ASSERT_NE(above, nullptr);
+    ASSERT_NE(above->backButton(), nullptr);
+    qobject_cast<KeyButton*>(above->backButton())->spec().onPressed();
+    settle();
+    EXPECT_EQ(router().currentLocation(), "/mas/historial");
+
+    // Opened as the only page, it leads to the start.
+    router().go(QStringLiteral("/novedades"));
+    settle();
+    qobject_cast<KeyButton*>(qobject_cast<PlaceholderPage*>(router().currentScreen())->backButton())
+        ->spec()
+        .onPressed();
+    settle();
+    EXPECT_EQ(router().currentLocation(), "/inicio");
 }
 
 } // namespace

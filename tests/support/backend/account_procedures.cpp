@@ -41,7 +41,7 @@ void installAccountProcedures(TestBackend& backend) {
                 const QString business = textAt(invite, "business_id");
                 for (const Json& row : context.backend.table(QStringLiteral("businesses")))
                     if (textAt(row, "id") == business)
-                        return Json{{"business_name", row.value("name", Json(nullptr))}};
+                        return row.value("name", Json(nullptr));
             }
             return nullptr;
         },

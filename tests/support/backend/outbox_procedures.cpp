@@ -433,7 +433,16 @@ Json businessRates(const Json& params, const RequestContext& context) {
             copy.erase("business_id");
             rates.push_back(copy);
         }
-    return Json{{"rates", rates}};
+    // The payment settings the business chose (set_payment_settings), with the defaults of a new shop.
+    Json settings = Json::object();
+    for (const Json& row : context.backend.table(QStringLiteral("businesses")))
+        if (row.value("id", Json()) == business && row.value("settings", Json()).is_object())
+            settings = row["settings"];
+    return Json{{"base_currency", settings.value("base_currency", Json("CUP"))},
+                {"pay_methods", settings.value("pay_methods", Json::array({"cup_cash", "cup_transfer"}))},
+                {"usd_rate_mode", settings.value("usd_rate_mode", Json("auto"))},
+                {"rates", rates},
+                {"settings", settings}};
 }
 
 } // namespace

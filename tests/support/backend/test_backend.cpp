@@ -346,6 +346,14 @@ Json TestBackend::userJson(const QString& userId) const {
                 {"app_metadata", user->appMetadata}};
 }
 
+void TestBackend::updateUserMetadata(const QString& userId, const Json& changes) {
+    if (User* user = userById(userId)) {
+        if (!user->userMetadata.is_object())
+            user->userMetadata = Json::object();
+        user->userMetadata.update(changes);
+    }
+}
+
 Json TestBackend::sessionJson(const Session& session) const {
     return Json{{"access_token", sstr(session.accessToken)},   {"token_type", "bearer"},
                 {"expires_in", m_accessLifetimeSeconds},       {"expires_at", session.expiresAtMs / 1000},

@@ -130,6 +130,8 @@ public:
     std::optional<QString> userIdByEmail(const QString& email) const;
     // The user object as the service sends it.
     Json userJson(const QString& userId) const;
+    // Merges `changes` into the user's metadata (what a fresh session of theirs then carries).
+    void updateUserMetadata(const QString& userId, const Json& changes);
     // A fresh session for the user, as the token endpoint answers it.
     Json issueSession(const QString& userId);
     void setAccessTokenLifetime(qint64 seconds) { m_accessLifetimeSeconds = seconds; }
