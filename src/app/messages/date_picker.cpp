@@ -1,15 +1,19 @@
 #include "app/messages/date_picker.h"
 
+#include "app/theme/fonts.h"
 #include "app/theme/theme.h"
 #include "app/ui/dialog_card.h"
-#include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
+#include "app/ui/themed_text.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -18,11 +22,70 @@ namespace {
 
 constexpr int kCardWidth = 360;
 
+// A chevron of the icon font in the theme's label colour, for the calendar's month buttons.
+QIcon chevron(char32_t glyph) {
+    QPixmap pixmap(QSize(48, 48));
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(AppColors::label());
+    painter.setFont(VrIcons::font(40));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, vrIconText(glyph));
+    return QIcon(pixmap);
+}
+
+// The stock calendar in the theme's colours (weekends like other days, the chosen day in the accent), taken
+// again when the theme changes.
+class ThemedCalendar : public QCalendarWidget {
+public:
+    ThemedCalendar() { restyle(); }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QCalendarWidget::event(event);
+        if (!m_restyling &&
+            (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::StyleChange))
+            restyle();
+        return handled;
+    }
+
+private:
+    void restyle() {
+        m_restyling = true;
+        if (auto* previous = findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
+            previous->setIcon(chevron(0xE5CB));
+        if (auto* next = findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
+            next->setIcon(chevron(0xE5CC));
+        QTextCharFormat plain;
+        plain.setForeground(AppColors::label());
+        setWeekdayTextFormat(Qt::Saturday, plain);
+        setWeekdayTextFormat(Qt::Sunday, plain);
+        QTextCharFormat header;
+        header.setForeground(AppColors::secondaryLabel());
+        header.setBackground(AppColors::card());
+        setHeaderTextFormat(header);
+        setStyleSheet(
+            QStringLiteral(
+                "QWidget#qt_calendar_navigationbar { background: %1; border-radius: 10px; }"
+                "QToolButton { color: %2; background: transparent; font-weight: 600; padding: 4px; }"
+                "QToolButton::menu-indicator { image: none; }"
+                "QAbstractItemView { background: %3; color: %2; selection-background-color: %4;"
+                " selection-color: %5; outline: none; }"
+                "QAbstractItemView:disabled { color: %6; }")
+                .arg(AppColors::fill().name(), AppColors::label().name(), AppColors::card().name(),
+                     AppColors::accent().name(), AppColors::onAccent().name(),
+                     AppColors::secondaryLabel().name()));
+        m_restyling = false;
+    }
+
+    bool m_restyling = false;
+};
+
 QWidget* buildPicker(SoftDialog& dialog, QDate initial, QDate first, QDate last) {
     QVBoxLayout* column = nullptr;
     auto* card = DialogCard::withColumn(kCardWidth, column);
-    column->addWidget(plainLabel(QStringLiteral("Elige la fecha"), appTextTheme().titleLarge));
-    auto* calendar = new QCalendarWidget;
+    column->addWidget(
+        new ThemedText(QStringLiteral("Elige la fecha"), [] { return appTextTheme().titleLarge; }));
+    auto* calendar = new ThemedCalendar;
     calendar->setObjectName(QStringLiteral("calendar"));
     calendar->setLocale(QLocale(QLocale::Spanish));
     calendar->setFirstDayOfWeek(Qt::Monday);

@@ -43,10 +43,13 @@ public:
     }
 
 protected:
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::ApplicationPaletteChange)
+    // The label keeps a palette of its own: the application's palette change tells it of a new theme, and
+    // the style sheet's polish that follows puts back the palette it found, so it is set again after that.
+    bool event(QEvent* event) override {
+        const bool handled = QLabel::event(event);
+        if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::StyleChange)
             restyle();
+        return handled;
     }
 
 private:

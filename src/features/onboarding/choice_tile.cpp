@@ -35,6 +35,7 @@ ChoiceTile::ChoiceTile(VrIcon icon, QColor color, QString label, QString descrip
     row->setContentsMargins(16 + kIconBox + 12, 14, 16 + kCheckBox + 8, 14);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch(1);
     m_label = new TextBlock(label, labelStyle());
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_label);
@@ -43,6 +44,7 @@ ChoiceTile::ChoiceTile(VrIcon icon, QColor color, QString label, QString descrip
         m_description->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(m_description);
     }
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     setMinimumHeight(64);
     setSemanticLabel(description.isEmpty() ? label : label + QStringLiteral(". ") + description);
@@ -90,7 +92,7 @@ void ChoiceTile::restyle() {
     QColor fill = AppColors::card();
     if (m_selected) {
         QColor tint = m_color;
-        const qreal a = themeIsDark() ? 0.22 : 0.12;
+        const qreal a = themeIsDark() ? 0.14 : 0.12;
         fill = QColor::fromRgbF(fill.redF() * (1 - a) + tint.redF() * a,
                                 fill.greenF() * (1 - a) + tint.greenF() * a,
                                 fill.blueF() * (1 - a) + tint.blueF() * a);

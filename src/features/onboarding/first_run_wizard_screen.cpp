@@ -6,12 +6,12 @@
 #include "app/theme/theme.h"
 #include "app/ui/fade_slide_in.h"
 #include "app/ui/key_button.h"
+#include "app/ui/themed_text.h"
 #include "core/async/shared_future.h"
 #include "core/money/money.h"
 #include "features/onboarding/choice_tile.h"
 #include "features/onboarding/form_page.h"
 #include "features/onboarding/location_required_screen.h"
-#include "features/onboarding/themed_text.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

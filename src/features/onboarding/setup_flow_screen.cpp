@@ -8,6 +8,7 @@
 #include "app/ui/key_button.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/text_block.h"
+#include "app/ui/themed_text.h"
 #include "app/ui/verallo_loader.h"
 #include "core/async/shared_future.h"
 #include "core/money/pay_method.h"
@@ -16,7 +17,6 @@
 #include "features/onboarding/choice_tile.h"
 #include "features/onboarding/form_page.h"
 #include "features/onboarding/location_required_screen.h"
-#include "features/onboarding/themed_text.h"
 
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>

@@ -6,11 +6,11 @@
 #include "app/theme/theme.h"
 #include "app/ui/key_button.h"
 #include "app/ui/reduced_motion.h"
+#include "app/ui/themed_text.h"
 #include "core/async/shared_future.h"
 #include "core/providers.h"
 #include "features/onboarding/form_page.h"
 #include "features/onboarding/location_required_screen.h"
-#include "features/onboarding/themed_text.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kDotsMs = 160;
 constexpr int kPageMs = 280;
+constexpr int kColumnWidth = 520;
 
 // The slide's icon, large, on a rounded square tinted with the accent colour.
 class SlideIcon : public QWidget {
@@ -151,9 +152,10 @@ TutorialScreen::TutorialScreen(ProviderContainer& container, bool newsOnly, Rout
     layout->addWidget(m_dots);
     layout->addSpacing(16);
 
-    auto* bottom = new QVBoxLayout;
-    bottom->setContentsMargins(24, 0, 24, 0);
-    bottom->setSpacing(8);
+    auto* bottomBox = new QWidget;
+    m_bottom = new QVBoxLayout(bottomBox);
+    m_bottom->setSpacing(8);
+    QVBoxLayout* bottom = m_bottom;
     m_main = new KeyButton({.label = QString(), .expand = true});
     m_main->setObjectName(QStringLiteral("main"));
     m_main->setFixedHeight(52);
@@ -164,11 +166,7 @@ TutorialScreen::TutorialScreen(ProviderContainer& container, bool newsOnly, Rout
                             .expand = true});
     m_full->setObjectName(QStringLiteral("full"));
     bottom->addWidget(m_full);
-    auto* bottomBox = new QWidget;
-    bottomBox->setLayout(bottom);
-    bottomBox->setMaximumWidth(520);
-    layout->addWidget(bottomBox, 0, Qt::AlignHCenter);
-    bottomBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(bottomBox);
 
     connect(m_flow, &TutorialFlow::changed, this, [this] { refresh(); });
     // The slides for administrators follow the role once the membership is known.
@@ -254,6 +252,12 @@ QCoro::Task<> TutorialScreen::leave(bool full) {
     // The general tutorial takes the place of the news.
     if (exit.showFull && router)
         SharedFuture<std::optional<QVariant>>::start(router->push(QStringLiteral("/tutorial")));
+}
+
+void TutorialScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QMargins pad = formPaddingFor(width(), kColumnWidth);
+    m_bottom->setContentsMargins(pad.left(), 0, pad.right(), 0);
 }
 
 void TutorialScreen::keyPressEvent(QKeyEvent* event) {

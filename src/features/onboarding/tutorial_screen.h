@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace verallo {
 
@@ -40,6 +41,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuildSlides();
@@ -53,6 +55,7 @@ private:
     TutorialDots* m_dots = nullptr;
     KeyButton* m_main = nullptr;
     KeyButton* m_full = nullptr;
+    QVBoxLayout* m_bottom = nullptr;
     bool m_leaving = false;
 };
 

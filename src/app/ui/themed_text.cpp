@@ -1,4 +1,4 @@
-#include "features/onboarding/themed_text.h"
+#include "app/ui/themed_text.h"
 
 #include <QEvent>
 
