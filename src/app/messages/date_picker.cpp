@@ -1,83 +1,110 @@
 #include "app/messages/date_picker.h"
 
-#include "app/theme/fonts.h"
 #include "app/theme/theme.h"
 #include "app/ui/dialog_card.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/themed_text.h"
+#include "core/time/spanish_dates.h"
 
-#include <QCalendarWidget>
+#include <QComboBox>
 #include <QHBoxLayout>
-#include <QLocale>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
-#include <QTextCharFormat>
-#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace verallo {
 
 namespace {
 
-constexpr int kCardWidth = 360;
+constexpr int kCardWidth = 380;
 
-// A chevron of the icon font in the theme's label colour, for the calendar's month buttons.
-QIcon chevron(char32_t glyph) {
-    QPixmap pixmap(QSize(48, 48));
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(AppColors::label());
-    painter.setFont(VrIcons::font(40));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, vrIconText(glyph));
-    return QIcon(pixmap);
+TextStyle fieldLabel() {
+    TextStyle style = appTextTheme().labelMedium;
+    style.color = AppColors::secondaryLabel();
+    return style;
 }
 
-// The stock calendar in the theme's colours (weekends like other days, the chosen day in the accent), taken
-// again when the theme changes.
-class ThemedCalendar : public QCalendarWidget {
+// Day, month and year as three lists: a date decades back is three choices away, where a calendar would take
+// a click per month. Only dates from `first` to `last` can be chosen.
+class DateFields : public QWidget {
 public:
-    ThemedCalendar() { restyle(); }
+    DateFields(QDate initial, QDate first, QDate last) : m_first(first), m_last(last) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        m_day = addField(row, QStringLiteral("day"), QStringLiteral("Día"), 2);
+        m_month = addField(row, QStringLiteral("month"), QStringLiteral("Mes"), 4);
+        m_year = addField(row, QStringLiteral("year"), QStringLiteral("Año"), 3);
+        for (int year = last.year(); year >= first.year(); --year)
+            m_year->addItem(QString::number(year), year);
+        m_year->setCurrentIndex(m_year->findData(std::clamp(initial, first, last).year()));
+        fillMonths();
+        m_month->setCurrentIndex(m_month->findData(std::clamp(initial, first, last).month()));
+        fillDays();
+        m_day->setCurrentIndex(m_day->findData(std::clamp(initial, first, last).day()));
+        connect(m_year, &QComboBox::currentIndexChanged, this, [this] {
+            fillMonths();
+            fillDays();
+        });
+        connect(m_month, &QComboBox::currentIndexChanged, this, [this] { fillDays(); });
+    }
 
-protected:
-    bool event(QEvent* event) override {
-        const bool handled = QCalendarWidget::event(event);
-        if (!m_restyling &&
-            (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::StyleChange))
-            restyle();
-        return handled;
+    QDate date() const {
+        return QDate(m_year->currentData().toInt(), m_month->currentData().toInt(),
+                     m_day->currentData().toInt());
     }
 
 private:
-    void restyle() {
-        m_restyling = true;
-        if (auto* previous = findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
-            previous->setIcon(chevron(0xE5CB));
-        if (auto* next = findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
-            next->setIcon(chevron(0xE5CC));
-        QTextCharFormat plain;
-        plain.setForeground(AppColors::label());
-        setWeekdayTextFormat(Qt::Saturday, plain);
-        setWeekdayTextFormat(Qt::Sunday, plain);
-        QTextCharFormat header;
-        header.setForeground(AppColors::secondaryLabel());
-        header.setBackground(AppColors::card());
-        setHeaderTextFormat(header);
-        setStyleSheet(
-            QStringLiteral(
-                "QWidget#qt_calendar_navigationbar { background: %1; border-radius: 10px; }"
-                "QToolButton { color: %2; background: transparent; font-weight: 600; padding: 4px; }"
-                "QToolButton::menu-indicator { image: none; }"
-                "QAbstractItemView { background: %3; color: %2; selection-background-color: %4;"
-                " selection-color: %5; outline: none; }"
-                "QAbstractItemView:disabled { color: %6; }")
-                .arg(AppColors::fill().name(), AppColors::label().name(), AppColors::card().name(),
-                     AppColors::accent().name(), AppColors::onAccent().name(),
-                     AppColors::secondaryLabel().name()));
-        m_restyling = false;
+    static QComboBox* addField(QHBoxLayout* row, const QString& name, const QString& label, int stretch) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(6);
+        column->addWidget(new ThemedText(label, fieldLabel));
+        auto* box = new QComboBox;
+        box->setObjectName(name);
+        box->setAccessibleName(label);
+        column->addWidget(box);
+        row->addLayout(column, stretch);
+        return box;
     }
 
-    bool m_restyling = false;
+    // The months of the chosen year that lie in the range; the chosen one stays when it still does.
+    void fillMonths() {
+        const int year = m_year->currentData().toInt();
+        const int kept = m_month->currentData().isValid() ? m_month->currentData().toInt() : 1;
+        const QSignalBlocker block(m_month);
+        m_month->clear();
+        for (int month = 1; month <= 12; ++month)
+            if (QDate(year, month, QDate(year, month, 1).daysInMonth()) >= m_first &&
+                QDate(year, month, 1) <= m_last)
+                m_month->addItem(spanishMonthName(month), month);
+        const int index = m_month->findData(kept);
+        m_month->setCurrentIndex(
+            index >= 0 ? index : (kept > m_month->itemData(0).toInt() ? m_month->count() - 1 : 0));
+    }
+
+    // The days of the chosen month that lie in the range; the chosen day, or the nearest one.
+    void fillDays() {
+        const int year = m_year->currentData().toInt();
+        const int month = m_month->currentData().toInt();
+        const int kept = m_day->currentData().isValid() ? m_day->currentData().toInt() : 1;
+        const QSignalBlocker block(m_day);
+        m_day->clear();
+        for (int day = 1; day <= QDate(year, month, 1).daysInMonth(); ++day) {
+            const QDate date(year, month, day);
+            if (date >= m_first && date <= m_last)
+                m_day->addItem(QString::number(day), day);
+        }
+        const int index = m_day->findData(kept);
+        m_day->setCurrentIndex(index >= 0 ? index
+                                          : (kept > m_day->itemData(0).toInt() ? m_day->count() - 1 : 0));
+    }
+
+    QDate m_first;
+    QDate m_last;
+    QComboBox* m_day;
+    QComboBox* m_month;
+    QComboBox* m_year;
 };
 
 QWidget* buildPicker(SoftDialog& dialog, QDate initial, QDate first, QDate last) {
@@ -85,15 +112,10 @@ QWidget* buildPicker(SoftDialog& dialog, QDate initial, QDate first, QDate last)
     auto* card = DialogCard::withColumn(kCardWidth, column);
     column->addWidget(
         new ThemedText(QStringLiteral("Elige la fecha"), [] { return appTextTheme().titleLarge; }));
-    auto* calendar = new ThemedCalendar;
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setLocale(QLocale(QLocale::Spanish));
-    calendar->setFirstDayOfWeek(Qt::Monday);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setGridVisible(false);
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(initial);
-    column->addWidget(calendar);
+    auto* fields = new DateFields(initial, first, last);
+    fields->setObjectName(QStringLiteral("date"));
+    column->addWidget(fields);
+    column->addSpacing(8);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();
@@ -108,9 +130,7 @@ QWidget* buildPicker(SoftDialog& dialog, QDate initial, QDate first, QDate last)
     column->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(); });
     QObject::connect(accept, &QPushButton::clicked, &dialog,
-                     [&dialog, calendar] { dialog.pop(calendar->selectedDate()); });
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog,
-                     [&dialog](const QDate& date) { dialog.pop(date); });
+                     [&dialog, fields] { dialog.pop(fields->date()); });
     return card;
 }
 

@@ -9,8 +9,9 @@ class QWidget;
 
 namespace verallo {
 
-// Shows a calendar over the page of `context` starting at `initial`, from `first` to `last`; resumes with the
-// date picked with "Aceptar", or nothing when the dialog was cancelled or dismissed.
+// Shows a day, a month and a year to choose over the page of `context`, starting at `initial` and kept from
+// `first` to `last`; resumes with the date picked with "Aceptar", or nothing when the dialog was cancelled
+// or dismissed.
 QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last);
 
 } // namespace verallo

@@ -4,9 +4,9 @@
 #include "app/messages/message_bar.h"
 #include "app/router/router.h"
 #include "app/router/way_back.h"
+#include "app/shell/tab_fade.h"
 #include "app/theme/theme.h"
 #include "app/ui/key_button.h"
-#include "app/ui/reduced_motion.h"
 #include "app/ui/text_block.h"
 #include "app/ui/themed_text.h"
 #include "app/ui/verallo_loader.h"
@@ -19,12 +19,11 @@
 #include "features/onboarding/location_required_screen.h"
 
 #include <QCheckBox>
-#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace verallo {
 
@@ -32,7 +31,8 @@ namespace {
 
 // The pages' content is at most this wide.
 constexpr int kColumnWidth = 520;
-constexpr int kFadeMs = 220;
+// The narrowest column that takes the categories in two columns.
+constexpr int kTwoColumnsFrom = 480;
 
 constexpr QRgb kBlue = 0xFF1A73FF;
 constexpr QRgb kGreen = 0xFF34C759;
@@ -97,17 +97,9 @@ SetupFlowScreen::SetupFlowScreen(ProviderContainer& container, Router* router, Q
         m_pageOf[step] = page;
         m_pages->addWidget(page);
     }
-    m_body->addWidget(m_pages);
-    m_fade = new QGraphicsOpacityEffect(m_pages);
-    m_fade->setOpacity(1);
-    m_fade->setEnabled(false);
-    m_pages->setGraphicsEffect(m_fade);
-    m_fadeIn = new QVariantAnimation(this);
-    m_fadeIn->setStartValue(0.0);
-    m_fadeIn->setEndValue(1.0);
-    connect(m_fadeIn, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { m_fade->setOpacity(value.toReal()); });
-    connect(m_fadeIn, &QVariantAnimation::finished, this, [this] { m_fade->setEnabled(false); });
+    // A new page fades in under a clearing veil (the tiles carry effects of their own).
+    m_fade = new TabFade(m_pages, 0);
+    m_body->addWidget(m_fade);
     layout->addWidget(m_body, 1);
 
     auto* bottom = new QWidget;
@@ -119,6 +111,7 @@ SetupFlowScreen::SetupFlowScreen(ProviderContainer& container, Router* router, Q
     layout->addWidget(bottom);
 
     connect(m_flow, &SetupFlow::changed, this, [this] { refresh(); });
+    arrangeCategories(1);
     refresh();
     SharedFuture<void>::start(m_flow->open());
 }
@@ -144,6 +137,10 @@ QWidget* SetupFlowScreen::buildPage(SetupStep step) {
         tile->setObjectName(key);
         tile->setOnTap(std::move(tap));
         m_tiles[{step, key}] = tile;
+        if (step == SetupStep::Category) {
+            m_categoryTiles << tile;
+            return;
+        }
         column->addWidget(tile);
         column->addSpacing(10);
     };
@@ -205,6 +202,10 @@ QWidget* SetupFlowScreen::buildPage(SetupStep step) {
     case SetupStep::Category:
         page = question(QStringLiteral("¿De qué categoría es tu negocio?"),
                         QStringLiteral("Elige la que más se parezca."), column);
+        // Eleven answers: two columns where the page is wide enough, so that all of them show at once.
+        m_categoryGrid = new QGridLayout;
+        m_categoryGrid->setSpacing(10);
+        column->addLayout(m_categoryGrid);
         for (const BusinessCategory& category : businessCategories()) {
             const QString code = category.code;
             addTile(code,
@@ -308,7 +309,7 @@ void SetupFlowScreen::refresh() {
     m_email->setEnabled(!busy);
     m_push->setEnabled(!busy);
 
-    m_body->setCurrentWidget(flow.isLoaded() ? static_cast<QWidget*>(m_pages) : m_loader);
+    m_body->setCurrentWidget(flow.isLoaded() ? static_cast<QWidget*>(m_fade) : m_loader);
     if (flow.isLoaded())
         showStep(flow.currentStep());
 }
@@ -316,17 +317,9 @@ void SetupFlowScreen::refresh() {
 void SetupFlowScreen::showStep(SetupStep step) {
     if (m_shown == step)
         return;
-    const bool first = !m_shown;
     m_shown = step;
     m_pages->setCurrentWidget(m_pageOf[step]);
-    const int ms = motionDur(kFadeMs);
-    if (first || ms == 0)
-        return;
-    m_fadeIn->stop();
-    m_fadeIn->setDuration(ms);
-    m_fade->setOpacity(0);
-    m_fade->setEnabled(true);
-    m_fadeIn->start();
+    m_fade->setBranch(int(step));
 }
 
 QCoro::Task<> SetupFlowScreen::pressMain() {
@@ -391,6 +384,19 @@ void SetupFlowScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QMargins pad = formPaddingFor(width(), kColumnWidth);
     m_bottom->setContentsMargins(pad.left(), 12, pad.right(), 24);
+    arrangeCategories(width() - pad.left() - pad.right() >= kTwoColumnsFrom ? 2 : 1);
+}
+
+void SetupFlowScreen::arrangeCategories(int columns) {
+    if (columns == m_categoryColumns)
+        return;
+    m_categoryColumns = columns;
+    for (ChoiceTile* tile : m_categoryTiles)
+        m_categoryGrid->removeWidget(tile);
+    for (int i = 0; i < m_categoryTiles.size(); ++i)
+        m_categoryGrid->addWidget(m_categoryTiles[i], i / columns, i % columns);
+    for (int c = 0; c < 2; ++c)
+        m_categoryGrid->setColumnStretch(c, c < columns ? 1 : 0);
 }
 
 } // namespace verallo

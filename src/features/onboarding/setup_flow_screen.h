@@ -3,16 +3,16 @@
 #include "features/onboarding/setup_flow.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <map>
 
 class QCheckBox;
-class QGraphicsOpacityEffect;
+class QGridLayout;
 class QProgressBar;
 class QStackedWidget;
-class QVariantAnimation;
 class QVBoxLayout;
 
 namespace verallo {
@@ -21,6 +21,7 @@ class ChoiceTile;
 class FormTitleBar;
 class KeyButton;
 class Router;
+class TabFade;
 
 // "/configuracion-inicial": the setup flow's pages, one question each, under "Paso N de M" and a progress
 // line, with "Saltar" and the main button. It shows a loader until the flow has read what it starts from,
@@ -60,6 +61,7 @@ private:
     QWidget* question(const QString& title, const QString& explanation, QVBoxLayout*& column);
     void refresh();
     void showStep(SetupStep step);
+    void arrangeCategories(int columns);
     QCoro::Task<> apply(SetupOutcome outcome);
 
     Router* m_router;
@@ -70,10 +72,12 @@ private:
     QStackedWidget* m_body = nullptr;
     QWidget* m_loader = nullptr;
     QStackedWidget* m_pages = nullptr;
-    QGraphicsOpacityEffect* m_fade = nullptr;
-    QVariantAnimation* m_fadeIn = nullptr;
+    TabFade* m_fade = nullptr;
     std::map<SetupStep, QWidget*> m_pageOf;
     std::map<std::pair<SetupStep, QString>, ChoiceTile*> m_tiles;
+    QGridLayout* m_categoryGrid = nullptr;
+    QList<ChoiceTile*> m_categoryTiles;
+    int m_categoryColumns = 0;
     QCheckBox* m_email = nullptr;
     QCheckBox* m_push = nullptr;
     QVBoxLayout* m_bottom = nullptr;

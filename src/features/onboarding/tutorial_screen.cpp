@@ -2,6 +2,7 @@
 
 #include "app/router/router.h"
 #include "app/router/way_back.h"
+#include "app/shell/tab_fade.h"
 #include "app/state/provider_watcher.h"
 #include "app/theme/theme.h"
 #include "app/ui/key_button.h"
@@ -12,7 +13,6 @@
 #include "features/onboarding/form_page.h"
 #include "features/onboarding/location_required_screen.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -25,7 +25,6 @@ namespace verallo {
 namespace {
 
 constexpr int kDotsMs = 160;
-constexpr int kPageMs = 280;
 constexpr int kColumnWidth = 520;
 
 // The slide's icon, large, on a rounded square tinted with the accent colour.
@@ -146,7 +145,9 @@ TutorialScreen::TutorialScreen(ProviderContainer& container, bool newsOnly, Rout
     layout->addLayout(top);
 
     m_pager = new QStackedWidget;
-    layout->addWidget(m_pager, 1);
+    // The next slide slides in from the side it comes from.
+    m_fade = new TabFade(m_pager, 0);
+    layout->addWidget(m_fade, 1);
     m_dots = new TutorialDots;
     m_dots->setObjectName(QStringLiteral("dots"));
     layout->addWidget(m_dots);
@@ -202,21 +203,7 @@ void TutorialScreen::refresh() {
     const int page = std::min(m_flow->page(), std::max(0, count - 1));
     if (m_pager->currentIndex() != page && page < m_pager->count()) {
         m_pager->setCurrentIndex(page);
-        if (const int ms = motionDur(kPageMs)) {
-            QWidget* shown = m_pager->currentWidget();
-            auto* effect = new QGraphicsOpacityEffect(shown);
-            shown->setGraphicsEffect(effect);
-            auto* fade = new QVariantAnimation(shown);
-            fade->setDuration(ms);
-            fade->setEasingCurve(QEasingCurve::OutCubic);
-            fade->setStartValue(0.0);
-            fade->setEndValue(1.0);
-            connect(fade, &QVariantAnimation::valueChanged, effect,
-                    [effect](const QVariant& value) { effect->setOpacity(value.toReal()); });
-            connect(fade, &QVariantAnimation::finished, shown,
-                    [shown] { shown->setGraphicsEffect(nullptr); });
-            fade->start(QAbstractAnimation::DeleteWhenStopped);
-        }
+        m_fade->setBranch(page);
     }
     m_dots->show(page, count);
     const bool last = m_flow->isLastPage();

@@ -13,6 +13,7 @@ namespace verallo {
 
 class KeyButton;
 class Router;
+class TabFade;
 class TutorialDots;
 
 // "/tutorial" (the news of this build with "?novedades=1"): full-screen slides with "Omitir" at the top, a
@@ -52,6 +53,7 @@ private:
     QList<TutorialSlide> m_built;
     KeyButton* m_skip = nullptr;
     QStackedWidget* m_pager = nullptr;
+    TabFade* m_fade = nullptr;
     TutorialDots* m_dots = nullptr;
     KeyButton* m_main = nullptr;
     KeyButton* m_full = nullptr;
