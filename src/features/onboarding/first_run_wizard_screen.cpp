@@ -299,27 +299,25 @@ KeyButton* FirstRunWizardScreen::backButton() const {
 }
 
 QCoro::Task<> FirstRunWizardScreen::pressCreate() {
-    QPointer<FirstRunWizardScreen> self(this);
-    const WizardOutcome outcome = co_await m_wizard->createSamples();
-    if (self)
-        co_await apply(outcome);
+    return present(m_wizard->createSamples());
 }
 
 QCoro::Task<> FirstRunWizardScreen::pressFirstProduct() {
-    QPointer<FirstRunWizardScreen> self(this);
-    const WizardOutcome outcome = co_await m_wizard->addFirstProduct();
-    if (self)
-        co_await apply(outcome);
+    return present(m_wizard->addFirstProduct());
 }
 
 QCoro::Task<> FirstRunWizardScreen::pressSkip() {
-    QPointer<FirstRunWizardScreen> self(this);
-    const WizardOutcome outcome = co_await m_wizard->skip();
-    if (self)
-        co_await apply(outcome);
+    return present(m_wizard->skip());
 }
 
-QCoro::Task<> FirstRunWizardScreen::apply(WizardOutcome outcome) {
+QCoro::Task<> FirstRunWizardScreen::present(QCoro::Task<WizardOutcome> step) {
+    QPointer<FirstRunWizardScreen> self(this);
+    const WizardOutcome outcome = co_await std::move(step);
+    if (self)
+        apply(outcome);
+}
+
+void FirstRunWizardScreen::apply(const WizardOutcome& outcome) {
     switch (outcome.kind) {
     case WizardOutcome::Kind::Ignored:
         break;
@@ -331,7 +329,6 @@ QCoro::Task<> FirstRunWizardScreen::apply(WizardOutcome outcome) {
         leave(outcome.route);
         break;
     }
-    co_return;
 }
 
 void FirstRunWizardScreen::leave(const QString& route) {

@@ -61,7 +61,9 @@ private:
     void fillSamples();
     void refresh();
     void leave(const QString& route);
-    QCoro::Task<> apply(WizardOutcome outcome);
+    // Shows what a step of the wizard came to, once it has, while the screen is still up.
+    QCoro::Task<> present(QCoro::Task<WizardOutcome> step);
+    void apply(const WizardOutcome& outcome);
 
     Router* m_router;
     FirstRunWizard* m_wizard;

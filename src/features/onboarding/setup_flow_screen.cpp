@@ -323,20 +323,21 @@ void SetupFlowScreen::showStep(SetupStep step) {
 }
 
 QCoro::Task<> SetupFlowScreen::pressMain() {
-    QPointer<SetupFlowScreen> self(this);
-    const SetupOutcome outcome = co_await m_flow->confirm();
-    if (self)
-        co_await apply(outcome);
+    return present(m_flow->confirm());
 }
 
 QCoro::Task<> SetupFlowScreen::pressSkip() {
-    QPointer<SetupFlowScreen> self(this);
-    const SetupOutcome outcome = co_await m_flow->skip();
-    if (self)
-        co_await apply(outcome);
+    return present(m_flow->skip());
 }
 
-QCoro::Task<> SetupFlowScreen::apply(SetupOutcome outcome) {
+QCoro::Task<> SetupFlowScreen::present(QCoro::Task<SetupOutcome> step) {
+    QPointer<SetupFlowScreen> self(this);
+    const SetupOutcome outcome = co_await std::move(step);
+    if (self)
+        apply(outcome);
+}
+
+void SetupFlowScreen::apply(const SetupOutcome& outcome) {
     switch (outcome.kind) {
     case SetupOutcome::Kind::Ignored:
     case SetupOutcome::Kind::Advanced:
@@ -354,7 +355,6 @@ QCoro::Task<> SetupFlowScreen::apply(SetupOutcome outcome) {
         }
         break;
     }
-    co_return;
 }
 
 QCoro::Task<> SetupFlowScreen::chooseBirthday() {

@@ -62,7 +62,9 @@ private:
     void refresh();
     void showStep(SetupStep step);
     void arrangeCategories(int columns);
-    QCoro::Task<> apply(SetupOutcome outcome);
+    // Shows what a step of the flow came to, once it has, while the screen is still up.
+    QCoro::Task<> present(QCoro::Task<SetupOutcome> step);
+    void apply(const SetupOutcome& outcome);
 
     Router* m_router;
     SetupFlow* m_flow;
