@@ -162,8 +162,6 @@ PlaceholderPage::PlaceholderPage(QString pattern, QString location, QWidget* par
     }
 }
 
-
-
 const std::vector<std::pair<QString, ScreenBuilder>>& screenTable() {
     static const auto table = makeTable();
     return table;

@@ -41,7 +41,8 @@ protected:
     void setValue(const QString& key, const QString& value) { await(db->setValue(key, value)); }
 
     int calls(const char* procedure) const {
-        return backend.count(QStringLiteral("POST"), QStringLiteral("/rpc/") + QString::fromLatin1(procedure));
+        return backend.count(QStringLiteral("POST"),
+                             QStringLiteral("/rpc/") + QString::fromLatin1(procedure));
     }
     // The parameters of the last call of `procedure`.
     Json lastParams(const char* procedure) const {
