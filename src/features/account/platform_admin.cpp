@@ -1,7 +1,6 @@
 #include "features/account/platform_admin.h"
 
 #include "core/backend/backend_client.h"
-#include "core/database/key_value_keys.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
 
@@ -30,13 +29,5 @@ const FutureProvider<bool> isPlatformAdminProvider{"isPlatformAdmin", [](Ref& re
                                                            return detail::readyTask(false);
                                                        return askPlatformAdmin(ref.watch(backendProvider));
                                                    }};
-
-QString setupKey(const QString& userId) {
-    return kv::setup(userId);
-}
-
-QString tutorialKey(const QString& userId) {
-    return kv::tutorialDone(userId);
-}
 
 } // namespace verallo

@@ -126,6 +126,7 @@ TEST_F(SyncTest, ClaimedRowOfADeadProcessIsRecoveredAtStartAndNotDoubled) {
     const QString id = enqueueSale(0, 3);
     // The ended process had sent it (the server committed) but never stored the answer.
     Json payload = Json::parse(op(id).payload.toStdString());
+    payload["p_origin"] = "online";
     await(client->rpc(QStringLiteral("create_sale"), payload).future().task());
     ASSERT_TRUE(await(db->claimOp(id)));
 
