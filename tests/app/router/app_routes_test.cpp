@@ -130,7 +130,8 @@ protected:
         // answer: the answers arrive first, then the database drains below.
         runUntil([this] { return net.client->requestsInFlight() == 0; });
         // Reads the screens started on the database finish first: its worker answers in order.
-        for (int i = 0; i < 4; ++i) {
+        // A screen may chain several reads (the printer settings read five keys one after another).
+        for (int i = 0; i < 16; ++i) {
             await(database->getValue(QStringLiteral("drain")));
             QCoreApplication::processEvents();
         }
