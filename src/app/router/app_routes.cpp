@@ -198,8 +198,10 @@ std::vector<RouteEntry> appRouteTable() {
     routes.emplace_back(page("/unirse/:code").withFormat(QStringLiteral("code"), kCodeFormat));
     routes.emplace_back(
         Route::redirectTo(QStringLiteral("/configuracion"), QStringLiteral("/mas/configuracion")));
+    // The news and the general tutorial are two pages of one route.
+    routes.emplace_back(page("/tutorial").keyedBy(queryKey(QStringLiteral("novedades"))));
     for (const char* path :
-         {"/novedades", "/tutorial", "/configuracion-inicial", "/ubicacion-obligatoria", "/asistente-inicial",
+         {"/novedades", "/configuracion-inicial", "/ubicacion-obligatoria", "/asistente-inicial",
           "/bienvenida", "/admin/comentarios", "/admin/estadisticas"})
         routes.emplace_back(page(path));
     routes.emplace_back(

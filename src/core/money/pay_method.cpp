@@ -1,5 +1,7 @@
 #include "core/money/pay_method.h"
 
+#include <QStringList>
+
 #include <utility>
 
 namespace verallo {
@@ -42,6 +44,21 @@ QString methodLabel(const std::optional<QString>& code) {
     if (legacy == QLatin1String("transferencia"))
         return QStringLiteral("CUP por transferencia");
     return QStringLiteral("Otro");
+}
+
+QString deriveBase(const QStringList& codes, const QString& currentBase) {
+    QStringList currencies;
+    for (const QString& code : codes)
+        if (const auto method = payMethodOf(code))
+            currencies << method->currency();
+    const QString cup = QStringLiteral("CUP");
+    if (currencies.contains(cup))
+        return cup;
+    if (currencies.contains(currentBase))
+        return currentBase;
+    if (currencies.contains(QStringLiteral("USD")))
+        return QStringLiteral("USD");
+    return QStringLiteral("EUR");
 }
 
 } // namespace verallo

@@ -40,4 +40,9 @@ std::optional<PayMethod> payMethodOf(const std::optional<QString>& code);
 // The label of a code, including the two legacy codes older sales carry; "Otro" for anything unknown.
 QString methodLabel(const std::optional<QString>& code);
 
+// The base currency a shop accepting the methods `codes` keeps its amounts in: "CUP" as soon as a peso
+// method is among them, else `currentBase` when one of them is in it, else "USD" when a dollar method is,
+// else "EUR". Codes outside the catalogue count for no currency.
+QString deriveBase(const QStringList& codes, const QString& currentBase);
+
 } // namespace verallo

@@ -35,12 +35,4 @@ const FutureProvider<bool> isPlatformAdminProvider{"isPlatformAdmin", [](Ref& re
                                                        return askPlatformAdmin(ref.watch(backendProvider));
                                                    }};
 
-QString setupKey(const QString& userId) {
-    return kv::setup(userId).name();
-}
-
-QString tutorialKey(const QString& userId) {
-    return kv::tutorialDone(userId).name();
-}
-
 } // namespace verallo

@@ -69,3 +69,23 @@ TEST(PayMethod, MethodLabel) {
         EXPECT_EQ(methodLabel(row.code), QString::fromUtf8(row.label));
     }
 }
+
+TEST(PayMethod, DeriveBaseKeepsPesosFirst) {
+    const struct {
+        QStringList codes;
+        const char* current;
+        const char* expected;
+    } rows[] = {
+        {{"usd_cash", "cup_transfer"}, "EUR", "CUP"},
+        {{"cup_cash"}, "USD", "CUP"},
+        {{"usd_zelle", "eur"}, "EUR", "EUR"},
+        {{"usd_zelle", "eur"}, "CUP", "USD"},
+        {{"usd_cash"}, "EUR", "USD"},
+        {{"eur"}, "CUP", "EUR"},
+        {{"eur", "gold"}, "USD", "EUR"},
+        {{}, "CUP", "EUR"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(deriveBase(row.codes, QString::fromLatin1(row.current)), QString::fromLatin1(row.expected))
+            << row.codes.join(',').toStdString() << " / " << row.current;
+}

@@ -21,7 +21,10 @@ class EngineTest : public SyncTest {
 protected:
     void SetUp() override {
         outboxKinds().clear();
-        outboxKinds().add(OutboxKind{QStringLiteral("create_sale"), QStringLiteral("create_sale")});
+        // The server's procedure wants the sale's origin; the sales feature's rule for it is tested there.
+        OutboxKind sale{QStringLiteral("create_sale"), QStringLiteral("create_sale")};
+        sale.prepare = [](const OutboxOp&, Json& payload) { payload["p_origin"] = "online"; };
+        outboxKinds().add(sale);
         outboxKinds().addRefresh(SyncRefresh{
             QStringLiteral("count"), {}, [this](SyncContext, QString) { return countRefresh(); }});
         SyncTest::SetUp();
@@ -191,6 +194,7 @@ TEST_F(EngineTest, ClaimedRowOfADeadProcessIsRecoveredAtStartAndNotDoubled) {
     const QString id = enqueueSale(0, 3);
     // The ended process had sent it (the server committed) but never stored the answer.
     Json payload = Json::parse(op(id).payload.toStdString());
+    payload["p_origin"] = "online";
     await(client->rpc(QStringLiteral("create_sale"), payload).future().task());
     ASSERT_TRUE(await(db->claimOp(id)));
 
@@ -264,7 +268,7 @@ TEST_F(EngineTest, UnknownKindFailsWithoutACall) {
 
 TEST_F(EngineTest, TheAnswerHookSeesTheServersAnswer) {
     std::vector<Json> answers;
-    OutboxKind sale{QStringLiteral("create_sale"), QStringLiteral("create_sale")};
+    OutboxKind sale = *outboxKinds().find(QStringLiteral("create_sale"));
     sale.onAnswer = [&answers](SyncContext, OutboxOp, Json answer) -> QCoro::Task<> {
         answers.push_back(answer);
         co_return;

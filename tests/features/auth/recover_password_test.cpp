@@ -131,6 +131,37 @@ TEST_F(RecoverTest, AFailedPasswordChangeLeavesNobodySignedInAndTheRetryNeedsNoN
     EXPECT_FALSE(signedIn());
 }
 
+TEST_F(RecoverTest, AfterAFailedChangeAnotherCodeIsCheckedAgain) {
+    openSheet(kEmail);
+    askCode();
+    const QString first = *backend.recoveryCode(kEmail);
+    backend.addFault(QStringLiteral("PUT"), QStringLiteral("/auth/v1/user"),
+                     Fault::answer(500, Json{{"msg", "Database error"}}, 1));
+    typeReset(first, kNewPassword, kNewPassword);
+    ASSERT_EQ(sheet->step(), RecoverPasswordSheet::Step::Reset);
+    const auto verifications = [&] {
+        return backend.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/verify"));
+    };
+    ASSERT_EQ(verifications(), 1);
+
+    // A code typed anew is the server's to judge, not the session kept from the first one.
+    typeReset(QStringLiteral("99999999"), kNewPassword, kNewPassword);
+    EXPECT_EQ(verifications(), 2);
+    EXPECT_EQ(sheet->step(), RecoverPasswordSheet::Step::Reset);
+    EXPECT_TRUE(sheet->errorText().startsWith(QStringLiteral("Ese código no es correcto")))
+        << sheet->errorText().toStdString();
+
+    // A new code asked for after the failure is verified before the password is set.
+    clock.advance(std::chrono::seconds(RecoverPasswordSheet::kCooldownSeconds));
+    press(sheet->resendButton());
+    waitIdle();
+    const QString second = *backend.recoveryCode(kEmail);
+    typeReset(second, kNewPassword, kNewPassword);
+    EXPECT_EQ(verifications(), 3);
+    EXPECT_EQ(sheet->step(), RecoverPasswordSheet::Step::Done) << sheet->errorText().toStdString();
+    EXPECT_FALSE(signedIn());
+}
+
 TEST_F(RecoverTest, ClosingAfterAFailedChangeEndsTheKeptSessionOnTheServer) {
     openSheet(kEmail);
     askCode();

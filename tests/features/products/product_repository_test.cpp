@@ -121,6 +121,8 @@ TEST_F(ProductsTest, AvailableStockCountsEveryUnsentOperation) {
                     {"p_discount_cup", "0"},
                     {"p_payment_method", "cup_cash"},
                     {"p_payment_status", "paid"},
+                    {"p_notes", nullptr},
+                    {"p_exchange_rate_id", nullptr},
                     {"p_sold_at", sstr(clock.now().toString(Qt::ISODateWithMs))}};
     await(db->enqueue(OutboxOpChanges::insert(saleId, business(), shop.userId, QStringLiteral("create_sale"),
                                               qstr(sale.dump()), clock.now(), clock.now())));

@@ -214,8 +214,6 @@ QCoro::Task<void> OnboardingScreen::create() {
     if (m_busy)
         co_return;
     setBusy(true);
-    if (m_requestId.isEmpty())
-        m_requestId = newBusinessRequestId();
 
     QPointer<OnboardingScreen> self(this);
     // The container outlives every screen; the creation finishes its bookkeeping even if this one is gone.
@@ -223,8 +221,8 @@ QCoro::Task<void> OnboardingScreen::create() {
     const std::optional<QString> userId = container->read(currentUserIdProvider);
     std::exception_ptr failure;
     try {
-        co_await createBusiness(container->read(backendProvider),
-                                NewBusiness{name, *m_province, *m_municipality, m_requestId});
+        co_await createBusiness(container->read(backendProvider), container->read(databaseProvider),
+                                userId.value_or(QString()), NewBusiness{name, *m_province, *m_municipality});
     } catch (...) {
         failure = std::current_exception();
     }
