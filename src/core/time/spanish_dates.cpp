@@ -13,6 +13,14 @@ QString spanishMonthName(int month) {
     return QString::fromLatin1(names[month - 1]);
 }
 
+QString spanishShortMonthName(int month) {
+    static const std::array<const char*, 12> names{"ene", "feb", "mar",  "abr", "may", "jun",
+                                                   "jul", "ago", "sept", "oct", "nov", "dic"};
+    if (month < 1 || month > 12)
+        return {};
+    return QString::fromLatin1(names[month - 1]);
+}
+
 QString dayOfMonthText(const QDate& date) {
     if (!date.isValid())
         return {};
