@@ -14,6 +14,7 @@
 #include "features/printing/printing_feature.h"
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
+#include "features/shifts/shifts_feature.h"
 #include "features/team/team_feature.h"
 #include "features/updates/updates_feature.h"
 
@@ -33,6 +34,7 @@ void registerFeatures() {
     registerPaymentsFeature(app);
     registerSalesFeature(app);
     registerDashboardFeature(app);
+    registerShiftsFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);
     registerOnboardingFeature(app);

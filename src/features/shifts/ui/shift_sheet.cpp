@@ -1,0 +1,62 @@
+#include "features/shifts/ui/shift_sheet.h"
+
+#include "app/theme/app_colors.h"
+#include "app/theme/theme_changes.h"
+#include "app/ui/dialog_card.h"
+#include "app/ui/vertical_scroll.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+constexpr int kPadding = 24;
+
+// Asks for the whole height of its content, which the dialog bounds to the window.
+class SheetCard : public DialogCard {
+public:
+    SheetCard(QWidget* body, int width) : DialogCard(DialogCardLook{24, true}), m_body(body) {
+        setFixedWidth(width);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 10, 0, 0);
+        layout->setSpacing(0);
+        auto* handle = new QWidget;
+        handle->setFixedSize(36, 4);
+        setFillColor(handle, AppColors::separator());
+        layout->addWidget(handle, 0, Qt::AlignHCenter);
+        m_scroll = verticalScroll(body);
+        QScrollArea* scroll = m_scroll;
+        // It lies on the card; setWidget turned the body's background on.
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget { background: transparent; }"));
+        body->setAutoFillBackground(false);
+        layout->addWidget(scroll, 1);
+    }
+
+    QSize sizeHint() const override {
+        // Measured as if the scroll bar took its room, so that a body that fits never needs it.
+        const int bodyWidth = width() - m_scroll->verticalScrollBar()->sizeHint().width();
+        const int forWidth = m_body->heightForWidth(bodyWidth);
+        return QSize(width(), 14 + (forWidth > 0 ? forWidth : m_body->sizeHint().height()) + 2);
+    }
+
+private:
+    QWidget* m_body;
+    QScrollArea* m_scroll = nullptr;
+};
+
+} // namespace
+
+QWidget* sheetCard(const std::function<void(QVBoxLayout* column)>& fill, int width) {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(kPadding, 12, kPadding, 20);
+    column->setSpacing(12);
+    fill(column);
+    return new SheetCard(body, width);
+}
+
+} // namespace verallo
