@@ -378,6 +378,9 @@ Procedure settingSwitch(const char* param, const char* key) {
 } // namespace
 
 void installShiftProcedures(TestBackend& backend) {
+    // The tables exist before the first shift, as the server's do.
+    backend.table(QStringLiteral("shifts"));
+    backend.table(QStringLiteral("cash_movements"));
     backend.registerProcedure(
         QStringLiteral("start_shift"),
         ProcedureParams{{"p_business", "p_id", "p_started_at", "p_opening", "p_opening_extra"}}, startShift);

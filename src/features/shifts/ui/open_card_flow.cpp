@@ -12,8 +12,28 @@
 
 namespace verallo {
 
+namespace {
+
+int unsentStarts(const AsyncValue<QList<OutboxOp>>& ops) {
+    int count = 0;
+    for (const OutboxOp& op : ops.valueOrNull().value_or(QList<OutboxOp>{}))
+        if (op.kind == QLatin1String("start_shift") && op.status != OutboxStatus::Synced)
+            ++count;
+    return count;
+}
+
+} // namespace
+
 OpenCardFlow::OpenCardFlow(ProviderContainer& container, ShiftInfo shift, QObject* parent)
     : QObject(parent), m_container(container), m_shift(std::move(shift)) {
+    m_unsentStarts = unsentStarts(container.read(unsyncedOpsProvider));
+    m_outbox = container.listen(unsyncedOpsProvider, [this](const AsyncValue<QList<OutboxOp>>& ops) {
+        const int starts = unsentStarts(ops);
+        const bool sent = starts < m_unsentStarts;
+        m_unsentStarts = starts;
+        if (sent)
+            reloadLive();
+    });
     reloadLive();
 }
 

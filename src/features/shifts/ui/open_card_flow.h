@@ -46,8 +46,9 @@ struct CloseOutcome {
 };
 
 // What the open shift's card holds and does, without widgets: its shift, the live summary of it (at most
-// 10 s; none on any failure, which reads as offline), who may take money out, and the closing flow, once at
-// a time from the tap until it ends.
+// 10 s; none on any failure, which reads as offline; loaded again once a start waiting in the outbox went
+// out, since the server knows the shift only from then on), who may take money out, and the closing flow,
+// once at a time from the tap until it ends.
 class OpenCardFlow : public QObject {
     Q_OBJECT
 public:
@@ -82,6 +83,8 @@ private:
 
     ProviderContainer& m_container;
     ShiftInfo m_shift;
+    ProviderSubscription m_outbox;
+    int m_unsentStarts = 0;
     SharedFuture<std::optional<Json>> m_live;
     bool m_closing = false;
     AliveToken m_alive;
