@@ -1,5 +1,7 @@
 #include "gallery_support.h"
 
+#include "support/contrast.h"
+
 #include "app/theme/app_colors.h"
 #include "app/ui/plain_label.h"
 #include "app/ui/text_block.h"
@@ -41,6 +43,27 @@ bool isOneColour(const QImage& image, int step) {
             if (image.pixel(x, y) != first)
                 return false;
     return true;
+}
+
+void shootLightAndDark(QWidget* screen, QSize size, const QString& fileBase,
+                       const std::function<void()>& settle, QWidget* within) {
+    screen->setAutoFillBackground(true);
+    screen->resize(size);
+    screen->show();
+    settle();
+    const QString name = fileBase.section(QLatin1Char('/'), -1);
+    const QImage light = renderAt(screen, 2);
+    EXPECT_TRUE(light.save(fileBase + QStringLiteral("-light.png")));
+    EXPECT_FALSE(isOneColour(light, 3)) << name.toStdString();
+    EXPECT_GT(expectReadableTexts(screen, light, name + QStringLiteral(" light"), within), 0);
+
+    applyTheme(buildTheme(Brightness::Dark, false));
+    settle();
+    const QImage dark = renderAt(screen, 2);
+    EXPECT_TRUE(dark.save(fileBase + QStringLiteral("-dark.png")));
+    EXPECT_GT(expectReadableTexts(screen, dark, name + QStringLiteral(" dark"), within), 0);
+    applyTheme(buildTheme(Brightness::Light, false));
+    settle();
 }
 
 } // namespace verallo::test

@@ -122,22 +122,8 @@ protected:
     // Shoots `screen` at `size` light, switches to dark and shoots it again. `within`: only its texts are
     // checked (a sheet over the screen).
     void shoot(const QString& name, QWidget* screen, QSize size, QWidget* within = nullptr) {
-        screen->setAutoFillBackground(true);
-        screen->resize(size);
-        screen->show();
-        settle();
-        const QString base = QStringLiteral("%1/shift-%2").arg(dir, name);
-        const QImage light = renderAt(screen, 2);
-        EXPECT_TRUE(light.save(base + QStringLiteral("-light.png")));
-        EXPECT_FALSE(isOneColour(light, 3)) << name.toStdString();
-        EXPECT_GT(expectReadableTexts(screen, light, name + QStringLiteral(" light"), within), 0);
-        applyTheme(buildTheme(Brightness::Dark, false));
-        settle();
-        const QImage dark = renderAt(screen, 2);
-        EXPECT_TRUE(dark.save(base + QStringLiteral("-dark.png")));
-        EXPECT_GT(expectReadableTexts(screen, dark, name + QStringLiteral(" dark"), within), 0);
-        applyTheme(buildTheme(Brightness::Light, false));
-        settle();
+        shootLightAndDark(
+            screen, size, QStringLiteral("%1/shift-%2").arg(dir, name), [this] { settle(); }, within);
     }
 
     // A shift of the owner with a sale and two cash moves on the server, and one move still on the device.

@@ -21,6 +21,7 @@ Decimal amount(const Json& value) {
     try {
         return Money::parse(value);
     } catch (...) {
+        // A summary is shown as far as it reads: an amount the server wrote otherwise counts as nothing.
         return Decimal(0);
     }
 }

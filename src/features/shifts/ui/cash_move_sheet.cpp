@@ -14,6 +14,7 @@
 #include "features/shifts/data/shift_controller.h"
 #include "features/shifts/ui/shift_icons.h"
 #include "features/shifts/ui/shift_sheet.h"
+#include "features/shifts/ui/shift_widgets.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -50,8 +51,7 @@ MoveSheet::MoveSheet(QString kind, QStringList codes, QString preselected,
     const AppTextTheme text = appTextTheme();
     column->addWidget(new TextBlock(out ? QStringLiteral("Anotar gasto") : QStringLiteral("Entrada de caja"),
                                     text.titleLarge));
-    TextStyle secondary = text.bodyMedium;
-    secondary.color = AppColors::secondaryLabel();
+    const TextStyle secondary = secondaryText(text.bodyMedium);
     column->addWidget(new TextBlock(
         out ? QStringLiteral("Dinero que sacas de la caja durante el turno. Se descuenta de lo que debe "
                              "haber al cuadrar.")

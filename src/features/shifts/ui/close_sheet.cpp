@@ -8,6 +8,7 @@
 #include "features/auth/ui/auth_widgets.h"
 #include "features/shifts/ui/shift_icons.h"
 #include "features/shifts/ui/shift_sheet.h"
+#include "features/shifts/ui/shift_widgets.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -26,10 +27,9 @@ CloseSheet::CloseSheet(QStringList codes, std::function<void(ClosingCount)> done
     column->setSpacing(12);
     const AppTextTheme text = appTextTheme();
     column->addWidget(new TextBlock(QStringLiteral("Cuadrar caja"), text.titleLarge));
-    TextStyle secondary = text.bodyMedium;
-    secondary.color = AppColors::secondaryLabel();
-    column->addWidget(new TextBlock(
-        QStringLiteral("Escribe cuánto tienes de cada forma de pago. Si no hubo nada, pon 0."), secondary));
+    column->addWidget(
+        new TextBlock(QStringLiteral("Escribe cuánto tienes de cada forma de pago. Si no hubo nada, pon 0."),
+                      secondaryText(text.bodyMedium)));
     for (const QString& code : m_codes) {
         auto* field = new QLineEdit;
         field->setObjectName(QStringLiteral("counted_") + code);

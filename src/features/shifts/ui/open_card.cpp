@@ -19,11 +19,11 @@
 #include "features/shifts/ui/close_sheet.h"
 #include "features/shifts/ui/open_card_flow.h"
 #include "features/shifts/ui/shift_icons.h"
+#include "features/shifts/ui/shift_widgets.h"
 #include "features/shifts/ui/summary_dialogs.h"
 #include "features/shifts/ui/summary_view.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -130,18 +130,9 @@ OpenCard::OpenCard(ProviderContainer& container, ShiftInfo shift, QWidget* paren
     column->setSpacing(12);
     const AppTextTheme text = appTextTheme();
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto* icon = new QLabel;
-    icon->setTextFormat(Qt::PlainText);
-    setTextStyle(icon, VrIcons::font(24), AppColors::success());
-    icon->setText(shift_icons::schedule.text());
-    header->addWidget(icon);
-    header->addWidget(new TextBlock(QStringLiteral("Turno en curso"), withWeight(text.titleMedium, 700)), 1);
-    column->addLayout(header);
-
-    TextStyle secondary = text.bodyMedium;
-    secondary.color = AppColors::secondaryLabel();
+    column->addLayout(
+        cardHeading(shift_icons::schedule, AppColors::success(), QStringLiteral("Turno en curso")));
+    const TextStyle secondary = secondaryText(text.bodyMedium);
     m_since = new TextBlock(sinceText(shift), secondary);
     m_since->setObjectName(QStringLiteral("since"));
     column->addWidget(m_since);

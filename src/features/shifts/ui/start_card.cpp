@@ -12,10 +12,10 @@
 #include "features/auth/ui/auth_widgets.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/shifts/ui/shift_icons.h"
+#include "features/shifts/ui/shift_widgets.h"
 #include "features/shifts/ui/start_card_flow.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -46,28 +46,15 @@ StartCard::StartCard(ProviderContainer& container, QWidget* parent)
     column->setSpacing(12);
     const AppTextTheme text = appTextTheme();
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto* icon = new QLabel;
-    icon->setTextFormat(Qt::PlainText);
-    setTextStyle(icon, VrIcons::font(24), AppColors::accent());
-    icon->setText(shift_icons::till.text());
-    header->addWidget(icon);
-    header->addWidget(new TextBlock(QStringLiteral("Iniciar turno"), withWeight(text.titleMedium, 700)), 1);
-    column->addLayout(header);
-
-    TextStyle secondary = text.bodyMedium;
-    secondary.color = AppColors::secondaryLabel();
+    column->addLayout(cardHeading(shift_icons::till, AppColors::accent(), QStringLiteral("Iniciar turno")));
     column->addWidget(
         new TextBlock(QStringLiteral("Al terminar tu turno cuadras la caja: la app te dice cuánto "
                                      "efectivo debe haber según lo que vendiste."),
-                      secondary));
-    TextStyle small = text.bodySmall;
-    small.color = AppColors::secondaryLabel();
+                      secondaryText(text.bodyMedium)));
     column->addWidget(
         new TextBlock(QStringLiteral("Efectivo con el que empiezas en caja. Llena solo las monedas que "
                                      "tengas; las demás déjalas en blanco."),
-                      small));
+                      secondaryText(text.bodySmall)));
     m_fieldsColumn->setSpacing(10);
     column->addLayout(m_fieldsColumn);
 

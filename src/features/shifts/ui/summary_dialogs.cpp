@@ -9,6 +9,7 @@
 #include "features/shifts/data/shift_repository.h"
 #include "features/shifts/data/shift_summary.h"
 #include "features/shifts/ui/shift_sheet.h"
+#include "features/shifts/ui/shift_widgets.h"
 #include "features/shifts/ui/summary_view.h"
 
 #include <QPointer>
@@ -58,8 +59,7 @@ SoftDialog* openShiftDetail(QWidget* context, ProviderContainer& container, Shif
         return sheetCard([&](QVBoxLayout* column) {
             const AppTextTheme text = appTextTheme();
             column->addWidget(new TextBlock(name, text.titleLarge));
-            TextStyle secondary = text.bodyMedium;
-            secondary.color = AppColors::secondaryLabel();
+            const TextStyle secondary = secondaryText(text.bodyMedium);
             column->addWidget(new TextBlock(line.subtitle, secondary));
             auto* holder = new QWidget;
             holder->setObjectName(QStringLiteral("detailBody"));

@@ -6,6 +6,7 @@
 #include "app/ui/text_block.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/shifts/ui/shift_icons.h"
+#include "features/shifts/ui/shift_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -155,11 +156,9 @@ void MovesList::refresh() {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(10);
-        auto* icon = new QLabel;
-        icon->setTextFormat(Qt::PlainText);
-        setTextStyle(icon, VrIcons::font(20), line.out ? AppColors::danger() : AppColors::success());
-        icon->setText((line.out ? shift_icons::moneyOut : shift_icons::moneyIn).text());
-        layout->addWidget(icon, 0, Qt::AlignTop);
+        layout->addWidget(iconLabel(line.out ? shift_icons::moneyOut : shift_icons::moneyIn, 20,
+                                    line.out ? AppColors::danger() : AppColors::success()),
+                          0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(new TextBlock(line.title, styled(text.bodyMedium, 500, LineTone::Plain)));

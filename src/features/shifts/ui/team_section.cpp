@@ -14,6 +14,7 @@
 #include "features/shifts/data/shift_gate.h"
 #include "features/shifts/data/shift_summary.h"
 #include "features/shifts/ui/shift_icons.h"
+#include "features/shifts/ui/shift_widgets.h"
 #include "features/shifts/ui/summary_dialogs.h"
 #include "features/shifts/ui/team_section_flow.h"
 
@@ -30,11 +31,6 @@ namespace {
 
 const QString kOffline = QStringLiteral("Sin conexión. Los turnos se ven con internet.");
 const QString kNone = QStringLiteral("Todavía no hay turnos.");
-
-TextStyle secondaryStyle(TextStyle style) {
-    style.color = AppColors::secondaryLabel();
-    return style;
-}
 
 // A dot in the success colour: the shift is still open.
 class OpenDot : public QWidget {
@@ -61,7 +57,7 @@ QWidget* switchCard(QCheckBox* box, const QString& title, const QString& subtitl
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(new TextBlock(title, withWeight(text.bodyLarge, 600)));
-    texts->addWidget(new TextBlock(subtitle, secondaryStyle(text.bodySmall)));
+    texts->addWidget(new TextBlock(subtitle, secondaryText(text.bodySmall)));
     row->addLayout(texts, 1);
     box->setAccessibleName(title);
     row->addWidget(box, 0, Qt::AlignVCenter);
@@ -77,23 +73,15 @@ QWidget* shiftRow(const TeamShiftLine& line, std::function<void()> onTap) {
     if (line.open) {
         layout->addWidget(new OpenDot);
     } else {
-        auto* icon = new QLabel;
-        icon->setTextFormat(Qt::PlainText);
-        setTextStyle(icon, VrIcons::font(20), AppColors::secondaryLabel());
-        icon->setText(shift_icons::closed.text());
-        layout->addWidget(icon);
+        layout->addWidget(iconLabel(shift_icons::closed, 20, AppColors::secondaryLabel()));
     }
     const AppTextTheme text = appTextTheme();
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(new TextBlock(line.title, withWeight(text.bodyMedium, 600), 1));
-    texts->addWidget(new TextBlock(line.subtitle, secondaryStyle(text.bodySmall), 1));
+    texts->addWidget(new TextBlock(line.subtitle, secondaryText(text.bodySmall), 1));
     layout->addLayout(texts, 1);
-    auto* chevron = new QLabel;
-    chevron->setTextFormat(Qt::PlainText);
-    setTextStyle(chevron, VrIcons::font(20), AppColors::secondaryLabel());
-    chevron->setText(shift_icons::chevron.text());
-    layout->addWidget(chevron);
+    layout->addWidget(iconLabel(shift_icons::chevron, 20, AppColors::secondaryLabel()));
     return row;
 }
 
@@ -109,7 +97,7 @@ TeamSection::TeamSection(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_watch(container, this, [this] { refresh(); }),
       m_flow(new TeamSectionFlow(container, this)), m_require(new QCheckBox), m_withdraw(new QCheckBox),
       m_list(new QVBoxLayout), m_loader(new VeralloLoader(VeralloSize::Medium)),
-      m_note(new TextBlock(QString(), secondaryStyle(appTextTheme().bodyMedium))) {
+      m_note(new TextBlock(QString(), secondaryText(appTextTheme().bodyMedium))) {
     setObjectName(QStringLiteral("teamSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
