@@ -82,18 +82,32 @@ QCoro::Task<bool> runFor(std::shared_ptr<SyncService> sync, std::shared_ptr<AppD
     co_return true;
 }
 
-QCoro::Task<OutboxOp> sendOp(ProviderContainer* container, std::shared_ptr<AppDatabase> db, QString kind,
+// The sync service and the backend client of the container, or null where it has none (tests, a run without
+// a backend): read when an operation begins, since the container may be gone by the time it resumes.
+template <typename P>
+auto serviceOf(ProviderContainer* container, const P& provider) -> decltype(container->read(provider)) {
+    try {
+        return container->read(provider);
+    } catch (...) {
+        qCInfo(lcSync).noquote() << provider.name()
+                                 << "not available:" << errorLogText(std::current_exception());
+    }
+    return {};
+}
+
+QCoro::Task<OutboxOp> sendOp(std::shared_ptr<SyncService> sync, std::shared_ptr<AppDatabase> db, QString kind,
                              QString businessId, QString userId, Json payload) {
     const QString id = newUuid();
     const QDateTime now = appClock().now();
     co_await db->enqueue(
         OutboxOpChanges::insert(id, businessId, userId, kind, qstr(payload.dump()), now, now));
-    try {
-        std::shared_ptr<SyncService> sync = container->read(syncServiceProvider);
-        co_await timeout(runFor(sync, db, businessId, id), ShiftController::kSyncWait);
-    } catch (...) {
-        // The row says how far it got; an unsent one goes with a later run.
-        qCInfo(lcSync).noquote() << kind << "not sent yet:" << errorLogText(std::current_exception());
+    if (sync) {
+        try {
+            co_await timeout(runFor(sync, db, businessId, id), ShiftController::kSyncWait);
+        } catch (...) {
+            // The row says how far it got; an unsent one goes with a later run.
+            qCInfo(lcSync).noquote() << kind << "not sent yet:" << errorLogText(std::current_exception());
+        }
     }
     const std::optional<OutboxOp> op = co_await db->findOp(id);
     if (!op)
@@ -154,6 +168,7 @@ QCoro::Task<> ShiftController::load() {
     const int version = m_version;
     const Context context = m_context;
     const SettingKey<QString> key = kv::shift(*context.businessId, *context.userId);
+    BackendClient* backend = serviceOf(context.container, backendProvider);
     std::optional<ShiftInfo> local;
     try {
         local = ShiftInfo::fromJson(co_await key.read(*context.db));
@@ -166,7 +181,8 @@ QCoro::Task<> ShiftController::load() {
     try {
         // While a start or a close waits to be sent, the server does not know yet what this device did.
         if (!co_await hasUnsentShiftOp(*context.db, *context.userId)) {
-            BackendClient* backend = context.container->read(backendProvider);
+            if (!backend)
+                throw StateError(QStringLiteral("BACKEND_NOT_INITIALIZED"));
             const std::optional<ShiftInfo> server =
                 co_await readServerShift(backend, *context.businessId, *context.userId);
             if (!server) {
@@ -195,6 +211,7 @@ QCoro::Task<> ShiftController::start(Decimal opening, CodeAmounts extra) {
     const auto alive = liveness();
     const Context context = m_context;
     const SettingKey<QString> key = kv::shift(*context.businessId, *context.userId);
+    const std::shared_ptr<SyncService> sync = serviceOf(context.container, syncServiceProvider);
     const ShiftInfo shift{newUuid(), appClock().now().toLocalTime(), std::move(opening), std::move(extra)};
     ++m_version;
     co_await key.write(*context.db, shift.toText());
@@ -207,7 +224,7 @@ QCoro::Task<> ShiftController::start(Decimal opening, CodeAmounts extra) {
                  {"p_opening", decimalToJson(shift.opening)},
                  {"p_opening_extra", codeAmountsJson(shift.extra)}};
     const OutboxOp op =
-        co_await sendOp(context.container, context.db, kStart, *context.businessId, *context.userId, payload);
+        co_await sendOp(sync, context.db, kStart, *context.businessId, *context.userId, payload);
     if (refused(op)) {
         co_await key.write(*context.db, QString());
         if (!alive.expired()) {
@@ -231,6 +248,7 @@ QCoro::Task<std::optional<Json>> ShiftController::close(CodeAmounts counted, std
         co_return std::nullopt;
     const auto alive = liveness();
     const Context context = m_context;
+    const std::shared_ptr<SyncService> sync = serviceOf(context.container, syncServiceProvider);
     ++m_version;
     Json payload{{"p_business", text(*context.businessId)},
                  {"p_id", text(serverShiftId(shift->id))},
@@ -238,7 +256,7 @@ QCoro::Task<std::optional<Json>> ShiftController::close(CodeAmounts counted, std
                  {"p_counted", codeAmountsJson(counted)},
                  {"p_note", note ? text(*note) : Json(nullptr)}};
     const OutboxOp op =
-        co_await sendOp(context.container, context.db, kClose, *context.businessId, *context.userId, payload);
+        co_await sendOp(sync, context.db, kClose, *context.businessId, *context.userId, payload);
     if (refused(op))
         throw refusalOf(op);
     co_await kv::shift(*context.businessId, *context.userId).write(*context.db, QString());
@@ -258,6 +276,7 @@ QCoro::Task<> ShiftController::addCashMovement(Decimal amount, std::optional<QSt
     if (!m_context.businessId || !m_context.userId || !m_context.db || !shift)
         co_return;
     const Context context = m_context;
+    const std::shared_ptr<SyncService> sync = serviceOf(context.container, syncServiceProvider);
     Json payload{{"p_business", text(*context.businessId)},
                  {"p_id", text(newUuid())},
                  {"p_shift", text(serverShiftId(shift->id))},
@@ -269,7 +288,7 @@ QCoro::Task<> ShiftController::addCashMovement(Decimal amount, std::optional<QSt
         payload["p_category"] = text(*category);
     payload["p_at"] = sstr(utcIsoText(appClock().now()));
     const OutboxOp op =
-        co_await sendOp(context.container, context.db, kMove, *context.businessId, *context.userId, payload);
+        co_await sendOp(sync, context.db, kMove, *context.businessId, *context.userId, payload);
     if (refused(op))
         throw refusalOf(op);
 }

@@ -60,6 +60,14 @@ int unsentSalesCount(const QList<OutboxOp>& ops) {
     return count;
 }
 
+int waitingOps(const QList<OutboxOp>& ops, const QString& kind) {
+    int count = 0;
+    for (const OutboxOp& op : ops)
+        if (op.kind == kind && (op.status == OutboxStatus::Pending || op.status == OutboxStatus::Syncing))
+            ++count;
+    return count;
+}
+
 QString unsentSalesWarning(int count) {
     return QString::number(count) +
            (count == 1 ? QStringLiteral(" venta está guardada") : QStringLiteral(" ventas están guardadas")) +

@@ -43,6 +43,9 @@ readClosingCount(const QStringList& codes, const std::map<QString, QString>& tex
 // How many of `ops` are sales not yet on the server, whose total the closing would miss: "create_sale"
 // operations neither synced nor failed.
 int unsentSalesCount(const QList<OutboxOp>& ops);
+// How many of `ops` are of `kind` and still waiting to be sent (pending or syncing): when the number drops,
+// one went out (or was refused).
+int waitingOps(const QList<OutboxOp>& ops, const QString& kind);
 // The warning before closing with `count` such sales.
 QString unsentSalesWarning(int count);
 

@@ -15,11 +15,7 @@ namespace verallo {
 namespace {
 
 int unsentStarts(const AsyncValue<QList<OutboxOp>>& ops) {
-    int count = 0;
-    for (const OutboxOp& op : ops.valueOrNull().value_or(QList<OutboxOp>{}))
-        if (op.kind == QLatin1String("start_shift") && op.status != OutboxStatus::Synced)
-            ++count;
-    return count;
+    return waitingOps(ops.valueOrNull().value_or(QList<OutboxOp>{}), QStringLiteral("start_shift"));
 }
 
 } // namespace

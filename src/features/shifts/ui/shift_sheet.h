@@ -14,8 +14,10 @@ class QVBoxLayout;
 namespace verallo {
 
 // The surface of the shift screens' sheets: a handle, then the column that `fill` fills, `width` wide,
-// as tall as its content asks and scrolling when the window is shorter.
-QWidget* sheetCard(const std::function<void(QVBoxLayout* column)>& fill, int width = 440);
+// as tall as its content asks and scrolling when the window is shorter; `footer`, when given, stays below
+// the scrolling part.
+QWidget* sheetCard(const std::function<void(QVBoxLayout* column)>& fill, int width = 440,
+                   QWidget* footer = nullptr);
 
 // Opens a sheet over `context` and resumes with what it handed to the function `build` gave it (none when
 // it was dismissed); the sheet closes once it hands something over.

@@ -27,20 +27,22 @@ SoftDialog* showClosedShiftSummary(QWidget* context, ProviderContainer& containe
     ProviderContainer* scope = &container;
     return openSoftDialog(context, [scope, summary](SoftDialog& dialog) -> QWidget* {
         QPointer<SoftDialog> guarded(&dialog);
-        return sheetCard([&](QVBoxLayout* column) {
-            column->addWidget(new TextBlock(QStringLiteral("Turno terminado"), appTextTheme().titleLarge));
-            column->addWidget(new SummaryView(*scope, summary, false));
-            auto* done = new KeyButton({.label = QStringLiteral("Listo"),
-                                        .onPressed =
-                                            [guarded] {
-                                                if (guarded)
-                                                    guarded->pop();
-                                            },
-                                        .expand = true});
-            done->setObjectName(QStringLiteral("done"));
-            column->addSpacing(4);
-            column->addWidget(done);
-        });
+        // "Listo" stays in sight however long the summary is.
+        auto* done = new KeyButton({.label = QStringLiteral("Listo"),
+                                    .onPressed =
+                                        [guarded] {
+                                            if (guarded)
+                                                guarded->pop();
+                                        },
+                                    .expand = true});
+        done->setObjectName(QStringLiteral("done"));
+        return sheetCard(
+            [&](QVBoxLayout* column) {
+                column->addWidget(
+                    new TextBlock(QStringLiteral("Turno terminado"), appTextTheme().titleLarge));
+                column->addWidget(new SummaryView(*scope, summary, false));
+            },
+            440, done);
     });
 }
 

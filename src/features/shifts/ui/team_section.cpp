@@ -10,7 +10,9 @@
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
 #include "features/payments/data/payments_providers.h"
+#include "features/products/data/products_providers.h"
 #include "features/sales/data/member_names.h"
+#include "features/shifts/data/shift_forms.h"
 #include "features/shifts/data/shift_gate.h"
 #include "features/shifts/data/shift_summary.h"
 #include "features/shifts/ui/shift_icons.h"
@@ -140,6 +142,20 @@ TeamSection::TeamSection(ProviderContainer& container, QWidget* parent)
     listLayout->addLayout(m_list);
     column->addWidget(new KeyCard(listBody, {}, QMargins(0, 6, 0, 6), QMargins(16, 0, 16, 12)));
     connect(m_flow, &TeamSectionFlow::changed, this, [this] { m_watch.scheduleUpdate(); });
+    // A start or a close of this device that reaches the server changes the recent shifts.
+    const auto waiting = [](const AsyncValue<QList<OutboxOp>>& ops) {
+        const QList<OutboxOp> list = ops.valueOrNull().value_or(QList<OutboxOp>{});
+        return waitingOps(list, QStringLiteral("start_shift")) +
+               waitingOps(list, QStringLiteral("close_shift"));
+    };
+    m_waitingShiftOps = waiting(container.read(unsyncedOpsProvider));
+    m_watch.listen(unsyncedOpsProvider, [this, waiting](const AsyncValue<QList<OutboxOp>>& ops) {
+        const int now = waiting(ops);
+        const bool sent = now < m_waitingShiftOps;
+        m_waitingShiftOps = now;
+        if (sent)
+            m_watch.container().invalidate(teamShiftsProvider);
+    });
     refresh();
 }
 

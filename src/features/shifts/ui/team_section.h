@@ -51,6 +51,7 @@ private:
     QList<ShiftEntry> m_entries;
     QList<QString> m_names;
     std::optional<QList<ShiftEntry>> m_shownEntries;
+    int m_waitingShiftOps = 0;
     std::map<QString, QString> m_shownNames;
 };
 
