@@ -124,8 +124,9 @@ void seedDemoRates(TestBackend& backend, const DemoShop& shop) {
                                                                          {"source_timestamp", nullptr},
                                                                          {"fetched_at", fetched},
                                                                          {"stale", false}}}));
-    backend.setTable(QStringLiteral("market_rates"),
-                     Json::array({Json{{"currency", "USD"}, {"value", 415}}}));
+    backend.setTable(
+        QStringLiteral("market_rates"),
+        Json::array({Json{{"currency", "USD"}, {"value", 415}}, Json{{"currency", "EUR"}, {"value", 455}}}));
     for (Json& row : backend.table(QStringLiteral("businesses")))
         if (row.value("id", Json()) == business)
             row["settings"]["payment_methods"] = Json::array({"cup_cash", "cup_transfer", "usd_cash", "eur"});
