@@ -2,22 +2,16 @@
 
 #include "app/errors/friendly_error.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/payments/data/rate_value.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace verallo {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcSync, "verallo.sync")
-
-} // namespace
 
 RateScreenFlow::RateScreenFlow(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(container) {}
@@ -48,7 +42,7 @@ QCoro::Task<> RateScreenFlow::refreshFromServer() {
             co_await sync->run((*membership)->businessId());
         } catch (...) {
             qCWarning(lcSync) << "The sync pass of the rate screen failed:"
-                              << errorText(std::current_exception());
+                                << errorLogText(std::current_exception());
         }
     }
     container->invalidate(currentRateProvider);

@@ -5,7 +5,8 @@
 #include "app/ui/key_card.h"
 #include "app/ui/segmented_choice.h"
 #include "app/ui/text_block.h"
-#include "core/async/shared_future.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/exchange_rates/data/euro_rate_flow.h"
 #include "features/payments/data/payments_providers.h"
@@ -56,7 +57,7 @@ EuroRateCard::EuroRateCard(ProviderContainer& container, QWidget* parent)
     connect(m_mode, &SegmentedChoice::chosen, this, [this](int index) {
         const QString mode = index == 0 ? kAuto : kManual;
         if ((mode == kAuto) != m_flow->isAutomatic())
-            SharedFuture<void>::start(setMode(mode));
+            fireAndForget(setMode(mode), lcApp(), QStringLiteral("changing the euro rate mode"));
     });
     admin->addWidget(m_mode);
     m_manualBox = new QWidget;
@@ -116,7 +117,9 @@ void EuroRateCard::refresh() {
     m_field->setLabel(m_flow->fieldLabel());
     m_field->setSuffix(base);
     m_save->setLabel(busy ? QStringLiteral("Guardando…") : QStringLiteral("Guardar tasa del euro"));
-    m_save->setOnPressed(busy ? std::function<void()>() : [this] { SharedFuture<void>::start(save()); });
+    m_save->setOnPressed(busy ? std::function<void()>() : [this] {
+        fireAndForget(save(), lcApp(), QStringLiteral("saving the euro rate"));
+    });
 }
 
 QCoro::Task<> EuroRateCard::setMode(QString mode) {

@@ -12,7 +12,8 @@
 #include "app/ui/verallo_loader.h"
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
-#include "core/async/shared_future.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
@@ -116,10 +117,12 @@ RateScreen::RateScreen(ProviderContainer& container, QWidget* parent)
     m_euro = new EuroRateCard(container);
     layout->addWidget(m_euro);
 
-    m_refresh = new KeyButton({.label = QStringLiteral("Actualizar"),
-                               .onPressed = [this] { SharedFuture<void>::start(pressRefresh()); },
-                               .variant = KeyVariant::Secondary,
-                               .expand = true});
+    m_refresh = new KeyButton(
+        {.label = QStringLiteral("Actualizar"),
+         .onPressed =
+             [this] { fireAndForget(pressRefresh(), lcApp(), QStringLiteral("refreshing the rate")); },
+         .variant = KeyVariant::Secondary,
+         .expand = true});
     m_refresh->setObjectName(QStringLiteral("refreshRate"));
     layout->addWidget(m_refresh);
     layout->addSpacing(24);
@@ -152,8 +155,9 @@ void RateScreen::refresh() {
     const bool saving = m_flow->isSaving();
     m_manualBox->setVisible(m_flow->offersManualEntry());
     m_saveManual->setLabel(saving ? QStringLiteral("Guardando…") : QStringLiteral("Guardar tasa"));
-    m_saveManual->setOnPressed(saving ? std::function<void()>()
-                                      : [this] { SharedFuture<void>::start(saveManual()); });
+    m_saveManual->setOnPressed(saving ? std::function<void()>() : [this] {
+        fireAndForget(saveManual(), lcApp(), QStringLiteral("saving the manual rate"));
+    });
     updateHistory();
 }
 

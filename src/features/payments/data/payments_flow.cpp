@@ -1,23 +1,22 @@
 #include "features/payments/data/payments_flow.h"
 
 #include "app/errors/friendly_error.h"
+#include "core/database/app_database.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/money/pay_method.h"
 #include "core/providers.h"
-#include "core/sync/sync_service.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
+#include "features/exchange_rates/data/rate_refresh.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/data/payments_repository.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcNetwork, "verallo.network")
 
 const QString kCup = QStringLiteral("CUP");
 
@@ -135,13 +134,14 @@ QCoro::Task<> PaymentsFlow::refresh(QString businessId) {
     // its next invalidation.
     container->invalidate(paymentConfigProvider);
     container->invalidate(currentRateProvider);
-    std::shared_ptr<SyncService> sync = container->read(syncServiceProvider);
+    std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
+    BackendClient* backend = container->read(backendProvider);
     try {
-        co_await sync->refreshRate(businessId);
+        co_await refreshRate(*db, *backend, businessId);
     } catch (...) {
         // The settings are saved already; the rate follows with the next sync.
         qCInfo(lcNetwork) << "The rate download after a payment settings change failed:"
-                          << errorText(std::current_exception());
+                            << errorLogText(std::current_exception());
     }
 }
 

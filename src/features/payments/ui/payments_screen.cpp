@@ -13,7 +13,8 @@
 #include "app/ui/verallo_loader.h"
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
-#include "core/async/shared_future.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "core/money/pay_method.h"
 #include "core/providers.h"
 #include "features/more/ui/hub_page_bar.h"
@@ -284,7 +285,9 @@ void PaymentsScreen::showConfig(const PaymentConfig& config) {
     m_saveBlock->setVisible(admin);
     const bool saving = m_flow->isSaving();
     m_save->setLoading(saving);
-    m_save->setOnPressed(saving ? std::function<void()>() : [this] { SharedFuture<void>::start(save()); });
+    m_save->setOnPressed(saving ? std::function<void()>() : [this] {
+        fireAndForget(save(), lcApp(), QStringLiteral("saving the payment settings"));
+    });
     updateRates(config);
 }
 
@@ -394,7 +397,9 @@ void PaymentsScreen::updateRates(const PaymentConfig& config) {
     for (const RateInfo& rate : config.rates) {
         std::function<void()> onWrite;
         if (admin && PaymentsFlow::canWriteRate(rate, config))
-            onWrite = [this, rate, base] { SharedFuture<void>::start(writeRate(rate, base)); };
+            onWrite = [this, rate, base] {
+                fireAndForget(writeRate(rate, base), lcApp(), QStringLiteral("writing a business rate"));
+            };
         auto* card = new BusinessRateCard(rate, base, std::move(onWrite));
         m_rateCards << card;
         column->addWidget(card);
