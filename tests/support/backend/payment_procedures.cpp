@@ -42,11 +42,11 @@ Json rateRow(TestBackend& backend, const Json& business, const std::string& curr
              const char* mode, const char* source) {
     const std::string now = nowIso(backend);
     return Json{
+        {"id", newId()},
         {"business_id", business["id"]},
-        {"currency", currency},
+        {"currency_code", currency},
         {"quote", businessSettings(backend, business["id"].get<std::string>()).value("base_currency", "CUP")},
-        {"value", std::move(value)},
-        {"rate_id", newId()},
+        {"cup_per_unit", std::move(value)},
         {"mode", mode},
         {"source", source},
         {"source_timestamp", now},
@@ -62,7 +62,7 @@ Json setBusinessRate(const Json& params, const RequestContext& context) {
         throw RpcError::business(QStringLiteral("INVALID_CURRENCY"));
     Json rate =
         rateRow(context.backend, business, currency, positiveValue(params, "p_value"), "manual", "manual");
-    const Json id = rate["rate_id"];
+    const Json id = rate["id"];
     replaceRate(context.backend, std::move(rate));
     return Json{{"rate_id", id}};
 }
