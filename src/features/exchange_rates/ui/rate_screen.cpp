@@ -87,8 +87,12 @@ RateScreen::RateScreen(ProviderContainer& container, QWidget* parent)
     keepInStore(intro, container.read(databaseProvider));
     connect(intro, &ScreenIntro::helpTopicRequested, this,
             [this](const QString& topic) { showHelpTopic(this, topic); });
-    layout->addWidget(intro);
-    layout->addSpacing(8);
+    // In a box of its own, so that the column gives the intro the height its width needs.
+    auto* introBox = new QWidget;
+    auto* introLayout = new QVBoxLayout(introBox);
+    introLayout->setContentsMargins(0, 0, 0, 8);
+    introLayout->addWidget(intro);
+    layout->addWidget(introBox);
 
     m_currentHolder = new QVBoxLayout;
     m_currentHolder->setContentsMargins(0, 0, 0, 0);
