@@ -29,8 +29,8 @@ bool EuroRateFlow::isShown() const {
 }
 
 bool EuroRateFlow::isAdmin() const {
-    const auto membership = m_container.read(membershipProvider).valueOrNull();
-    return membership && *membership && (*membership)->isAdmin();
+    const std::optional<Membership> membership = loadedMembership(m_container);
+    return membership && membership->isAdmin();
 }
 
 bool EuroRateFlow::isAutomatic() const {
@@ -97,12 +97,12 @@ QCoro::Task<WriteOutcome> EuroRateFlow::save(QString text) {
 }
 
 QCoro::Task<WriteOutcome> EuroRateFlow::run(Action action, QString message) {
-    const auto membership = m_container.read(membershipProvider).valueOrNull();
-    if (m_busy || !membership || !*membership)
+    const std::optional<Membership> membership = loadedMembership(m_container);
+    if (m_busy || !membership)
         co_return WriteOutcome{};
-    if (!(*membership)->isAdmin())
+    if (!membership->isAdmin())
         co_return WriteOutcome{WriteOutcome::Kind::Refused, friendlyError(QStringLiteral("ADMIN_REQUIRED"))};
-    const QString businessId = (*membership)->businessId();
+    const QString businessId = membership->businessId();
     QPointer<EuroRateFlow> self(this);
     ProviderContainer* container = &m_container;
     std::shared_ptr<PaymentsRepository> repository = container->read(paymentsRepositoryProvider);

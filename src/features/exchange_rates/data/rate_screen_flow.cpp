@@ -17,8 +17,8 @@ RateScreenFlow::RateScreenFlow(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(container) {}
 
 bool RateScreenFlow::isAdmin() const {
-    const auto membership = m_container.read(membershipProvider).valueOrNull();
-    return membership && *membership && (*membership)->isAdmin();
+    const std::optional<Membership> membership = loadedMembership(m_container);
+    return membership && membership->isAdmin();
 }
 
 bool RateScreenFlow::offersManualEntry() const {
@@ -35,14 +35,13 @@ void RateScreenFlow::setSaving(bool saving) {
 
 QCoro::Task<> RateScreenFlow::refreshFromServer() {
     ProviderContainer* container = &m_container;
-    const auto membership = container->read(membershipProvider).valueOrNull();
-    if (membership && *membership) {
+    if (const std::optional<Membership> membership = loadedMembership(*container)) {
         std::shared_ptr<SyncService> sync = container->read(syncServiceProvider);
         try {
-            co_await sync->run((*membership)->businessId());
+            co_await sync->run(membership->businessId());
         } catch (...) {
             qCWarning(lcSync) << "The sync pass of the rate screen failed:"
-                                << errorLogText(std::current_exception());
+                              << errorLogText(std::current_exception());
         }
     }
     container->invalidate(currentRateProvider);
@@ -61,15 +60,15 @@ QCoro::Task<WriteOutcome> RateScreenFlow::refresh() {
 }
 
 QCoro::Task<WriteOutcome> RateScreenFlow::saveManual(QString text) {
-    const auto membership = m_container.read(membershipProvider).valueOrNull();
+    const std::optional<Membership> membership = loadedMembership(m_container);
     const std::optional<Decimal> rate = parseRateValue(text);
-    if (!membership || !*membership || !rate)
+    if (!membership || !rate)
         co_return WriteOutcome{WriteOutcome::Kind::Invalid,
                                QStringLiteral("Escribe cuántos CUP vale 1 USD, por ejemplo 410.")};
     if (m_saving)
         co_return WriteOutcome{};
     // The entry is an administrator's; the server refuses anybody else's manual rate as well.
-    if (!(*membership)->isAdmin())
+    if (!membership->isAdmin())
         co_return WriteOutcome{WriteOutcome::Kind::Refused, friendlyError(QStringLiteral("ADMIN_REQUIRED"))};
 
     QPointer<RateScreenFlow> self(this);
@@ -77,7 +76,7 @@ QCoro::Task<WriteOutcome> RateScreenFlow::saveManual(QString text) {
     setSaving(true);
     WriteOutcome outcome;
     try {
-        co_await rates->setManual((*membership)->businessId(), *rate);
+        co_await rates->setManual(membership->businessId(), *rate);
         if (!self)
             co_return WriteOutcome{};
         co_await refreshFromServer();

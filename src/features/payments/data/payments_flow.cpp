@@ -43,15 +43,15 @@ void PaymentsFlow::load(const PaymentConfig& config) {
 }
 
 bool PaymentsFlow::isAdmin() const {
-    const auto membership = m_container.read(membershipProvider).valueOrNull();
-    return membership && *membership && (*membership)->isAdmin();
+    const std::optional<Membership> membership = loadedMembership(m_container);
+    return membership && membership->isAdmin();
 }
 
 std::optional<QString> PaymentsFlow::businessId() const {
-    const auto membership = m_container.read(membershipProvider).valueOrNull();
-    if (!membership || !*membership)
+    const std::optional<Membership> membership = loadedMembership(m_container);
+    if (!membership)
         return std::nullopt;
-    return (*membership)->businessId();
+    return membership->businessId();
 }
 
 QStringList PaymentsFlow::currencies() const {
@@ -141,7 +141,7 @@ QCoro::Task<> PaymentsFlow::refresh(QString businessId) {
     } catch (...) {
         // The settings are saved already; the rate follows with the next sync.
         qCInfo(lcNetwork) << "The rate download after a payment settings change failed:"
-                            << errorLogText(std::current_exception());
+                          << errorLogText(std::current_exception());
     }
 }
 
