@@ -89,13 +89,6 @@ protected:
     const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
 };
 
-void drain(AppDatabase& database) {
-    for (int i = 0; i < 12; ++i) {
-        await(database.getValue(QStringLiteral("drain")));
-        QCoreApplication::processEvents();
-    }
-}
-
 } // namespace
 
 // Each screen built light, shot, then switched to dark while shown and shot again, wide and narrow.
@@ -126,7 +119,7 @@ TEST_P(PaymentsGallery, Screen) {
             screen->setAutoFillBackground(true);
             screen->resize(size.size);
             screen->show();
-            drain(*database);
+            drainDatabase(*database);
             if (auto* field = screen->findChild<RateField*>(QStringLiteral("euroField")))
                 field->setText(QStringLiteral("455"));
 
@@ -145,7 +138,7 @@ TEST_P(PaymentsGallery, Screen) {
                 EXPECT_GT(expectReadableTexts(screen.get(), image, file), 10);
             }
             screen.reset();
-            drain(*database);
+            drainDatabase(*database);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
