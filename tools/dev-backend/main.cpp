@@ -1,4 +1,5 @@
 #include "support/backend/account_procedures.h"
+#include "support/backend/barcode_procedures.h"
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     verallo::seedDemoCatalogue(backend, shop, extraProducts);
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
+    verallo::installBarcodeProcedures(backend);
     verallo::installAccountProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
     // refreshes and a euro rate set by hand.

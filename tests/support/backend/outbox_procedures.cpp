@@ -5,6 +5,7 @@
 #include "core/money/decimal.h"
 #include "core/money/pay_method.h"
 #include "features/products/data/price_tiers.h"
+#include "support/backend/declared_procedure.h"
 #include "support/backend/test_backend.h"
 
 #include <QDateTime>
@@ -117,35 +118,6 @@ Decimal tierPrice(const Json& product, const Decimal& quantity) {
             parsed.append(PriceTier{decimalFromJson(tier.value("min_quantity", Json(0))),
                                     decimalFromJson(tier.value("unit_price_cup", Json(0)))});
     return effectivePrice(base, parsed, quantity);
-}
-
-// A call whose named parameters match no signature of the function: what PostgREST answers.
-RpcError noSuchSignature(const char* procedure) {
-    return RpcError(
-        404, Json{{"code", "PGRST202"},
-                  {"message", sstr(QStringLiteral("Could not find the function public.%1 with the given "
-                                                  "parameters")
-                                       .arg(QLatin1String(procedure)))},
-                  {"details", nullptr},
-                  {"hint", nullptr}});
-}
-
-// Refuses, as the server does, a call that lacks one of `required` or names a parameter outside `required`
-// and `optional` (parameters the function declares with a default).
-Procedure declared(const char* procedure, std::vector<const char*> required,
-                   std::vector<const char*> optional, Procedure body) {
-    return [=](const Json& params, const RequestContext& context) -> Json {
-        for (const auto& [key, value] : params.items()) {
-            const auto named = [&key = key](const char* name) { return key == name; };
-            if (std::none_of(required.begin(), required.end(), named) &&
-                std::none_of(optional.begin(), optional.end(), named))
-                throw noSuchSignature(procedure);
-        }
-        for (const char* name : required)
-            if (!params.contains(name))
-                throw noSuchSignature(procedure);
-        return body(params, context);
-    };
 }
 
 // Keeps the first answer of every idempotency key, per procedure.
