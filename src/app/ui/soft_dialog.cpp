@@ -193,7 +193,8 @@ void SoftDialog::place() {
     case Placement::Centre: {
         const QSize hint =
             m_content->sizeHint().boundedTo(size() - QSize(48, 48)).expandedTo(m_content->minimumSizeHint());
-        m_content->setGeometry(QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
+        m_content->setGeometry(
+            QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
         break;
     }
     case Placement::Bottom: {

@@ -46,7 +46,8 @@ TEST(UnitSheetItems, TheCurrentUnitIsMarkedWhereverItStands) {
     for (const UnitSheetItem& item : items)
         if (item.kind == UnitSheetItem::Kind::Header)
             headings << item.text;
-    EXPECT_EQ(headings, QStringList({"Más usadas", "Conteo", "Peso", "Volumen", "Longitud", "Área", "Otros"}));
+    EXPECT_EQ(headings,
+              QStringList({"Más usadas", "Conteo", "Peso", "Volumen", "Longitud", "Área", "Otros"}));
     EXPECT_EQ(items.size(), 7 + 7 + 73);
 
     const QList<UnitSheetItem> own = unitSheetItems(QString(), QStringLiteral("saco de 50"));
@@ -136,8 +137,8 @@ TEST_F(UnitPickerTest, TheHandleDragsBetweenHalfAndNearlyAllAndClosesBelowHalf) 
     QWidget* handle = sheet->handle();
     const QPoint start = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, start);
-    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, 200)), handle->mapToGlobal(QPointF(start + QPoint(0, 200))),
-                     Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, 200)),
+                     handle->mapToGlobal(QPointF(start + QPoint(0, 200))), Qt::NoButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(handle, &move);
     EXPECT_DOUBLE_EQ(sheet->fraction(), 0.5);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(0, 200));

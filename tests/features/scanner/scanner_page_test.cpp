@@ -112,7 +112,8 @@ TEST_F(ScannerPageTest, AReaderTypingIntoThePageEndsTheCodeWithEnter) {
 }
 
 TEST_F(ScannerPageTest, ADeniedCameraSaysWhereToAllowIt) {
-    ScannerPage* page = open([](FakeCamera& fake) { fake.failure = CameraScanner::Failure::PermissionDenied; });
+    ScannerPage* page =
+        open([](FakeCamera& fake) { fake.failure = CameraScanner::Failure::PermissionDenied; });
     EXPECT_TRUE(page->errorText().startsWith("Verallo no tiene permiso para usar la cámara."));
 }
 

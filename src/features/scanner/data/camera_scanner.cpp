@@ -3,8 +3,7 @@
 namespace verallo {
 
 const Provider<CameraScannerFactory> cameraScannerFactoryProvider{
-    "cameraScannerFactory", [](Ref&) -> CameraScannerFactory {
-        return [] { return std::make_unique<UnavailableCameraScanner>(); };
-    }};
+    "cameraScannerFactory",
+    [](Ref&) -> CameraScannerFactory { return [] { return std::make_unique<UnavailableCameraScanner>(); }; }};
 
 } // namespace verallo

@@ -88,9 +88,10 @@ QPushButton* makeTypeButton(bool outlined) {
     button->setMinimumHeight(48);
     button->setCursor(Qt::PointingHandCursor);
     if (outlined)
-        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
-                                             " min-height: 48px; }")
-                                  .arg(kOnCamera.name()));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
+                           " min-height: 48px; }")
+                .arg(kOnCamera.name()));
     return button;
 }
 
@@ -174,9 +175,8 @@ ScannerPage::ScannerPage(SoftDialog& dialog, std::unique_ptr<CameraScanner> came
                 return;
             }
     });
-    connect(m_camera.get(), &CameraScanner::failed, this, [this](CameraScanner::Failure failure) {
-        showFailure(failure);
-    });
+    connect(m_camera.get(), &CameraScanner::failed, this,
+            [this](CameraScanner::Failure failure) { showFailure(failure); });
     connect(m_camera.get(), &CameraScanner::torchChanged, this, [this] { refreshTorch(); });
     refreshTorch();
     m_camera->start();
@@ -196,7 +196,8 @@ QWidget* ScannerPage::buildCameraView() {
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(cameraText(QStringLiteral("Apunta al código de barras"), appTextTheme().bodyLarge, kOnCamera));
+    column->addWidget(
+        cameraText(QStringLiteral("Apunta al código de barras"), appTextTheme().bodyLarge, kOnCamera));
     m_guideType = makeTypeButton(true);
     connect(m_guideType, &QPushButton::clicked, this, [this] { SharedFuture<void>::start(typeCode()); });
     column->addWidget(m_guideType, 0, Qt::AlignHCenter);
@@ -218,12 +219,13 @@ QWidget* ScannerPage::buildErrorPanel(CameraScanner::Failure failure) {
     setTextStyle(icon, VrIcons::font(48), kOnCameraSoft);
     column->addWidget(icon);
     column->addSpacing(16);
-    m_error = cameraText(failure == CameraScanner::Failure::PermissionDenied
-                             ? QStringLiteral("Verallo no tiene permiso para usar la cámara. Puedes activarlo en "
-                                              "los ajustes del teléfono o escribir el código a mano.")
-                             : QStringLiteral("No se pudo abrir la cámara de este teléfono. Puedes escribir el "
-                                              "código a mano."),
-                         appTextTheme().bodyLarge, kOnCamera);
+    m_error =
+        cameraText(failure == CameraScanner::Failure::PermissionDenied
+                       ? QStringLiteral("Verallo no tiene permiso para usar la cámara. Puedes activarlo en "
+                                        "los ajustes del teléfono o escribir el código a mano.")
+                       : QStringLiteral("No se pudo abrir la cámara de este teléfono. Puedes escribir el "
+                                        "código a mano."),
+                   appTextTheme().bodyLarge, kOnCamera);
     column->addWidget(m_error);
     column->addSpacing(20);
     m_panelType = makeTypeButton(false);
