@@ -3,6 +3,7 @@
 #include "app/errors/friendly_error.h"
 #include "app/ui/reduced_motion.h"
 #include "features/payments/data/payments_providers.h"
+#include "features/products/data/product_outbox_kinds.h"
 #include "features/products/ui/product_form_flow.h"
 #include "support/backend/barcode_procedures.h"
 
@@ -90,7 +91,7 @@ protected:
         form.setText(FormField::Price, price);
     }
 
-    void mirror() { await(sync->refreshProducts(business())); }
+    void mirror() { await(sync->refresh(kProductsRefresh, business())); }
 
     int calls(const char* procedure) { return backend.count("POST", rpcPath(QLatin1String(procedure))); }
 

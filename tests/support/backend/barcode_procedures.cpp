@@ -1,6 +1,5 @@
 #include "support/backend/barcode_procedures.h"
 
-#include "support/backend/declared_procedure.h"
 #include "support/backend/test_backend.h"
 
 #include <QBuffer>
@@ -117,12 +116,12 @@ void installBarcodeProcedures(TestBackend& backend) {
                      QStringLiteral("Gullón"), QStringLiteral("200 gr"), QStringLiteral("verallo"));
     addSharedBarcode(backend, QStringLiteral("8410000000011"), QStringLiteral("Agua mineral natural"),
                      QString(), QStringLiteral("1,5 L"), QStringLiteral("open_food_facts"));
-    backend.registerProcedure(QStringLiteral("lookup_barcode"),
-                              declared("lookup_barcode", {"p_business", "p_code"}, {}, lookupBarcode));
-    backend.registerProcedure(QStringLiteral("contribute_product"),
-                              declared("contribute_product",
-                                       {"p_business", "p_barcode", "p_name", "p_brand", "p_quantity_text"},
-                                       {}, contributeProduct));
+    backend.registerProcedure(QStringLiteral("lookup_barcode"), ProcedureParams{{"p_business", "p_code"}},
+                              lookupBarcode);
+    backend.registerProcedure(
+        QStringLiteral("contribute_product"),
+        ProcedureParams{{"p_business", "p_barcode", "p_name", "p_brand", "p_quantity_text"}},
+        contributeProduct);
 }
 
 } // namespace verallo

@@ -2,7 +2,6 @@
 
 #include "core/json/json_decimal.h"
 #include "core/money/decimal.h"
-#include "support/backend/declared_procedure.h"
 #include "support/backend/test_backend.h"
 
 #include <QDateTime>
@@ -270,23 +269,28 @@ void seedProductHistory(TestBackend& backend) {
 
 void installProductProcedures(TestBackend& backend) {
     seedProductHistory(backend);
-    backend.registerProcedure(QStringLiteral("update_product"),
-                              declared("update_product", {"p_business", "p_product", "p_fields"},
-                                       {"p_confirm_below_cost"}, updateProduct));
+    backend.registerProcedure(
+        QStringLiteral("update_product"),
+        ProcedureParams{{"p_business", "p_product", "p_fields"}, {"p_confirm_below_cost"}}, updateProduct);
     backend.registerProcedure(QStringLiteral("set_product_fx"),
-                              declared("set_product_fx",
-                                       {"p_business", "p_product", "p_price_currency", "p_price_amount",
-                                        "p_cost_currency", "p_cost_amount"},
-                                       {}, setProductFx));
-    backend.registerProcedure(QStringLiteral("admin_product_costs"),
-                              declared("admin_product_costs", {"p_business"}, {}, adminProductCosts));
-    backend.registerProcedure(QStringLiteral("product_fx_list"),
-                              declared("product_fx_list", {"p_business"}, {}, productFxList));
-    backend.registerProcedure(QStringLiteral("product_cost_history"), productCostHistory);
-    backend.registerProcedure(QStringLiteral("set_cost_method"), setCostMethod);
-    backend.registerProcedure(QStringLiteral("create_category"), createCategory);
-    backend.registerProcedure(QStringLiteral("get_price_tiers"), getPriceTiers);
-    backend.registerProcedure(QStringLiteral("set_price_tiers"), setPriceTiers);
+                              ProcedureParams{{"p_business", "p_product", "p_price_currency",
+                                               "p_price_amount", "p_cost_currency", "p_cost_amount"}},
+                              setProductFx);
+    backend.registerProcedure(QStringLiteral("admin_product_costs"), ProcedureParams{{"p_business"}},
+                              adminProductCosts);
+    backend.registerProcedure(QStringLiteral("product_fx_list"), ProcedureParams{{"p_business"}},
+                              productFxList);
+    backend.registerProcedure(QStringLiteral("product_cost_history"),
+                              ProcedureParams{{"p_business", "p_product"}}, productCostHistory);
+    backend.registerProcedure(QStringLiteral("set_cost_method"), ProcedureParams{{"p_business", "p_method"}},
+                              setCostMethod);
+    backend.registerProcedure(QStringLiteral("create_category"), ProcedureParams{{"p_business", "p_name"}},
+                              createCategory);
+    backend.registerProcedure(QStringLiteral("get_price_tiers"),
+                              ProcedureParams{{"p_business", "p_product_id"}}, getPriceTiers);
+    backend.registerProcedure(
+        QStringLiteral("set_price_tiers"),
+        ProcedureParams{{"p_business", "p_product_id", "p_tiers"}, {"p_confirm_below_cost"}}, setPriceTiers);
 }
 
 } // namespace verallo

@@ -2,9 +2,11 @@
 
 #include "app/errors/friendly_error.h"
 #include "app/ui/reduced_motion.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/backend/backend_errors.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
@@ -12,6 +14,7 @@
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/products/data/product_form_rules.h"
+#include "features/products/data/product_outbox_kinds.h"
 #include "features/products/data/product_photo.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/products_log.h"
@@ -164,11 +167,13 @@ void ProductFormFlow::startBackgroundReads(const QString& businessId) {
         repository = m_container.read(productRepositoryProvider);
     } catch (...) {
         qCWarning(lcProducts, "no repository for the product's cost: %s",
-                  qUtf8Printable(errorText(std::current_exception())));
+                  qUtf8Printable(errorLogText(std::current_exception())));
     }
     if (repository)
-        SharedFuture<void>::start(readCost(QPointer(this), repository, businessId, *m_productId));
-    SharedFuture<void>::start(readFx(QPointer(this), *m_productId));
+        fireAndForget(readCost(QPointer(this), repository, businessId, *m_productId), lcProducts(),
+                      QStringLiteral("reading the product's cost"));
+    fireAndForget(readFx(QPointer(this), *m_productId), lcProducts(),
+                  QStringLiteral("reading foreign prices"));
 }
 
 QCoro::Task<> ProductFormFlow::readCost(QPointer<ProductFormFlow> self,
@@ -181,7 +186,8 @@ QCoro::Task<> ProductFormFlow::readCost(QPointer<ProductFormFlow> self,
             cost = it->second;
     } catch (...) {
         // Sellers are refused and nobody reads costs offline: the field stays as it is.
-        qCInfo(lcProducts, "product cost not read: %s", qUtf8Printable(errorText(std::current_exception())));
+        qCInfo(lcProducts, "product cost not read: %s",
+               qUtf8Printable(errorLogText(std::current_exception())));
     }
     if (!self || !cost)
         co_return;
@@ -200,7 +206,7 @@ QCoro::Task<> ProductFormFlow::readFx(QPointer<ProductFormFlow> self, QString pr
             fx = it->second;
     } catch (...) {
         qCInfo(lcProducts, "foreign prices not read: %s",
-               qUtf8Printable(errorText(std::current_exception())));
+               qUtf8Printable(errorLogText(std::current_exception())));
     }
     if (!self || !fx)
         co_return;
@@ -416,7 +422,8 @@ QCoro::Task<> ProductFormFlow::lookup(QString code) {
         answer = co_await repository->lookupBarcode(membership->businessId(), code);
     } catch (...) {
         failed = true;
-        qCInfo(lcProducts, "barcode lookup failed: %s", qUtf8Printable(errorText(std::current_exception())));
+        qCInfo(lcProducts, "barcode lookup failed: %s",
+               qUtf8Printable(errorLogText(std::current_exception())));
     }
     if (!self)
         co_return;
@@ -669,8 +676,8 @@ QCoro::Task<SaveOutcome> ProductFormFlow::save() {
     if (!failure) {
         // 5. The barcode goes to the shared base without being waited for.
         if (prepared.sku && prepared.admin && prepared.shareProducts)
-            SharedFuture<void>::start(
-                repository->contributeProduct(prepared.businessId, *prepared.sku, prepared.name));
+            fireAndForget(repository->contributeProduct(prepared.businessId, *prepared.sku, prepared.name),
+                          lcProducts(), QStringLiteral("sharing a barcode"));
 
         QString fxNote;
         QString photoNoteText;
@@ -690,7 +697,7 @@ QCoro::Task<SaveOutcome> ProductFormFlow::save() {
                     fxNote = QLatin1Char(' ') + friendlyError(std::current_exception());
                 } catch (...) {
                     qCWarning(lcProducts, "foreign prices not stored: %s",
-                              qUtf8Printable(errorText(std::current_exception())));
+                              qUtf8Printable(errorLogText(std::current_exception())));
                     fxNote = kFxOffline;
                 }
                 prepared.container->invalidate(productFxProvider);
@@ -703,10 +710,10 @@ QCoro::Task<SaveOutcome> ProductFormFlow::save() {
         // 8. The mirror brought up to date; the next sync does it otherwise.
         if (sync) {
             try {
-                co_await sync->refreshProducts(prepared.businessId);
+                co_await sync->refresh(kProductsRefresh, prepared.businessId);
             } catch (...) {
                 qCInfo(lcProducts, "mirror refresh after a save failed: %s",
-                       qUtf8Printable(errorText(std::current_exception())));
+                       qUtf8Printable(errorLogText(std::current_exception())));
             }
         }
 

@@ -7,8 +7,9 @@
 #include "app/ui/dialog_card.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
-#include "core/async/shared_future.h"
+#include "core/async/fire_and_forget.h"
 #include "core/feedback/feedback.h"
+#include "core/logging/log.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -199,7 +200,8 @@ QWidget* ScannerPage::buildCameraView() {
     column->addWidget(
         cameraText(QStringLiteral("Apunta al código de barras"), appTextTheme().bodyLarge, kOnCamera));
     m_guideType = makeTypeButton(true);
-    connect(m_guideType, &QPushButton::clicked, this, [this] { SharedFuture<void>::start(typeCode()); });
+    connect(m_guideType, &QPushButton::clicked, this,
+            [this] { fireAndForget(typeCode(), lcApp(), QStringLiteral("typing a code")); });
     column->addWidget(m_guideType, 0, Qt::AlignHCenter);
     grid->addWidget(guide, 0, 0);
     return view;
@@ -229,7 +231,8 @@ QWidget* ScannerPage::buildErrorPanel(CameraScanner::Failure failure) {
     column->addWidget(m_error);
     column->addSpacing(20);
     m_panelType = makeTypeButton(false);
-    connect(m_panelType, &QPushButton::clicked, this, [this] { SharedFuture<void>::start(typeCode()); });
+    connect(m_panelType, &QPushButton::clicked, this,
+            [this] { fireAndForget(typeCode(), lcApp(), QStringLiteral("typing a code")); });
     column->addWidget(m_panelType, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return panel;

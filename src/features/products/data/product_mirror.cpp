@@ -1,0 +1,144 @@
+#include "features/products/data/product_mirror.h"
+
+#include "core/database/app_database.h"
+#include "core/json/json.h"
+#include "core/money/money.h"
+#include "features/products/data/product_keys.h"
+
+namespace verallo {
+
+namespace {
+
+Col col(const char* name) {
+    return Col(QString::fromLatin1(name));
+}
+
+// A quantity as the text form of its JSON value (number or string); nothing when it is no decimal.
+std::optional<Decimal> quantityOf(const Json& value) {
+    if (!value.is_string() && !value.is_number())
+        return std::nullopt;
+    try {
+        return Money::parse(value);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+struct Contribution {
+    QString productId;
+    Decimal quantity;
+};
+
+// The stock changes an operation still owes the server; nullopt when its payload cannot be read.
+std::optional<std::vector<Contribution>> contributionsOf(const OutboxOp& op) {
+    const Json payload = Json::parse(sstr(op.payload), nullptr, false);
+    if (payload.is_discarded() || !payload.is_object())
+        return std::nullopt;
+    std::vector<Contribution> out;
+    auto single = [&](const char* productField, const char* quantityField) -> bool {
+        auto product = payload.find(productField);
+        auto quantity = payload.find(quantityField);
+        if (product == payload.end() || !product->is_string() || quantity == payload.end())
+            return false;
+        auto q = quantityOf(*quantity);
+        if (!q)
+            return false;
+        out.push_back({qstr(product->get<std::string>()), -*q});
+        return true;
+    };
+    auto items = [&](int sign) -> bool {
+        auto list = payload.find("p_items");
+        if (list == payload.end() || !list->is_array())
+            return false;
+        for (const auto& item : *list) {
+            if (!item.is_object())
+                return false;
+            auto product = item.find("product_id");
+            auto quantity = item.find("quantity");
+            if (product == item.end() || !product->is_string() || quantity == item.end())
+                return false;
+            auto q = quantityOf(*quantity);
+            if (!q)
+                return false;
+            out.push_back({qstr(product->get<std::string>()), sign > 0 ? *q : -*q});
+        }
+        return true;
+    };
+    bool ok = true;
+    if (op.kind == QLatin1String("create_sale"))
+        ok = items(+1);
+    else if (op.kind == QLatin1String("receive_goods"))
+        ok = items(-1);
+    else if (op.kind == QLatin1String("register_stock_entry"))
+        ok = single("p_product", "p_quantity");
+    else if (op.kind == QLatin1String("adjust_inventory"))
+        ok = single("p_product", "p_delta");
+    if (!ok)
+        return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<> ProductMirror::upsert(const QList<LocalProductChanges>& products) {
+    return m_db.batch([&products](Batch& b) {
+        b.reserve(size_t(products.size()));
+        for (const auto& product : products)
+            b.insertOnConflictUpdate(LocalProducts(), product);
+    });
+}
+
+QCoro::Task<int> ProductMirror::remove(const QString& productId) {
+    return m_db.deleteWhere(m_db.localProducts, col("id").eq(sqlText(productId)));
+}
+
+Stream<QList<LocalProduct>> ProductMirror::watch(const QString& businessId) {
+    Query query;
+    query.where = col("business_id").eq(sqlText(businessId));
+    query.orderBy = {{QStringLiteral("name"), false}};
+    return m_db.watch(m_db.localProducts, query);
+}
+
+Stream<QList<OutboxOp>> ProductMirror::watchStockOps(const QString& businessId, const QString& userId) {
+    // One worker job per emission reads the cut-off and the rows together; the watch re-runs after any commit
+    // to either table and never runs twice at once, so lists follow the order of the writes.
+    const QString refreshedAtKey = kv::productsRefreshedAt.name();
+    return m_db.watchJob<QList<OutboxOp>>(
+        {OutboxOps::info().name, KeyValues::info().name}, [businessId, userId, refreshedAtKey](Executor& ex) {
+            std::optional<qint64> cutoff;
+            const auto marker =
+                ex.single(KeyValues(), Query{col("key").eq(sqlText(refreshedAtKey)), {}, std::nullopt});
+            if (marker) {
+                const QDateTime refreshedAt = QDateTime::fromString(marker->value, Qt::ISODateWithMs);
+                if (refreshedAt.isValid())
+                    cutoff = toEpochSeconds(refreshedAt.addSecs(-2));
+            }
+            SqlExpr counted = col("status").ne(sqlText(outboxStatusName(OutboxStatus::Synced)));
+            if (cutoff)
+                counted = counted || col("updated_at").gt(SqlValue(*cutoff));
+            Query query;
+            query.where =
+                col("business_id").eq(sqlText(businessId)) && col("user_id").eq(sqlText(userId)) && counted;
+            return ex.select(OutboxOps(), query);
+        });
+}
+
+PendingQuantities ProductMirror::pendingQuantities(const QList<OutboxOp>& ops) {
+    PendingQuantities result;
+    for (const auto& op : ops) {
+        if (op.status == OutboxStatus::Failed)
+            continue;
+        // One unreadable operation must not take the product list down with it: it is skipped whole (no half
+        // of its items counts) and reported.
+        const auto contributions = contributionsOf(op);
+        if (!contributions) {
+            result.skippedOpIds << op.id;
+            continue;
+        }
+        for (const auto& c : *contributions)
+            result.quantities[c.productId] += c.quantity;
+    }
+    return result;
+}
+
+} // namespace verallo
