@@ -43,6 +43,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -55,7 +56,7 @@ constexpr int kColumnWidth = 640;
 constexpr int kHitMs = 280;
 
 constexpr VrIcon kBack{0xe5c4};
-constexpr VrIcon kCamera{0xe412};
+constexpr VrIcon kCamera{0xe3b0};
 constexpr VrIcon kScan{0xf206};
 constexpr VrIcon kInfo{0xe88f};
 constexpr VrIcon kOptions{0xe429};
@@ -89,9 +90,12 @@ QCheckBox* switchRow(QVBoxLayout* column, const QString& title, const QString& s
     auto* box = new QCheckBox(title);
     box->setAccessibleDescription(subtitle);
     column->addWidget(box);
-    auto* note = new TextBlock(subtitle, secondaryStyle(appTextTheme().bodySmall));
-    note->setContentsMargins(28, 0, 0, 4);
-    column->addWidget(note);
+    // The subtitle lines up with the title, past the box.
+    auto* indent = new QWidget;
+    auto* row = new QHBoxLayout(indent);
+    row->setContentsMargins(box->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8, 0, 0, 4);
+    row->addWidget(new TextBlock(subtitle, secondaryStyle(appTextTheme().bodySmall)));
+    column->addWidget(indent);
     return box;
 }
 
@@ -219,7 +223,7 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, std::optional
     });
     barRow->addWidget(m_back);
     m_title = new TextBlock(m_flow->title(), soraStyle(text.titleLarge, 20, -0.3, 650));
-    barRow->addWidget(m_title, 1);
+    barRow->addWidget(m_title, 1, Qt::AlignVCenter);
     outer->addWidget(bar);
 
     auto* scroll = new QScrollArea;
@@ -291,6 +295,8 @@ QToolButton* ProductFormScreen::makeCurrencyButton(FormField field) {
     button->setFocusPolicy(Qt::StrongFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
+    // The code carries its own arrow.
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     setTextStyle(button, withWeight(appTextTheme().bodyLarge, 600).font, AppColors::label());
     auto* menu = new VrMenu(button);
     connect(menu, &QMenu::aboutToShow, this, [this, menu, field] {
@@ -558,9 +564,6 @@ void ProductFormScreen::bindTexts() {
 // --- showing the flow
 
 void ProductFormScreen::refreshOnLoad() {
-    for (size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i])
-            m_fields[i]->setText(m_flow->text(FormField(i)));
     m_category->setCurrentId(m_flow->categoryId());
     if (m_flow->isEditing() && m_flow->isLoaded() && !m_tiersBuilt) {
         m_tiersBuilt = true;
@@ -574,10 +577,12 @@ void ProductFormScreen::refreshOnLoad() {
 
 void ProductFormScreen::refresh() {
     const ProductFormFlow& flow = *m_flow;
+    // What the user typed is there already and stays untouched; what the flow put in is taken.
     for (size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i])
+        if (m_fields[i]) {
+            m_fields[i]->setText(flow.text(FormField(i)));
             m_fields[i]->setError(flow.error(FormField(i)));
-    // Texts the user types are already there; those the flow put in come through refreshOnLoad.
+        }
     const auto currencyNote = [&](FormField field) {
         m_fields[size_t(field)]->setNote(flow.equivalent(field));
     };
@@ -742,7 +747,6 @@ QCoro::Task<> ProductFormScreen::chooseUnit() {
     if (!self || !unit)
         co_return;
     m_flow->setText(FormField::Unit, *unit);
-    field(FormField::Unit)->setText(*unit);
     field(FormField::Unit)->edit()->setFocus();
 }
 
@@ -752,7 +756,6 @@ QCoro::Task<> ProductFormScreen::scan() {
     if (!self || !code)
         co_return;
     m_flow->setText(FormField::Sku, *code);
-    field(FormField::Sku)->setText(*code);
     co_await m_flow->lookup(*code);
 }
 
@@ -864,6 +867,12 @@ bool ProductFormScreen::eventFilter(QObject* watched, QEvent* event) {
 void ProductFormScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     guardLeaving();
+    if (!m_focused) {
+        // The user starts with the name.
+        m_focused = true;
+        if (!window()->focusWidget() || !isAncestorOf(window()->focusWidget()))
+            field(FormField::Name)->edit()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ProductFormScreen::guardLeaving() {

@@ -128,6 +128,7 @@ private:
     QPointer<QWidget> m_pickingPhoto;
     bool m_tiersBuilt = false;
     bool m_guarded = false;
+    bool m_focused = false;
 
     std::array<FormFieldBox*, kFormFieldCount> m_fields{};
     QToolButton* m_priceCurrency = nullptr;

@@ -163,7 +163,6 @@ UnitSheet::UnitSheet(SoftDialog& dialog, QString currentUnit)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget;
-    body->setAutoFillBackground(false);
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
@@ -196,6 +195,10 @@ UnitSheet::UnitSheet(SoftDialog& dialog, QString currentUnit)
     bodyColumn->addLayout(customRow);
     bodyColumn->addStretch(1);
     m_scroll->setWidget(body);
+    // It lies on the card; setWidget turns its background on.
+    body->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget { background: transparent; }"));
     column->addWidget(m_scroll, 1);
 
     rebuild();
