@@ -90,20 +90,7 @@ protected:
         screen->setAutoFillBackground(true);
         screen->resize(size);
         screen->show();
-        settle();
-        const QString base = QStringLiteral("%1/first-run-%2").arg(dir, name);
-        const QImage light = renderAt(screen, 2);
-        EXPECT_TRUE(light.save(base + QStringLiteral("-light.png")));
-        EXPECT_FALSE(isOneColour(light, 3)) << name.toStdString();
-        EXPECT_GT(expectReadableTexts(screen, light, name + QStringLiteral(" light"), within), 0);
-
-        applyTheme(buildTheme(Brightness::Dark, false));
-        settle();
-        const QImage dark = renderAt(screen, 2);
-        EXPECT_TRUE(dark.save(base + QStringLiteral("-dark.png")));
-        EXPECT_GT(expectReadableTexts(screen, dark, name + QStringLiteral(" dark"), within), 0);
-        applyTheme(buildTheme(Brightness::Light, false));
-        settle();
+        shootLightAndDark(screen, QStringLiteral("%1/first-run-%2").arg(dir, name), name, within);
     }
 
     SetupFlowScreen* openSetup() {

@@ -117,23 +117,8 @@ protected:
         return form;
     }
 
-    // Shoots `window` light, switches to dark and shoots it again; `within` only checks the texts under a
-    // dialog.
     void shoot(const QString& name, QWidget* window, QWidget* within = nullptr) {
-        settle();
-        const QString base = QStringLiteral("%1/product-form-%2").arg(dir, name);
-        const QImage light = renderAt(window, 2);
-        EXPECT_TRUE(light.save(base + QStringLiteral("-light.png")));
-        EXPECT_FALSE(isOneColour(light, 3)) << name.toStdString();
-        EXPECT_GT(expectReadableTexts(window, light, name + QStringLiteral(" light"), within), 0);
-
-        applyTheme(buildTheme(Brightness::Dark, false));
-        settle();
-        const QImage dark = renderAt(window, 2);
-        EXPECT_TRUE(dark.save(base + QStringLiteral("-dark.png")));
-        EXPECT_GT(expectReadableTexts(window, dark, name + QStringLiteral(" dark"), within), 0);
-        applyTheme(buildTheme(Brightness::Light, false));
-        settle();
+        shootLightAndDark(window, QStringLiteral("%1/product-form-%2").arg(dir, name), name, within);
     }
 
     ScopedReduceMotion still{true};

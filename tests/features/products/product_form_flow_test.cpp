@@ -1,4 +1,5 @@
 #include "products_fixture.h"
+#include "sample_jpeg.h"
 
 #include "app/errors/friendly_error.h"
 #include "app/ui/reduced_motion.h"
@@ -44,16 +45,6 @@ public:
 
     QString lastMessage() const { return messages.empty() ? QString() : messages.back().text; }
 };
-
-QByteArray jpegPhoto() {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(QColor(0x33, 0x99, 0x66));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
-    return bytes;
-}
 
 class ProductFormFlowTest : public ProductsTest {
 protected:
@@ -154,7 +145,7 @@ TEST_F(ProductFormFlowTest, AnOfflineCreationSaysWhyItsForeignPricesAndPhotoWait
     form.setText(FormField::Price, QStringLiteral("2.50"));
     form.chooseCurrency(FormField::Cost, QStringLiteral("USD"));
     form.setText(FormField::Cost, QStringLiteral("2"));
-    form.setPhotoBytes(jpegPhoto());
+    form.setPhotoBytes(sampleJpeg());
     goOffline();
 
     const SaveOutcome outcome = await(form.save());
@@ -180,7 +171,7 @@ TEST_F(ProductFormFlowTest, AProductCreatedOnlineIsStoredWithItsPhotoAndForeignP
     form.setText(FormField::Sku, QStringLiteral("7700000000017"));
     form.setText(FormField::PackSize, QStringLiteral("6"));
     form.setText(FormField::Description, QStringLiteral(" Lata de 400 g "));
-    form.setPhotoBytes(jpegPhoto());
+    form.setPhotoBytes(sampleJpeg());
 
     const SaveOutcome outcome = await(form.save());
     ASSERT_EQ(outcome.status, SaveOutcome::Status::Saved);

@@ -1,4 +1,5 @@
 #include "products_ui_fixture.h"
+#include "sample_jpeg.h"
 
 #include "app/router/router.h"
 #include "app/ui/animated_size.h"
@@ -34,22 +35,12 @@ using namespace verallo::test;
 
 namespace {
 
-QByteArray jpegPhoto() {
-    QImage image(60, 40, QImage::Format_RGB32);
-    image.fill(QColor(0x99, 0x55, 0x22));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
-    return bytes;
-}
-
 // The gallery of this test: always the same photo.
 class GalleryPicker : public ImagePicker {
 public:
     bool hasCamera() const override { return false; }
     QCoro::Task<std::optional<QByteArray>> pick(QWidget*, PhotoSource, PhotoLimits) override {
-        co_return jpegPhoto();
+        co_return sampleJpeg();
     }
 };
 

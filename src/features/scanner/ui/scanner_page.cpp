@@ -1,12 +1,11 @@
 #include "features/scanner/ui/scanner_page.h"
 
+#include "app/messages/text_prompt.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/theme/vr_icons.h"
-#include "app/ui/dialog_card.h"
 #include "app/ui/soft_dialog.h"
-#include "app/ui/text_block.h"
 #include "core/async/fire_and_forget.h"
 #include "core/feedback/feedback.h"
 #include "core/logging/log.h"
@@ -15,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -36,8 +34,6 @@ constexpr VrIcon kKeyboard{0xe312};
 constexpr VrIcon kNoCamera{0xe04c};
 constexpr VrIcon kTorchOn{0xf00b};
 constexpr VrIcon kTorchOff{0xf00a};
-
-constexpr int kDialogWidth = 340;
 
 const QString kTypeLabel = QStringLiteral("Escribir el código");
 
@@ -94,41 +90,6 @@ QPushButton* makeTypeButton(bool outlined) {
                            " min-height: 48px; }")
                 .arg(kOnCamera.name()));
     return button;
-}
-
-QWidget* buildTypingDialog(SoftDialog& dialog) {
-    QVBoxLayout* column = nullptr;
-    auto* card = DialogCard::withColumn(kDialogWidth, column);
-    column->addWidget(new TextBlock(kTypeLabel, appTextTheme().titleLarge));
-    auto* field = new QLineEdit;
-    field->setObjectName(QStringLiteral("typedCode"));
-    field->setAccessibleName(kTypeLabel);
-    field->setPlaceholderText(QStringLiteral("Código de barras o SKU"));
-    column->addWidget(field);
-    column->addSpacing(8);
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* accept = new QPushButton(QStringLiteral("Aceptar"));
-    accept->setObjectName(QStringLiteral("accept"));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(accept);
-    column->addLayout(buttons);
-    QPointer<SoftDialog> guarded(&dialog);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [guarded] {
-        if (guarded && !guarded->isClosing())
-            guarded->pop();
-    });
-    const auto submit = [guarded, field] {
-        if (guarded && !guarded->isClosing())
-            guarded->pop(field->text());
-    };
-    QObject::connect(accept, &QPushButton::clicked, &dialog, submit);
-    QObject::connect(field, &QLineEdit::returnPressed, &dialog, submit);
-    return card;
 }
 
 } // namespace
@@ -281,9 +242,10 @@ QCoro::Task<> ScannerPage::typeCode() {
     if (m_finished || (m_typing && !m_typing->isClosing()))
         co_return;
     QPointer<ScannerPage> self(this);
-    m_typing = openSoftDialog(this, buildTypingDialog);
-    if (auto* field = m_typing->findChild<QLineEdit*>(QStringLiteral("typedCode")))
-        field->setFocus(Qt::PopupFocusReason);
+    m_typing = openTextPrompt(this, TextPromptSpec{.title = kTypeLabel,
+                                                   .hint = QStringLiteral("Código de barras o SKU"),
+                                                   .acceptLabel = QStringLiteral("Aceptar"),
+                                                   .fieldName = QStringLiteral("typedCode")});
     const QVariant typed = co_await m_typing->result();
     if (!self || !typed.isValid())
         co_return;
