@@ -1,3 +1,4 @@
+#include "demo_shop_gallery.h"
 #include "gallery_support.h"
 
 #include "support/contrast.h"
@@ -55,16 +56,9 @@ QImage colaPhoto() {
 
 // The product form over the demo shop, new and editing, narrow and wide; each shot is taken light, then dark
 // after switching the theme at run time with the form still up, and the dark shot's texts must read.
-class ProductFormGallery : public ::testing::Test {
+class ProductFormGallery : public DemoShopGallery {
 protected:
-    static inline const QString kPassword = QStringLiteral("pw-123456");
-
-    void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(dir));
-        applyTheme(buildTheme(Brightness::Light, false));
-        shop = seedDemoShop(net.backend, QStringLiteral("ana@example.com"), kPassword);
-        installOutboxProcedures(net.backend);
-        installProductProcedures(net.backend);
+    void seed() override {
         installBarcodeProcedures(net.backend);
         seedDemoRates(net.backend, shop);
         Json& cola = net.backend.table(QStringLiteral("products"))[0];
@@ -79,26 +73,14 @@ protected:
                             {"price_amount", 0.45},
                             {"cost_amount", nullptr}});
         cache->insert(kPhoto, 3 * 112, colaPhoto());
-        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
-        sync = std::make_shared<SyncService>(*database, *net.client, std::make_shared<LifecycleSource>());
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            backendProvider.overrideWithValue(net.client.get()), databaseProvider.overrideWithValue(database),
-            syncServiceProvider.overrideWithValue(sync), productImageCacheProvider.overrideWithValue(cache)});
-        await(net.client->auth().signInWithPassword(shop.email, kPassword));
-        container->flush();
-        await(container->readFuture(membershipProvider).task());
-        await(sync->refresh(kProductsRefresh, shop.businessId));
+    }
+    std::vector<Override> moreOverrides() override {
+        return {productImageCacheProvider.overrideWithValue(cache)};
     }
 
-    void TearDown() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        runUntil([this] { return !sync->isRunning(); });
-        container->dispose();
-        container.reset();
-        sync->dispose();
-        sync.reset();
-        await(database->close());
+    void SetUp() override {
+        DemoShopGallery::SetUp();
+        await(sync->refresh(kProductsRefresh, shop.businessId));
     }
 
     static void settle() {
@@ -122,15 +104,8 @@ protected:
     }
 
     ScopedReduceMotion still{true};
-    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
-    QTemporaryDir folder;
-    TestClient net;
-    DemoShop shop;
     std::shared_ptr<ProductImageCache> cache =
         std::make_shared<ProductImageCache>(QStringLiteral("http://127.0.0.1:9"));
-    std::shared_ptr<AppDatabase> database;
-    std::shared_ptr<SyncService> sync;
-    std::unique_ptr<ProviderContainer> container;
 };
 
 } // namespace
