@@ -1,10 +1,7 @@
 #include "support/backend/barcode_procedures.h"
 
+#include "support/backend/demo_catalogue.h"
 #include "support/backend/test_backend.h"
-
-#include <QBuffer>
-#include <QImage>
-#include <QPainter>
 
 namespace verallo {
 
@@ -70,27 +67,6 @@ Json contributeProduct(const Json& params, const RequestContext& context) {
     return nullptr;
 }
 
-// A small tin of tomatoes, so that the demo has a photo to offer.
-QByteArray demoPhoto() {
-    QImage image(240, 240, QImage::Format_RGB32);
-    image.fill(QColor(0xF4, 0xF1, 0xEA));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xB0, 0xB4, 0xBA));
-    painter.drawRoundedRect(QRectF(60, 40, 120, 170), 14, 14);
-    painter.setBrush(QColor(0xD6, 0x2F, 0x24));
-    painter.drawRect(QRectF(60, 80, 120, 90));
-    painter.setBrush(QColor(0x4C, 0xA3, 0x3B));
-    painter.drawEllipse(QRectF(100, 105, 40, 40));
-    painter.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
-    return jpeg;
-}
-
 } // namespace
 
 void addSharedBarcode(TestBackend& backend, const QString& barcode, const QString& name, const QString& brand,
@@ -111,7 +87,7 @@ void installBarcodeProcedures(TestBackend& backend) {
     backend.table(kTable);
     addSharedBarcode(backend, QStringLiteral("7501000000107"), QStringLiteral("Tomate triturado"),
                      QStringLiteral("La Huerta"), QStringLiteral("400 g"), QStringLiteral("open_food_facts"),
-                     demoPhoto());
+                     demoProductPhoto(7));
     addSharedBarcode(backend, QStringLiteral("7501000000206"), QStringLiteral("Galletas María"),
                      QStringLiteral("Gullón"), QStringLiteral("200 gr"), QStringLiteral("verallo"));
     addSharedBarcode(backend, QStringLiteral("8410000000011"), QStringLiteral("Agua mineral natural"),
