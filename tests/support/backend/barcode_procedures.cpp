@@ -83,15 +83,20 @@ void addSharedBarcode(TestBackend& backend, const QString& barcode, const QStrin
         backend.table(kTable).push_back(row);
 }
 
+QStringList demoBarcodes() {
+    return {QStringLiteral("7501000000107"), QStringLiteral("7501000000206"),
+            QStringLiteral("8410000000011")};
+}
+
 void installBarcodeProcedures(TestBackend& backend) {
+    const QStringList codes = demoBarcodes();
     backend.table(kTable);
-    addSharedBarcode(backend, QStringLiteral("7501000000107"), QStringLiteral("Tomate triturado"),
-                     QStringLiteral("La Huerta"), QStringLiteral("400 g"), QStringLiteral("open_food_facts"),
-                     demoProductPhoto(7));
-    addSharedBarcode(backend, QStringLiteral("7501000000206"), QStringLiteral("Galletas María"),
-                     QStringLiteral("Gullón"), QStringLiteral("200 gr"), QStringLiteral("verallo"));
-    addSharedBarcode(backend, QStringLiteral("8410000000011"), QStringLiteral("Agua mineral natural"),
-                     QString(), QStringLiteral("1,5 L"), QStringLiteral("open_food_facts"));
+    addSharedBarcode(backend, codes[0], QStringLiteral("Tomate triturado"), QStringLiteral("La Huerta"),
+                     QStringLiteral("400 g"), QStringLiteral("open_food_facts"), demoProductPhoto(7));
+    addSharedBarcode(backend, codes[1], QStringLiteral("Galletas María"), QStringLiteral("Gullón"),
+                     QStringLiteral("200 gr"), QStringLiteral("verallo"));
+    addSharedBarcode(backend, codes[2], QStringLiteral("Agua mineral natural"), QString(),
+                     QStringLiteral("1,5 L"), QStringLiteral("open_food_facts"));
     backend.registerProcedure(QStringLiteral("lookup_barcode"), ProcedureParams{{"p_business", "p_code"}},
                               lookupBarcode);
     backend.registerProcedure(

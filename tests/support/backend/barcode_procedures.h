@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace verallo {
 
@@ -21,6 +22,9 @@ class TestBackend;
 // Tables used: "business_members", "shared_barcodes" ({"barcode", "name", "brand", "quantity_text",
 // "source", "image_base64"}).
 void installBarcodeProcedures(TestBackend& backend);
+
+// The codes installBarcodeProcedures puts in the shared base.
+QStringList demoBarcodes();
 
 // Adds (or replaces) an entry of the shared base; `jpeg` empty for one without a photo.
 void addSharedBarcode(TestBackend& backend, const QString& barcode, const QString& name, const QString& brand,
