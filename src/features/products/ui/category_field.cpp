@@ -31,6 +31,8 @@ CategoryField::CategoryField(ProviderContainer& container, std::optional<QString
     m_combo->setObjectName(QStringLiteral("category"));
     m_combo->setAccessibleName(QStringLiteral("Categoría"));
     m_combo->setPlaceholderText(QStringLiteral("Elige una o crea una nueva"));
+    m_combo->setFocusPolicy(Qt::StrongFocus);
+    m_combo->installEventFilter(this);
     column->addWidget(m_combo);
     connect(m_combo, &QComboBox::activated, this, [this](int index) { choose(index); });
     rebuild();
@@ -105,6 +107,15 @@ QCoro::Task<> CategoryField::createNew() {
                                   ? QStringLiteral("Ya existe una categoría con ese nombre.")
                                   : friendlyError(error));
     }
+}
+
+bool CategoryField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_combo && event->type() == QEvent::Wheel && !m_combo->hasFocus()) {
+        // Left unaccepted, the wheel goes on to the page that scrolls.
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CategoryField::changeEvent(QEvent* event) {

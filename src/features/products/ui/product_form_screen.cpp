@@ -227,6 +227,7 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, std::optional
     outer->addWidget(bar);
 
     auto* scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("productFormScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -714,6 +715,21 @@ void ProductFormScreen::refreshHit() {
     }
     m_hitBox->setDuration(motionDur(kHitMs));
     m_hitBox->refresh(motionDur(kHitMs) > 0);
+    if (state == 3)
+        revealHitCard();
+}
+
+void ProductFormScreen::revealHitCard() {
+    // The answer may land below the window's edge: the page scrolls to it once it has grown.
+    QPointer<QWidget> card = m_hitCard;
+    const auto reveal = [this, card] {
+        if (card)
+            m_scroll->ensureWidgetVisible(card, 0, 16);
+    };
+    if (m_hitBox->animation()->state() == QAbstractAnimation::Running)
+        connect(m_hitBox->animation(), &QVariantAnimation::finished, card, reveal, Qt::SingleShotConnection);
+    else
+        QMetaObject::invokeMethod(this, reveal, Qt::QueuedConnection);
 }
 
 // --- what the user does

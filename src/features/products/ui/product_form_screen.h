@@ -14,6 +14,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -119,6 +120,7 @@ private:
     void bindTexts();
     void refresh();
     void refreshHit();
+    void revealHitCard();
     void refreshOnLoad();
     void guardLeaving();
     QCoro::Task<> backRequested();
@@ -134,6 +136,7 @@ private:
     QToolButton* m_priceCurrency = nullptr;
     QToolButton* m_costCurrency = nullptr;
     IconButton* m_back = nullptr;
+    QScrollArea* m_scroll = nullptr;
     TextBlock* m_title = nullptr;
     QWidget* m_photoButton = nullptr;
     ProductThumb* m_thumb = nullptr;
