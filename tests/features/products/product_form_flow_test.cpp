@@ -201,6 +201,25 @@ TEST_F(ProductFormFlowTest, AProductCreatedOnlineIsStoredWithItsPhotoAndForeignP
     EXPECT_TRUE(find(listed, *outcome.productId));
 }
 
+TEST_F(ProductFormFlowTest, TheFormClosesSevenHundredMillisecondsAfterTheCelebration) {
+    ScopedReduceMotion moving{false};
+    ProductFormFlow& form = open();
+    fill(form, QStringLiteral("Pan"), QStringLiteral("300"));
+    auto saving = SharedFuture<SaveOutcome>::start(form.save());
+    ASSERT_TRUE(runUntil([&] { return host.celebrations == 1; }));
+    EXPECT_TRUE(form.isSaved());
+    EXPECT_FALSE(form.isBusy());
+    clock.advance(std::chrono::milliseconds(699));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.closes, 0);
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(runUntil([&] { return saving.isReady(); }));
+    EXPECT_EQ(host.closes, 1);
+    form.setText(FormField::Name, QStringLiteral("Pan integral"));
+    EXPECT_TRUE(await(form.leave()));
+    EXPECT_EQ(host.discardAsked, 0) << "a saved form leaves without asking";
+}
+
 TEST_F(ProductFormFlowTest, AForeignPriceWhoseRateVanishedIsRefusedAndNothingIsSent) {
     ProductFormFlow& form = open();
     fill(form, QStringLiteral("Queso"), QString());
