@@ -95,7 +95,8 @@ ProductFormFlow::ProductFormFlow(ProviderContainer& container, std::optional<QSt
     m_texts[size_t(FormField::Unit)] = QStringLiteral("unidad");
     m_texts[size_t(FormField::InitialStock)] = QStringLiteral("0");
     m_texts[size_t(FormField::MinStock)] = QStringLiteral("0");
-    const auto context = [this](const auto&) { readContext(); };
+    // Rates, roles and the foreign prices only change what is shown.
+    const auto context = [this](const auto&) { emit changed(); };
     m_subscriptions.push_back(m_container.listen(membershipProvider, context));
     m_subscriptions.push_back(m_container.listen(productFxProvider, context));
     m_subscriptions.push_back(m_container.listen(paymentConfigProvider, context));
@@ -116,15 +117,6 @@ QString ProductFormFlow::title() const {
 bool ProductFormFlow::isAdmin() const {
     const std::optional<Membership> membership = knownMembership(m_container);
     return membership && membership->isAdmin();
-}
-
-void ProductFormFlow::readContext() {
-    // Rates, roles and the foreign prices only change what is shown.
-    emitChanged();
-}
-
-void ProductFormFlow::emitChanged() {
-    emit changed();
 }
 
 // --- opening
@@ -156,7 +148,7 @@ void ProductFormFlow::tryLoad() {
     m_storedPhoto = row.imageUrl && !row.imageUrl->isEmpty() ? row.imageUrl : std::nullopt;
     takeSnapshot();
     emit textsReplaced();
-    emitChanged();
+    emit changed();
     if (const std::optional<Membership> membership = knownMembership(m_container))
         startBackgroundReads(membership->businessId());
 }
@@ -226,7 +218,7 @@ void ProductFormFlow::applyLoaded(const std::function<void()>& apply) {
     if (!wasDirty)
         takeSnapshot();
     emit textsReplaced();
-    emitChanged();
+    emit changed();
 }
 
 void ProductFormFlow::replaceText(FormField field, const QString& text) {
@@ -240,29 +232,29 @@ void ProductFormFlow::setText(FormField field, const QString& text) {
         return;
     m_texts[size_t(field)] = text;
     m_errors.erase(field);
-    emitChanged();
+    emit changed();
 }
 
 void ProductFormFlow::setAllowsFraction(bool allows) {
     m_allowsFraction = allows;
-    emitChanged();
+    emit changed();
 }
 
 void ProductFormFlow::setCategoryId(const std::optional<QString>& id) {
     m_categoryId = id;
-    emitChanged();
+    emit changed();
 }
 
 void ProductFormFlow::setActive(bool active) {
     m_active = active;
-    emitChanged();
+    emit changed();
 }
 
 void ProductFormFlow::setShowInCatalog(bool show) {
     if (!m_editing)
         return;
     m_showInCatalog = show;
-    emitChanged();
+    emit changed();
 }
 
 std::optional<QString> ProductFormFlow::error(FormField field) const {
@@ -279,7 +271,7 @@ void ProductFormFlow::setMoreOpen(bool open) {
     if (m_moreOpen == open)
         return;
     m_moreOpen = open;
-    emitChanged();
+    emit changed();
 }
 
 Decimal ProductFormFlow::storedPrice() const {
@@ -295,7 +287,7 @@ Decimal ProductFormFlow::storedPrice() const {
 
 void ProductFormFlow::setPhotoBytes(const std::optional<QByteArray>& bytes) {
     m_photoBytes = bytes;
-    emitChanged();
+    emit changed();
 }
 
 std::optional<QByteArray> ProductFormFlow::shownPhotoBytes() const {
@@ -392,7 +384,7 @@ void ProductFormFlow::chooseCurrency(FormField field, const QString& code) {
     current = code;
     m_errors.erase(field);
     emit textsReplaced();
-    emitChanged();
+    emit changed();
 }
 
 bool ProductFormFlow::needsFx() const {
@@ -415,7 +407,7 @@ QCoro::Task<> ProductFormFlow::lookup(QString code) {
     m_lookupRunning = true;
     m_hit.reset();
     m_lookupNotFound = false;
-    emitChanged();
+    emit changed();
     std::optional<BarcodeHit> answer;
     bool failed = false;
     try {
@@ -436,7 +428,7 @@ QCoro::Task<> ProductFormFlow::lookup(QString code) {
         m_hit = answer;
         m_lookupNotFound = !failed && !answer;
     }
-    emitChanged();
+    emit changed();
 }
 
 void ProductFormFlow::useHit() {
@@ -453,19 +445,19 @@ void ProductFormFlow::useHit() {
         replaceText(FormField::PackSize, *fill.packSize);
     m_hit.reset();
     emit textsReplaced();
-    emitChanged();
+    emit changed();
 }
 
 void ProductFormFlow::dismissHit() {
     m_hit.reset();
-    emitChanged();
+    emit changed();
 }
 
 // --- state
 
 void ProductFormFlow::setBusy(bool busy) {
     m_busy = busy;
-    emitChanged();
+    emit changed();
 }
 
 QString ProductFormFlow::fingerprint() const {
@@ -604,7 +596,7 @@ QCoro::Task<SaveOutcome> ProductFormFlow::save() {
         if (minStock.isEmpty() || error(FormField::MinStock) || error(FormField::PackSize))
             m_moreOpen = true;
         m_host->showMessage(kCheckFields, false);
-        emitChanged();
+        emit changed();
         co_return SaveOutcome{SaveOutcome::Status::Invalid, kCheckFields, m_productId};
     }
 
@@ -617,7 +609,7 @@ QCoro::Task<SaveOutcome> ProductFormFlow::save() {
                                     QStringLiteral(": no se puede pasar a CUP. Espera a que cargue la tasa o "
                                                    "escríbelo en CUP.");
             m_host->showMessage(message, false);
-            emitChanged();
+            emit changed();
             co_return SaveOutcome{SaveOutcome::Status::Refused, message, std::nullopt};
         }
     }
@@ -627,7 +619,7 @@ QCoro::Task<SaveOutcome> ProductFormFlow::save() {
     ProductFormHost* host = m_host;
     const bool editing = m_editing;
     m_busy = true;
-    emitChanged();
+    emit changed();
 
     SaveOutcome outcome;
     std::exception_ptr failure;
@@ -728,7 +720,7 @@ QCoro::Task<SaveOutcome> ProductFormFlow::save() {
                 host->showMessage(outcome.message, false);
             m_saved = true;
             m_busy = false;
-            emitChanged();
+            emit changed();
             host->celebrate();
             co_await appClock().sleep(Millis(motionDur(kSavedPauseMs)));
             if (self)
@@ -743,7 +735,7 @@ QCoro::Task<SaveOutcome> ProductFormFlow::save() {
     if (self) {
         host->showMessage(outcome.message, true);
         m_busy = false;
-        emitChanged();
+        emit changed();
     }
     co_return outcome;
 }

@@ -187,7 +187,6 @@ signals:
 private:
     struct Prepared;
 
-    void readContext();
     void tryLoad();
     void startBackgroundReads(const QString& businessId);
     static QCoro::Task<> readCost(QPointer<ProductFormFlow> self,
@@ -201,7 +200,6 @@ private:
     bool validate();
     std::optional<QString> missingRate() const;
     Prepared prepare() const;
-    void emitChanged();
 
     ProviderContainer& m_container;
     ProductFormHost* m_host;
