@@ -1,15 +1,11 @@
+#include "demo_shop_gallery.h"
 #include "gallery_support.h"
-
-#include "support/contrast.h"
 
 #include "app/theme/theme.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/vr_page.h"
-#include "core/backend/backend_auth.h"
-#include "core/database/app_database.h"
 #include "core/providers.h"
-#include "core/sync/sync_service.h"
 #include "features/shifts/data/shift_controller.h"
 #include "features/shifts/data/shift_lists.h"
 #include "features/shifts/ui/cash_move_sheet.h"
@@ -19,14 +15,9 @@
 #include "features/shifts/ui/shift_screen.h"
 #include "features/shifts/ui/summary_view.h"
 #include "features/shifts/ui/team_section.h"
-#include "support/backend/demo_shop.h"
-#include "support/backend/outbox_procedures.h"
 #include "support/event_loop.h"
-#include "support/test_client.h"
 
-#include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,15 +29,14 @@ namespace {
 
 // The shift screen of the demo shop's owner, shot light, then dark after switching the theme at run time
 // with the screen up; the texts of the dark shot must stand at least 4.5:1 from what is behind them.
-class ShiftsGallery : public ::testing::Test {
+class ShiftsGallery : public DemoShopGallery {
 protected:
-    static inline const QString kPassword = QStringLiteral("pw-123456");
+    // Times on screen are the fixed ones of this clock.
+    FakeClock clock{QDateTime(QDate(2026, 12, 15), QTime(13, 0), Qt::UTC)};
+    ScopedClock scopedClock{clock};
+    ScopedReduceMotion still{true};
 
-    void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(dir));
-        applyTheme(buildTheme(Brightness::Light, false));
-        shop = seedDemoShop(net.backend, QStringLiteral("ana@example.com"), kPassword);
-        installOutboxProcedures(net.backend);
+    void seed() override {
         for (Json& row : net.backend.table(QStringLiteral("businesses")))
             row["settings"].update(
                 Json{{"payment_methods", Json::array({"cup_cash", "cup_transfer", "usd_cash"})},
@@ -76,25 +66,11 @@ protected:
                               {"ended_at", "2026-12-14T17:40:00.000Z"},
                               {"opening_cash", 500},
                               {"opening_extra", Json::object()}});
-        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
-        sync = std::make_shared<SyncService>(*database, *net.client, std::make_shared<LifecycleSource>());
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            backendProvider.overrideWithValue(net.client.get()), databaseProvider.overrideWithValue(database),
-            syncServiceProvider.overrideWithValue(sync)});
-        await(net.client->auth().signInWithPassword(shop.email, kPassword));
-        await(container->readFuture(membershipProvider).task());
     }
 
     void TearDown() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         net.backend.releaseHangingConnections();
-        runUntil([this] { return !sync->isRunning(); });
-        container->dispose();
-        container.reset();
-        sync->dispose();
-        sync.reset();
-        await(database->close());
+        DemoShopGallery::TearDown();
     }
 
     void settle() {
@@ -119,23 +95,23 @@ protected:
         settle();
     }
 
-    // Shoots `screen` at `size` light, switches to dark and shoots it again. `within`: only its texts are
-    // checked (a sheet over the screen).
+    // Shoots `screen` at `size`, light then dark; `within`: only its texts are checked (a sheet over it).
     void shoot(const QString& name, QWidget* screen, QSize size, QWidget* within = nullptr) {
-        shootLightAndDark(
-            screen, size, QStringLiteral("%1/shift-%2").arg(dir, name), [this] { settle(); }, within);
+        screen->setAutoFillBackground(true);
+        screen->resize(size);
+        screen->show();
+        settle();
+        shootLightAndDark(screen, QStringLiteral("%1/shift-%2").arg(dir, name), name, within);
     }
 
     // A shift of the owner with a sale and two cash moves on the server, and one move still on the device.
     void openShiftWithMoves() {
-        ShiftController& controller = container->notifier(shiftProvider);
         ASSERT_TRUE(runUntil([&] {
             container->flush();
             return !container->read(shiftProvider).isLoading();
         }));
         await(container->notifier(shiftProvider)
                   .start(Decimal(500), {{QStringLiteral("usd_cash"), Decimal(20)}}));
-        Q_UNUSED(controller);
         net.backend.table(QStringLiteral("sales"))
             .push_back(Json{{"id", "sale-1"},
                             {"business_id", sstr(shop.businessId)},
@@ -158,17 +134,6 @@ protected:
         await(open.addCashMovement(Decimal(100), QStringLiteral("transporte"), QStringLiteral("out"),
                                    QStringLiteral("cup_cash"), QStringLiteral("Taxi al almacén")));
     }
-
-    ScopedReduceMotion still{true};
-    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
-    FakeClock clock{QDateTime(QDate(2026, 12, 15), QTime(13, 0), Qt::UTC)};
-    ScopedClock scopedClock{clock};
-    TestClient net{&clock};
-    QTemporaryDir folder;
-    DemoShop shop;
-    std::shared_ptr<AppDatabase> database;
-    std::shared_ptr<SyncService> sync;
-    std::unique_ptr<ProviderContainer> container;
 };
 
 } // namespace

@@ -118,12 +118,14 @@ std::string baseCashCode(const std::string& currency) {
     return "cup_cash";
 }
 
-// Base-currency units per unit of `currency`; none without a rate.
+// Base-currency units per unit of `currency` (the business's newest rate of it); none without one.
 std::optional<Decimal> rateOf(TestBackend& backend, const std::string& business, const QString& currency) {
+    std::optional<Decimal> newest;
     for (const Json& rate : backend.table(QStringLiteral("exchange_rates")))
-        if (rate.value("business_id", Json()) == business && rate.value("currency", Json()) == sstr(currency))
-            return decimalFromJson(rate.value("value", Json(0)));
-    return std::nullopt;
+        if (rate.value("business_id", Json()) == business &&
+            rate.value("currency_code", Json()) == sstr(currency))
+            newest = decimalFromJson(rate.value("cup_per_unit", Json(0)));
+    return newest;
 }
 
 Decimal at(const Json& object, const std::string& key) {

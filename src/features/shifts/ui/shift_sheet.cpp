@@ -60,6 +60,15 @@ private:
 
 } // namespace
 
+void fitSheetAround(QWidget* inside) {
+    for (QWidget* each = inside; each; each = each->parentWidget())
+        if (auto* card = dynamic_cast<SheetCard*>(each)) {
+            // The card's parent lays it out again and the dialog places it anew.
+            card->updateGeometry();
+            return;
+        }
+}
+
 QWidget* sheetCard(const std::function<void(QVBoxLayout* column)>& fill, int width, QWidget* footer) {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

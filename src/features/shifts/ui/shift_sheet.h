@@ -19,7 +19,10 @@ namespace verallo {
 QWidget* sheetCard(const std::function<void(QVBoxLayout* column)>& fill, int width = 440,
                    QWidget* footer = nullptr);
 
-// Opens a sheet over `context` and resumes with what it handed to the function `build` gave it (none when
+// The sheet holding `inside` takes the height its content now asks (after content was added to it).
+void fitSheetAround(QWidget* inside);
+
+// Opens a sheet along the bottom of the window of `context` and resumes with what it handed to the function `build` gave it (none when
 // it was dismissed); the sheet closes once it hands something over.
 template <typename T>
 QCoro::Task<std::optional<T>>
@@ -34,6 +37,7 @@ askInSheet(QWidget* context, std::function<QWidget*(SoftDialog& dialog, std::fun
             guarded->pop(true);
         });
     });
+    dialog->setPlacement(SoftDialog::Placement::Bottom);
     co_await dialog->result();
     co_return *answer;
 }

@@ -25,7 +25,7 @@ const QString kDetailFailed = QStringLiteral("No pude cargar. Revisa la conexió
 
 SoftDialog* showClosedShiftSummary(QWidget* context, ProviderContainer& container, Json summary) {
     ProviderContainer* scope = &container;
-    return openSoftDialog(context, [scope, summary](SoftDialog& dialog) -> QWidget* {
+    SoftDialog* dialog = openSoftDialog(context, [scope, summary](SoftDialog& dialog) -> QWidget* {
         QPointer<SoftDialog> guarded(&dialog);
         // "Listo" stays in sight however long the summary is.
         auto* done = new KeyButton({.label = QStringLiteral("Listo"),
@@ -44,6 +44,8 @@ SoftDialog* showClosedShiftSummary(QWidget* context, ProviderContainer& containe
             },
             440, done);
     });
+    dialog->setPlacement(SoftDialog::Placement::Bottom);
+    return dialog;
 }
 
 SoftDialog* openShiftDetail(QWidget* context, ProviderContainer& container, ShiftEntry shift, QString name) {
@@ -57,7 +59,7 @@ SoftDialog* openShiftDetail(QWidget* context, ProviderContainer& container, Shif
             ->summary(membership->businessId(), shift.id, ShiftRepository::kDetailLimit));
     ProviderContainer* scope = &container;
     const TeamShiftLine line = teamShiftLine(shift, {{shift.userId, name}});
-    return openSoftDialog(context, [scope, summary, shift, name, line](SoftDialog&) -> QWidget* {
+    SoftDialog* dialog = openSoftDialog(context, [scope, summary, shift, name, line](SoftDialog&) -> QWidget* {
         return sheetCard([&](QVBoxLayout* column) {
             const AppTextTheme text = appTextTheme();
             column->addWidget(new TextBlock(name, text.titleLarge));
@@ -65,8 +67,7 @@ SoftDialog* openShiftDetail(QWidget* context, ProviderContainer& container, Shif
             column->addWidget(new TextBlock(line.subtitle, secondary));
             auto* holder = new QWidget;
             holder->setObjectName(QStringLiteral("detailBody"));
-            // Room for the summary that comes: the sheet is placed once, at its first size.
-            holder->setMinimumHeight(360);
+            holder->setMinimumHeight(120);
             auto* body = new QVBoxLayout(holder);
             body->setContentsMargins(0, 8, 0, 8);
             auto* loader = new VeralloLoader(VeralloSize::Medium);
@@ -82,10 +83,12 @@ SoftDialog* openShiftDetail(QWidget* context, ProviderContainer& container, Shif
                     body->addWidget(new TextBlock(kDetailFailed, secondary));
                 else
                     body->addWidget(new SummaryView(*scope, summary.result(), live));
-                guarded->updateGeometry();
+                fitSheetAround(guarded);
             });
         });
     });
+    dialog->setPlacement(SoftDialog::Placement::Bottom);
+    return dialog;
 }
 
 } // namespace verallo
