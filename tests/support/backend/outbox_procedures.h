@@ -18,7 +18,8 @@ class TestBackend;
 // Each of the point-of-sale procedures accepts exactly its parameters: a missing one, or one it does not
 // know, is refused with 404 "PGRST202" as the real server refuses a call that matches no signature.
 //
-// Tables used: "products", "business_members" (who may act; role "admin" for the admin-only paths), "sales",
+// Tables used: "products", "business_members" (who may act; role "admin" for the admin-only paths), "sales"
+// (with the seller in "sold_by" and the dollar figures of the sale's rate) and its lines in "sale_items",
 // "shifts", "cash_movements", "inventory_movements", "businesses" ("settings" read by `business_rates`),
 // "exchange_rates" (the current rates, read by `business_rates`) and "exchange_rate_history" (the rates they
 // replaced, which sales queued earlier may still name).

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace verallo {
+
+// Spanish names of months and weekdays, as the locale "es" writes them in dates (lower case): QLocale's own
+// tables differ between Qt builds, and the texts of the screens must not.
+
+// "enero" .. "diciembre"; `month` 1..12.
+QString spanishMonthName(int month);
+// "ene", "feb", ... "sept", ... "dic"; `month` 1..12.
+QString spanishShortMonthName(int month);
+// "lunes" .. "domingo"; `weekday` 1 (Monday) .. 7, as QDate::dayOfWeek gives it.
+QString spanishWeekdayName(int weekday);
+
+// "lunes 3 de noviembre": the pattern "EEEE d 'de' MMMM".
+QString spanishLongDay(const QDate& date);
+// "3 nov": the pattern "d MMM".
+QString spanishShortDay(const QDate& date);
+
+} // namespace verallo
