@@ -34,14 +34,21 @@ QString spanishWeekdayName(int weekday) {
     return nameAt(kWeekdays, weekday);
 }
 
+QString dayOfMonthText(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1 de %2").arg(date.day()).arg(spanishMonthName(date.month()));
+}
+
 QString spanishLongDay(const QDate& date) {
-    return QStringLiteral("%1 %2 de %3")
-        .arg(spanishWeekdayName(date.dayOfWeek()))
-        .arg(date.day())
-        .arg(spanishMonthName(date.month()));
+    if (!date.isValid())
+        return {};
+    return spanishWeekdayName(date.dayOfWeek()) + QLatin1Char(' ') + dayOfMonthText(date);
 }
 
 QString spanishShortDay(const QDate& date) {
+    if (!date.isValid())
+        return {};
     return QString::number(date.day()) + QLatin1Char(' ') + spanishShortMonthName(date.month());
 }
 

@@ -211,8 +211,7 @@ TEST_P(HistoryGallery, LightThenDarkAtRunTime) {
         // Over a dialog only its own texts must read: the page behind it is dimmed on purpose.
         SoftDialog* dialog = screen->findChild<SoftDialog*>();
         if (dialog) {
-            const QImage content = renderAt(dialog->content(), 2);
-            EXPECT_GE(expectReadableTexts(dialog->content(), content, file), 3);
+            EXPECT_GE(expectReadableTexts(screen.get(), image, file, dialog->content()), 3);
         } else {
             EXPECT_GT(expectReadableTexts(screen.get(), image, file), 10);
         }

@@ -2,6 +2,7 @@
 
 #include "products_fixture.h"
 
+#include "features/products/data/product_refresh.h"
 #include "support/with_window.h"
 
 namespace verallo::test {
@@ -10,7 +11,7 @@ namespace verallo::test {
 class ProductsUiTest : public WithWindow<ProductsTest> {
 protected:
     // The mirror brought up to the server's products.
-    void mirror() { await(sync->refreshProducts(business())); }
+    void mirror() { await(refreshProducts(*db, *client, business())); }
 };
 
 } // namespace verallo::test

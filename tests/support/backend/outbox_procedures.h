@@ -15,9 +15,6 @@ class TestBackend;
 // ("p_idempotency_key", or "p_id" where that is the key): a second call with the same key answers the first
 // result and changes nothing.
 //
-// Each of the point-of-sale procedures accepts exactly its parameters: a missing one, or one it does not
-// know, is refused with 404 "PGRST202" as the real server refuses a call that matches no signature.
-//
 // Tables used: "products", "business_members" (who may act; role "admin" for the admin-only paths), "sales"
 // (with the seller in "sold_by" and the dollar figures of the sale's rate) and its lines in "sale_items",
 // "shifts", "cash_movements", "inventory_movements", "businesses" ("settings" read by `business_rates`),

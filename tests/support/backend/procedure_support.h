@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-// What the procedures of the test backend share: reading parameters, membership and role checks, stock moves,
-// the exact parameter lists a server function declares, and idempotency keys.
+// What the procedures of the test backend share: reading parameters, membership and role checks, stock moves
+// and idempotency keys.
 namespace verallo::procedures {
 
 // A new random id as the server makes them.
@@ -53,14 +53,6 @@ Decimal positiveQuantity(const Json& item);
 // Moves the product's stock by `delta` and records the movement with its `reason` and `reference`.
 void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const char* reason,
                const QString& reference);
-
-// A call whose named parameters match no signature of the function: what PostgREST answers.
-RpcError noSuchSignature(const char* procedure);
-
-// Refuses, as the server does, a call that lacks one of `required` or names a parameter outside `required`
-// and `optional` (parameters the function declares with a default).
-Procedure declared(const char* procedure, std::vector<const char*> required,
-                   std::vector<const char*> optional, Procedure body);
 
 // Keeps the first answer of every idempotency key, per procedure.
 class KeyStore {

@@ -121,13 +121,12 @@ void installSaleChangeProcedures(TestBackend& backend) {
     for (const char* table : {"sales", "sale_items", "sale_returns", "profiles"})
         backend.table(QLatin1String(table));
     KeyStore keys;
-    backend.registerProcedure(
-        QStringLiteral("cancel_sale"),
-        declared("cancel_sale", {"p_business", "p_sale_id", "p_reason"}, {}, cancelSale));
+    backend.registerProcedure(QStringLiteral("cancel_sale"),
+                              ProcedureParams{{"p_business", "p_sale_id", "p_reason"}}, cancelSale);
     backend.registerProcedure(
         QStringLiteral("register_return"),
-        declared("register_return", {"p_business", "p_sale_id", "p_items", "p_idempotency_key"}, {"p_notes"},
-                 keys.wrap(QStringLiteral("register_return"), "p_idempotency_key", registerReturn)));
+        ProcedureParams{{"p_business", "p_sale_id", "p_items", "p_idempotency_key"}, {"p_notes"}},
+        keys.wrap(QStringLiteral("register_return"), "p_idempotency_key", registerReturn));
 }
 
 void setProfile(TestBackend& backend, const QString& userId, const Json& fullName) {

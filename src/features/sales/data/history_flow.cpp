@@ -4,23 +4,21 @@
 #include "app/router/app_routes.h"
 #include "core/async/shared_future.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/notifications/share_file.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
-#include "features/printing/data/printing_log.h"
 #include "features/printing/data/receipt_pdf.h"
+#include "features/products/data/product_outbox_kinds.h"
 #include "features/products/data/products_providers.h"
 #include "features/sales/data/sale_texts.h"
 #include "features/sales/data/sales_history_repository.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSync, "verallo.sync")
 
 const QString kShareFailed = QStringLiteral("No se pudo compartir el comprobante.");
 
@@ -374,10 +372,11 @@ QCoro::Task<QString> HistoryFlow::afterChange(ProviderContainer* container, QStr
         const std::optional<Membership> membership = co_await container->readFuture(membershipProvider);
         std::shared_ptr<SyncService> sync = container->read(syncServiceProvider);
         if (membership && sync)
-            co_await sync->refreshProducts(membership->businessId());
-    } catch (const std::exception& error) {
+            co_await sync->refresh(kProductsRefresh, membership->businessId());
+    } catch (...) {
         // The change is made; the mirror catches up at the next sync.
-        qCWarning(lcSync) << "Products not refreshed after a change of a sale:" << error.what();
+        qCWarning(lcSync) << "Products not refreshed after a change of a sale:"
+                          << errorLogText(std::current_exception());
     }
     invalidateSalesHistory(*container);
     co_return message;
@@ -394,8 +393,8 @@ QCoro::Task<SaleActionOutcome> HistoryFlow::shareText(SaleRow sale) {
         if (shared == TextShare::Copied)
             co_return SaleActionOutcome{true, QStringLiteral("Comprobante copiado: pégalo en el chat.")};
         co_return SaleActionOutcome{};
-    } catch (const std::exception& error) {
-        qCWarning(lcPrinting) << "Receipt text not shared:" << error.what();
+    } catch (...) {
+        qCWarning(lcPrinting) << "Receipt text not shared:" << errorLogText(std::current_exception());
         co_return SaleActionOutcome{false, kShareFailed};
     }
 }
@@ -407,8 +406,8 @@ QCoro::Task<SaleActionOutcome> HistoryFlow::sharePdf(SaleRow sale) {
                                 QStringLiteral("comprobante-") + sale.numberText() + QStringLiteral(".pdf"),
                                 QStringLiteral("application/pdf"), saleTitle(sale));
         co_return SaleActionOutcome{};
-    } catch (const std::exception& error) {
-        qCWarning(lcPrinting) << "Receipt PDF not shared:" << error.what();
+    } catch (...) {
+        qCWarning(lcPrinting) << "Receipt PDF not shared:" << errorLogText(std::current_exception());
         co_return SaleActionOutcome{false, kShareFailed};
     }
 }

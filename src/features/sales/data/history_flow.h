@@ -185,7 +185,7 @@ private:
     HistoryFilter m_filter;
     ProviderSubscription m_history;
     std::vector<ProviderSubscription> m_subscriptions;
-    TimerHandle m_midnight;
+    CancelHandle m_midnight;
 
     bool m_admin = false;
     QString m_businessName = QStringLiteral("Verallo");

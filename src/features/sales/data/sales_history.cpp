@@ -5,20 +5,17 @@
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "core/time/business_time.h"
 #include "core/time/server_time.h"
 #include "features/products/data/products_providers.h"
-
-#include <QLoggingCategory>
 
 #include <algorithm>
 
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDatabase, "verallo.database")
 
 const QString kNull = QStringLiteral("null");
 
@@ -53,7 +50,7 @@ QStringList after(const Json& last) {
 }
 
 QString historyPrefix(const QString& businessId) {
-    return kv::cache(QStringLiteral("sales:") + businessId + QLatin1Char(':'));
+    return kv::cache(QStringLiteral("sales:") + businessId + QLatin1Char(':')).name();
 }
 
 // A fresh read's result, or the copy's; a row that does not read fails the whole history.
@@ -171,7 +168,7 @@ QCoro::Task<> keepRecentSalesCopies(std::shared_ptr<AppDatabase> db, QString bus
         });
     } catch (const std::exception& error) {
         // The fresh copy is kept; the old ones wait for the next read to go.
-        qCWarning(lcDatabase) << "Old sales history copies stay:" << error.what();
+        qCWarning(lcDatabase) << "Old sales history copies stay:" << errorLogText(std::current_exception());
     }
 }
 

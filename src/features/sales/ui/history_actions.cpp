@@ -2,19 +2,16 @@
 
 #include "app/messages/message_bar.h"
 #include "app/ui/date_range_picker.h"
-#include "features/printing/data/printing_log.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "features/printing/ui/print_receipt.h"
 #include "features/sales/data/history_flow.h"
 #include "features/sales/ui/history_dialogs.h"
 #include "features/sales/ui/return_sheet.h"
 
-#include <QLoggingCategory>
-
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcNetwork, "verallo.network")
 
 void tell(QWidget* page, const SaleActionOutcome& outcome) {
     if (page && !outcome.message.isEmpty())
@@ -31,7 +28,7 @@ SaleCallbacks HistoryActions::callbacks() {
     const auto start = [self](QCoro::Task<> (HistoryActions::*action)(SaleRow), const char* what) {
         return [self, action, what](const SaleRow& sale) {
             if (self)
-                startLogged((self->*action)(sale), QLatin1String(what));
+                fireAndForget((self->*action)(sale), lcApp(), QLatin1String(what));
         };
     };
     return SaleCallbacks{start(&HistoryActions::share, "sharing a receipt"),
@@ -94,9 +91,10 @@ QCoro::Task<> HistoryActions::pickSeller() {
     QStringList ids;
     try {
         ids = co_await flow->memberIds();
-    } catch (const std::exception& error) {
+    } catch (...) {
         // The filter stays as it is; the read can be tried again with another tap.
-        qCWarning(lcNetwork) << "Members not read for the seller filter:" << error.what();
+        qCWarning(lcNetwork) << "Members not read for the seller filter:"
+                             << errorLogText(std::current_exception());
         co_return;
     }
     if (!page || !flow)

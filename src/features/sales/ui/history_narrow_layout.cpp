@@ -18,10 +18,11 @@
 #include "app/ui/skeleton.h"
 #include "app/ui/text_block.h"
 #include "app/ui/vertical_scroll.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/notices/data/guidance.h"
-#include "features/printing/data/printing_log.h"
 #include "features/sales/data/history_flow.h"
 #include "features/sales/data/sale_texts.h"
 #include "features/sales/ui/history_actions.h"
@@ -114,7 +115,8 @@ HistoryNarrowLayout::HistoryNarrowLayout(HistoryFlow* flow, HistoryActions* acti
                 if (range != HistoryRange::Custom)
                     guarded->selectRange(range);
                 else if (acting)
-                    startLogged(acting->pickRange(), QStringLiteral("choosing the history's dates"));
+                    fireAndForget(acting->pickRange(), lcApp(),
+                                  QStringLiteral("choosing the history's dates"));
             });
         m_rangeChips.append(chip);
         chipsFlow->addWidget(chip);
@@ -123,7 +125,7 @@ HistoryNarrowLayout::HistoryNarrowLayout(HistoryFlow* flow, HistoryActions* acti
         flow->sellerChipLabel(), [guarded] { return guarded && guarded->seller().has_value(); },
         [acting] {
             if (acting)
-                startLogged(acting->pickSeller(), QStringLiteral("choosing the history's seller"));
+                fireAndForget(acting->pickSeller(), lcApp(), QStringLiteral("choosing the history's seller"));
         },
         history_icons::person);
     m_sellerChip->setObjectName(QStringLiteral("sellerChip"));

@@ -13,8 +13,9 @@
 #include "app/ui/skeleton.h"
 #include "app/ui/vr_page.h"
 #include "app/ui/vr_table.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
-#include "features/printing/data/printing_log.h"
 #include "features/sales/data/history_flow.h"
 #include "features/sales/data/sale_texts.h"
 #include "features/sales/ui/history_actions.h"
@@ -91,7 +92,7 @@ HistoryWideLayout::HistoryWideLayout(HistoryFlow* flow, HistoryActions* actions,
             if (range != HistoryRange::Custom)
                 guarded->selectRange(range);
             else if (acting)
-                startLogged(acting->pickRange(), QStringLiteral("choosing the history's dates"));
+                fireAndForget(acting->pickRange(), lcApp(), QStringLiteral("choosing the history's dates"));
         });
         pill->setObjectName(QStringLiteral("pill:%1").arg(int(range)));
         m_rangePills.append(pill);
@@ -102,7 +103,7 @@ HistoryWideLayout::HistoryWideLayout(HistoryFlow* flow, HistoryActions* actions,
         flow->sellerChipLabel(), false,
         [acting] {
             if (acting)
-                startLogged(acting->pickSeller(), QStringLiteral("choosing the history's seller"));
+                fireAndForget(acting->pickSeller(), lcApp(), QStringLiteral("choosing the history's seller"));
         },
         history_icons::person);
     m_sellerPill->setObjectName(QStringLiteral("sellerPill"));

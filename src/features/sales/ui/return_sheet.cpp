@@ -9,8 +9,9 @@
 #include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/vertical_scroll.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
-#include "features/printing/data/printing_log.h"
 #include "features/sales/ui/history_icons.h"
 #include "features/sales/ui/sale_parts.h"
 
@@ -91,13 +92,13 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, SaleRow sale, QWidget* pa
     column->addWidget(m_note);
     connect(m_note, &QLineEdit::textChanged, this, [this](const QString& note) { m_flow->setNote(note); });
 
-    m_save =
-        new KeyButton(KeyButtonSpec{QStringLiteral("Registrar devolución"),
-                                    [this] { startLogged(save(), QStringLiteral("registering a return")); },
-                                    {},
-                                    KeyVariant::Primary,
-                                    false,
-                                    true});
+    m_save = new KeyButton(
+        KeyButtonSpec{QStringLiteral("Registrar devolución"),
+                      [this] { fireAndForget(save(), lcApp(), QStringLiteral("registering a return")); },
+                      {},
+                      KeyVariant::Primary,
+                      false,
+                      true});
     m_save->setObjectName(QStringLiteral("save"));
     column->addWidget(m_save);
 
