@@ -202,9 +202,12 @@ HistoryNarrowLayout::HistoryNarrowLayout(HistoryFlow* flow, HistoryActions* acti
     column->addWidget(m_filters);
     column->addWidget(m_stack, 1);
 
-    connect(flow, &HistoryFlow::queryChanged, this, [this] { refresh(); });
-    connect(flow, &HistoryFlow::dataChanged, this, [this] { refresh(); });
-    connect(flow, &HistoryFlow::contextChanged, this, [this] { refresh(); });
+    // The layout out of sight catches up when it is shown again.
+    for (auto signal : {&HistoryFlow::queryChanged, &HistoryFlow::dataChanged, &HistoryFlow::contextChanged})
+        connect(flow, signal, this, [this] {
+            if (isVisible())
+                refresh();
+        });
     refresh();
 }
 
@@ -242,6 +245,11 @@ QList<SaleTile*> HistoryNarrowLayout::tiles() const {
 
 bool HistoryNarrowLayout::isShowingSkeleton() const {
     return m_stack->currentWidget() == m_skeleton;
+}
+
+void HistoryNarrowLayout::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
 }
 
 void HistoryNarrowLayout::refresh() {

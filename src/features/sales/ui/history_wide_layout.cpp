@@ -144,9 +144,12 @@ HistoryWideLayout::HistoryWideLayout(HistoryFlow* flow, HistoryActions* actions,
     column->addWidget(controls);
     column->addWidget(m_stack, 1);
 
-    connect(flow, &HistoryFlow::queryChanged, this, [this] { refresh(); });
-    connect(flow, &HistoryFlow::dataChanged, this, [this] { refresh(); });
-    connect(flow, &HistoryFlow::contextChanged, this, [this] { refresh(); });
+    // The layout out of sight catches up when it is shown again.
+    for (auto signal : {&HistoryFlow::queryChanged, &HistoryFlow::dataChanged, &HistoryFlow::contextChanged})
+        connect(flow, signal, this, [this] {
+            if (isVisible())
+                refresh();
+        });
     refresh();
 }
 
@@ -156,6 +159,11 @@ QString HistoryWideLayout::unsentText() const {
 
 bool HistoryWideLayout::isShowingSkeleton() const {
     return m_stack->currentWidget() == m_skeleton;
+}
+
+void HistoryWideLayout::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
 }
 
 void HistoryWideLayout::refresh() {

@@ -51,6 +51,9 @@ public:
     // Brings everything up to date with the flow (also when this layout comes back on screen).
     void refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void syncState();
 

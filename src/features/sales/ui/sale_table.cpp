@@ -9,6 +9,7 @@
 #include "features/sales/data/sale_texts.h"
 #include "features/sales/ui/sale_status_badge.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace verallo {
@@ -45,10 +46,15 @@ protected:
         case Number:
             draw(sale.numberText(), withWeight(text.bodyMedium, 700).font, AppColors::accent(), false);
             break;
-        case Date:
-            // Small: "14 dic · 22:30" keeps to the column's 104 px.
-            draw(saleWhen(sale.soldAt, m_flow->today()), text.bodySmall.font, AppColors::label(), false);
+        case Date: {
+            // "14 dic · 22:30" keeps whole in the column's 104 px: smaller rather than cut.
+            const QString when = saleWhen(sale.soldAt, m_flow->today());
+            QFont font = text.bodySmall.font;
+            while (font.pixelSize() > 10 && QFontMetricsF(font).horizontalAdvance(when) > content.width())
+                font.setPixelSize(font.pixelSize() - 1);
+            draw(when, font, AppColors::label(), false);
             break;
+        }
         case Seller:
             draw(sellerText(*m_flow, sale), text.bodyMedium.font, AppColors::label(), false);
             break;
@@ -61,10 +67,14 @@ protected:
         case Status: {
             const SaleStatus status = saleStatusOf(sale);
             const QString label = saleStatusLabel(status);
-            const QSize wanted = VrBadge::sizeFor(label, saleStatusIcon(status));
+            // The clock goes when the badge would not fit whole with it.
+            VrIcon icon = saleStatusIcon(status);
+            if (VrBadge::sizeFor(label, icon).width() > content.width())
+                icon = {};
+            const QSize wanted = VrBadge::sizeFor(label, icon);
             const QRectF badge(content.left(), content.center().y() - wanted.height() / 2.0,
                                std::min<qreal>(wanted.width(), content.width()), wanted.height());
-            VrBadge::paint(*painter, badge, label, saleStatusColor(status), saleStatusIcon(status));
+            VrBadge::paint(*painter, badge, label, saleStatusColor(status), icon);
             break;
         }
         case Total: {
@@ -85,17 +95,30 @@ private:
 
 SaleTableModel::SaleTableModel(HistoryFlow* flow, QObject* parent)
     : QAbstractListModel(parent), m_flow(flow) {
-    const auto reset = [this] {
-        beginResetModel();
-        endResetModel();
-    };
-    connect(flow, &HistoryFlow::dataChanged, this, reset);
-    connect(flow, &HistoryFlow::queryChanged, this, reset);
-    connect(flow, &HistoryFlow::contextChanged, this, reset);
+    for (auto signal : {&HistoryFlow::dataChanged, &HistoryFlow::queryChanged, &HistoryFlow::contextChanged})
+        connect(flow, signal, this, [this] { follow(); });
+    follow();
+}
+
+void SaleTableModel::follow() {
+    QStringList ids;
+    if (m_flow) {
+        ids.reserve(m_flow->shownCount());
+        for (int row = 0; row < m_flow->shownCount(); ++row)
+            ids << m_flow->shownSale(row).id;
+    }
+    if (ids == m_ids) {
+        if (!ids.isEmpty())
+            emit dataChanged(index(0), index(int(ids.size()) - 1));
+        return;
+    }
+    beginResetModel();
+    m_ids = std::move(ids);
+    endResetModel();
 }
 
 int SaleTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !m_flow ? 0 : m_flow->shownCount();
+    return parent.isValid() ? 0 : int(m_ids.size());
 }
 
 QVariant SaleTableModel::data(const QModelIndex& index, int role) const {

@@ -13,7 +13,8 @@ class HistoryFlow;
 
 // The shown sales of a history flow as rows of the wide table. Qt::DisplayRole gives the cell texts in
 // column order, Qt::AccessibleTextRole "Venta N.º 12", IdRole the sale id and VrTableView::SelectedRole
-// whether it is the selected sale. Made again when the flow's rows or selection change.
+// whether it is the selected sale. Made again when the shown sales change; when only their contents or the
+// selection change the rows stay (and the table keeps its scroll position).
 class SaleTableModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -25,7 +26,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    void follow();
+
     QPointer<HistoryFlow> m_flow;
+    QStringList m_ids;
 };
 
 // The wide layout's table: "N.º", "Fecha", "Vendedor", "Art.", "Método", "Estado" and "Total", one 52 px

@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -278,6 +279,28 @@ TEST_F(HistoryScreenTest, TheWideTableSelectsASaleAndItsHeaderCountsTheWholeRang
     drain();
     ASSERT_NE(wide->emptyState(), nullptr);
     EXPECT_EQ(wide->emptyState()->message(), QStringLiteral("No hay ninguna venta N.º 22 en este período"));
+}
+
+// The sales read while the list was on screen are in the table once the window widens; choosing a sale far
+// down keeps the table where it was.
+TEST_F(HistoryScreenTest, TheTableShowsWhatTheListReadAndKeepsItsPlaceOnSelection) {
+    for (int i = 1; i <= 30; ++i)
+        record(i, havana(QDate(2026, 12, 14), QTime(8, 0)).addSecs(60 * i));
+    open(420);
+    screen->resize(1280, 600);
+    window->resize(1280, 600);
+    drain();
+    SaleTable* table = screen->wide()->table();
+    ASSERT_EQ(table->model()->rowCount(), 30);
+    table->scrollToBottom();
+    drain();
+    const int scrolled = table->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const QModelIndex last = table->model()->index(29, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(last).center());
+    drain();
+    EXPECT_EQ(screen->wide()->detail()->titleText(), QStringLiteral("Venta N.º 1"));
+    EXPECT_EQ(table->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(HistoryScreenTest, TheUnsentSalesLeadToTheSyncScreen) {
