@@ -26,7 +26,7 @@ using namespace verallo::test;
 
 namespace {
 
-enum class Overlay { None, ReturnSheet, CancelDialog, DatePicker };
+enum class Overlay { None, ReturnSheet, CancelDialog, DatePicker, SellerPicker };
 
 struct HistoryShot {
     const char* name;
@@ -151,6 +151,13 @@ protected:
         case Overlay::CancelDialog:
             openCancelDialog(screen.get(), saleNumbered(QStringLiteral("41")));
             break;
+        case Overlay::SellerPicker: {
+            QList<SellerChoice> members;
+            for (const char* name : {"Ana Pérez", "Luis Martínez", "Yudith Cabrera"})
+                members.append({QString::fromUtf8(name), QString::fromUtf8(name)});
+            openSellerPicker(screen.get(), members, QStringLiteral("Luis Martínez"));
+            break;
+        }
         case Overlay::DatePicker:
             openDateRangePicker(screen.get(), {QDate(2024, 1, 1), QDate(2026, 12, 15),
                                                DateRange{QDate(2026, 12, 7), QDate(2026, 12, 13)},
@@ -223,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(Shots, HistoryGallery,
                                            HistoryShot{"wide", {1280, 800}},
                                            HistoryShot{"return-sheet", {1280, 800}, Overlay::ReturnSheet},
                                            HistoryShot{"cancel", {420, 900}, Overlay::CancelDialog},
-                                           HistoryShot{"dates", {420, 900}, Overlay::DatePicker}),
+                                           HistoryShot{"dates", {420, 900}, Overlay::DatePicker},
+                                           HistoryShot{"sellers", {420, 900}, Overlay::SellerPicker}),
                          [](const auto& info) {
                              QString name = QString::fromLatin1(info.param.name);
                              return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();

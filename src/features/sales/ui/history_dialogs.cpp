@@ -6,6 +6,7 @@
 #include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/tile_icon.h"
+#include "app/ui/vertical_scroll.h"
 #include "features/sales/data/sale_texts.h"
 #include "features/sales/ui/history_icons.h"
 #include "features/sales/ui/sale_parts.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -22,6 +24,7 @@ namespace verallo {
 namespace {
 
 constexpr int kDialogWidth = 380;
+constexpr int kSellerListHeight = 420;
 const QString kText = QStringLiteral("text");
 const QString kPdf = QStringLiteral("pdf");
 
@@ -155,12 +158,22 @@ SoftDialog* openSellerPicker(QWidget* context, QList<SellerChoice> members, std:
         auto* card = DialogCard::withColumn(kDialogWidth, column);
         column->setSpacing(8);
         column->addWidget(plainLabel(QStringLiteral("Vendedor"), appTextTheme().titleLarge));
-        column->addWidget(choiceRow(dialog, QStringLiteral("seller:"), history_icons::person,
-                                    QStringLiteral("Todos los vendedores"), QString(), !current, QString()));
+        // A shop with many members scrolls its list inside the sheet.
+        auto* rows = new QWidget;
+        auto* list = new QVBoxLayout(rows);
+        list->setContentsMargins(0, 0, 4, 0);
+        list->setSpacing(8);
+        list->addWidget(choiceRow(dialog, QStringLiteral("seller:"), history_icons::person,
+                                  QStringLiteral("Todos los vendedores"), QString(), !current, QString()));
         for (const SellerChoice& member : members)
-            column->addWidget(choiceRow(dialog, QStringLiteral("seller:") + member.userId,
-                                        history_icons::person, member.name, QString(),
-                                        current == member.userId, member.userId));
+            list->addWidget(choiceRow(dialog, QStringLiteral("seller:") + member.userId,
+                                      history_icons::person, member.name, QString(), current == member.userId,
+                                      member.userId));
+        QScrollArea* scroll = verticalScroll(rows);
+        makeTransparent(scroll);
+        scroll->setMinimumHeight(std::min(rows->sizeHint().height(), kSellerListHeight));
+        scroll->setMaximumHeight(kSellerListHeight);
+        column->addWidget(scroll);
         return card;
     });
 }
