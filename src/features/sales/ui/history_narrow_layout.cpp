@@ -77,7 +77,7 @@ KeyCard* unsentNotice(QLabel*& title, std::function<void()> open) {
 } // namespace
 
 HistoryNarrowLayout::HistoryNarrowLayout(HistoryFlow* flow, HistoryActions* actions, QWidget* parent)
-    : QWidget(parent), m_flow(flow), m_actions(actions) {
+    : HistoryLayout(flow, parent), m_actions(actions) {
     setObjectName(QStringLiteral("historyNarrow"));
     const AppTextTheme text = appTextTheme();
     QPointer<HistoryFlow> guarded(flow);
@@ -202,12 +202,6 @@ HistoryNarrowLayout::HistoryNarrowLayout(HistoryFlow* flow, HistoryActions* acti
     column->addWidget(m_filters);
     column->addWidget(m_stack, 1);
 
-    // The layout out of sight catches up when it is shown again.
-    for (auto signal : {&HistoryFlow::queryChanged, &HistoryFlow::dataChanged, &HistoryFlow::contextChanged})
-        connect(flow, signal, this, [this] {
-            if (isVisible())
-                refresh();
-        });
     refresh();
 }
 
@@ -247,11 +241,6 @@ bool HistoryNarrowLayout::isShowingSkeleton() const {
     return m_stack->currentWidget() == m_skeleton;
 }
 
-void HistoryNarrowLayout::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    refresh();
-}
-
 void HistoryNarrowLayout::refresh() {
     if (!m_flow)
         return;
@@ -285,30 +274,7 @@ void HistoryNarrowLayout::syncState() {
     m_total->setText(Money::cup(totals.total));
     m_count->setText(saleCountText(totals.count));
 
-    QString key;
-    VrIcon icon = history_icons::receipt;
-    QString message;
-    if (content == HistoryFlow::Content::Empty) {
-        message = m_flow->emptyText();
-        if (m_flow->savedAt())
-            icon = history_icons::offline;
-    } else if (content == HistoryFlow::Content::Error) {
-        message = m_flow->errorText() + QStringLiteral("\nDesliza hacia abajo para reintentar.");
-        icon = history_icons::offline;
-    }
-    if (!message.isEmpty())
-        key = QString::number(icon.codePoint) + QLatin1Char('\x1f') + message;
-    if (key == m_emptyKey)
-        return;
-    m_emptyKey = key;
-    delete m_emptyState;
-    m_emptyState = nullptr;
-    if (key.isEmpty())
-        return;
-    m_emptyState = new EmptyState(icon, message);
-    m_emptyState->setObjectName(QStringLiteral("emptyState"));
-    m_emptyState->setMinimumHeight(320);
-    m_stateLayout->addWidget(m_emptyState);
+    showStateMessage(m_stateLayout, QStringLiteral("\nDesliza hacia abajo para reintentar."));
 }
 
 // Day headers and tiles, in the flow's order; the widgets of entries still shown are kept (a tile stays

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/sales/ui/history_layout.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -32,7 +34,7 @@ class SearchField;
 // banner, the total and count, the day headers and one tile per sale, a page at a time), an empty state or
 // the read's error. Scrolling up at the top of the list reads again. Built once; the flow's signals bring it
 // up to date in place.
-class HistoryNarrowLayout : public QWidget {
+class HistoryNarrowLayout : public HistoryLayout {
     Q_OBJECT
 public:
     // How far past the top the wheel must pull to read again.
@@ -55,16 +57,13 @@ public:
     // The list's entries in order: day headers as their labels, sales as their tiles.
     QStringList dayHeaders() const;
     QList<SaleTile*> tiles() const;
-    // The empty state or the error shown; null when the list has rows.
-    EmptyState* emptyState() const { return m_emptyState; }
     QScrollArea* scroll() const { return m_scroll; }
     bool isShowingSkeleton() const;
 
     // Brings everything up to date with the flow (also when this layout comes back on screen).
-    void refresh();
+    void refresh() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -73,7 +72,6 @@ private:
     void syncState();
     void loadMoreIfNear();
 
-    QPointer<HistoryFlow> m_flow;
     HistoryActions* m_actions;
     SearchField* m_search;
     IconButton* m_refresh;
@@ -93,8 +91,6 @@ private:
     QWidget* m_entries;
     QVBoxLayout* m_entriesLayout;
     QVBoxLayout* m_stateLayout;
-    EmptyState* m_emptyState = nullptr;
-    QString m_emptyKey;
     std::map<QString, QWidget*> m_entryWidgets;
     std::map<QWidget*, SaleTile*> m_tileOf;
     int m_pulled = 0;

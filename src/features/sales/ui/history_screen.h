@@ -8,13 +8,12 @@
 
 #include <optional>
 
-class QStackedWidget;
-
 namespace verallo {
 
 class HistoryActions;
 class HistoryNarrowLayout;
 class HistoryWideLayout;
+class WidthSwitch;
 
 // The sales the server holds for a range, newest first, with the range's total: "Historial de ventas" as a
 // list below 760 px, "Mis ventas" as a table beside the selected sale's detail from 760 px. Both show the one
@@ -37,15 +36,10 @@ public:
     HistoryWideLayout* wide() const { return m_wide; }
     bool isWide() const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void chooseLayout();
-
     HistoryFlow* m_flow;
     HistoryActions* m_actions;
-    QStackedWidget* m_stack;
+    WidthSwitch* m_stack;
     HistoryNarrowLayout* m_narrow;
     HistoryWideLayout* m_wide;
 };

@@ -38,7 +38,7 @@ constexpr HistoryRange kRanges[] = {HistoryRange::Today, HistoryRange::Week, His
 } // namespace
 
 HistoryWideLayout::HistoryWideLayout(HistoryFlow* flow, HistoryActions* actions, QWidget* parent)
-    : QWidget(parent), m_flow(flow) {
+    : HistoryLayout(flow, parent) {
     setObjectName(QStringLiteral("historyWide"));
     const AppTextTheme text = appTextTheme();
     QPointer<HistoryFlow> guarded(flow);
@@ -144,12 +144,6 @@ HistoryWideLayout::HistoryWideLayout(HistoryFlow* flow, HistoryActions* actions,
     column->addWidget(controls);
     column->addWidget(m_stack, 1);
 
-    // The layout out of sight catches up when it is shown again.
-    for (auto signal : {&HistoryFlow::queryChanged, &HistoryFlow::dataChanged, &HistoryFlow::contextChanged})
-        connect(flow, signal, this, [this] {
-            if (isVisible())
-                refresh();
-        });
     refresh();
 }
 
@@ -159,11 +153,6 @@ QString HistoryWideLayout::unsentText() const {
 
 bool HistoryWideLayout::isShowingSkeleton() const {
     return m_stack->currentWidget() == m_skeleton;
-}
-
-void HistoryWideLayout::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    refresh();
 }
 
 void HistoryWideLayout::refresh() {
@@ -189,43 +178,15 @@ void HistoryWideLayout::refresh() {
 
 void HistoryWideLayout::syncState() {
     const HistoryFlow::Content content = m_flow->content();
-    QString message;
-    VrIcon icon = history_icons::receipt;
-    switch (content) {
-    case HistoryFlow::Content::Loading:
-        m_stack->setCurrentWidget(m_skeleton);
-        break;
-    case HistoryFlow::Content::Rows:
-        m_stack->setCurrentWidget(m_rows);
+    if (content == HistoryFlow::Content::Rows) {
         m_banner->setState(m_flow->savedAt(), 0);
         if (const SaleRow* selected = m_flow->selectedSale())
             m_detail->setSale(*selected, m_flow->isAdmin(), m_flow->memberName(selected->soldBy));
-        break;
-    case HistoryFlow::Content::Empty:
-        message = m_flow->emptyText();
-        if (m_flow->savedAt())
-            icon = history_icons::offline;
-        break;
-    case HistoryFlow::Content::Error:
-        message = m_flow->errorText() + QStringLiteral("\nToca actualizar para reintentar.");
-        icon = history_icons::offline;
-        break;
     }
-    if (message.isEmpty()) {
-        delete m_emptyState;
-        m_emptyState = nullptr;
-        m_emptyKey.clear();
-        return;
-    }
-    m_stack->setCurrentWidget(m_statePage);
-    const QString key = QString::number(icon.codePoint) + QLatin1Char('\x1f') + message;
-    if (key == m_emptyKey)
-        return;
-    m_emptyKey = key;
-    delete m_emptyState;
-    m_emptyState = new EmptyState(icon, message);
-    m_emptyState->setObjectName(QStringLiteral("emptyState"));
-    m_stateLayout->addWidget(m_emptyState);
+    if (showStateMessage(m_stateLayout, QStringLiteral("\nToca actualizar para reintentar.")))
+        m_stack->setCurrentWidget(m_statePage);
+    else
+        m_stack->setCurrentWidget(content == HistoryFlow::Content::Loading ? m_skeleton : m_rows);
 }
 
 } // namespace verallo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/sales/ui/history_layout.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -26,7 +28,7 @@ class VrPill;
 // button and "Actualizar"; a row with the sale-number search, the range pills and, for administrators, the
 // seller pill; then the skeleton while the first read runs, or the table of sales beside the detail of the
 // selected one (the offline banner above them), an empty state or the read's error.
-class HistoryWideLayout : public QWidget {
+class HistoryWideLayout : public HistoryLayout {
     Q_OBJECT
 public:
     static constexpr int kSearchWidth = 240;
@@ -45,19 +47,14 @@ public:
     OfflineBanner* banner() const { return m_banner; }
     SaleTable* table() const { return m_table; }
     SaleDetail* detail() const { return m_detail; }
-    EmptyState* emptyState() const { return m_emptyState; }
     bool isShowingSkeleton() const;
 
     // Brings everything up to date with the flow (also when this layout comes back on screen).
-    void refresh();
-
-protected:
-    void showEvent(QShowEvent* event) override;
+    void refresh() override;
 
 private:
     void syncState();
 
-    QPointer<HistoryFlow> m_flow;
     VrHeader* m_header;
     KeyCard* m_unsent;
     QLabel* m_unsentLabel;
@@ -74,8 +71,6 @@ private:
     SaleDetail* m_detail;
     QWidget* m_statePage;
     QVBoxLayout* m_stateLayout;
-    EmptyState* m_emptyState = nullptr;
-    QString m_emptyKey;
 };
 
 } // namespace verallo
