@@ -115,7 +115,7 @@ protected:
         net.backend.table(QStringLiteral("sales"))
             .push_back(Json{{"id", "sale-1"},
                             {"business_id", sstr(shop.businessId)},
-                            {"user_id", sstr(shop.userId)},
+                            {"sold_by", sstr(shop.userId)},
                             {"sold_at", sstr(clock.now().addSecs(60).toString(Qt::ISODateWithMs))},
                             {"total_cup", 12500},
                             {"status", "completed"},

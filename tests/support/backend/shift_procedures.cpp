@@ -5,6 +5,7 @@
 #include "core/money/decimal.h"
 #include "core/money/pay_method.h"
 #include "support/backend/outbox_procedures.h"
+#include "support/backend/procedure_support.h"
 #include "support/backend/test_backend.h"
 
 #include <QDateTime>
@@ -19,17 +20,11 @@ namespace {
 const char* const kCashCodes[] = {"cup_cash", "usd_cash", "eur"};
 const char* const kTransferCodes[] = {"cup_transfer", "usd_zelle"};
 
-std::string text(const Json& params, const char* key) {
-    auto it = params.find(key);
-    return it != params.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using namespace procedures;
 
-std::string nowIso(const TestBackend& backend) {
-    return sstr(backend.clock().now().toUTC().toString(Qt::ISODateWithMs));
-}
-
-Json number(const Decimal& value) {
-    return Json::parse(value.toStdString());
+// The text parameter `key` as the tables hold text.
+std::string textParam(const Json& params, const char* key) {
+    return sstr(text(params, key));
 }
 
 Decimal amountOf(const Json& value) {
@@ -43,21 +38,6 @@ Decimal amountOf(const Json& value) {
 QDateTime timeOf(const Json& value) {
     return value.is_string() ? QDateTime::fromString(qstr(value.get<std::string>()), Qt::ISODateWithMs)
                              : QDateTime();
-}
-
-// The caller's role in the business; NOT_A_MEMBER without an active membership.
-std::string requireMember(const Json& params, const RequestContext& context) {
-    const std::string business = text(params, "p_business");
-    for (const Json& row : context.backend.table(QStringLiteral("business_members")))
-        if (row.value("business_id", Json()) == business &&
-            row.value("user_id", Json()) == sstr(context.userId) && row.value("is_active", true))
-            return row.value("role", std::string());
-    throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-}
-
-void requireAdmin(const Json& params, const RequestContext& context) {
-    if (requireMember(params, context) != "admin")
-        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
 }
 
 Json* businessRow(TestBackend& backend, const std::string& business) {
@@ -101,11 +81,11 @@ Json* shiftById(TestBackend& backend, const std::string& business, const std::st
 // The shift named by `field` that the caller may act on: their own, or any of the business for an
 // administrator.
 Json& callerShift(const Json& params, const RequestContext& context, const char* field) {
-    const std::string role = requireMember(params, context);
-    Json* shift = shiftById(context.backend, text(params, "p_business"), text(params, field));
+    const QString role = requireMember(params, context);
+    Json* shift = shiftById(context.backend, textParam(params, "p_business"), textParam(params, field));
     if (!shift)
         throw RpcError::business(QStringLiteral("SHIFT_NOT_FOUND"));
-    if (role != "admin" && shift->value("user_id", Json()) != sstr(context.userId))
+    if (role != QLatin1String("admin") && shift->value("user_id", Json()) != sstr(context.userId))
         throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
     return *shift;
 }
@@ -153,7 +133,7 @@ Json summaryOf(TestBackend& backend, const Json& shift) {
     std::map<std::string, Method> methods;
     for (const Json& sale : backend.table(QStringLiteral("sales"))) {
         if (sale.value("business_id", Json()) != business ||
-            sale.value("user_id", Json()) != shift["user_id"] || sale.value("status", Json()) != "completed")
+            sale.value("sold_by", Json()) != shift["user_id"] || sale.value("status", Json()) != "completed")
             continue;
         const QDateTime sold = timeOf(sale.value("sold_at", Json()));
         if (!sold.isValid() || sold < from || sold > to)
@@ -268,8 +248,8 @@ Json amountsParam(const Json& params, const char* key) {
 Json startShift(const Json& params, const RequestContext& context) {
     requireMember(params, context);
     TestBackend& backend = context.backend;
-    const std::string business = text(params, "p_business");
-    const std::string id = text(params, "p_id");
+    const std::string business = textParam(params, "p_business");
+    const std::string id = textParam(params, "p_id");
     if (id.empty())
         throw RpcError::business(QStringLiteral("IDEMPOTENCY_KEY_REQUIRED"));
     if (const Json* same = shiftById(backend, business, id))
@@ -311,8 +291,8 @@ Json closeShift(const Json& params, const RequestContext& context) {
 
 Json addCashMovement(const Json& params, const RequestContext& context) {
     TestBackend& backend = context.backend;
-    const std::string role = requireMember(params, context);
-    const std::string id = text(params, "p_id");
+    const QString role = requireMember(params, context);
+    const std::string id = textParam(params, "p_id");
     if (id.empty())
         throw RpcError::business(QStringLiteral("IDEMPOTENCY_KEY_REQUIRED"));
     for (const Json& move : backend.table(QStringLiteral("cash_movements")))
@@ -321,23 +301,24 @@ Json addCashMovement(const Json& params, const RequestContext& context) {
     Json& shift = callerShift(params, context, "p_shift");
     if (!shift["ended_at"].is_null())
         throw RpcError::business(QStringLiteral("SHIFT_CLOSED"));
-    const std::string kind = text(params, "p_kind");
+    const std::string kind = textParam(params, "p_kind");
     if (kind != "in" && kind != "out")
         throw RpcError::business(QStringLiteral("INVALID_KIND"));
     const Decimal amount = amountOf(params.value("p_amount", Json()));
     if (!(amount > Decimal(0)))
         throw RpcError::business(QStringLiteral("INVALID_AMOUNT"));
-    if (!payMethodOf(qstr(text(params, "p_method"))))
+    if (!payMethodOf(text(params, "p_method")))
         throw RpcError::business(QStringLiteral("INVALID_PAYMENT_METHOD"));
-    const std::string business = text(params, "p_business");
-    if (kind == "out" && role != "admin" && !settingOn(backend, business, "sellers_can_withdraw"))
+    const std::string business = textParam(params, "p_business");
+    if (kind == "out" && role != QLatin1String("admin") &&
+        !settingOn(backend, business, "sellers_can_withdraw"))
         throw RpcError::business(QStringLiteral("SELLER_WITHDRAW_DISABLED"), 403);
     backend.table(QStringLiteral("cash_movements"))
         .push_back(Json{{"id", id},
                         {"business_id", business},
                         {"shift_id", shift["id"]},
                         {"kind", kind},
-                        {"method", text(params, "p_method")},
+                        {"method", textParam(params, "p_method")},
                         {"amount", number(amount)},
                         {"reason", params.value("p_reason", Json(""))},
                         {"category", params.value("p_category", Json())},
@@ -372,7 +353,7 @@ Procedure settingSwitch(const char* param, const char* key) {
         const Json value = params.value(param, Json());
         if (!value.is_boolean())
             throw RpcError::business(QStringLiteral("INVALID_VALUE"));
-        writeSetting(context.backend, text(params, "p_business"), key, value.get<bool>());
+        writeSetting(context.backend, textParam(params, "p_business"), key, value.get<bool>());
         return nullptr;
     };
 }

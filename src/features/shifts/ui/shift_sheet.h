@@ -22,8 +22,8 @@ QWidget* sheetCard(const std::function<void(QVBoxLayout* column)>& fill, int wid
 // The sheet holding `inside` takes the height its content now asks (after content was added to it).
 void fitSheetAround(QWidget* inside);
 
-// Opens a sheet along the bottom of the window of `context` and resumes with what it handed to the function `build` gave it (none when
-// it was dismissed); the sheet closes once it hands something over.
+// Opens a sheet along the bottom of the window of `context` and resumes with what it handed to the function
+// `build` gave it (none when it was dismissed); the sheet closes once it hands something over.
 template <typename T>
 QCoro::Task<std::optional<T>>
 askInSheet(QWidget* context, std::function<QWidget*(SoftDialog& dialog, std::function<void(T)> done)> build) {

@@ -59,34 +59,35 @@ SoftDialog* openShiftDetail(QWidget* context, ProviderContainer& container, Shif
             ->summary(membership->businessId(), shift.id, ShiftRepository::kDetailLimit));
     ProviderContainer* scope = &container;
     const TeamShiftLine line = teamShiftLine(shift, {{shift.userId, name}});
-    SoftDialog* dialog = openSoftDialog(context, [scope, summary, shift, name, line](SoftDialog&) -> QWidget* {
-        return sheetCard([&](QVBoxLayout* column) {
-            const AppTextTheme text = appTextTheme();
-            column->addWidget(new TextBlock(name, text.titleLarge));
-            const TextStyle secondary = secondaryText(text.bodyMedium);
-            column->addWidget(new TextBlock(line.subtitle, secondary));
-            auto* holder = new QWidget;
-            holder->setObjectName(QStringLiteral("detailBody"));
-            holder->setMinimumHeight(120);
-            auto* body = new QVBoxLayout(holder);
-            body->setContentsMargins(0, 8, 0, 8);
-            auto* loader = new VeralloLoader(VeralloSize::Medium);
-            body->addWidget(loader, 0, Qt::AlignHCenter);
-            column->addWidget(holder);
-            QPointer<QWidget> guarded(holder);
-            const bool live = !shift.endedAt.has_value();
-            summary.onComplete([guarded, summary, scope, live, body, loader, secondary] {
-                if (!guarded)
-                    return;
-                loader->hide();
-                if (summary.hasError())
-                    body->addWidget(new TextBlock(kDetailFailed, secondary));
-                else
-                    body->addWidget(new SummaryView(*scope, summary.result(), live));
-                fitSheetAround(guarded);
+    SoftDialog* dialog =
+        openSoftDialog(context, [scope, summary, shift, name, line](SoftDialog&) -> QWidget* {
+            return sheetCard([&](QVBoxLayout* column) {
+                const AppTextTheme text = appTextTheme();
+                column->addWidget(new TextBlock(name, text.titleLarge));
+                const TextStyle secondary = secondaryText(text.bodyMedium);
+                column->addWidget(new TextBlock(line.subtitle, secondary));
+                auto* holder = new QWidget;
+                holder->setObjectName(QStringLiteral("detailBody"));
+                holder->setMinimumHeight(120);
+                auto* body = new QVBoxLayout(holder);
+                body->setContentsMargins(0, 8, 0, 8);
+                auto* loader = new VeralloLoader(VeralloSize::Medium);
+                body->addWidget(loader, 0, Qt::AlignHCenter);
+                column->addWidget(holder);
+                QPointer<QWidget> guarded(holder);
+                const bool live = !shift.endedAt.has_value();
+                summary.onComplete([guarded, summary, scope, live, body, loader, secondary] {
+                    if (!guarded)
+                        return;
+                    loader->hide();
+                    if (summary.hasError())
+                        body->addWidget(new TextBlock(kDetailFailed, secondary));
+                    else
+                        body->addWidget(new SummaryView(*scope, summary.result(), live));
+                    fitSheetAround(guarded);
+                });
             });
         });
-    });
     dialog->setPlacement(SoftDialog::Placement::Bottom);
     return dialog;
 }

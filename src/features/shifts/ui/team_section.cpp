@@ -11,7 +11,7 @@
 #include "core/logging/log.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/products/data/products_providers.h"
-#include "features/sales/data/member_names.h"
+#include "features/sales/data/sales_history.h"
 #include "features/shifts/data/shift_forms.h"
 #include "features/shifts/data/shift_gate.h"
 #include "features/shifts/data/shift_summary.h"
