@@ -1,4 +1,5 @@
 #include "support/backend/account_procedures.h"
+#include "support/backend/customer_procedures.h"
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
     verallo::seedDemoCatalogue(backend, shop, extraProducts);
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
+    verallo::installCustomerProcedures(backend);
+    verallo::seedDemoCustomers(backend, shop);
     verallo::installAccountProcedures(backend);
     verallo::installSetupProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it

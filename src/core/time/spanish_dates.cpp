@@ -13,10 +13,30 @@ QString spanishMonthName(int month) {
     return QString::fromLatin1(names[month - 1]);
 }
 
+QString spanishShortMonthName(int month) {
+    static const std::array<const char*, 12> names{"ene", "feb", "mar",  "abr", "may", "jun",
+                                                   "jul", "ago", "sept", "oct", "nov", "dic"};
+    if (month < 1 || month > 12)
+        return {};
+    return QString::fromLatin1(names[month - 1]);
+}
+
 QString dayOfMonthText(const QDate& date) {
     if (!date.isValid())
         return {};
     return QStringLiteral("%1 de %2").arg(date.day()).arg(spanishMonthName(date.month()));
+}
+
+QString spanishShortDay(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1 %2").arg(date.day()).arg(spanishShortMonthName(date.month()));
+}
+
+QString spanishShortDate(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return spanishShortDay(date) + QLatin1Char(' ') + QString::number(date.year());
 }
 
 } // namespace verallo
