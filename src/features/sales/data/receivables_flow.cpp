@@ -140,10 +140,10 @@ void ReceivablesFlow::read() {
     const auto membership = m_container.read(membershipProvider).valueOrNull();
     m_shopName = shopNameOf(membership ? *membership : std::nullopt);
     m_read = m_container.read(receivablesProvider);
-    QHash<QString, QString> names;
-    if (const auto book = m_container.read(customersProvider).valueOrNull())
-        for (const Customer& customer : *book)
-            names.insert(customer.id(), customer.name());
+    QHash<QString, Customer> book;
+    if (const auto customers = m_container.read(customersProvider).valueOrNull())
+        for (const Customer& customer : *customers)
+            book.insert(customer.id(), customer);
     const QSet<QString> inFlight = m_container.read(collectsInFlightProvider);
     const QDateTime now = appClock().now();
     m_rows.clear();
@@ -154,11 +154,11 @@ void ReceivablesFlow::read() {
         for (const Receivable& sale : read->rows) {
             if (inFlight.contains(sale.id))
                 continue;
-            std::optional<QString> name;
-            if (sale.customerId)
-                if (auto found = names.constFind(*sale.customerId); found != names.cend())
-                    name = *found;
-            m_rows.append(rowFor(sale, std::move(name), now));
+            const auto found = sale.customerId ? book.constFind(*sale.customerId) : book.cend();
+            const bool known = found != book.cend();
+            m_rows.append(rowFor(sale, known ? std::optional<QString>(found->name()) : std::nullopt, now));
+            if (known)
+                m_rows.back().customerPhone = found->phone().trimmed();
             m_total += sale.total;
         }
     }

@@ -24,6 +24,8 @@ struct ReceivableRow {
     Receivable sale;
     // The sale's customer by the book; none without one or for a customer the book does not have.
     std::optional<QString> customerName;
+    // The customer's phone as the book has it; empty without one.
+    QString customerPhone;
     int ageDays = 0;
     // kOverdueDays days or more.
     bool overdue = false;
