@@ -84,7 +84,8 @@ CustomerEditorCard::CustomerEditorCard(SoftDialog& dialog, ProviderContainer& co
     m_notes->setAccessibleName(QStringLiteral("Notas"));
     m_notes->setTabChangesFocus(true);
     const int lineHeight = m_notes->fontMetrics().lineSpacing();
-    m_notes->setFixedHeight(2 * lineHeight + 22);
+    // Two lines inside the padding the theme gives text boxes.
+    m_notes->setFixedHeight(2 * lineHeight + 40);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
         const QString typed = m_notes->toPlainText();
         if (typed.size() <= CustomerEditorFlow::kMaxNotes)

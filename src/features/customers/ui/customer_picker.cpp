@@ -153,7 +153,10 @@ CustomerPickerSheet::CustomerPickerSheet(SoftDialog& dialog, QWidget* opener, Pr
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     rows->addStretch(1);
-    m_rowsScroll = verticalScroll(m_rowsBox);
+    QScrollArea* scroll = verticalScroll(m_rowsBox);
+    // The rows lie on the sheet's card (setting the widget turned its background on).
+    m_rowsBox->setAutoFillBackground(false);
+    m_rowsScroll = scroll;
     column->addWidget(m_rowsScroll, 1);
 
     connect(m_flow, &CustomerPickerFlow::changed, this, [this] { refresh(); });

@@ -145,6 +145,8 @@ VrTableRow* makeReceivableTableRow(const ReceivableRow& row, const ReceivableAct
         age = cellLabel(row.ageText, secondary);
     }
     auto* trailing = new QWidget;
+    // As wide as the header keeps for it, so that the cells line up with their labels.
+    trailing->setFixedWidth(kReceivableActionsWidth);
     auto* buttons = new QHBoxLayout(trailing);
     buttons->setContentsMargins(0, 0, 4, 0);
     buttons->setSpacing(2);
@@ -163,7 +165,8 @@ VrTableRow* makeReceivableTableRow(const ReceivableRow& row, const ReceivableAct
                                        },
                                    .compact = true});
     collect->setObjectName(QStringLiteral("collect"));
-    collect->setMinimumSize(80, 36);
+    collect->setMinimumWidth(80);
+    collect->setFixedHeight(36);
     buttons->addStretch(1);
     buttons->addWidget(collect);
     QObject::connect(assign, &QToolButton::clicked, trailing, [action = actions.assign, id] {
