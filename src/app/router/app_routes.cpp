@@ -4,7 +4,9 @@
 #include "app/router/placeholder_page.h"
 #include "app/shell/shell.h"
 #include "app/state/provider_watcher.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
+#include "core/logging/log.h"
 
 #include <QPointer>
 #include <QStackedLayout>
@@ -159,7 +161,7 @@ QWidget* buildAppShell(ProviderContainer& container, const AppHooks& hooks, Rout
     ProviderContainer* scope = &container;
     if (auto work = hooks.afterFirstShellFrame)
         services.afterFirstFrame = [scope, work](QPointer<QWidget> shell) {
-            SharedFuture<void>::start(work(shell, *scope));
+            fireAndForget(work(shell, *scope), lcApp(), QStringLiteral("the work after the first frame"));
         };
     return buildShell(router, branches, std::move(services));
 }

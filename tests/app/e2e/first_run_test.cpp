@@ -6,6 +6,7 @@
 #include "app_road.h"
 #include "core/database/key_value_keys.h"
 #include "features/accessibility/data/accessibility.h"
+#include "features/account/account_keys.h"
 #include "features/catalog/ui/location_picker.h"
 #include "features/more/ui/legal_screen.h"
 #include "features/onboarding/data/business_setup.h"
@@ -175,7 +176,7 @@ TEST_F(FirstRunRoad, ANewAccountCreatesAShopAnswersTheSetupAndPreparesItsProduct
     for (const Json& product : net.backend.table(QStringLiteral("products")))
         created += product.value("business_id", Json()) == business["id"];
     EXPECT_EQ(created, 6);
-    EXPECT_EQ(stored(kv::setup(userId)), QStringLiteral("done"));
+    EXPECT_EQ(stored(kv::setup(userId).name()), QStringLiteral("done"));
     EXPECT_EQ(stored(firstRunKey(userId)), QStringLiteral("done"));
 
     secondSignInGoesStraightToTheShell(email);
@@ -199,7 +200,7 @@ TEST_F(FirstRunRoad, TheDemoAccountSkipsItsWayToTheShell) {
     click(wizard->skipButton());
     // Skipped, the wizard goes back to the page it was opened from.
     expectShellAt(QStringLiteral("/inicio"));
-    EXPECT_EQ(stored(kv::setup(shop.userId)), QStringLiteral("skipped"));
+    EXPECT_EQ(stored(kv::setup(shop.userId).name()), QStringLiteral("skipped"));
     EXPECT_EQ(stored(firstRunKey(shop.userId)), QStringLiteral("skipped"));
 
     secondSignInGoesStraightToTheShell(kDemoEmail);

@@ -1,3 +1,4 @@
+#include "app/app_keys.h"
 #include "app/ui/text_block.h"
 #include "app_road.h"
 #include "core/database/key_value_keys.h"
@@ -85,7 +86,7 @@ TEST_F(NewcomerRoad, SignsUpCreatesAShopReachesTheShellAndIsForgottenWhenNotKept
     seen.clear();
     click(button(login, QStringLiteral("Entrar")));
     ASSERT_TRUE(waitFor([&] { return location() == QStringLiteral("/inicio"); })) << location().toStdString();
-    EXPECT_EQ(stored(kv::rememberSession), QStringLiteral("0"));
+    EXPECT_EQ(stored(kv::rememberSession.name()), QStringLiteral("0"));
 
     // 6. The next start forgets the session before any of its screens shows.
     stop();

@@ -79,7 +79,7 @@ TEST(BackendErrors, TextFormsPrintAbsentValuesAsNull) {
     EXPECT_EQ(
         PostgrestException("m", QStringLiteral("23505"), Json("Key exists"), QStringLiteral("h")).toString(),
         "PostgrestException(message: m, code: 23505, details: Key exists, hint: h)");
-    EXPECT_EQ(AuthException("Invalid login credentials", QStringLiteral("400")).toString(),
+    EXPECT_EQ(AuthException("Invalid login credentials", HttpStatus(400)).toString(),
               "AuthException(message: Invalid login credentials, statusCode: 400)");
     EXPECT_EQ(AuthException("x").toString(), "AuthException(message: x, statusCode: null)");
     EXPECT_EQ(StorageException("not found", 404).toString(),

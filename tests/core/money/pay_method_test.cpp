@@ -10,7 +10,7 @@ TEST(PayMethod, CatalogueInOrder) {
         const char* label;
         const char* currency;
         char32_t icon;
-        QRgb color;
+        quint32 color;
     } rows[] = {
         {"cup_cash", "CUP en efectivo", "CUP", 0xE05F, 0xFF34C759},
         {"cup_transfer", "CUP por transferencia", "CUP", 0xE00C, 0xFF0A6CFF},

@@ -2,6 +2,7 @@
 
 #include "../backend/backend_fixture.h"
 #include "core/database/app_database.h"
+#include "core/json/json_decimal.h"
 #include "core/sync/sync_service.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/outbox_procedures.h"
@@ -9,6 +10,11 @@
 #include "support/test_client.h"
 
 #include <QUuid>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace verallo::test {
 
@@ -105,9 +111,9 @@ protected:
             id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const Json payload = completePayload(kind, id, given);
         const QDateTime at = createdAt.value_or(clock.now());
-        await(db->enqueue(OutboxOpsCompanion::insert(id, businessId.isEmpty() ? business() : businessId,
-                                                     userId.isEmpty() ? shop.userId : userId, kind,
-                                                     qstr(payload.dump()), at, at)));
+        await(db->enqueue(OutboxOpChanges::insert(id, businessId.isEmpty() ? business() : businessId,
+                                                  userId.isEmpty() ? shop.userId : userId, kind,
+                                                  qstr(payload.dump()), at, at)));
         return id;
     }
 
@@ -132,6 +138,33 @@ protected:
     }
     size_t sales() { return backend.table(QStringLiteral("sales")).size(); }
     QString rpcPath(const QString& procedure) const { return QStringLiteral("/rpc/") + procedure; }
+
+    // The state every sync pass must end in, checked in one place: the server holds exactly one sale per
+    // synced sale row of the business (by idempotency key) and no other, and the local mirror holds the
+    // server's stock of every product of the business.
+    void expectConverged() {
+        std::vector<std::string> synced, onServer;
+        for (const OutboxOp& row : await(db->select(db->outboxOps)))
+            if (row.businessId == business() && row.kind == QLatin1String("create_sale") &&
+                row.status == OutboxStatus::Synced)
+                synced.push_back(sstr(row.id));
+        for (const Json& sale : backend.table(QStringLiteral("sales")))
+            if (sale.value("business_id", Json()) == sstr(business()))
+                onServer.push_back(sale.value("idempotency_key", std::string()));
+        std::sort(synced.begin(), synced.end());
+        std::sort(onServer.begin(), onServer.end());
+        EXPECT_EQ(onServer, synced) << "server sales against synced sale rows";
+
+        std::map<std::string, std::string> serverStock, mirrorStock;
+        for (const Json& product : backend.table(QStringLiteral("products")))
+            if (product.value("business_id", Json()) == sstr(business()))
+                serverStock[product.value("id", std::string())] =
+                    decimalFromJson(product.value("stock_quantity", Json())).toStdString();
+        for (const LocalProduct& product : await(db->select(db->localProducts)))
+            if (product.businessId == business())
+                mirrorStock[sstr(product.id)] = product.stockQuantity.toStdString();
+        EXPECT_EQ(mirrorStock, serverStock) << "local mirror against server stock";
+    }
 };
 
 } // namespace verallo::test

@@ -4,7 +4,7 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
+#include "features/accessibility/accessibility_keys.h"
 #include "features/catalog/ui/location_picker.h"
 #include "features/onboarding/data/business_setup.h"
 #include "features/onboarding/ui/onboarding_screen.h"
@@ -75,7 +75,7 @@ TEST_F(OnboardingScreenTest, CreatesTheShopEndToEndAndTheMembershipAppears) {
     EXPECT_EQ(requests[0]["p_province"], "La Habana");
     EXPECT_EQ(requests[0]["p_municipality"], "Cerro");
     EXPECT_EQ(requests[0].size(), 3u) << requests[0].dump();
-    EXPECT_EQ(await(db().getValue(kv::uiMode(userId))), QStringLiteral("basic"));
+    EXPECT_EQ(await(db().getValue(kv::uiMode(userId).name())), QStringLiteral("basic"));
 
     const auto membership = settledMembership();
     ASSERT_TRUE(membership.hasValue() && membership.value().has_value());
@@ -92,7 +92,7 @@ TEST_F(OnboardingScreenTest, ABusinessMadeWhoseAnswerWasLostCountsAsCreated) {
 
     EXPECT_GE(businessesNamed("Bodega El Sol"), 1u);
     EXPECT_EQ(shownMessage(screen.get()), nullptr) << "no retry is offered for a business that exists";
-    EXPECT_EQ(await(db().getValue(kv::uiMode(userId))), QStringLiteral("basic"));
+    EXPECT_EQ(await(db().getValue(kv::uiMode(userId).name())), QStringLiteral("basic"));
     const auto membership = settledMembership();
     ASSERT_TRUE(membership.hasValue() && membership.value().has_value());
     EXPECT_EQ(membership.value()->name(), QStringLiteral("Bodega El Sol"));
@@ -150,7 +150,7 @@ TEST_F(OnboardingScreenTest, AHungCreationEndsInAnErrorAfterItsTimeOut) {
     EXPECT_TRUE(screen->backButton()->isEnabled());
     ASSERT_NE(shownMessage(screen.get()), nullptr);
     EXPECT_TRUE(shownMessage(screen.get())->isError());
-    EXPECT_EQ(await(db().getValue(kv::uiMode(userId))), std::nullopt);
+    EXPECT_EQ(await(db().getValue(kv::uiMode(userId).name())), std::nullopt);
 }
 
 TEST_F(OnboardingScreenTest, TheNameStepAsksForANameAndKeepsItAcrossSteps) {

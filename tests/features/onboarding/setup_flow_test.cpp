@@ -2,6 +2,7 @@
 #include "core/money/money.h"
 #include "features/onboarding/data/tutorial_progress.h"
 #include "features/onboarding/ui/setup_flow.h"
+#include "features/products/data/product_keys.h"
 #include "first_run_fixture.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST_F(SetupFlowTest, AnAdministratorSavesEachPageWithItsProcedureAndEndsOnTheWi
     ASSERT_EQ(confirm().kind, Kind::Advanced);
     EXPECT_EQ(lastParams("set_cost_method"),
               (Json{{"p_business", sstr(shop.businessId)}, {"p_method", "last"}}));
-    EXPECT_EQ(value(kv::costMethod(shop.businessId)), QStringLiteral("last"));
+    EXPECT_EQ(value(kv::costMethod(shop.businessId).name()), QStringLiteral("last"));
 
     ASSERT_EQ(flow->currentStep(), SetupStep::Category);
     EXPECT_EQ(confirm().message, QStringLiteral("Elige una categoría o salta este paso."));

@@ -4,7 +4,6 @@
 #include "core/json/json_decimal.h"
 #include "core/money/decimal.h"
 #include "core/money/pay_method.h"
-#include "features/products/data/price_tiers.h"
 #include "support/backend/test_backend.h"
 
 #include <QDateTime>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace verallo {
@@ -107,16 +107,25 @@ void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const 
                         {"created_at", nowIso(backend)}});
 }
 
-// The unit price for a quantity, by the same tier rule the application prices with.
+// The unit price for a quantity, by the server's tier rule: of the tiers whose minimum is at most the
+// quantity and whose price is below the normal one, the largest minimum (the last of equal ones). Written
+// here and not taken from the application: a server that shared the client's rule could not catch the client
+// getting it wrong. (The test backend links the core alone.)
 Decimal tierPrice(const Json& product, const Decimal& quantity) {
     const Decimal base = decimalFromJson(product.value("price_cup", Json(0)));
     const Json tiers = product.value("price_tiers", Json::array());
-    QList<PriceTier> parsed;
+    Decimal price = base;
+    std::optional<Decimal> chosenMin;
     if (tiers.is_array())
-        for (const Json& tier : tiers)
-            parsed.append(PriceTier{decimalFromJson(tier.value("min_quantity", Json(0))),
-                                    decimalFromJson(tier.value("unit_price_cup", Json(0)))});
-    return effectivePrice(base, parsed, quantity);
+        for (const Json& tier : tiers) {
+            const Decimal min = decimalFromJson(tier.value("min_quantity", Json(0)));
+            const Decimal unit = decimalFromJson(tier.value("unit_price_cup", Json(0)));
+            if (min <= quantity && unit < base && (!chosenMin || min >= *chosenMin)) {
+                price = unit;
+                chosenMin = min;
+            }
+        }
+    return price;
 }
 
 // Keeps the first answer of every idempotency key, per procedure.

@@ -538,7 +538,7 @@ void TestBackend::handle(const QHttpServerRequest& request, QTcpSocket* socket) 
     }
     if (fault && fault->delayMs > 0) {
         m_delayed.push_back(
-            std::make_unique<TimerHandle>(clock().singleShot(Millis(fault->delayMs), [guarded, response] {
+            std::make_unique<CancelHandle>(clock().singleShot(Millis(fault->delayMs), [guarded, response] {
                 if (guarded)
                     write(guarded, response);
             })));

@@ -253,7 +253,7 @@ private:
     std::vector<FaultEntry> m_faults;
     std::vector<LoggedRequest> m_log;
     std::vector<QPointer<QTcpSocket>> m_hanging;
-    std::vector<std::unique_ptr<TimerHandle>> m_delayed;
+    std::vector<std::unique_ptr<CancelHandle>> m_delayed;
     std::unique_ptr<RealtimeRooms> m_realtime;
     std::function<void(const QString&, const QString&)> m_recoveryCodeSink;
 };

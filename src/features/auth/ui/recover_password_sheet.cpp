@@ -8,7 +8,7 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
+#include "features/auth/auth_keys.h"
 #include "features/auth/ui/auth_messages.h"
 #include "features/auth/ui/auth_widgets.h"
 
@@ -240,7 +240,7 @@ QCoro::Task<void> RecoverPasswordSheet::resetFlow(QString email, QString code, Q
         try {
             session = co_await client.auth().verifyRecoveryCode(email, code);
         } catch (const AuthException& error) {
-            expired = error.code() == QStringLiteral("otp_expired");
+            expired = error.code() == authCode::otpExpired;
             failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
@@ -265,9 +265,9 @@ QCoro::Task<void> RecoverPasswordSheet::resetFlow(QString email, QString code, Q
     }
     if (!failure && self) {
         try {
-            const auto remember = co_await database->getValue(kv::rememberSession);
+            const auto remember = co_await database->getValue(kv::rememberSession.name());
             if (self && remember != QStringLiteral("0"))
-                co_await database->setValue(kv::rememberEmail, email);
+                co_await database->setValue(kv::rememberEmail.name(), email);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -92,7 +92,7 @@ private:
     int m_shakeCount = 0;
     std::optional<QString> m_error;
     std::optional<qint64> m_resendAtMs;
-    TimerHandle m_ticker;
+    CancelHandle m_ticker;
     // A code already spent on a password change that failed: kept (in memory only) for a retry with the same
     // e-mail and code.
     std::optional<HeldRecovery> m_held;

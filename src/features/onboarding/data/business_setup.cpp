@@ -4,6 +4,7 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
 #include "core/json/json.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 
 #include <QLoggingCategory>
@@ -66,6 +67,8 @@ QCoro::Task<void> signOutOf(BackendClient* backend) {
     try {
         co_await backend->auth().signOut();
     } catch (...) {
+        // Signing out ends the local session whatever the server says; nothing is left to undo.
+        qCWarning(lcAuth).noquote() << "sign-out failed:" << errorLogText(std::current_exception());
     }
 }
 

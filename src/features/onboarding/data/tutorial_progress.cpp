@@ -1,14 +1,14 @@
 #include "features/onboarding/data/tutorial_progress.h"
 
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/providers.h"
 #include "features/accessibility/data/accessibility.h"
+#include "features/account/account_keys.h"
 
 namespace verallo {
 
 QString tutorialKey(const QString& userId) {
-    return kv::tutorialDone(userId);
+    return kv::tutorialDone(userId).name();
 }
 
 QString tutorialStateKey(const std::optional<QString>& userId, const QString& name) {
@@ -17,7 +17,7 @@ QString tutorialStateKey(const std::optional<QString>& userId, const QString& na
         return firstRunKey(id);
     if (name == kGeneralTutorial)
         return tutorialKey(id);
-    return kv::tutorialDone(id, name);
+    return kv::tutorialDone(id, name).name();
 }
 
 TutorialState tutorialStateOf(const std::optional<QString>& stored) {

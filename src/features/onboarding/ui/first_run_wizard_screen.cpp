@@ -7,7 +7,9 @@
 #include "app/ui/fade_slide_in.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "features/onboarding/ui/choice_tile.h"
 #include "features/onboarding/ui/form_page.h"
@@ -170,7 +172,11 @@ QWidget* FirstRunWizardScreen::buildFirstProduct() {
              QStringLiteral("Para «Otro» no tengo ejemplos. Agrega tu primer producto con su nombre "
                             "y precio."));
     m_firstProduct = new KeyButton({.label = QStringLiteral("Agregar mi primer producto"),
-                                    .onPressed = [this] { SharedFuture<void>::start(pressFirstProduct()); },
+                                    .onPressed =
+                                        [this] {
+                                            fireAndForget(pressFirstProduct(), lcApp(),
+                                                          QStringLiteral("the first product step"));
+                                        },
                                     .icon = VrIcons::add,
                                     .expand = true});
     m_firstProduct->setObjectName(QStringLiteral("firstProduct"));
@@ -260,7 +266,9 @@ void FirstRunWizardScreen::refresh() {
     const int page = wizard.page();
     m_bar->setTitle(QStringLiteral("Paso %1 de 3").arg(page + 1));
     m_skip->setVisible(page < 2);
-    m_skip->setOnPressed(busy ? std::function<void()>() : [this] { SharedFuture<void>::start(pressSkip()); });
+    m_skip->setOnPressed(busy ? std::function<void()>() : [this] {
+        fireAndForget(pressSkip(), lcApp(), QStringLiteral("skipping the step"));
+    });
 
     fillSamples();
     const bool withSamples = wizard.chosenType() && !businessTypes()[*wizard.chosenType()].samples.isEmpty();
@@ -274,8 +282,9 @@ void FirstRunWizardScreen::refresh() {
     const int count = int(wizard.selected().size());
     m_create->setLabel(busy ? QStringLiteral("Creando productos…")
                             : QStringLiteral("Crear %1 productos").arg(count));
-    m_create->setOnPressed(busy || count == 0 ? std::function<void()>()
-                                              : [this] { SharedFuture<void>::start(pressCreate()); });
+    m_create->setOnPressed(busy || count == 0 ? std::function<void()>() : [this] {
+        fireAndForget(pressCreate(), lcApp(), QStringLiteral("creating the first product"));
+    });
     const auto back = busy ? std::function<void()>() : [this] { m_wizard->back(); };
     m_samplesBack->setOnPressed(back);
     m_firstProductBack->setOnPressed(back);

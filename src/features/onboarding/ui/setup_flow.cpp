@@ -1,17 +1,20 @@
 #include "features/onboarding/ui/setup_flow.h"
 
 #include "app/errors/friendly_error.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
+#include "core/logging/log.h"
 #include "core/money/pay_method.h"
 #include "core/providers.h"
+#include "features/account/account_keys.h"
 #include "features/account/user_profile.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/onboarding/data/tutorial_progress.h"
 #include "features/payments/data/payments_providers.h"
+#include "features/products/data/product_keys.h"
 #include "features/products/data/products_providers.h"
 
 #include <QLoggingCategory>
@@ -57,7 +60,7 @@ std::optional<BusinessCategory> businessCategoryOf(const QString& code) {
 }
 
 QString setupKey(const QString& userId) {
-    return kv::setup(userId);
+    return kv::setup(userId).name();
 }
 
 SetupFlow::SetupFlow(ProviderContainer& container, QObject* parent)
@@ -255,7 +258,7 @@ QCoro::Task<> SetupFlow::savePage(SetupStep step, QString businessId) {
         const QString method = m_costMethod;
         std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
         co_await container->read(productRepositoryProvider)->setCostMethod(businessId, method);
-        co_await db->setValue(kv::costMethod(businessId), method);
+        co_await db->setValue(kv::costMethod(businessId).name(), method);
         container->invalidate(costMethodProvider);
         break;
     }
@@ -270,7 +273,7 @@ QCoro::Task<> SetupFlow::savePage(SetupStep step, QString businessId) {
         co_await backend->rpc(QStringLiteral("set_user_profile"), profile.toParams()).timeout(kSaveLimit);
         // The server keeps the profile in the account's metadata: a fresh session carries it, so the next
         // opening of the flow starts from what was saved here.
-        SharedFuture<void>::start(refreshSession(backend));
+        fireAndForget(refreshSession(backend), lcApp(), QStringLiteral("refreshing the session"));
         break;
     }
     }

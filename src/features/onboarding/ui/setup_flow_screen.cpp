@@ -9,7 +9,9 @@
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
+#include "core/logging/log.h"
 #include "core/money/pay_method.h"
 #include "core/time/clock.h"
 #include "core/time/spanish_dates.h"
@@ -112,7 +114,7 @@ SetupFlowScreen::SetupFlowScreen(ProviderContainer& container, Router* router, Q
     connect(m_flow, &SetupFlow::changed, this, [this] { refresh(); });
     arrangeCategories(1);
     refresh();
-    SharedFuture<void>::start(m_flow->open());
+    fireAndForget(m_flow->open(), lcApp(), QStringLiteral("opening the setup"));
 }
 
 QWidget* SetupFlowScreen::question(const QString& title, const QString& explanation, QVBoxLayout*& column) {
@@ -217,9 +219,9 @@ QWidget* SetupFlowScreen::buildPage(SetupStep step) {
             QStringLiteral("¿Cuándo es tu cumpleaños?"),
             QStringLiteral("Es opcional. Lo usamos para saludarte ese día; no se comparte con nadie."),
             column);
-        addTile(QString(),
-                new ChoiceTile(kBirthdayIcon, QColor::fromRgb(kPink), QStringLiteral("Elegir fecha")),
-                [this] { SharedFuture<void>::start(chooseBirthday()); });
+        addTile(
+            QString(), new ChoiceTile(kBirthdayIcon, QColor::fromRgb(kPink), QStringLiteral("Elegir fecha")),
+            [this] { fireAndForget(chooseBirthday(), lcApp(), QStringLiteral("choosing the birthday")); });
         m_tiles[{step, QString()}]->setObjectName(QStringLiteral("birthday"));
         column->addSpacing(10);
         const auto addSwitch = [&](const QString& name, const QString& label, std::function<void(bool)> set) {
@@ -270,11 +272,14 @@ void SetupFlowScreen::refresh() {
     m_progress->setValue(current);
 
     const bool busy = flow.isBusy();
-    m_skip->setOnPressed(busy ? std::function<void()>() : [this] { SharedFuture<void>::start(pressSkip()); });
+    m_skip->setOnPressed(busy ? std::function<void()>() : [this] {
+        fireAndForget(pressSkip(), lcApp(), QStringLiteral("skipping the step"));
+    });
     m_main->setLabel(busy ? QStringLiteral("Guardando…")
                           : (flow.isLastStep() ? QStringLiteral("Terminar") : QStringLiteral("Continuar")));
-    m_main->setOnPressed(busy || !flow.isLoaded() ? std::function<void()>()
-                                                  : [this] { SharedFuture<void>::start(pressMain()); });
+    m_main->setOnPressed(busy || !flow.isLoaded() ? std::function<void()>() : [this] {
+        fireAndForget(pressMain(), lcApp(), QStringLiteral("the setup's main action"));
+    });
 
     for (const auto& [where, tile] : m_tiles) {
         const auto& [step, key] = where;

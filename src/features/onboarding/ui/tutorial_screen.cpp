@@ -8,7 +8,9 @@
 #include "app/ui/key_button.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/text_block.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/onboarding/ui/form_page.h"
 #include "features/onboarding/ui/location_required_screen.h"
@@ -134,10 +136,11 @@ TutorialScreen::TutorialScreen(ProviderContainer& container, bool newsOnly, Rout
     auto* top = new QHBoxLayout;
     top->setContentsMargins(16, 0, 16, 0);
     top->addStretch(1);
-    m_skip = new KeyButton({.label = QStringLiteral("Omitir"),
-                            .onPressed = [this] { SharedFuture<void>::start(leave()); },
-                            .variant = KeyVariant::Quiet,
-                            .compact = true});
+    m_skip = new KeyButton(
+        {.label = QStringLiteral("Omitir"),
+         .onPressed = [this] { fireAndForget(leave(), lcApp(), QStringLiteral("leaving the tutorial")); },
+         .variant = KeyVariant::Quiet,
+         .compact = true});
     m_skip->setObjectName(QStringLiteral("skip"));
     m_skip->setSemanticLabel(QStringLiteral("Omitir el tutorial"));
     top->addWidget(m_skip);
@@ -160,10 +163,11 @@ TutorialScreen::TutorialScreen(ProviderContainer& container, bool newsOnly, Rout
     m_main->setObjectName(QStringLiteral("main"));
     m_main->setFixedHeight(52);
     bottom->addWidget(m_main);
-    m_full = new KeyButton({.label = QStringLiteral("Ver el tutorial completo"),
-                            .onPressed = [this] { SharedFuture<void>::start(leave(true)); },
-                            .variant = KeyVariant::Quiet,
-                            .expand = true});
+    m_full = new KeyButton(
+        {.label = QStringLiteral("Ver el tutorial completo"),
+         .onPressed = [this] { fireAndForget(leave(true), lcApp(), QStringLiteral("leaving the tutorial")); },
+         .variant = KeyVariant::Quiet,
+         .expand = true});
     m_full->setObjectName(QStringLiteral("full"));
     bottom->addWidget(m_full);
     layout->addWidget(bottomBox);
@@ -208,7 +212,9 @@ void TutorialScreen::refresh() {
     const bool last = m_flow->isLastPage();
     m_main->setLabel(!last ? QStringLiteral("Siguiente")
                            : (m_flow->newsOnly() ? QStringLiteral("Listo") : QStringLiteral("Empezar")));
-    m_main->setOnPressed(last ? std::function<void()>([this] { SharedFuture<void>::start(leave()); })
+    m_main->setOnPressed(last ? std::function<void()>([this] {
+        fireAndForget(leave(), lcApp(), QStringLiteral("leaving the tutorial"));
+    })
                               : std::function<void()>([this] { m_flow->next(); }));
     m_full->setVisible(m_flow->newsOnly() && last);
 }
@@ -249,7 +255,7 @@ void TutorialScreen::resizeEvent(QResizeEvent* event) {
 void TutorialScreen::keyPressEvent(QKeyEvent* event) {
     if (isBackRequest(event)) {
         event->accept();
-        SharedFuture<void>::start(leave());
+        fireAndForget(leave(), lcApp(), QStringLiteral("leaving the tutorial"));
         return;
     }
     if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Left) {

@@ -3,11 +3,13 @@
 #include "app/router/router.h"
 #include "app/router/way_back.h"
 #include "app/ui/key_button.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/team/data/team_services.h"
+#include "features/team/team_keys.h"
 
 #include <QLabel>
 #include <QLoggingCategory>
@@ -40,14 +42,14 @@ JoinScreen::JoinScreen(ProviderContainer& container, QString code, QWidget* pare
     back->setOnPressed([this] { goBack(); });
     layout->addWidget(back, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    SharedFuture<void>::start(keep(container));
+    fireAndForget(keep(container), lcApp(), QStringLiteral("keeping the invitation"));
 }
 
 QCoro::Task<> JoinScreen::keep(ProviderContainer& container) {
     QPointer<JoinScreen> self(this);
     ProviderContainer* scope = &container;
     try {
-        co_await scope->read(databaseProvider)->setValue(kv::pendingInvite, m_code);
+        co_await scope->read(databaseProvider)->setValue(kv::pendingInvite.name(), m_code);
     } catch (...) {
         qCInfo(lcJoin) << "The invitation code could not be kept";
         co_return;
