@@ -7,6 +7,7 @@
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
+#include "core/logging/log.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -25,8 +25,6 @@
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcShare, "verallo.share")
 
 constexpr int kWidth = 420;
 constexpr VrIcon kCopy{0xE14D};
@@ -157,7 +155,7 @@ void TextShareSheet::choose(Choice choice) {
         if (writeText(*path, m_share.text)) {
             tell(QStringLiteral("Guardado en ") + QFileInfo(*path).fileName(), false);
         } else {
-            qCWarning(lcShare) << "The text could not be written to the file the user chose";
+            qCWarning(lcApp) << "The text could not be written to the file the user chose";
             tell(QStringLiteral("No pude guardar el archivo. Prueba en otra carpeta."), true);
         }
         return;
@@ -165,7 +163,7 @@ void TextShareSheet::choose(Choice choice) {
     case Choice::Link:
         m_dialog.pop(int(choice));
         if (!m_targets->openLink(m_share.link)) {
-            qCWarning(lcShare) << "Nothing opened the share link";
+            qCWarning(lcApp) << "Nothing opened the share link";
             tell(QStringLiteral("No pude abrir el enlace. Copia el texto y pégalo en el chat."), true);
         }
         return;

@@ -145,7 +145,7 @@ TEST_F(ReceivablesTest, ACollectionInConflictStaysHidden) {
     backend.addFault("POST", rpcPath(QStringLiteral("collect_sale")),
                      Fault::answer(502, Json{{"message", "down"}}));
     const CollectOutcome outcome = await(flow->collect(sale));
-    OutboxOpsCompanion conflict;
+    OutboxOpChanges conflict;
     conflict.status = OutboxStatus::Conflict;
     await(db->updateOp(outcome.key, conflict));
     EXPECT_TRUE(comesTo(false, sale));
@@ -221,14 +221,14 @@ TEST_F(ReceivablesTest, TheListIsReadAgainWhenCollectionsInTheOutboxChangeInNumb
     QCoreApplication::processEvents();
     container->flush();
     const int reads = salesReads();
-    await(db->enqueue(OutboxOpsCompanion::insert(
+    await(db->enqueue(OutboxOpChanges::insert(
         QStringLiteral("op-1"), business(), shop.userId, QStringLiteral("collect_sale"),
         QStringLiteral(R"({"p_business":"x","p_sale":"y"})"), clock.now(), clock.now())));
     EXPECT_TRUE(settleUntil([&] { return salesReads() == reads + 1; }));
     // Another kind of operation changes nothing here.
-    await(db->enqueue(OutboxOpsCompanion::insert(QStringLiteral("op-2"), business(), shop.userId,
-                                                 QStringLiteral("adjust_inventory"), QStringLiteral("{}"),
-                                                 clock.now(), clock.now())));
+    await(db->enqueue(OutboxOpChanges::insert(QStringLiteral("op-2"), business(), shop.userId,
+                                              QStringLiteral("adjust_inventory"), QStringLiteral("{}"),
+                                              clock.now(), clock.now())));
     for (int i = 0; i < 10; ++i) {
         QCoreApplication::processEvents();
         container->flush();

@@ -1,21 +1,14 @@
 #include "features/customers/data/customer_detail_flow.h"
 
 #include "app/errors/friendly_error.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/time/spanish_dates.h"
 #include "features/customers/data/customers_providers.h"
 #include "features/sales/data/receivables.h"
 
-#include <QLoggingCategory>
-
 namespace verallo {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcNetwork, "verallo.network")
-
-} // namespace
 
 CustomerDetailFlow::CustomerDetailFlow(ProviderContainer& container, QString customerId, QObject* parent)
     : QObject(parent), m_container(container), m_customerId(std::move(customerId)) {
@@ -117,7 +110,7 @@ QCoro::Task<RemoveCustomerOutcome> CustomerDetailFlow::remove() {
         outcome.kind = RemoveCustomerOutcome::Kind::Failed;
         outcome.error = std::current_exception();
         outcome.message = friendlyError(outcome.error);
-        qCWarning(lcNetwork) << "The customer was not removed:" << errorText(outcome.error);
+        qCWarning(lcNetwork) << "The customer was not removed:" << errorLogText(outcome.error);
     }
     co_return outcome;
 }

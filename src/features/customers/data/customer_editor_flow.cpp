@@ -1,17 +1,14 @@
 #include "features/customers/data/customer_editor_flow.h"
 
 #include "app/errors/friendly_error.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/customers/data/customers_providers.h"
 
-#include <QLoggingCategory>
-
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcNetwork, "verallo.network")
 
 std::optional<QString> optionalText(const QString& text) {
     const QString trimmed = text.trimmed();
@@ -84,7 +81,7 @@ QCoro::Task<CustomerSaveOutcome> CustomerEditorFlow::save(CustomerForm form) {
         outcome.kind = CustomerSaveOutcome::Kind::Failed;
         outcome.error = std::current_exception();
         outcome.message = friendlyError(outcome.error);
-        qCWarning(lcNetwork) << "The customer was not saved:" << errorText(outcome.error);
+        qCWarning(lcNetwork) << "The customer was not saved:" << errorLogText(outcome.error);
     }
     co_return outcome;
 }

@@ -18,7 +18,8 @@
 #include "app/ui/verallo_loader.h"
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
-#include "core/async/shared_future.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "features/customers/ui/customer_editor.h"
 #include "features/customers/ui/customer_icons.h"
@@ -145,7 +146,8 @@ CustomerDetailScreen::CustomerDetailScreen(ProviderContainer& container, QString
     }
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_flow->refresh(); });
     connect(m_edit, &QToolButton::clicked, this, [this] { edit(); });
-    connect(m_remove, &QToolButton::clicked, this, [this] { SharedFuture<void>::start(removeCustomer()); });
+    connect(m_remove, &QToolButton::clicked, this,
+            [this] { fireAndForget(removeCustomer(), lcApp(), QStringLiteral("removing a customer")); });
 
     m_pages = new QStackedWidget;
     auto* loading = new QWidget;
@@ -268,7 +270,7 @@ void CustomerDetailScreen::remind() {
 
 void CustomerDetailScreen::edit() {
     if (const std::optional<Customer>& customer = m_flow->customer())
-        SharedFuture<std::optional<QString>>::start(showCustomerEditor(this, m_flow->container(), *customer));
+        openCustomerEditor(this, m_flow->container(), *customer);
 }
 
 QCoro::Task<> CustomerDetailScreen::collect(CustomerSale sale) {
@@ -370,7 +372,8 @@ void CustomerDetailScreen::rebuildSales() {
                                           .onPressed =
                                               [self, sale] {
                                                   if (self)
-                                                      SharedFuture<void>::start(self->collect(sale));
+                                                      fireAndForget(self->collect(sale), lcApp(),
+                                                                    QStringLiteral("collecting a sale"));
                                               },
                                           .compact = true});
             button->setObjectName(QStringLiteral("collect"));

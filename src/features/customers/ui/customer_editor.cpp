@@ -8,7 +8,8 @@
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
-#include "core/async/shared_future.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -136,13 +137,13 @@ CustomerForm CustomerEditorCard::form() const {
 void CustomerEditorCard::save() {
     if (m_saving || m_asking || m_dialog.isClosing())
         return;
-    SharedFuture<void>::start(saveFlow());
+    fireAndForget(saveFlow(), lcApp(), QStringLiteral("saving a customer"));
 }
 
 void CustomerEditorCard::cancel() {
     if (m_saving || m_asking || m_dialog.isClosing())
         return;
-    SharedFuture<void>::start(cancelFlow());
+    fireAndForget(cancelFlow(), lcApp(), QStringLiteral("leaving the customer editor"));
 }
 
 void CustomerEditorCard::keyPressEvent(QKeyEvent* event) {

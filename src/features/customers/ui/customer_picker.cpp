@@ -8,7 +8,8 @@
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
 #include "app/ui/vertical_scroll.h"
-#include "core/async/shared_future.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "features/customers/ui/customer_editor.h"
 #include "features/customers/ui/customer_icons.h"
 #include "features/more/ui/hub_search_field.h"
@@ -184,7 +185,7 @@ void CustomerPickerSheet::choose(const PickedCustomer& picked) {
 void CustomerPickerSheet::createCustomer() {
     if (m_creating || m_dialog.isClosing())
         return;
-    SharedFuture<void>::start(createFlow());
+    fireAndForget(createFlow(), lcApp(), QStringLiteral("creating a customer from the picker"));
 }
 
 QCoro::Task<> CustomerPickerSheet::createFlow() {

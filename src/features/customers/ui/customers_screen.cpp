@@ -1,6 +1,6 @@
 #include "features/customers/ui/customers_screen.h"
 
-#include "app/router/app_routes.h"
+#include "app/router/open_location.h"
 #include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
@@ -14,7 +14,6 @@
 #include "app/ui/verallo_loader.h"
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
-#include "core/async/shared_future.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
@@ -41,8 +40,7 @@ constexpr int kSide = 16;
 constexpr int kStateHeight = 300;
 
 void openThroughRouter(ProviderContainer& container, const QString& id) {
-    if (Router* router = container.read(routerProvider))
-        SharedFuture<std::optional<QVariant>>::start(router->push(QStringLiteral("/mas/clientes/") + id));
+    openLocation(container, QStringLiteral("/mas/clientes/") + id);
 }
 
 } // namespace
@@ -158,7 +156,7 @@ QList<CustomerTile*> CustomersScreen::tiles() const {
 }
 
 void CustomersScreen::addCustomer() {
-    SharedFuture<std::optional<QString>>::start(showCustomerEditor(this, m_flow->container()));
+    openCustomerEditor(this, m_flow->container());
 }
 
 void CustomersScreen::keyPressEvent(QKeyEvent* event) {

@@ -1,19 +1,12 @@
 #include "features/sales/data/credit_collection.h"
 
 #include "app/errors/friendly_error.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/sales/data/sales_providers.h"
 
-#include <QLoggingCategory>
-
 namespace verallo {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcSync, "verallo.sync")
-
-} // namespace
 
 QCoro::Task<CollectOutcome> collectCreditSale(ProviderContainer& container, QString saleId, Decimal amount) {
     CollectOutcome outcome;
@@ -24,7 +17,7 @@ QCoro::Task<CollectOutcome> collectCreditSale(ProviderContainer& container, QStr
     try {
         membership = co_await container.readFuture(membershipProvider);
     } catch (...) {
-        qCWarning(lcSync) << "No membership to collect with:" << errorText(std::current_exception());
+        qCWarning(lcSync) << "No membership to collect with:" << errorLogText(std::current_exception());
     }
     if (!membership || !user)
         co_return outcome;

@@ -3,19 +3,16 @@
 #include "core/backend/api_query.h"
 #include "core/backend/backend_client.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/time/server_time.h"
 #include "core/time/spanish_dates.h"
 #include "features/products/data/products_providers.h"
 
-#include <QLoggingCategory>
-
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSync, "verallo.sync")
 
 constexpr Millis kPageLimit{15000};
 

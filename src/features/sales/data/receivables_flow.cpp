@@ -1,6 +1,7 @@
 #include "features/sales/data/receivables_flow.h"
 
 #include "app/errors/friendly_error.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
@@ -8,13 +9,9 @@
 #include "features/customers/data/customer.h"
 #include "features/customers/data/customers_providers.h"
 
-#include <QLoggingCategory>
-
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcNetwork, "verallo.network")
 
 QString numbered(int saleNumber) {
     return QStringLiteral("N.º ") + QString::number(saleNumber);
@@ -131,7 +128,7 @@ QCoro::Task<AssignOutcome> ReceivablesFlow::assign(QString saleId, PickedCustome
         outcome.kind = AssignOutcome::Kind::Failed;
         outcome.error = std::current_exception();
         outcome.message = friendlyError(outcome.error);
-        qCWarning(lcNetwork) << "The sale's customer did not change:" << errorText(outcome.error);
+        qCWarning(lcNetwork) << "The sale's customer did not change:" << errorLogText(outcome.error);
     }
     co_return outcome;
 }

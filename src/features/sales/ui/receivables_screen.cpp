@@ -16,7 +16,8 @@
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
 #include "app/ui/vr_table.h"
-#include "core/async/shared_future.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/customers/ui/customer_icons.h"
 #include "features/customers/ui/customer_picker.h"
@@ -276,11 +277,11 @@ ReceivableActions ReceivablesScreen::rowActions() {
     QPointer<ReceivablesScreen> self(this);
     return {[self](const QString& id) {
                 if (self)
-                    SharedFuture<void>::start(self->collect(id));
+                    fireAndForget(self->collect(id), lcApp(), QStringLiteral("collecting a sale"));
             },
             [self](const QString& id) {
                 if (self)
-                    SharedFuture<void>::start(self->assign(id));
+                    fireAndForget(self->assign(id), lcApp(), QStringLiteral("assigning a sale's customer"));
             },
             [self](const QString& id) {
                 if (self)
@@ -328,7 +329,8 @@ QCoro::Task<> ReceivablesScreen::collect(QString saleId) {
                 MessageAction{QStringLiteral("DESHACER"),
                               [self, outcome] {
                                   if (self)
-                                      SharedFuture<void>::start(self->undo(outcome));
+                                      fireAndForget(self->undo(outcome), lcApp(),
+                                                    QStringLiteral("undoing a collection"));
                               },
                               true});
 }
