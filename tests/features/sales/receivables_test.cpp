@@ -299,13 +299,13 @@ TEST_F(ReceivablesTest, AssigningACustomerChangesTheSaleAndTheNames) {
     const QString sale = addSale(std::nullopt, kDay, 300);
     open();
     becomeRole("seller");
-    const AssignOutcome assigned = await(flow->assign(sale, PickedCustomer{marta}));
-    EXPECT_EQ(assigned.kind, AssignOutcome::Kind::Assigned);
+    const BusinessCallOutcome assigned = await(flow->assign(sale, PickedCustomer{marta}));
+    EXPECT_EQ(assigned.kind, BusinessCallOutcome::Kind::Done);
     EXPECT_EQ((*serverSaleById(sale))["customer_id"], sstr(marta));
     EXPECT_TRUE(settleUntil([&] { return flow->row(sale) && flow->row(sale)->customerName == "Marta"; }));
 
-    const AssignOutcome removed = await(flow->assign(sale, PickedCustomer{std::nullopt}));
-    EXPECT_EQ(removed.kind, AssignOutcome::Kind::Assigned);
+    const BusinessCallOutcome removed = await(flow->assign(sale, PickedCustomer{std::nullopt}));
+    EXPECT_EQ(removed.kind, BusinessCallOutcome::Kind::Done);
     EXPECT_TRUE((*serverSaleById(sale))["customer_id"].is_null());
     const LoggedRequest& call =
         backend.requests().back().path == "/rpc/set_sale_customer"
@@ -321,7 +321,7 @@ TEST_F(ReceivablesTest, AnAssignmentThatHangsGivesUpAfterFifteenSeconds) {
     open();
     backend.addFault("POST", rpcPath(QStringLiteral("set_sale_customer")), Fault::hanging());
     auto pending =
-        SharedFuture<AssignOutcome>::start(flow->assign(sale, PickedCustomer{addCustomer("Marta")}));
+        SharedFuture<BusinessCallOutcome>::start(flow->assign(sale, PickedCustomer{addCustomer("Marta")}));
     runUntil([&] {
         return backend.count(QStringLiteral("POST"), rpcPath(QStringLiteral("set_sale_customer"))) == 1;
     });
@@ -330,7 +330,7 @@ TEST_F(ReceivablesTest, AnAssignmentThatHangsGivesUpAfterFifteenSeconds) {
     EXPECT_FALSE(pending.isReady());
     clock.advance(1s);
     ASSERT_TRUE(runUntil([&] { return pending.isReady(); }));
-    EXPECT_EQ(pending.result().kind, AssignOutcome::Kind::Failed);
+    EXPECT_EQ(pending.result().kind, BusinessCallOutcome::Kind::Failed);
     EXPECT_FALSE(pending.result().message.isEmpty());
 }
 

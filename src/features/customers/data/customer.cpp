@@ -102,4 +102,12 @@ bool matchesCustomerSearch(const Customer& customer, const QString& search) {
     return normalizeText(customer.name()).contains(folded) || customer.phone().contains(typed);
 }
 
+QList<Customer> customersMatching(const QList<Customer>& book, const QString& search) {
+    QList<Customer> found;
+    for (const Customer& customer : book)
+        if (matchesCustomerSearch(customer, search))
+            found.append(customer);
+    return found;
+}
+
 } // namespace verallo

@@ -4,6 +4,7 @@
 #include "core/money/decimal.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -81,5 +82,7 @@ QString ageText(int days);
 // The search of the customer book: the folded trimmed `search` found in the folded name, or the trimmed
 // `search` as typed found in the phone. Every customer passes a search that folds to nothing.
 bool matchesCustomerSearch(const Customer& customer, const QString& search);
+// The customers of `book` that pass `search`, in the book's order.
+QList<Customer> customersMatching(const QList<Customer>& book, const QString& search);
 
 } // namespace verallo

@@ -1,7 +1,5 @@
 #include "features/customers/data/customer_detail_flow.h"
 
-#include "app/errors/friendly_error.h"
-#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/time/spanish_dates.h"
@@ -94,24 +92,16 @@ QCoro::Task<CollectOutcome> CustomerDetailFlow::collect(CustomerSale sale) {
     co_return outcome;
 }
 
-QCoro::Task<RemoveCustomerOutcome> CustomerDetailFlow::remove() {
+QCoro::Task<BusinessCallOutcome> CustomerDetailFlow::remove() {
     ProviderContainer& container = m_container;
-    const QString customerId = m_customerId;
     std::shared_ptr<CustomerRepository> repository = container.read(customerRepositoryProvider);
-    RemoveCustomerOutcome outcome;
-    try {
-        const std::optional<Membership> membership = co_await container.readFuture(membershipProvider);
-        if (!membership)
-            co_return outcome;
-        co_await repository->remove(membership->businessId(), customerId);
-        outcome.kind = RemoveCustomerOutcome::Kind::Removed;
+    const QString customerId = m_customerId;
+    const BusinessCallOutcome outcome = co_await callForBusiness(
+        container,
+        [repository, customerId](QString business) { return repository->remove(business, customerId); },
+        QStringLiteral("Removing a customer"));
+    if (outcome.kind == BusinessCallOutcome::Kind::Done)
         container.invalidate(customersProvider);
-    } catch (...) {
-        outcome.kind = RemoveCustomerOutcome::Kind::Failed;
-        outcome.error = std::current_exception();
-        outcome.message = friendlyError(outcome.error);
-        qCWarning(lcNetwork) << "The customer was not removed:" << errorLogText(outcome.error);
-    }
     co_return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/state.h"
+#include "features/customers/data/business_call.h"
 #include "features/customers/data/customer.h"
 #include "features/sales/data/credit_collection.h"
 
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace verallo {
-
-// How removing a customer ended.
-struct RemoveCustomerOutcome {
-    enum class Kind { Removed, Failed, Skipped };
-    Kind kind = Kind::Skipped;
-    QString message;
-    std::exception_ptr error;
-};
 
 // The state of one customer's page: the record from the book, the customer's sales split into those to
 // collect and those collected, the summary texts and the actions. A sale whose collection already waits in
@@ -67,7 +60,7 @@ public:
     // Collects `sale` through the outbox; then the receivables, the book and these sales are read again.
     QCoro::Task<CollectOutcome> collect(CustomerSale sale);
     // Removes the customer from the book (administrators), then the book is read again.
-    QCoro::Task<RemoveCustomerOutcome> remove();
+    QCoro::Task<BusinessCallOutcome> remove();
 
 signals:
     void changed();

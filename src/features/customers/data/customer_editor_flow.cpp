@@ -1,14 +1,18 @@
 #include "features/customers/data/customer_editor_flow.h"
 
-#include "app/errors/friendly_error.h"
-#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "features/customers/data/business_call.h"
 #include "features/customers/data/customers_providers.h"
 
 namespace verallo {
 
 namespace {
+
+QCoro::Task<> saveInto(std::shared_ptr<CustomerRepository> repository, QString business, CustomerInput input,
+                       std::shared_ptr<QString> id) {
+    *id = co_await repository->save(std::move(business), std::move(input));
+}
 
 std::optional<QString> optionalText(const QString& text) {
     const QString trimmed = text.trimmed();
@@ -69,19 +73,26 @@ QCoro::Task<CustomerSaveOutcome> CustomerEditorFlow::save(CustomerForm form) {
     }
     ProviderContainer& container = m_container;
     std::shared_ptr<CustomerRepository> repository = container.read(customerRepositoryProvider);
-    try {
-        const std::optional<Membership> membership = co_await container.readFuture(membershipProvider);
-        if (!membership)
-            co_return outcome;
-        outcome.customerId =
-            co_await repository->save(membership->businessId(), std::get<CustomerInput>(std::move(checked)));
+    auto id = std::make_shared<QString>();
+    const BusinessCallOutcome call = co_await callForBusiness(
+        container,
+        [repository, input = std::get<CustomerInput>(std::move(checked)), id](QString business) {
+            return saveInto(repository, std::move(business), input, id);
+        },
+        QStringLiteral("Saving a customer"));
+    switch (call.kind) {
+    case BusinessCallOutcome::Kind::Done:
         outcome.kind = CustomerSaveOutcome::Kind::Saved;
+        outcome.customerId = *id;
         container.invalidate(customersProvider);
-    } catch (...) {
+        break;
+    case BusinessCallOutcome::Kind::Failed:
         outcome.kind = CustomerSaveOutcome::Kind::Failed;
-        outcome.error = std::current_exception();
-        outcome.message = friendlyError(outcome.error);
-        qCWarning(lcNetwork) << "The customer was not saved:" << errorLogText(outcome.error);
+        outcome.message = call.message;
+        outcome.error = call.error;
+        break;
+    case BusinessCallOutcome::Kind::Skipped:
+        break;
     }
     co_return outcome;
 }

@@ -53,10 +53,7 @@ void CustomerPickerFlow::read() {
 }
 
 void CustomerPickerFlow::filter() {
-    m_visible.clear();
-    for (const Customer& customer : m_book.valueOrNull().value_or(QList<Customer>{}))
-        if (matchesCustomerSearch(customer, m_search))
-            m_visible.append(customer);
+    m_visible = customersMatching(m_book.valueOrNull().value_or(QList<Customer>{}), m_search);
 }
 
 } // namespace verallo

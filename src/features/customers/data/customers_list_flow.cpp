@@ -58,10 +58,7 @@ void CustomersListFlow::read() {
 }
 
 void CustomersListFlow::filter() {
-    m_visible.clear();
-    for (const Customer& customer : m_customers)
-        if (matchesCustomerSearch(customer, m_search))
-            m_visible.append(customer);
+    m_visible = customersMatching(m_customers, m_search);
 }
 
 } // namespace verallo

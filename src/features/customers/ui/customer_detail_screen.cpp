@@ -296,12 +296,12 @@ QCoro::Task<> CustomerDetailScreen::removeCustomer() {
                           QStringLiteral("Cancelar"), QStringLiteral("Quitar"), true});
     if (!yes || !self)
         co_return;
-    const RemoveCustomerOutcome outcome = co_await self->m_flow->remove();
+    const BusinessCallOutcome outcome = co_await self->m_flow->remove();
     if (!self)
         co_return;
-    if (outcome.kind == RemoveCustomerOutcome::Kind::Removed)
+    if (outcome.kind == BusinessCallOutcome::Kind::Done)
         self->m_close();
-    else if (outcome.kind == RemoveCustomerOutcome::Kind::Failed)
+    else if (outcome.kind == BusinessCallOutcome::Kind::Failed)
         showMessage(self, outcome.message, true);
 }
 

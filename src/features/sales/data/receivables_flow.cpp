@@ -1,7 +1,5 @@
 #include "features/sales/data/receivables_flow.h"
 
-#include "app/errors/friendly_error.h"
-#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
@@ -112,23 +110,18 @@ QCoro::Task<UncollectOutcome> ReceivablesFlow::undo(CollectOutcome collected) {
     co_return outcome;
 }
 
-QCoro::Task<AssignOutcome> ReceivablesFlow::assign(QString saleId, PickedCustomer picked) {
+QCoro::Task<BusinessCallOutcome> ReceivablesFlow::assign(QString saleId, PickedCustomer picked) {
     ProviderContainer& container = m_container;
     std::shared_ptr<CustomerRepository> repository = container.read(customerRepositoryProvider);
-    AssignOutcome outcome;
-    try {
-        const std::optional<Membership> membership = co_await container.readFuture(membershipProvider);
-        if (!membership)
-            co_return outcome;
-        co_await repository->assignSale(membership->businessId(), saleId, picked.id);
-        outcome.kind = AssignOutcome::Kind::Assigned;
+    const BusinessCallOutcome outcome = co_await callForBusiness(
+        container,
+        [repository, saleId, customer = picked.id](QString business) {
+            return repository->assignSale(business, saleId, customer);
+        },
+        QStringLiteral("Changing a sale's customer"));
+    if (outcome.kind == BusinessCallOutcome::Kind::Done) {
         container.invalidate(receivablesProvider);
         container.invalidate(customersProvider);
-    } catch (...) {
-        outcome.kind = AssignOutcome::Kind::Failed;
-        outcome.error = std::current_exception();
-        outcome.message = friendlyError(outcome.error);
-        qCWarning(lcNetwork) << "The sale's customer did not change:" << errorLogText(outcome.error);
     }
     co_return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include "core/money/decimal.h"
 #include "core/state/state.h"
+#include "features/customers/data/business_call.h"
 #include "features/customers/data/customer_picker_flow.h"
 #include "features/sales/data/credit_collection.h"
 #include "features/sales/data/receivables.h"
@@ -46,14 +47,6 @@ struct ReceivableRow {
     bool operator==(const ReceivableRow& other) const = default;
 };
 
-// How assigning a sale's customer ended.
-struct AssignOutcome {
-    enum class Kind { Assigned, Failed, Skipped };
-    Kind kind = Kind::Skipped;
-    QString message;
-    std::exception_ptr error;
-};
-
 // The state of the receivables screen: the credit sales still to collect (less those whose collection waits
 // in this user's outbox), the customers' names, the total owed and the actions on a sale.
 class ReceivablesFlow : public QObject {
@@ -89,7 +82,7 @@ public:
     QCoro::Task<UncollectOutcome> undo(CollectOutcome collected);
     // Gives the sale the customer picked (none: takes it off) within 15 s; the list and the book are read
     // again.
-    QCoro::Task<AssignOutcome> assign(QString saleId, PickedCustomer picked);
+    QCoro::Task<BusinessCallOutcome> assign(QString saleId, PickedCustomer picked);
 
     // The clock moves between reads: the ages are those of the last read.
     static ReceivableRow rowFor(const Receivable& sale, std::optional<QString> customerName,

@@ -351,8 +351,8 @@ QCoro::Task<> ReceivablesScreen::assign(QString saleId) {
         co_await pickCustomer(this, m_flow->container(), row->sale.customerId);
     if (!picked || !self)
         co_return;
-    const AssignOutcome outcome = co_await self->m_flow->assign(saleId, *picked);
-    if (self && outcome.kind == AssignOutcome::Kind::Failed)
+    const BusinessCallOutcome outcome = co_await self->m_flow->assign(saleId, *picked);
+    if (self && outcome.kind == BusinessCallOutcome::Kind::Failed)
         showMessage(self, outcome.message, true);
 }
 

@@ -122,8 +122,8 @@ TEST_F(CustomerDetailFlowTest, RemovingTheCustomerKeepsItsSales) {
     const QString marta = addCustomer("Marta");
     const QString sale = addSale(marta, 2 * kDay, 700);
     open(marta);
-    const RemoveCustomerOutcome outcome = await(flow->remove());
-    EXPECT_EQ(outcome.kind, RemoveCustomerOutcome::Kind::Removed);
+    const BusinessCallOutcome outcome = await(flow->remove());
+    EXPECT_EQ(outcome.kind, BusinessCallOutcome::Kind::Done);
     EXPECT_TRUE(backend.table(QStringLiteral("customers")).empty());
     EXPECT_TRUE((*serverSaleById(sale))["customer_id"].is_null());
     EXPECT_TRUE(settleUntil([&] { return !flow->customer(); }));
@@ -134,18 +134,18 @@ TEST_F(CustomerDetailFlowTest, ASellerCannotRemoveAndARemovalThatHangsGivesUp) {
     becomeRole("seller");
     open(marta);
     EXPECT_FALSE(flow->isAdmin());
-    const RemoveCustomerOutcome refused = await(flow->remove());
-    EXPECT_EQ(refused.kind, RemoveCustomerOutcome::Kind::Failed);
+    const BusinessCallOutcome refused = await(flow->remove());
+    EXPECT_EQ(refused.kind, BusinessCallOutcome::Kind::Failed);
     EXPECT_EQ(refused.message, QStringLiteral("Esto solo lo puede hacer el dueño o administrador."));
     EXPECT_EQ(backend.table(QStringLiteral("customers")).size(), 1u);
 
     becomeRole("admin");
     backend.addFault("POST", rpcPath(QStringLiteral("delete_customer")), Fault::hanging());
-    auto pending = SharedFuture<RemoveCustomerOutcome>::start(flow->remove());
+    auto pending = SharedFuture<BusinessCallOutcome>::start(flow->remove());
     runUntil([&] { return calls("delete_customer") == 2; });
     clock.advance(15s);
     ASSERT_TRUE(runUntil([&] { return pending.isReady(); }));
-    EXPECT_EQ(pending.result().kind, RemoveCustomerOutcome::Kind::Failed);
+    EXPECT_EQ(pending.result().kind, BusinessCallOutcome::Kind::Failed);
 }
 
 TEST_F(CustomerDetailFlowTest, WithoutTheConnectionTheCachedRecordStaysAndTheSalesFail) {
