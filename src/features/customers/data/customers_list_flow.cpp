@@ -6,31 +6,21 @@
 namespace verallo {
 
 CustomersListFlow::CustomersListFlow(ProviderContainer& container, QObject* parent)
-    : QObject(parent), m_container(container) {
-    m_subscriptions.push_back(container.listen(customersProvider, [this](const auto&) { read(); }));
-    m_subscriptions.push_back(container.listen(membershipProvider, [this](const auto&) { read(); }));
+    : CustomerSearchFlow(container, parent) {
+    follow(container.listen(membershipProvider, [this](const auto&) { read(); }));
     read();
 }
 
-void CustomersListFlow::setSearch(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed == m_search)
-        return;
-    m_search = trimmed;
-    filter();
-    emit changed();
-}
-
 CustomersListFlow::Content CustomersListFlow::content() const {
-    return m_book.when(
+    return book().when(
         [](const QList<Customer>& book) { return book.isEmpty() ? Content::Empty : Content::List; },
         [] { return Content::Loading; }, [](std::exception_ptr) { return Content::Error; });
 }
 
-std::optional<QString> CustomersListFlow::noMatchText() const {
-    if (content() != Content::List || !m_visible.isEmpty())
+std::optional<QString> CustomersListFlow::noMatch() const {
+    if (content() != Content::List || !visible().isEmpty())
         return std::nullopt;
-    return QStringLiteral("Sin resultados para \"%1\"").arg(m_search);
+    return noMatchText();
 }
 
 QString CustomersListFlow::emptyText() const {
@@ -42,23 +32,15 @@ QString CustomersListFlow::emptyText() const {
 }
 
 void CustomersListFlow::refresh() {
-    m_container.invalidate(customersProvider);
+    container().invalidate(customersProvider);
 }
 
-void CustomersListFlow::read() {
-    const auto membership = m_container.read(membershipProvider).valueOrNull();
+void CustomersListFlow::readMore() {
+    const auto membership = container().read(membershipProvider).valueOrNull();
     m_admin = membership && *membership && (*membership)->isAdmin();
-    m_book = m_container.read(customersProvider);
-    m_customers = m_book.valueOrNull().value_or(QList<Customer>{});
     m_total = Decimal(0);
-    for (const Customer& customer : m_customers)
+    for (const Customer& customer : book().valueOrNull().value_or(QList<Customer>{}))
         m_total += customer.owed();
-    filter();
-    emit changed();
-}
-
-void CustomersListFlow::filter() {
-    m_visible = customersMatching(m_customers, m_search);
 }
 
 } // namespace verallo

@@ -178,7 +178,7 @@ void CustomersScreen::refresh() {
     m_search->setVisible(content == Content::List);
     m_totalCard->setVisible(content == Content::List && m_flow->showsTotal());
     m_total->setText(Money::cup(m_flow->totalOwed()));
-    const std::optional<QString> noMatch = m_flow->noMatchText();
+    const std::optional<QString> noMatch = m_flow->noMatch();
     m_noMatch->setVisible(noMatch.has_value());
     m_noMatch->setText(noMatch.value_or(QString()));
 

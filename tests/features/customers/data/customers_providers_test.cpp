@@ -90,7 +90,7 @@ TEST_F(CustomersProvidersTest, TheListFlowSearchesButTotalsEveryone) {
     flow.setSearch(QStringLiteral("234"));
     EXPECT_EQ(names(flow.visible()), QStringList{"Marta"});
     flow.setSearch(QStringLiteral("Pedro"));
-    EXPECT_EQ(flow.noMatchText(), QStringLiteral("Sin resultados para \"Pedro\""));
+    EXPECT_EQ(flow.noMatch(), QStringLiteral("Sin resultados para \"Pedro\""));
 }
 
 TEST_F(CustomersProvidersTest, TheListFlowTellsAnEmptyBookAndAFailureApart) {
