@@ -4,7 +4,7 @@
 #include "app/messages/confirm_dialogs.h"
 #include "app/messages/message_bar.h"
 #include "app/notifications/text_share_sheet.h"
-#include "app/router/app_routes.h"
+#include "app/router/way_back.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
@@ -110,13 +110,8 @@ CustomerDetailScreen::CustomerDetailScreen(ProviderContainer& container, QString
     : QWidget(parent), m_flow(new CustomerDetailFlow(container, std::move(customerId), this)),
       m_close(std::move(close)) {
     setObjectName(QStringLiteral("customerDetailScreen"));
-    if (!m_close) {
-        ProviderContainer* scope = &container;
-        m_close = [scope] {
-            if (Router* router = scope->read(routerProvider))
-                router->pop();
-        };
-    }
+    if (!m_close)
+        m_close = [this] { goBackFrom(this); };
     const AppTextTheme text = appTextTheme();
 
     auto* bar = new QWidget;
@@ -127,10 +122,7 @@ CustomerDetailScreen::CustomerDetailScreen(ProviderContainer& container, QString
     auto* back = new IconButton(kBack, 24, QStringLiteral("Atrás"));
     back->setObjectName(QStringLiteral("back"));
     back->setFixedSize(48, 48);
-    connect(back, &QToolButton::clicked, this, [container = &container] {
-        if (Router* router = container->read(routerProvider))
-            router->pop();
-    });
+    connect(back, &QToolButton::clicked, this, [this] { goBackFrom(this); });
     barRow->addWidget(back);
     m_title = new TextBlock(QString(), withWeight(text.titleLarge, 700), 1);
     m_title->setObjectName(QStringLiteral("customerName"));

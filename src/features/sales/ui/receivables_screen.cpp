@@ -3,6 +3,7 @@
 #include "app/messages/confirm_dialogs.h"
 #include "app/messages/message_bar.h"
 #include "app/notifications/text_share_sheet.h"
+#include "app/router/way_back.h"
 #include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
@@ -26,6 +27,7 @@
 #include "features/sales/ui/fit_line.h"
 #include "features/sales/ui/receivable_card.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -43,6 +45,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kSide = 16;
+constexpr VrIcon kBack{0xE5C4};
 constexpr auto kUndoBar = 5s;
 constexpr auto kResultBar = 4s;
 
@@ -174,10 +177,18 @@ void ReceivablesScreen::buildWide() {
     for (QWidget* page : std::initializer_list<QWidget*>{m_wideSkeleton, m_wideError, m_wideEmpty, m_table})
         m_wideContent->addWidget(page);
 
+    // The page was opened above another: on the desktop too there is a way back.
+    auto* back = new IconButton(kBack, 22, QStringLiteral("Atrás"));
+    back->setFixedSize(40, 40);
+    connect(back, &QToolButton::clicked, this, [this] { goBackFrom(this); });
+    auto* top = new QHBoxLayout;
+    top->setSpacing(4);
+    top->addWidget(back);
+    top->addWidget(m_header, 1);
     auto* column = new QVBoxLayout(m_wide);
-    column->setContentsMargins(16, 12, 16, 16);
+    column->setContentsMargins(8, 12, 16, 16);
     column->setSpacing(12);
-    column->addWidget(m_header);
+    column->addLayout(top);
     column->addWidget(m_wideContent, 1);
     m_layouts->addWidget(m_wide);
 }
