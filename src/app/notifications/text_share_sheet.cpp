@@ -88,7 +88,8 @@ TextShareSheet::TextShareSheet(SoftDialog& dialog, std::shared_ptr<TextShareTarg
     m_preview->setObjectName(QStringLiteral("sharePreview"));
     m_preview->setAccessibleName(QStringLiteral("Texto"));
     m_preview->setReadOnly(true);
-    m_preview->setFixedHeight(6 * m_preview->fontMetrics().lineSpacing() + 22);
+    // Six lines inside the padding the theme gives text boxes.
+    m_preview->setFixedHeight(6 * m_preview->fontMetrics().lineSpacing() + 40);
     column->addWidget(m_preview);
 
     const auto action = [this](Choice choice, VrIcon icon, const QString& label) {
