@@ -162,7 +162,9 @@ CustomerPickerSheet::CustomerPickerSheet(SoftDialog& dialog, QWidget* opener, Pr
 
     connect(m_flow, &CustomerPickerFlow::changed, this, [this] { refresh(); });
     refresh();
-    m_search->setFocus();
+    // The dialog gives its frame the focus once built; the search takes it right after.
+    QMetaObject::invokeMethod(
+        m_search, [search = m_search] { search->setFocus(Qt::PopupFocusReason); }, Qt::QueuedConnection);
 }
 
 QList<PickerRow*> CustomerPickerSheet::customerRows() const {

@@ -108,6 +108,9 @@ TEST_F(CustomerEditorTest, LeavingWithChangesAsksFirst) {
 
 TEST_F(CustomerEditorTest, LeavingWithoutChangesClosesAtOnce) {
     CustomerEditorCard* card = open();
+    // The name is where typing starts.
+    window->activateWindow();
+    EXPECT_TRUE(runUntil([&] { return card->nameField()->hasFocus(); }));
     QTest::keyClick(card->nameField(), Qt::Key_Escape);
     ASSERT_TRUE(closed());
     EXPECT_EQ(dialogs().size(), 0);
