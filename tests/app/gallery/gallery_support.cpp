@@ -3,7 +3,10 @@
 #include "app/theme/app_colors.h"
 #include "app/ui/plain_label.h"
 #include "app/ui/text_block.h"
+#include "core/database/app_database.h"
+#include "support/event_loop.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QWidget>
 
@@ -13,6 +16,13 @@
 #include <map>
 
 namespace verallo::test {
+
+void drainDatabase(AppDatabase& database) {
+    for (int i = 0; i < 12; ++i) {
+        await(database.getValue(QStringLiteral("drain")));
+        QCoreApplication::processEvents();
+    }
+}
 
 QImage renderAt(QWidget* widget, qreal dpr) {
     return renderAt(widget, dpr, AppColors::background());
