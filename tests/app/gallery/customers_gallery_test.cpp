@@ -82,12 +82,21 @@ QList<Customer> book() {
 }
 
 QList<CustomerSale> joseSales() {
-    return {CustomerSale::fromJson(Json{{"id", "s-5"}, {"sale_number", 5}, {"sold_at", ago(2)},
-                                        {"total_cup", 450}, {"payment_status", "pending"}}),
-            CustomerSale::fromJson(Json{{"id", "s-3"}, {"sale_number", 3}, {"sold_at", ago(15)},
-                                        {"total_cup", 960}, {"payment_status", "pending"}}),
-            CustomerSale::fromJson(Json{{"id", "s-1"}, {"sale_number", 1}, {"sold_at", ago(30)},
-                                        {"total_cup", 2450}, {"payment_status", "paid"}})};
+    return {CustomerSale::fromJson(Json{{"id", "s-5"},
+                                        {"sale_number", 5},
+                                        {"sold_at", ago(2)},
+                                        {"total_cup", 450},
+                                        {"payment_status", "pending"}}),
+            CustomerSale::fromJson(Json{{"id", "s-3"},
+                                        {"sale_number", 3},
+                                        {"sold_at", ago(15)},
+                                        {"total_cup", 960},
+                                        {"payment_status", "pending"}}),
+            CustomerSale::fromJson(Json{{"id", "s-1"},
+                                        {"sale_number", 1},
+                                        {"sold_at", ago(30)},
+                                        {"total_cup", 2450},
+                                        {"payment_status", "paid"}})};
 }
 
 Receivables pending() {
@@ -100,13 +109,12 @@ Receivables pending() {
                                          {"sold_by", "u-1"},
                                          {"customer_id", std::move(customer)}});
     };
-    return Receivables{{row("s-1", 1, 40, 2400, "Arroz y frijoles del mes", "c-lucia"),
-                        row("s-3", 3, 15, 960, nullptr, "c-jose"),
-                        row("s-4", 4, 14, 450, "  Cigarros  ", "c-jose"),
-                        row("s-6", 6, 3, 720, nullptr, nullptr),
-                        row("s-7", 7, 1, "1250.5", nullptr, "c-marta"),
-                        row("s-8", 8, 0.2, 330, nullptr, "c-lucia")},
-                       true};
+    return Receivables{
+        {row("s-1", 1, 40, 2400, "Arroz y frijoles del mes", "c-lucia"),
+         row("s-3", 3, 15, 960, nullptr, "c-jose"), row("s-4", 4, 14, 450, "  Cigarros  ", "c-jose"),
+         row("s-6", 6, 3, 720, nullptr, nullptr), row("s-7", 7, 1, "1250.5", nullptr, "c-marta"),
+         row("s-8", 8, 0.2, 330, nullptr, "c-lucia")},
+        true};
 }
 
 struct Size {
@@ -128,9 +136,9 @@ protected:
     }
 
     std::unique_ptr<ProviderContainer> containerFor(bool admin, bool withData = true) {
-        const std::optional<Membership> membership =
-            Membership(QStringLiteral("America/Havana"), QStringLiteral("biz-1"), QStringLiteral("Bodega La Esquina"),
-                       admin ? QStringLiteral("admin") : QStringLiteral("seller"));
+        const std::optional<Membership> membership = Membership(
+            QStringLiteral("America/Havana"), QStringLiteral("biz-1"), QStringLiteral("Bodega La Esquina"),
+            admin ? QStringLiteral("admin") : QStringLiteral("seller"));
         return std::make_unique<ProviderContainer>(std::vector<Override>{
             databaseProvider.overrideWithValue(database),
             membershipProvider.overrideWithValue(membership),
@@ -142,12 +150,7 @@ protected:
         });
     }
 
-    void drain() {
-        for (int i = 0; i < 12; ++i) {
-            await(database->getValue(QStringLiteral("drain")));
-            QCoreApplication::processEvents();
-        }
-    }
+    void drain() { drainDatabase(*database); }
 
     void settle(ProviderContainer& container, QWidget* screen) {
         for (int i = 0; i < 6; ++i) {
@@ -168,10 +171,10 @@ protected:
             for (int i = 0; i < 5; ++i)
                 QCoreApplication::processEvents();
             const QImage image = renderAt(screen, 2);
-            const QString file = QStringLiteral("%1/%2-%3.png")
-                                     .arg(dir, name,
-                                          brightness == Brightness::Dark ? QStringLiteral("dark")
-                                                                         : QStringLiteral("light"));
+            const QString file =
+                QStringLiteral("%1/%2-%3.png")
+                    .arg(dir, name,
+                         brightness == Brightness::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
             EXPECT_TRUE(image.save(file)) << file.toStdString();
             EXPECT_FALSE(isOneColour(image, 3));
             EXPECT_GT(expectReadableTexts(screen, image, file, within), 3);
@@ -179,7 +182,8 @@ protected:
         applyTheme(buildTheme(Brightness::Light, false));
     }
 
-    template <typename Make> void eachSize(const char* name, std::initializer_list<Size> sizes, bool admin, Make make) {
+    template <typename Make>
+    void eachSize(const char* name, std::initializer_list<Size> sizes, bool admin, Make make) {
         for (const Size& size : sizes) {
             auto container = containerFor(admin);
             {
@@ -188,7 +192,8 @@ protected:
                 screen->resize(size.size);
                 screen->show();
                 settle(*container, screen.get());
-                shoot(screen.get(), QStringLiteral("%1-%2").arg(QLatin1String(name), QLatin1String(size.name)));
+                shoot(screen.get(),
+                      QStringLiteral("%1-%2").arg(QLatin1String(name), QLatin1String(size.name)));
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             drain();
@@ -207,8 +212,9 @@ protected:
 } // namespace
 
 TEST_F(CustomersGallery, CustomerBook) {
-    eachSize("customers", {{"narrow", {420, 900}}, {"wide", {1100, 800}}}, true,
-             [](ProviderContainer& container) { return new CustomersScreen(container, [](const QString&) {}); });
+    eachSize(
+        "customers", {{"narrow", {420, 900}}, {"wide", {1100, 800}}}, true,
+        [](ProviderContainer& container) { return new CustomersScreen(container, [](const QString&) {}); });
 }
 
 TEST_F(CustomersGallery, EmptyCustomerBook) {

@@ -106,8 +106,7 @@ QCoro::Task<BusinessCallOutcome> CustomerDetailFlow::remove() {
 }
 
 void CustomerDetailFlow::read() {
-    const auto membership = m_container.read(membershipProvider).valueOrNull();
-    const std::optional<Membership> current = membership ? *membership : std::nullopt;
+    const std::optional<Membership> current = loadedMembership(m_container);
     m_admin = current && current->isAdmin();
     m_shopName = shopNameOf(current);
     m_customer.reset();

@@ -8,8 +8,8 @@ namespace verallo {
 CustomerPickerFlow::CustomerPickerFlow(ProviderContainer& container, std::optional<QString> currentId,
                                        QObject* parent)
     : CustomerSearchFlow(container, parent), m_currentId(std::move(currentId)) {
-    const auto membership = container.read(membershipProvider).valueOrNull();
-    m_admin = membership && *membership && (*membership)->isAdmin();
+    const std::optional<Membership> membership = loadedMembership(container);
+    m_admin = membership && membership->isAdmin();
     read();
 }
 

@@ -36,8 +36,8 @@ void CustomersListFlow::refresh() {
 }
 
 void CustomersListFlow::readMore() {
-    const auto membership = container().read(membershipProvider).valueOrNull();
-    m_admin = membership && *membership && (*membership)->isAdmin();
+    const std::optional<Membership> membership = loadedMembership(container());
+    m_admin = membership && membership->isAdmin();
     m_total = Decimal(0);
     for (const Customer& customer : book().valueOrNull().value_or(QList<Customer>{}))
         m_total += customer.owed();

@@ -125,9 +125,7 @@ CustomerEditorCard::CustomerEditorCard(SoftDialog& dialog, ProviderContainer& co
     setTabOrder(m_name, m_phone);
     setTabOrder(m_phone, m_limit);
     setTabOrder(m_limit, m_notes);
-    // The dialog gives its frame the focus once built; the name takes it right after.
-    QMetaObject::invokeMethod(
-        m_name, [name = m_name] { name->setFocus(Qt::PopupFocusReason); }, Qt::QueuedConnection);
+    m_name->setFocus();
 }
 
 CustomerEditorCard::~CustomerEditorCard() = default;

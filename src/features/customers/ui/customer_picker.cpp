@@ -162,9 +162,7 @@ CustomerPickerSheet::CustomerPickerSheet(SoftDialog& dialog, QWidget* opener, Pr
 
     connect(m_flow, &CustomerPickerFlow::changed, this, [this] { refresh(); });
     refresh();
-    // The dialog gives its frame the focus once built; the search takes it right after.
-    QMetaObject::invokeMethod(
-        m_search, [search = m_search] { search->setFocus(Qt::PopupFocusReason); }, Qt::QueuedConnection);
+    m_search->setFocus();
 }
 
 QList<PickerRow*> CustomerPickerSheet::customerRows() const {

@@ -127,8 +127,7 @@ QCoro::Task<BusinessCallOutcome> ReceivablesFlow::assign(QString saleId, PickedC
 }
 
 void ReceivablesFlow::read() {
-    const auto membership = m_container.read(membershipProvider).valueOrNull();
-    m_shopName = shopNameOf(membership ? *membership : std::nullopt);
+    m_shopName = shopNameOf(loadedMembership(m_container));
     m_read = m_container.read(receivablesProvider);
     QHash<QString, Customer> book;
     if (const auto customers = m_container.read(customersProvider).valueOrNull())
