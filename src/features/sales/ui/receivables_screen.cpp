@@ -11,6 +11,7 @@
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
+#include "app/ui/padded.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/skeleton.h"
 #include "app/ui/text_block.h"
@@ -52,14 +53,6 @@ constexpr auto kResultBar = 4s;
 const QString kEmptyText =
     QStringLiteral("Nadie te debe nada. ¡Todo cobrado!\nCuando vendas fiado (el cliente "
                    "paga después), la venta aparece aquí.");
-
-QWidget* boxed(QWidget* child, QMargins margins) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(margins);
-    layout->addWidget(child);
-    return box;
-}
 
 // Grows `shown` by a batch when the user scrolls near the end of `scroll`.
 void growOnScroll(QScrollArea* scroll, QObject* owner, std::function<void()> grow) {
@@ -114,7 +107,7 @@ void ReceivablesScreen::buildNarrow() {
     keepInStore(m_intro, container.read(databaseProvider));
     connect(m_intro, &ScreenIntro::helpTopicRequested, this,
             [this](const QString& topic) { showHelpTopic(this, topic); });
-    column->addWidget(boxed(m_intro, QMargins(kSide, 0, kSide, 0)));
+    column->addWidget(padded(m_intro, QMargins(kSide, 0, kSide, 0)));
     m_narrowEmpty = new EmptyState(customer_icons::wallet, kEmptyText);
     m_narrowEmpty->setFixedHeight(320);
     column->addWidget(m_narrowEmpty);
@@ -135,7 +128,7 @@ void ReceivablesScreen::buildNarrow() {
     m_totalCard =
         new KeyCard(totalContent, {}, QMargins(18, 16, 18, 16), QMargins(), {}, KeyCardKind::Notice);
     m_totalCard->setObjectName(QStringLiteral("totalCard"));
-    column->addWidget(boxed(m_totalCard, QMargins(kSide, 0, kSide, 0)));
+    column->addWidget(padded(m_totalCard, QMargins(kSide, 0, kSide, 0)));
 
     m_cardsBox = new QWidget;
     auto* cards = new QVBoxLayout(m_cardsBox);
