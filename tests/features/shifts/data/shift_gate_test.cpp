@@ -45,7 +45,10 @@ TEST_F(ShiftGateTest, ASellerOfAShopThatRequiresShiftsCannotSellWithoutAnOpenShi
     const SaleResult sold = sellAsSignedIn(0, "1");
     EXPECT_EQ(sold.op.status, OutboxStatus::Synced) << sold.op.lastError.value_or(QString()).toStdString();
 
-    await(controller().close({{QStringLiteral("cup_cash"), Decimal(280)}}, std::nullopt));
+    const std::optional<Json> summary =
+        await(controller().close({{QStringLiteral("cup_cash"), Decimal(280)}}, std::nullopt));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->value("sales_count", Json()), 1) << "the sale of the shift is in its reconciliation";
     EXPECT_TRUE(gate()) << "closed: blocked again";
 }
 
