@@ -13,6 +13,7 @@
 #include "features/shifts/ui/open_card.h"
 #include "features/shifts/ui/open_card_flow.h"
 #include "features/shifts/ui/shift_screen.h"
+#include "features/shifts/ui/summary_dialogs.h"
 #include "features/shifts/ui/summary_view.h"
 #include "features/shifts/ui/team_section.h"
 #include "support/event_loop.h"
@@ -201,4 +202,38 @@ TEST_F(ShiftsGallery, CashMoveSheet) {
     shoot(QStringLiteral("cash-move-sheet"), screen.get(), {1100, 900}, screen->findChild<SoftDialog*>());
     screen->findChild<SoftDialog*>()->pop();
     ASSERT_TRUE(runUntil([&] { return asking.isReady(); }));
+}
+
+TEST_F(ShiftsGallery, ShiftDetailAndClosedShiftSummary) {
+    openShiftWithMoves();
+    std::unique_ptr<ShiftScreen> screen(new ShiftScreen(*container));
+    screen->resize(1100, 900);
+    screen->show();
+    ready(screen.get());
+
+    // A closed shift of the team, from the administrator's list.
+    const Json closed = net.backend.table(QStringLiteral("shifts"))[1];
+    ASSERT_EQ(closed["id"], "s-luis-0");
+    SoftDialog* detail =
+        openShiftDetail(screen.get(), *container, ShiftEntry::fromRow(closed), QStringLiteral("Luis Gómez"));
+    ASSERT_TRUE(runUntil([&] {
+        settle();
+        return detail->findChild<SummaryView*>() != nullptr;
+    }));
+    shoot(QStringLiteral("team-detail"), screen.get(), {1100, 900}, detail);
+    detail->pop();
+    settle();
+
+    // The owner's own shift, just closed with the server's reconciliation (the unsent move goes first).
+    net.backend.clearFaults();
+    const std::optional<Json> summary = await(container->notifier(shiftProvider)
+                                                  .close({{QStringLiteral("cup_cash"), Decimal(12600)},
+                                                          {QStringLiteral("cup_transfer"), Decimal(0)},
+                                                          {QStringLiteral("usd_cash"), Decimal(20)}},
+                                                         std::nullopt));
+    ASSERT_TRUE(summary);
+    SoftDialog* done = showClosedShiftSummary(screen.get(), *container, *summary);
+    settle();
+    shoot(QStringLiteral("closed-summary"), screen.get(), {1100, 900}, done);
+    done->pop();
 }
