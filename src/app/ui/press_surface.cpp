@@ -19,7 +19,12 @@ public:
     explicit SurfaceEffect(Surface* surface) : QGraphicsEffect(surface), m_surface(surface) {}
 
     QRectF boundingRectFor(const QRectF& rect) const override {
-        return rect.marginsAdded(shadowExtent(m_surface->m_decoration.shadows));
+        const QRectF shadowed = rect.marginsAdded(shadowExtent(m_surface->m_decoration.shadows));
+        if (m_surface->m_drawScale <= 1)
+            return shadowed;
+        const qreal grow = (m_surface->m_drawScale - 1) / 2;
+        return shadowed.marginsAdded(QMarginsF(grow * shadowed.width(), grow * shadowed.height(),
+                                               grow * shadowed.width(), grow * shadowed.height()));
     }
 
     void refreshBounds() { updateBoundingRect(); }
@@ -32,11 +37,13 @@ protected:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        if (s.m_scale != 1) {
+        if (const qreal scale = s.m_scale * s.m_drawScale; scale != 1) {
             painter->translate(box.center());
-            painter->scale(s.m_scale, s.m_scale);
+            painter->scale(scale, scale);
             painter->translate(-box.center());
         }
+        if (s.m_drawOpacity != 1)
+            painter->setOpacity(painter->opacity() * s.m_drawOpacity);
         paintCachedShadows(*painter, box, shape);
         // Always through a pixmap: drawing the source directly lands at a doubled offset when a parent is
         // rendered with QWidget::render.
@@ -119,6 +126,21 @@ void Surface::setOuterMargin(const QMargins& margin) {
 
 QRectF Surface::boxRect() const {
     return QRectF(rect()).marginsRemoved(m_outerMargin.toMarginsF());
+}
+
+void Surface::setDrawOpacity(qreal opacity) {
+    if (opacity == m_drawOpacity)
+        return;
+    m_drawOpacity = opacity;
+    m_effect->update();
+}
+
+void Surface::setDrawScale(qreal scale) {
+    if (scale == m_drawScale)
+        return;
+    m_drawScale = scale;
+    m_effect->refreshBounds();
+    m_effect->update();
 }
 
 void Surface::setTapAction(std::function<void()> action) {

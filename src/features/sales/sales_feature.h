@@ -4,7 +4,7 @@ namespace verallo {
 
 struct AppRegistry;
 
-// Registers the cart that starts again for each user.
+// Registers the new-sale screen ("/venta") and the cart that starts again for each user.
 void registerSalesFeature(AppRegistry& app);
 
 } // namespace verallo
