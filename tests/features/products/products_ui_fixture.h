@@ -2,12 +2,8 @@
 
 #include "products_fixture.h"
 
-#include "app/messages/message_bar.h"
 #include "app/ui/reduced_motion.h"
-#include "app/ui/soft_dialog.h"
-
-#include <QPushButton>
-#include <QTest>
+#include "support/dialog_probe.h"
 
 namespace verallo::test {
 
@@ -27,29 +23,10 @@ protected:
     }
 
     // The soft dialog open over the window, once it is there.
-    SoftDialog* dialog() {
-        SoftDialog* found = nullptr;
-        runUntil([&] {
-            for (SoftDialog* candidate : window->findChildren<SoftDialog*>())
-                if (!candidate->isClosing())
-                    found = candidate;
-            return found != nullptr;
-        });
-        return found;
-    }
-
-    void press(SoftDialog* open, const char* button) {
-        ASSERT_NE(open, nullptr);
-        auto* found = open->findChild<QPushButton*>(QLatin1String(button));
-        ASSERT_NE(found, nullptr) << button;
-        QTest::mouseClick(found, Qt::LeftButton);
-    }
-
+    SoftDialog* dialog() { return openDialogOn(window.get()); }
+    void press(SoftDialog* open, const char* button) { pressIn(open, button); }
     // The text of the message bar on the window; empty when none is shown.
-    QString message() {
-        MessageBarManager* bars = MessageBarManager::forContext(window.get());
-        return bars && bars->current() ? bars->current()->text() : QString();
-    }
+    QString message() { return messageOn(window.get()); }
 
     // The mirror brought up to the server's products.
     void mirror() { await(sync->refreshProducts(business())); }

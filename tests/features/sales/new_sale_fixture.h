@@ -20,6 +20,8 @@ protected:
     };
 
     std::unique_ptr<NewSaleController> controller;
+    // Whose products product() looks in: the test's controller, or a screen's.
+    NewSaleController* lister = nullptr;
     std::vector<Asked> asked;
     // One answer per dialog; an empty queue cancels.
     std::deque<std::optional<Decimal>> answers;
@@ -84,19 +86,13 @@ protected:
         co_return co_await answer;
     }
 
-    Product product(const QString& name) {
-        for (const Product& product : controller->products())
-            if (product.name() == name)
-                return product;
-        ADD_FAILURE() << "no product " << name.toStdString();
-        return controller->products().first();
-    }
     Product product(int index) {
-        for (const Product& product : controller->products())
+        const QList<Product>& listed = (lister ? lister : controller.get())->products();
+        for (const Product& product : listed)
             if (product.id() == productId(index))
                 return product;
         ADD_FAILURE() << "no product " << index;
-        return controller->products().first();
+        return listed.first();
     }
     Cart cart() { return container->read(cartProvider); }
     std::optional<Decimal> inCart(int index) {

@@ -95,11 +95,10 @@ NewSaleScreen::NewSaleScreen(ProviderContainer& container, QWidget* parent)
     connect(m_controller, &NewSaleController::listChanged, this, [this] { refreshList(); });
     connect(m_controller, &NewSaleController::cartChanged, this, [this] { refreshCart(); });
     connect(m_controller, &NewSaleController::changed, this, [this] { refreshContext(); });
+    // The controller takes back its own text without a change, so the field needs no blocking.
     connect(m_controller, &NewSaleController::searchTextChanged, this, [this](const QString& text) {
-        if (m_search->text() != text) {
-            const QSignalBlocker quiet(m_search);
+        if (m_search->text() != text)
             m_search->setText(text);
-        }
     });
     followTheme(this, [this] { chooseLayout(); });
 
@@ -129,8 +128,10 @@ NewSaleScreen::~NewSaleScreen() {
 void NewSaleScreen::build() {
     const AppTextTheme text = appTextTheme();
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(kSide, 8, 8, 4);
+    auto* headerBar = new QWidget;
+    headerBar->setFixedHeight(56);
+    auto* header = new QHBoxLayout(headerBar);
+    header->setContentsMargins(kSide, 6, 8, 6);
     header->setSpacing(4);
     header->addWidget(new TextBlock(QStringLiteral("Vender"), withWeight(text.titleLarge, 700), 1), 1,
                       Qt::AlignVCenter);
@@ -237,7 +238,7 @@ void NewSaleScreen::build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addLayout(header);
+    column->addWidget(headerBar);
     column->addWidget(m_body, 1);
 }
 
@@ -359,7 +360,11 @@ void NewSaleScreen::refreshContext() {
     m_filters->setActiveLabels(m_controller->activeLabels());
     rebuildQuickRow();
     m_quickScroll->setVisible(m_controller->showsQuickRow());
+    const bool tipsWereShown = m_tips->step() >= 0;
     m_tips->setStep(m_controller->tipStep());
+    // The layer had the keyboard: it goes back to the search once the tips end.
+    if (tipsWereShown && m_tips->step() < 0)
+        m_search->setFocus(Qt::OtherFocusReason);
     if (!m_wide)
         m_cartSlot->setShown(m_controller->showsCartBar());
     // Favourites change the stars.
@@ -522,10 +527,11 @@ QCoro::Task<> NewSaleScreen::submit(QString text) {
     }
     if (!self)
         co_return;
-    // Ready for the next code once this frame is drawn.
+    // Ready for the next code once this frame is drawn: what is left in the field is selected, so the next
+    // code replaces it.
     QTimer::singleShot(0, self.data(), [self] {
         if (self)
-            self->m_search->setFocus(Qt::OtherFocusReason);
+            self->focusSearch();
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -104,12 +105,30 @@ void ProductGrid::layoutCells(bool bindAll) {
     const int first = std::min(m_count, firstLine * count);
     const int end = std::min(m_count, (lastLine + 1) * count);
 
+    // The cells of products that left the screen are free for the ones that came.
+    QList<QString> keys;
+    keys.reserve(end - first);
+    QSet<QString> staying;
+    for (int row = first; row < end; ++row) {
+        keys.append(m_key(row));
+        staying.insert(keys.back());
+    }
+    for (auto it = m_shown.begin(); it != m_shown.end();) {
+        if (staying.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        m_free.append(it.value());
+        it = m_shown.erase(it);
+    }
+
     QHash<QString, ProductCell*> kept;
     QList<int> rows;
     QList<std::pair<int, ProductCell*>> unbound;
     kept.reserve(end - first);
     for (int row = first; row < end; ++row) {
-        const QString key = m_key(row);
+        const QString& key = keys[row - first];
         ProductCell* cell = m_shown.take(key);
         const bool fresh = cell == nullptr;
         if (fresh) {
@@ -125,10 +144,6 @@ void ProductGrid::layoutCells(bool bindAll) {
         rows.append(row);
         if (fresh || bindAll)
             unbound.append({row, cell});
-    }
-    for (ProductCell* gone : std::as_const(m_shown)) {
-        gone->hide();
-        m_free.append(gone);
     }
     m_shown = std::move(kept);
     m_shownRows = std::move(rows);
