@@ -95,12 +95,26 @@ Surface::Surface(QWidget* parent) : QWidget(parent), m_effect(new SurfaceEffect(
     }
     connect(&m_scaleAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_scale = value.toReal();
-        m_effect->update();
+        refreshEffect();
     });
     connect(&m_veilAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_veil = value.toReal();
-        m_effect->update();
+        refreshEffect();
     });
+    refreshEffect();
+}
+
+// Drawing through the effect costs an off-screen picture per paint: a surface at rest without shadows
+// paints directly, which matters where many of them share a screen (the grids of products).
+void Surface::refreshEffect() {
+    const bool needed = !m_decoration.shadows.isEmpty() || m_scale != 1 || m_veil > 0 || m_drawOpacity != 1 ||
+                        m_drawScale != 1;
+    if (needed != m_effect->isEnabled())
+        m_effect->setEnabled(needed);
+    if (needed)
+        m_effect->update();
+    else
+        update();
 }
 
 Surface::~Surface() {
@@ -115,6 +129,7 @@ void Surface::setDecoration(const SurfaceDecoration& decoration) {
     m_decoration = decoration;
     if (reach)
         m_effect->refreshBounds();
+    refreshEffect();
     update();
 }
 
@@ -132,7 +147,7 @@ void Surface::setDrawOpacity(qreal opacity) {
     if (opacity == m_drawOpacity)
         return;
     m_drawOpacity = opacity;
-    m_effect->update();
+    refreshEffect();
 }
 
 void Surface::setDrawScale(qreal scale) {
@@ -140,7 +155,7 @@ void Surface::setDrawScale(qreal scale) {
         return;
     m_drawScale = scale;
     m_effect->refreshBounds();
-    m_effect->update();
+    refreshEffect();
 }
 
 void Surface::setTapAction(std::function<void()> action) {
@@ -287,7 +302,7 @@ void Surface::animate(QVariantAnimation& animation, qreal to, int ms, const QEas
     const qreal from = &animation == &m_scaleAnimation ? m_scale : m_veil;
     if (ms <= 0) {
         (&animation == &m_scaleAnimation ? m_scale : m_veil) = to;
-        m_effect->update();
+        refreshEffect();
         return;
     }
     animation.setStartValue(from);

@@ -109,6 +109,7 @@ protected:
 
 private:
     void setPressed(bool pressed);
+    void refreshEffect();
     void animate(QVariantAnimation& animation, qreal to, int ms, const QEasingCurve& curve);
 
     SurfaceDecoration m_decoration;

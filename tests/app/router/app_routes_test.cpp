@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/mas/grupo/dinero", "/mas/grupo/dinero", "moreGroupScreen"},
         TableCase{"/mas/letra", "/mas/letra", "accessibilityScreen"},
         TableCase{"/mas/impresora", "/mas/impresora", "printerScreen"},
-        TableCase{"/login", "/inicio", "placeholder:/inicio"},
+        TableCase{"/venta", "/venta", "newSaleScreen"}, TableCase{"/login", "/inicio", "placeholder:/inicio"},
         // Ids that do not have the expected form never reach a screen.
         TableCase{"/productos/..%2Fetc", "/productos/..%2Fetc", "routerErrorPage"},
         TableCase{"/mas/ajustes/a%20b", "/mas/ajustes/a%20b", "routerErrorPage"},

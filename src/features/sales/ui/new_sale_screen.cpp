@@ -249,6 +249,13 @@ void NewSaleScreen::resizeEvent(QResizeEvent* event) {
     chooseLayout();
 }
 
+void NewSaleScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The counter's first move is a code or a name: the search waits for it.
+    if (!isAncestorOf(window()->focusWidget()))
+        m_search->setFocus(Qt::OtherFocusReason);
+}
+
 bool NewSaleScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_body && event->type() == QEvent::Resize)
         m_tips->setGeometry(m_body->rect());

@@ -70,9 +70,8 @@ void ProductCell::bind(ProductCellModel model) {
     m_facts = ProductCellFacts::of(m_model.product);
 
     SurfaceDecoration decoration = KeyCard::decorationFor(KeyCardKind::List);
-    // Cells stand close together: only the tight shadow, which stays within the gap.
-    if (decoration.shadows.size() > 1)
-        decoration.shadows = {decoration.shadows.first()};
+    // A screenful of cells stands close together: flat cards with their edge, which paint directly.
+    decoration.shadows.clear();
     decoration.radii = {kRadius, kRadius, kRadius, kRadius};
     if (m_model.inCartQty)
         decoration.border = BorderSide{AppColors::accent(), inCartBorderWidth()};
