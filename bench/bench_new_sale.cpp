@@ -7,7 +7,6 @@
 
 #include "bench_support.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/json/json.h"
 #include "core/money/decimal.h"
 #include "core/providers.h"
@@ -16,6 +15,7 @@
 #include "features/products/data/products_providers.h"
 #include "features/sales/data/new_sale_controller.h"
 #include "features/sales/data/sale_catalogue.h"
+#include "features/sales/data/sale_keys.h"
 #include "features/sales/data/sales_providers.h"
 #include "features/sales/ui/product_grid.h"
 #include "features/sales/ui/product_tile.h"
@@ -180,12 +180,12 @@ int main(int argc, char** argv) {
                 items.push_back(
                     Json{{"product_id", sstr(item.productId)}, {"quantity", item.quantity.toStdString()}});
             const QDateTime when = at.addSecs(-i);
-            SharedFuture<qint64>::start(db->enqueue(OutboxOpsCompanion::insert(
+            SharedFuture<qint64>::start(db->enqueue(OutboxOpChanges::insert(
                 QStringLiteral("sale-%1").arg(i), kBusiness, kUser, QStringLiteral("create_sale"),
                 qstr(Json{{"p_items", items}}.dump()), when, when)));
         }
         SharedFuture<void>::start(
-            db->setValue(kv::favProducts(kBusiness), favouriteIds.join(QLatin1Char(','))));
+            db->setValue(kv::favProducts(kBusiness).name(), favouriteIds.join(QLatin1Char(','))));
         ProviderContainer container({
             databaseProvider.overrideWithValue(db),
             currentUserIdProvider.overrideWithValue(std::optional<QString>(kUser)),

@@ -9,11 +9,11 @@
 #include "app/ui/reduced_motion.h"
 #include "app/ui/screen_intro.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/providers.h"
 #include "features/products/data/product_image_cache.h"
 #include "features/products/data/products_providers.h"
 #include "features/sales/data/new_sale_controller.h"
+#include "features/sales/data/sale_keys.h"
 #include "features/sales/data/sales_providers.h"
 #include "features/sales/ui/new_sale_screen.h"
 #include "features/shifts/data/shift_gate.h"
@@ -153,10 +153,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(dir));
         database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
         // Seen before: no tips over the pictures. Two favourites, and one sale to repeat.
-        await(database->setValue(kv::saleTipsDone(kUser), QStringLiteral("done")));
-        await(database->setValue(kv::favProducts(QStringLiteral("biz-1")), QStringLiteral("jabon,cafe")));
+        await(database->setValue(kv::saleTipsDone(kUser).name(), QStringLiteral("done")));
+        await(database->setValue(kv::favProducts(QStringLiteral("biz-1")).name(),
+                                 QStringLiteral("jabon,cafe")));
         const QDateTime at = QDateTime::currentDateTimeUtc();
-        await(database->enqueue(OutboxOpsCompanion::insert(
+        await(database->enqueue(OutboxOpChanges::insert(
             QStringLiteral("sale-1"), QStringLiteral("biz-1"), kUser, QStringLiteral("create_sale"),
             QStringLiteral(R"({"p_items":[{"product_id":"cerveza","quantity":"6"},)"
                            R"({"product_id":"cola","quantity":"2"}]})"),

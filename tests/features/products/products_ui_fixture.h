@@ -3,6 +3,7 @@
 #include "products_fixture.h"
 
 #include "app/ui/reduced_motion.h"
+#include "features/products/data/product_refresh.h"
 #include "support/dialog_probe.h"
 
 namespace verallo::test {
@@ -29,7 +30,7 @@ protected:
     QString message() { return messageOn(window.get()); }
 
     // The mirror brought up to the server's products.
-    void mirror() { await(sync->refreshProducts(business())); }
+    void mirror() { await(refreshProducts(*db, *client, business())); }
 
     ScopedReduceMotion still{true};
     std::unique_ptr<QWidget> window;

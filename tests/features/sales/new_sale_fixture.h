@@ -3,6 +3,7 @@
 #include "sales_fixture.h"
 
 #include "core/feedback/feedback.h"
+#include "features/products/data/product_refresh.h"
 #include "features/sales/data/new_sale_controller.h"
 #include "features/sales/data/sales_providers.h"
 
@@ -42,7 +43,7 @@ protected:
         SalesTest::TearDown();
     }
 
-    void mirror() { await(sync->refreshProducts(business())); }
+    void mirror() { await(refreshProducts(*db, *client, business())); }
     // Lets the database answer what is on its way (saves of the cart, reads of the controller).
     void settle() {
         for (int i = 0; i < 4; ++i) {

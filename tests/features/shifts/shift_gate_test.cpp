@@ -1,8 +1,8 @@
 #include "features/shifts/data/shift_gate.h"
 
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/providers.h"
+#include "features/shifts/data/shift_keys.h"
 #include "features/team/data/team_services.h"
 #include "support/event_loop.h"
 
@@ -62,7 +62,7 @@ protected:
         }
         return container->read(shiftGateProvider);
     }
-    void keepShift(const QString& value) { await(db->setValue(kv::shift(kBusiness, kUser), value)); }
+    void keepShift(const QString& value) { await(db->setValue(kv::shift(kBusiness, kUser).name(), value)); }
 };
 
 } // namespace

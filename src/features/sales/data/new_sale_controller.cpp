@@ -1,25 +1,24 @@
 #include "features/sales/data/new_sale_controller.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/feedback/feedback.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/products/data/product_labels.h"
 #include "features/products/data/products_providers.h"
+#include "features/sales/data/sale_keys.h"
 #include "features/sales/data/sales_providers.h"
 #include "features/shifts/data/shift_gate.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
 
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDatabase, "verallo.database")
 
 NewSaleOutcome outcome(NewSaleOutcome::Kind kind, QString message = {}) {
     NewSaleOutcome result;
@@ -62,8 +61,8 @@ NewSaleController::NewSaleController(ProviderContainer& container, QObject* pare
 NewSaleController::~NewSaleController() = default;
 
 void NewSaleController::start() {
-    SharedFuture<void>::start(loadRecent());
-    SharedFuture<void>::start(maybeShowTips());
+    fireAndForget(loadRecent(), lcDatabase(), QStringLiteral("reading the favourites and recent sales"));
+    fireAndForget(maybeShowTips(), lcDatabase(), QStringLiteral("showing the sale tips"));
 }
 
 // --- providers
@@ -332,10 +331,11 @@ QCoro::Task<NewSaleOutcome> NewSaleController::toggleFavourite(Product product) 
 
     QPointer<NewSaleController> alive(this);
     try {
-        co_await m_db->setValue(kv::favProducts(*m_businessId), m_favIds.join(QLatin1Char(',')));
+        co_await kv::favProducts(*m_businessId).write(*m_db, m_favIds.join(QLatin1Char(',')));
     } catch (...) {
         // The list on screen keeps the change until the screen opens again.
-        qCWarning(lcDatabase) << "The favourites could not be kept:" << errorText(std::current_exception());
+        qCWarning(lcDatabase) << "The favourites could not be kept:"
+                              << errorLogText(std::current_exception());
         co_return outcome(NewSaleOutcome::Kind::Done);
     }
     if (!alive)
@@ -425,11 +425,11 @@ QCoro::Task<> NewSaleController::loadRecent() {
         const std::optional<QString> userId = m_container.read(currentUserIdProvider);
         const QString businessId = membership->businessId();
         m_businessId = businessId;
-        const std::optional<QString> kept = co_await m_db->getValue(kv::favProducts(businessId));
+        const QString kept = co_await kv::favProducts(businessId).read(*m_db);
         if (!alive)
             co_return;
         QStringList favourites;
-        for (const QString& id : kept.value_or(QString()).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        for (const QString& id : kept.split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (!favourites.contains(id))
                 favourites << id;
         m_favIds = favourites;
@@ -449,7 +449,7 @@ QCoro::Task<> NewSaleController::loadRecent() {
     } catch (...) {
         // The screen sells without favourites and top sellers.
         qCWarning(lcDatabase) << "The favourites and recent sales could not be read:"
-                              << errorText(std::current_exception());
+                              << errorLogText(std::current_exception());
     }
 }
 
@@ -458,7 +458,7 @@ QCoro::Task<> NewSaleController::maybeShowTips() {
     if (!userId)
         co_return;
     QPointer<NewSaleController> alive(this);
-    const QString key = kv::saleTipsDone(*userId);
+    const QString key = kv::saleTipsDone(*userId).name();
     try {
         if (co_await m_db->getValue(key))
             co_return;
@@ -466,7 +466,7 @@ QCoro::Task<> NewSaleController::maybeShowTips() {
     } catch (...) {
         // Without the mark the tips would show again and again: not this time either.
         qCWarning(lcDatabase) << "The sale tips mark could not be kept:"
-                              << errorText(std::current_exception());
+                              << errorLogText(std::current_exception());
         co_return;
     }
     if (!alive)

@@ -14,7 +14,8 @@
 #include "app/ui/text_block.h"
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
-#include "core/async/shared_future.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/data_status/ui/no_internet_band.h"
 #include "features/notices/data/guidance.h"
@@ -34,7 +35,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLoggingCategory>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -46,8 +46,6 @@
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSales, "verallo.sales")
 
 constexpr int kSide = 16;
 constexpr int kChipRow = 44;
@@ -151,9 +149,11 @@ void NewSaleScreen::build() {
     m_search = new SaleSearchField;
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString& typed) { m_controller->setSearchText(typed); });
-    connect(m_search, &QLineEdit::returnPressed, this,
-            [this] { SharedFuture<void>::start(submit(m_search->text())); });
-    connect(m_search, &SaleSearchField::scanRequested, this, [this] { SharedFuture<void>::start(scan()); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        fireAndForget(submit(m_search->text()), lcApp(), QStringLiteral("adding the searched product"));
+    });
+    connect(m_search, &SaleSearchField::scanRequested, this,
+            [this] { fireAndForget(scan(), lcApp(), QStringLiteral("adding the scanned product")); });
 
     // The filter panel: the orders, then the categories.
     auto* chips = new QWidget;
@@ -504,11 +504,11 @@ void NewSaleScreen::present(const NewSaleOutcome& outcome) {
 }
 
 void NewSaleScreen::startAdd(const Product& product, bool ask) {
-    SharedFuture<void>::start(add(product, ask));
+    fireAndForget(add(product, ask), lcApp(), QStringLiteral("adding a product"));
 }
 
 void NewSaleScreen::startToggle(const Product& product) {
-    SharedFuture<void>::start(toggle(product));
+    fireAndForget(toggle(product), lcApp(), QStringLiteral("changing a favourite"));
 }
 
 QCoro::Task<> NewSaleScreen::add(Product product, bool ask) {
@@ -518,7 +518,7 @@ QCoro::Task<> NewSaleScreen::add(Product product, bool ask) {
         if (self)
             self->present(outcome);
     } catch (...) {
-        qCWarning(lcSales) << "A product could not be added:" << errorText(std::current_exception());
+        qCWarning(lcApp) << "A product could not be added:" << errorLogText(std::current_exception());
     }
 }
 
@@ -530,7 +530,7 @@ QCoro::Task<> NewSaleScreen::submit(QString text) {
             co_return;
         self->present(outcome);
     } catch (...) {
-        qCWarning(lcSales) << "The search could not add its product:" << errorText(std::current_exception());
+        qCWarning(lcApp) << "The search could not add its product:" << errorLogText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -549,8 +549,8 @@ QCoro::Task<> NewSaleScreen::scan() {
         if (self)
             self->present(outcome);
     } catch (...) {
-        qCWarning(lcSales) << "The scanned product could not be added:"
-                           << errorText(std::current_exception());
+        qCWarning(lcApp) << "The scanned product could not be added:"
+                         << errorLogText(std::current_exception());
     }
 }
 
@@ -561,7 +561,7 @@ QCoro::Task<> NewSaleScreen::toggle(Product product) {
         if (self)
             self->present(outcome);
     } catch (...) {
-        qCWarning(lcSales) << "The favourite could not change:" << errorText(std::current_exception());
+        qCWarning(lcApp) << "The favourite could not change:" << errorLogText(std::current_exception());
     }
 }
 

@@ -83,7 +83,7 @@ private:
     KeyButton* m_more;
     bool m_bumped = false;
     QVariantAnimation m_bump;
-    TimerHandle m_unbump;
+    CancelHandle m_unbump;
 };
 
 } // namespace verallo

@@ -96,7 +96,7 @@ private:
     qreal m_fadedOpacity;
     ProductCellModel m_model;
     ProductCellFacts m_facts;
-    TimerHandle m_longPress;
+    CancelHandle m_longPress;
     bool m_holding = false;
     bool m_longPressDone = false;
     bool m_rightPressed = false;

@@ -1,34 +1,32 @@
 #include "features/shifts/data/shift_gate.h"
 
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/json/json.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
+#include "features/shifts/data/shift_keys.h"
 #include "features/team/data/team_services.h"
-
-#include <QLoggingCategory>
 
 namespace verallo {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcDatabase, "verallo.database")
-
 // The kept copy is {"id", "started", "opening", "extra"}; only its id matters here.
-std::optional<QString> openShiftId(const std::optional<QString>& kept) {
-    if (!kept || kept->isEmpty())
+std::optional<QString> openShiftId(const QString& kept) {
+    if (kept.isEmpty())
         return std::nullopt;
-    const Json copy = Json::parse(sstr(*kept), nullptr, false);
+    const Json copy = Json::parse(sstr(kept), nullptr, false);
     if (!copy.is_object() || !copy.contains("id") || !copy["id"].is_string())
         return std::nullopt;
     return qstr(copy["id"].get<std::string>());
 }
 
-QCoro::Task<std::optional<QString>> readOpenShift(std::shared_ptr<AppDatabase> db, QString key) {
+QCoro::Task<std::optional<QString>> readOpenShift(std::shared_ptr<AppDatabase> db, SettingKey<QString> key) {
     try {
-        co_return openShiftId(co_await db->getValue(key));
+        co_return openShiftId(co_await key.read(*db));
     } catch (...) {
-        qCWarning(lcDatabase) << "the kept shift could not be read";
+        qCWarning(lcDatabase) << "The kept shift could not be read:"
+                              << errorLogText(std::current_exception());
     }
     co_return std::nullopt;
 }

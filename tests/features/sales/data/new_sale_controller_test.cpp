@@ -1,6 +1,6 @@
 #include "../new_sale_fixture.h"
 
-#include "core/database/key_value_keys.h"
+#include "features/sales/data/sale_keys.h"
 
 using namespace verallo;
 using namespace verallo::test;
@@ -236,7 +236,7 @@ TEST_F(NewSaleTest, RepeatingTheLastSaleSkipsWhatCannotBeSoldAndOffersTheCartItR
 
 TEST_F(NewSaleTest, FavouritesKeepTheOrderInWhichTheyWereMadeAndComeFirst) {
     open();
-    const QString key = kv::favProducts(business());
+    const QString key = kv::favProducts(business()).name();
     const NewSaleOutcome made = await(controller->toggleFavourite(product(kSoap)));
     EXPECT_EQ(made.messages, QStringList{product(kSoap).name() + ": favorito, sale primero"});
     EXPECT_TRUE(made.replacesCurrent);
@@ -258,7 +258,7 @@ TEST_F(NewSaleTest, TheTipsShowOncePerUserAndCountAsSeenAsSoonAsTheyShow) {
     open();
     await(controller->maybeShowTips());
     EXPECT_EQ(controller->tipStep(), 0);
-    EXPECT_EQ(await(db->getValue(kv::saleTipsDone(shop.userId))), "done");
+    EXPECT_EQ(await(db->getValue(kv::saleTipsDone(shop.userId).name())), "done");
     EXPECT_EQ(NewSaleController::tipHint(0), "Toca para seguir (1/3)");
     controller->advanceTip();
     EXPECT_EQ(controller->tipStep(), 1);

@@ -6,7 +6,7 @@
 #include "app/ui/key_button.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/tour_target.h"
-#include "core/database/key_value_keys.h"
+#include "features/sales/data/sale_keys.h"
 #include "features/sales/ui/cart_bar_slot.h"
 #include "features/sales/ui/new_sale_screen.h"
 #include "features/sales/ui/product_grid.h"
@@ -48,7 +48,7 @@ protected:
     // The screen filling the window once it lists the products and knows the business. The first visit's
     // tips are not what these tests look at: they were seen before.
     void openScreen(QSize size = {1280, 800}) {
-        await(db->setValue(kv::saleTipsDone(shop.userId), QStringLiteral("done")));
+        await(db->setValue(kv::saleTipsDone(shop.userId).name(), QStringLiteral("done")));
         window->resize(size);
         screen = new NewSaleScreen(*container, window.get());
         screen->setGeometry(window->rect());
