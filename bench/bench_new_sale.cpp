@@ -32,6 +32,7 @@
 #include <vector>
 
 using namespace verallo;
+using bench::maxOf;
 using bench::median;
 
 namespace {
@@ -112,10 +113,6 @@ std::vector<int> plainScan(const QList<Product>& products, const QHash<QString, 
         return x.name().toLower() < y.name().toLower();
     });
     return shown;
-}
-
-double maxOf(const std::vector<double>& values) {
-    return *std::max_element(values.begin(), values.end());
 }
 
 } // namespace

@@ -18,11 +18,9 @@
 #include "features/sales/ui/new_sale_screen.h"
 #include "features/shifts/data/shift_gate.h"
 #include "support/event_loop.h"
-#include "support/sample_products.h"
 
 #include <QCursor>
 #include <QDir>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,105 +30,21 @@ using namespace verallo::test;
 
 namespace {
 
-const QString kPhoto = QStringLiteral("http://127.0.0.1:9/storage/v1/object/public/productos/biz-1/cafe.jpg");
 const QString kUser = QStringLiteral("u-1");
 
-QList<Product> shopProducts() {
-    const QString drinks = QStringLiteral("c-drinks"), food = QStringLiteral("c-food"),
-                  cleaning = QStringLiteral("c-clean");
-    return makeProducts({
-        {.id = QStringLiteral("cafe"),
-         .name = QStringLiteral("Café molido 250 g"),
-         .price = 650,
-         .stock = QStringLiteral("24"),
-         .category = food,
-         .sku = QStringLiteral("750100000010"),
-         .image = kPhoto},
-        {.id = QStringLiteral("cola"),
-         .name = QStringLiteral("Refresco de cola 355 ml"),
-         .price = 180,
-         .stock = QStringLiteral("48"),
-         .category = drinks,
-         .sku = QStringLiteral("750100000001")},
-        {.id = QStringLiteral("arroz"),
-         .name = QStringLiteral("Arroz"),
-         .price = 320,
-         .stock = QStringLiteral("25"),
-         .unit = QStringLiteral("kg"),
-         .fraction = true,
-         .category = food},
-        {.id = QStringLiteral("aceite"),
-         .name = QStringLiteral("Aceite vegetal 1 L"),
-         .price = 990,
-         .stock = QStringLiteral("0"),
-         .category = food},
-        {.id = QStringLiteral("detergente"),
-         .name = QStringLiteral("Detergente en polvo de lavado a mano, bolsa grande de 5 kg"),
-         .price = 1850,
-         .stock = QStringLiteral("3"),
-         .minStock = QStringLiteral("5"),
-         .category = cleaning},
-        {.id = QStringLiteral("name"),
-         .name = QStringLiteral("Ñame"),
-         .price = 120,
-         .stock = QStringLiteral("12.5"),
-         .unit = QStringLiteral("lb"),
-         .fraction = true},
-        {.id = QStringLiteral("galletas"),
-         .name = QStringLiteral("Galletas de soda"),
-         .price = 210,
-         .stock = QStringLiteral("2")},
-        {.id = QStringLiteral("cerveza"),
-         .name = QStringLiteral("Cerveza clara 355 ml"),
-         .price = 240,
-         .stock = QStringLiteral("72"),
-         .category = drinks},
-        {.id = QStringLiteral("jabon"),
-         .name = QStringLiteral("Jabón de tocador"),
-         .price = 120,
-         .stock = QStringLiteral("60")},
-        {.id = QStringLiteral("azucar"),
-         .name = QStringLiteral("Azúcar blanca"),
-         .price = 280,
-         .stock = QStringLiteral("40.5"),
-         .unit = QStringLiteral("kg"),
-         .fraction = true,
-         .category = food},
-    });
-}
-
-QList<ProductCategory> shopCategories() {
-    return {{QStringLiteral("c-drinks"), QStringLiteral("Bebidas")},
-            {QStringLiteral("c-food"), QStringLiteral("Alimentos")},
-            {QStringLiteral("c-clean"), QStringLiteral("Limpieza")}};
-}
-
-QImage coffeePhoto() {
-    QImage image(120, 120, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 120, 120);
-    gradient.setColorAt(0, QColor(0x6F, 0x4E, 0x37));
-    gradient.setColorAt(1, QColor(0xC8, 0x9B, 0x6D));
-    painter.fillRect(image.rect(), gradient);
-    painter.setBrush(QColor(0x3B, 0x24, 0x14));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QRectF(30, 30, 60, 60));
-    return image;
-}
-
-// The cart of the full shots: the galletas at their limit, a fraction, a product with its photo.
+// The cart of the full shots: the galletas and the rice at their limit, a product with its photo.
 Cart fullCart(const QList<Product>& products) {
     Cart cart;
     const auto add = [&](const char* id, const char* quantity) {
         for (const Product& product : products)
-            if (product.id() == QLatin1String(id))
+            if (product.id() == QString::fromUtf8(id))
                 cart = cart.add(CartLine(product.id(), product.name(), product.row().priceCup,
                                          Decimal::parse(quantity), product.row().allowsFraction));
     };
-    add("cola", "3");
-    add("galletas", "2");
-    add("arroz", "1.5");
-    add("cafe", "1");
+    add("p-Refresco de cola 355 ml", "3");
+    add("p-Galletas de soda", "1");
+    add("p-Arroz", "1.5");
+    add("p-Café molido 250 g", "1");
     return cart;
 }
 
@@ -155,12 +69,12 @@ protected:
         // Seen before: no tips over the pictures. Two favourites, and one sale to repeat.
         await(database->setValue(kv::saleTipsDone(kUser).name(), QStringLiteral("done")));
         await(database->setValue(kv::favProducts(QStringLiteral("biz-1")).name(),
-                                 QStringLiteral("jabon,cafe")));
+                                 QStringLiteral("p-Ñame,p-Café molido 250 g")));
         const QDateTime at = QDateTime::currentDateTimeUtc();
         await(database->enqueue(OutboxOpChanges::insert(
             QStringLiteral("sale-1"), QStringLiteral("biz-1"), kUser, QStringLiteral("create_sale"),
-            QStringLiteral(R"({"p_items":[{"product_id":"cerveza","quantity":"6"},)"
-                           R"({"product_id":"cola","quantity":"2"}]})"),
+            QStringLiteral(R"({"p_items":[{"product_id":"p-Arroz","quantity":"1"},)"
+                           R"({"product_id":"p-Refresco de cola 355 ml","quantity":"2"}]})"),
             at, at)));
     }
     void TearDown() override {
@@ -179,9 +93,9 @@ protected:
 // Each shot is taken in light, then again after the theme turned dark while the screen was up.
 TEST_P(NewSaleGallery, LightThenDarkAtRunTime) {
     const Shot& shot = GetParam();
-    const QList<Product> products = shopProducts();
+    const QList<Product> products = galleryShopProducts();
     auto cache = std::make_shared<ProductImageCache>(QStringLiteral("http://127.0.0.1:9"));
-    cache->insert(kPhoto, 3 * 40, coffeePhoto());
+    cache->insert(kGalleryPhoto, 3 * 40, galleryPhoto(120));
     ProviderContainer container({
         databaseProvider.overrideWithValue(database),
         currentUserIdProvider.overrideWithValue(std::optional<QString>(kUser)),
@@ -189,7 +103,7 @@ TEST_P(NewSaleGallery, LightThenDarkAtRunTime) {
             Membership(QStringLiteral("America/Havana"), QStringLiteral("biz-1"),
                        QStringLiteral("Bodega La Esquina"), QStringLiteral("seller")))),
         productsProvider.overrideWithValue(AsyncValue<QList<Product>>::data(products)),
-        categoriesProvider.overrideWithValue(shopCategories()),
+        categoriesProvider.overrideWithValue(galleryShopCategories()),
         shiftGateProvider.overrideWithValue(false),
         salesRepositoryProvider.overrideWithValue(std::make_shared<SalesRepository>(database, nullptr)),
         productImageCacheProvider.overrideWithValue(cache),

@@ -5,7 +5,6 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -36,24 +35,10 @@ QWidget* buildScanner(SoftDialog& dialog) {
     column->addWidget(field);
     column->addSpacing(8);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* accept = new QPushButton(QStringLiteral("Usar código"));
-    accept->setObjectName(QStringLiteral("accept"));
-    accept->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(accept);
-    column->addLayout(buttons);
+    QPushButton* accept =
+        addDialogButtons(column, dialog, QStringLiteral("Cancelar"), QStringLiteral("Usar código"));
 
     QPointer<SoftDialog> guarded(&dialog);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [guarded] {
-        if (guarded)
-            guarded->pop();
-    });
     auto submit = [guarded, field] {
         if (!guarded || guarded->isClosing())
             return;

@@ -6,7 +6,6 @@
 #include "app/ui/text_block.h"
 #include "core/money/money.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -39,25 +38,11 @@ QWidget* buildDialog(SoftDialog& dialog, const QString& title, const QString& in
     column->addWidget(error);
     column->addSpacing(8);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* accept = new QPushButton(QStringLiteral("Aceptar"));
-    accept->setObjectName(QStringLiteral("accept"));
+    QPushButton* accept =
+        addDialogButtons(column, dialog, QStringLiteral("Cancelar"), QStringLiteral("Aceptar"));
     accept->setMinimumHeight(48);
-    accept->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(accept);
-    column->addLayout(buttons);
 
     QPointer<SoftDialog> guarded(&dialog);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [guarded] {
-        if (guarded)
-            guarded->pop();
-    });
     auto submit = [guarded, field, error, money] {
         if (!guarded || guarded->isClosing())
             return;
