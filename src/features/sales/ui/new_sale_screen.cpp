@@ -100,14 +100,15 @@ NewSaleScreen::NewSaleScreen(ProviderContainer& container, QWidget* parent)
     });
     followTheme(this, [this] { chooseLayout(); });
 
+    // The shell keeps a branch's screen while another branch shows: the keys reach it only on screen.
     const QPointer<NewSaleScreen> screen(this);
     m_shortcuts = std::make_unique<SaleShortcutsScope>(
         [screen] {
-            if (screen)
+            if (screen && screen->isVisible())
                 screen->focusSearch();
         },
         [screen] {
-            if (screen && !screen->m_container.read(cartProvider).isEmpty())
+            if (screen && screen->isVisible() && !screen->m_container.read(cartProvider).isEmpty())
                 screen->openCheckout();
         });
 

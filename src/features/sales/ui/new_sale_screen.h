@@ -37,8 +37,9 @@ struct NewSaleOutcome;
 // The point of sale, "/venta": the products of the local mirror found by name or code (a USB scanner types
 // into the search and Enter adds the product of that code), sorted, filtered by category and put into the
 // cart under the stock rules. From 760 px a grid of compact tiles beside the ticket panel's place; below, a
-// grid of cards over the cart bar's place. Both show the one state of its controller. While it lives, Ctrl+F
-// and "/" move the focus to the search and Ctrl+Enter asks for the checkout of a cart with lines.
+// grid of cards over the cart bar's place. Both show the one state of its controller. While it lives (and is
+// on screen), Ctrl+F and "/" move the focus to the search and Ctrl+Enter asks for the checkout of a cart with
+// lines.
 class NewSaleScreen : public QWidget {
     Q_OBJECT
 public:

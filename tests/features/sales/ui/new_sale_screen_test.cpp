@@ -132,6 +132,11 @@ TEST_F(NewSaleScreenTest, TheSearchKeysReachTheSearchOnlyWhileTheScreenLives) {
     EXPECT_EQ(focused(), screen->searchField());
     EXPECT_EQ(press(Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/")), AppKeyResult::handled);
     EXPECT_EQ(focused(), screen->searchField());
+    // Kept by the shell while another branch shows: the keys do not reach into it.
+    screen->hide();
+    press(Qt::Key_F, Qt::ControlModifier, QStringLiteral("f"));
+    EXPECT_EQ(focused(), elsewhere);
+    screen->show();
 
     // Ctrl+Enter asks for the checkout only of a cart with lines.
     int checkouts = 0;
