@@ -228,7 +228,7 @@ void ProductCard::paintContent(QPainter& painter) {
     painter.setFont(name);
     painter.setPen(AppColors::label());
     qreal y = content.top();
-    for (const QString& line : wrappedLines(row.name, name, nameWidth, std::min(2, fitting))) {
+    for (const QString& line : nameLines(name, nameWidth, std::min(2, fitting))) {
         painter.drawText(QRectF(nameLeft, y, nameWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += lineHeight;
     }

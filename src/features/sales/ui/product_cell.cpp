@@ -3,6 +3,7 @@
 #include "app/theme/theme_changes.h"
 #include "app/ui/accessible_node.h"
 #include "app/ui/key_card.h"
+#include "app/ui/text_block.h"
 #include "core/money/money.h"
 #include "features/sales/ui/sale_icons.h"
 
@@ -82,6 +83,17 @@ void ProductCell::bind(ProductCellModel model) {
     setDrawOpacity(isFaded() ? m_fadedOpacity : 1.0);
     bound(previousQty, sameProduct);
     update();
+}
+
+const QStringList& ProductCell::nameLines(const QFont& font, qreal width, int maxLines) const {
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4|").arg(font.pixelSize()).arg(font.weight()).arg(width).arg(maxLines) +
+        m_model.product.name();
+    if (key != m_linesKey) {
+        m_linesKey = key;
+        m_lines = wrappedLines(m_model.product.name(), font, width, maxLines);
+    }
+    return m_lines;
 }
 
 std::function<void()> ProductCell::tapAction() const {

@@ -83,6 +83,10 @@ protected:
     // The accent border around a cell whose product is in the cart.
     virtual qreal inCartBorderWidth() const = 0;
 
+    // The product's name wrapped in `font` at `width`, at most `maxLines` lines; kept until one of them or
+    // the name changes, so that painting a screenful of cells lays out no text.
+    const QStringList& nameLines(const QFont& font, qreal width, int maxLines) const;
+
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -100,6 +104,8 @@ private:
     bool m_holding = false;
     bool m_longPressDone = false;
     bool m_rightPressed = false;
+    mutable QString m_linesKey;
+    mutable QStringList m_lines;
 };
 
 } // namespace verallo

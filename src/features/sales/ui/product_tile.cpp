@@ -2,7 +2,7 @@
 
 #include "app/theme/fonts.h"
 #include "app/theme/painting.h"
-#include "app/ui/text_block.h"
+#include "app/theme/theme_font.h"
 #include "core/money/money.h"
 #include "features/products/ui/product_thumb.h"
 
@@ -18,17 +18,27 @@ constexpr qreal kTopBottom = 8;
 constexpr qreal kBadgeRoom = 24;
 constexpr int kStar = 12;
 
-QFont nameFont() {
-    return appFont(kInterFamily, 13, 600);
-}
-QFont priceFont() {
-    return appFont(kInterFamily, 15, 800);
-}
-QFont stockFont(bool low) {
-    return appFont(kInterFamily, 12, low ? 600 : 400);
-}
-QFont badgeFont() {
-    return appFont(kInterFamily, 12, 700);
+// The tile's fonts at the text scale of the moment, made once per scale: a screenful of tiles paints with
+// them.
+struct TileFonts {
+    double scale = -1;
+    QFont name, price, stock, lowStock, badge;
+    qreal priceHeight = 0, stockHeight = 0;
+};
+
+const TileFonts& tileFonts() {
+    static TileFonts fonts;
+    if (fonts.scale != textScale()) {
+        fonts.scale = textScale();
+        fonts.name = appFont(kInterFamily, 13, 600);
+        fonts.price = appFont(kInterFamily, 15, 800);
+        fonts.stock = appFont(kInterFamily, 12, 400);
+        fonts.lowStock = appFont(kInterFamily, 12, 600);
+        fonts.badge = appFont(kInterFamily, 12, 700);
+        fonts.priceHeight = QFontMetricsF(fonts.price).height();
+        fonts.stockHeight = QFontMetricsF(fonts.stock).height();
+    }
+    return fonts;
 }
 
 } // namespace
@@ -69,21 +79,22 @@ void ProductTile::paintContent(QPainter& painter) {
         roundedPath(QRectF(box.left(), box.top() + 14, 4, std::max(0.0, box.height() - 28)), {0, 4, 0, 4}),
         brandTint(model().product.name()));
 
-    const QFont stock = stockFont(shown.low);
-    const QFont price = priceFont();
-    const qreal stockHeight = QFontMetricsF(stock).height();
-    const qreal priceHeight = QFontMetricsF(price).height();
+    const TileFonts& fonts = tileFonts();
+    const QFont& stock = shown.low ? fonts.lowStock : fonts.stock;
+    const QFont& price = fonts.price;
+    const qreal stockHeight = fonts.stockHeight;
+    const qreal priceHeight = fonts.priceHeight;
     const QRectF stockRect(content.left(), content.bottom() - stockHeight, content.width(), stockHeight);
     const QRectF priceRect(content.left(), stockRect.top() - priceHeight, content.width(), priceHeight);
 
-    const QFont name = nameFont();
+    const QFont& name = fonts.name;
     const qreal lineHeight = 1.2 * name.pixelSize();
     const qreal nameWidth = content.width() - (model().inCartQty ? kBadgeRoom : 0);
     const int fitting = std::max(1, int((priceRect.top() - content.top()) / lineHeight));
     painter.setFont(name);
     painter.setPen(AppColors::label());
     qreal y = content.top();
-    for (const QString& line : wrappedLines(model().product.name(), name, nameWidth, std::min(2, fitting))) {
+    for (const QString& line : nameLines(name, nameWidth, std::min(2, fitting))) {
         painter.drawText(QRectF(content.left(), y, nameWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          line);
         y += lineHeight;
@@ -99,7 +110,7 @@ void ProductTile::paintContent(QPainter& painter) {
                      QFontMetricsF(stock).elidedText(shown.stockText, Qt::ElideRight, stockRect.width()));
 
     if (model().inCartQty) {
-        const QFont badge = badgeFont();
+        const QFont& badge = fonts.badge;
         const QFontMetricsF metrics(badge);
         const QString text = badgeText();
         const QSizeF size(metrics.horizontalAdvance(text) + 14, metrics.height() + 4);
