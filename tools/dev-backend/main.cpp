@@ -3,6 +3,7 @@
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/outbox_procedures.h"
+#include "support/backend/payment_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/backend/rate_service.h"
 #include "support/backend/setup_procedures.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     verallo::installProductProcedures(backend);
     verallo::installAccountProcedures(backend);
     verallo::installSetupProcedures(backend);
+    verallo::installPaymentProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
     // refreshes and a euro rate set by hand.
     verallo::installRateService(backend);

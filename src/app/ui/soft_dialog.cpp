@@ -105,9 +105,9 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
     setFocusPolicy(Qt::StrongFocus);
     // The content sits in a frame of its own, which carries the transition: the content may have an effect of
     // its own already.
+    // The field the builder gave the focus to keeps it; otherwise the content takes it.
     QPointer<QWidget> wanted;
     if (QWidget* built = builder(*this)) {
-        // The field the builder gave the focus to, before the content moves into the dialog.
         wanted = built->focusWidget();
         m_content = new QWidget(this);
         auto* layout = new QVBoxLayout(m_content);
@@ -129,8 +129,7 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
     place();
     show();
     raise();
-    // A field the builder gave the focus to keeps it; otherwise the content takes it, away from the page.
-    if (wanted && m_content && m_content->isAncestorOf(wanted))
+    if (wanted)
         wanted->setFocus(Qt::PopupFocusReason);
     else if (m_content)
         m_content->setFocus(Qt::PopupFocusReason);

@@ -3,9 +3,12 @@
 #include "app/theme/app_colors.h"
 #include "app/ui/plain_label.h"
 #include "app/ui/text_block.h"
+#include "core/database/app_database.h"
+#include "support/event_loop.h"
 
 #include "support/sample_products.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QWidget>
@@ -78,6 +81,13 @@ QImage galleryPhoto(int side) {
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(side / 4.0, side / 4.0, side / 2.0, side / 2.0));
     return image;
+}
+
+void drainDatabase(AppDatabase& database) {
+    for (int i = 0; i < 12; ++i) {
+        await(database.getValue(QStringLiteral("drain")));
+        QCoreApplication::processEvents();
+    }
 }
 
 QImage renderAt(QWidget* widget, qreal dpr) {

@@ -9,7 +9,14 @@
 class QLabel;
 class QWidget;
 
+namespace verallo {
+class AppDatabase;
+}
+
 namespace verallo::test {
+
+// Lets the reads and writes a screen started on `database` land, with the events they bring.
+void drainDatabase(AppDatabase& database);
 
 // `widget` with its children drawn at `dpr` image pixels per widget pixel, over the page background.
 QImage renderAt(QWidget* widget, qreal dpr = 1);

@@ -151,7 +151,7 @@ TEST_P(NewSaleGallery, LightThenDarkAtRunTime) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The cart's last save reaches the database before it closes.
-    await(database->getValue(QStringLiteral("drain")));
+    drainDatabase(*database);
     container.dispose();
 }
 

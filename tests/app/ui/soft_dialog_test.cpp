@@ -6,8 +6,10 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,23 @@ TEST(SoftDialog, FadesAndGrowsInOverTwoHundredMilliseconds) {
     EXPECT_EQ(dialog->content()->geometry().center(), window.rect().center());
     dialog->pop();
     EXPECT_TRUE(dialog->isClosing());
+}
+
+TEST(SoftDialog, TheFieldTheBuilderFocusesKeepsTheFocus) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QLineEdit* field = nullptr;
+    openSoftDialog(&window, [&field](SoftDialog&) -> QWidget* {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->addWidget(new QLineEdit);
+        field = new QLineEdit;
+        column->addWidget(field);
+        field->setFocus();
+        return box;
+    });
+    EXPECT_EQ(window.focusWidget(), field);
 }
 
 TEST(SoftDialog, TheBarrierClosesItOnlyWhenDismissible) {
