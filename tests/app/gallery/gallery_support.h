@@ -35,6 +35,10 @@ QList<Product> galleryShopProducts();
 QList<ProductCategory> galleryShopCategories();
 // A coffee-coloured picture `side` pixels square, the photo at kGalleryPhoto.
 QImage galleryPhoto(int side);
+// Shoots `window` as it stands to `<base>-light.png`, switches the theme to dark at run time and shoots it
+// again to `<base>-dark.png`; both must draw something and every text of each (only those under `within`,
+// when given) must read, failures named with `name`. The theme is light again at the end.
+void shootLightAndDark(QWidget* window, const QString& base, const QString& name, QWidget* within = nullptr);
 
 // Whether the pixels sampled every `step` pixels across and down all match the first one: a shot that drew
 // nothing. A null image counts as one colour.

@@ -60,6 +60,32 @@ TEST(SoftDialog, TheFieldTheBuilderFocusesKeepsTheFocus) {
     EXPECT_EQ(window.focusWidget(), field);
 }
 
+TEST(SoftDialog, ASheetSitsOnTheBottomEdgeAtTheHeightItAsksForAndAPageFillsTheHost) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QWidget* sheet = nullptr;
+    auto* dialog = openSoftDialog(&window, [&](SoftDialog&) {
+        sheet = new QWidget;
+        sheet->setMinimumSize(300, 100);
+        sheet->setMaximumSize(300, 100);
+        return sheet;
+    });
+    dialog->setPlacement(SoftDialog::Placement::Bottom);
+    EXPECT_EQ(dialog->content()->geometry(), QRect(150, 300, 300, 100));
+    sheet->setMinimumSize(300, 250);
+    sheet->setMaximumSize(300, 250);
+    ASSERT_TRUE(test::runUntil([&] { return dialog->content()->height() == 250; }));
+    EXPECT_EQ(dialog->content()->geometry().bottom(), 399) << "it grows upwards";
+    sheet->setMinimumSize(300, 900);
+    sheet->setMaximumSize(300, 900);
+    ASSERT_TRUE(test::runUntil([&] { return dialog->content()->height() == 400; })) << "never past the host";
+
+    dialog->setPlacement(SoftDialog::Placement::Fill);
+    EXPECT_EQ(dialog->content()->geometry(), window.rect());
+    dialog->pop();
+}
+
 TEST(SoftDialog, TheBarrierClosesItOnlyWhenDismissible) {
     QWidget window;
     window.resize(600, 400);

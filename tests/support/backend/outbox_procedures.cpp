@@ -481,6 +481,8 @@ Json createProduct(const Json& params, const RequestContext& context) {
                  {"unit", params.value("p_unit", Json("unidad"))},
                  {"allows_fraction", params.value("p_allows_fraction", false)},
                  {"price_cup", number(decimalParam(params, "p_price_cup"))},
+                 {"cost_cup",
+                  params.contains("p_cost_cup") ? number(decimalParam(params, "p_cost_cup")) : Json(0)},
                  {"stock_quantity", number(stock)},
                  {"min_stock",
                   params.contains("p_min_stock") ? number(decimalParam(params, "p_min_stock")) : Json(0)},
@@ -488,7 +490,9 @@ Json createProduct(const Json& params, const RequestContext& context) {
                  {"updated_at", nowIso(backend)},
                  {"image_url", nullptr},
                  {"show_in_catalog", true},
-                 {"pack_size", params.value("p_pack_size", Json())},
+                 {"pack_size", params.contains("p_pack_size") && !params["p_pack_size"].is_null()
+                                   ? number(decimalParam(params, "p_pack_size"))
+                                   : Json(nullptr)},
                  {"price_tiers", Json::array()}});
     return Json{{"id", sstr(id)}};
 }

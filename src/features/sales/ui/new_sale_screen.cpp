@@ -20,7 +20,6 @@
 #include "features/data_status/ui/no_internet_band.h"
 #include "features/notices/data/guidance.h"
 #include "features/products/data/product_image_cache.h"
-#include "features/products/ui/barcode_scanner.h"
 #include "features/sales/data/new_sale_controller.h"
 #include "features/sales/data/sales_providers.h"
 #include "features/sales/ui/cart_bar_slot.h"
@@ -32,6 +31,7 @@
 #include "features/sales/ui/sale_search_field.h"
 #include "features/sales/ui/sale_tips_overlay.h"
 #include "features/sales/ui/ticket_panel_slot.h"
+#include "features/scanner/ui/scanner_page.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -62,10 +62,10 @@ QCoro::Task<std::optional<Decimal>> askOver(QPointer<QWidget> context, QString t
     co_return co_await askNumber(context.data(), title, initial, money);
 }
 
-QCoro::Task<std::optional<QString>> scanOver(QPointer<QWidget> context) {
+QCoro::Task<std::optional<QString>> scanOver(QPointer<QWidget> context, ProviderContainer* container) {
     if (!context)
         co_return std::nullopt;
-    co_return co_await scanBarcode(context.data());
+    co_return co_await scanBarcode(context.data(), *container);
 }
 
 // A row that keeps the width its content asks for, so that the scroll area around it scrolls.
@@ -87,7 +87,7 @@ NewSaleScreen::NewSaleScreen(ProviderContainer& container, QWidget* parent)
     m_controller->setAskNumber([self](QString title, QString initial, bool money) {
         return askOver(self, std::move(title), std::move(initial), money);
     });
-    m_controller->setScanCode([self] { return scanOver(self); });
+    m_controller->setScanCode([self, scope = &container] { return scanOver(self, scope); });
     build();
 
     connect(m_controller, &NewSaleController::listChanged, this, [this] { refreshList(); });

@@ -13,10 +13,12 @@
 #include "features/sales/ui/product_tile.h"
 #include "features/sales/ui/sale_search_field.h"
 #include "features/sales/ui/ticket_panel_slot.h"
+#include "features/scanner/ui/scanner_page.h"
 #include "support/dialog_probe.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -247,13 +249,20 @@ TEST_F(NewSaleScreenTest, ALongPressMakesAFavouriteAndARightClickAsksTheQuantity
 TEST_F(NewSaleScreenTest, TheScanButtonIsTheTourTargetAndAddsByCodeOnly) {
     openScreen();
     EXPECT_EQ(TourTarget::target(QStringLiteral("sale.scan")), screen->searchField()->scanButton());
-    QTest::mouseClick(screen->searchField()->scanButton(), Qt::LeftButton);
-    SoftDialog* scanner = openDialogOn(window.get());
-    ASSERT_NE(scanner, nullptr);
-    auto* code = scanner->findChild<QLineEdit*>(QStringLiteral("code"));
-    ASSERT_NE(code, nullptr);
-    EXPECT_EQ(focused(), code);
-    QTest::keyClicks(code, QStringLiteral("750100000007"));
-    QTest::keyClick(code, Qt::Key_Return);
+    const auto scan = [&](const QString& code) {
+        QTest::mouseClick(screen->searchField()->scanButton(), Qt::LeftButton);
+        QPointer<SoftDialog> dialog = openDialogOn(window.get());
+        ScannerPage* page = dialog ? dialog->findChild<ScannerPage*>() : nullptr;
+        ASSERT_NE(page, nullptr);
+        // A reader plugged in as a keyboard types into the page and ends with Enter.
+        QTest::keyClicks(page, code);
+        QTest::keyClick(page, Qt::Key_Return);
+        EXPECT_TRUE(runUntil([&] { return !dialog || dialog->isClosing(); }));
+    };
+    scan(QStringLiteral("750100000007"));
     EXPECT_TRUE(runUntil([&] { return inCart(kSoap) == Decimal(1); }));
+    // A name is no code.
+    scan(QStringLiteral("Detergente"));
+    EXPECT_TRUE(runUntil([&] { return messageOn(window.get()) == "No hay un producto con ese código"; }));
+    EXPECT_EQ(inCart(kSoap), Decimal(1));
 }
