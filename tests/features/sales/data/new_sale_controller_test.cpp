@@ -43,7 +43,7 @@ TEST_F(NewSaleTest, AddingNeverGoesAboveTheStockLeftByUnsentSalesAndTheCart) {
     const NewSaleOutcome capped = add(kSoap, true);
     EXPECT_EQ(capped.kind, Kind::Capped);
     EXPECT_EQ(capped.messages,
-              QStringList{QStringLiteral("Solo quedan 2 unidades de ") + soap + "; se agregó lo que hay."});
+              QStringList{QStringLiteral("Solo quedan 2 unidad de ") + soap + "; se agregó lo que hay."});
     EXPECT_EQ(inCart(kSoap), Decimal(3));
     EXPECT_TRUE(controller->atLimit(product(kSoap)));
 
