@@ -4,7 +4,6 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
-#include "app/ui/reduced_motion.h"
 #include "app/ui/tour_target.h"
 #include "features/sales/data/sale_keys.h"
 #include "features/sales/ui/cart_bar_slot.h"
@@ -14,7 +13,7 @@
 #include "features/sales/ui/sale_search_field.h"
 #include "features/sales/ui/ticket_panel_slot.h"
 #include "features/scanner/ui/scanner_page.h"
-#include "support/dialog_probe.h"
+#include "support/with_window.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -32,19 +31,11 @@ constexpr int kSoap = 6;
 } // namespace
 
 // The demo shop's new-sale screen in a shown window, as a seller at the counter uses it.
-class NewSaleScreenTest : public NewSaleTest {
+class NewSaleScreenTest : public WithWindow<NewSaleTest> {
 protected:
-    void SetUp() override {
-        NewSaleTest::SetUp();
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 800);
-        window->show();
-    }
     void TearDown() override {
         delete screen.data();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        NewSaleTest::TearDown();
+        WithWindow::TearDown();
     }
 
     // The screen filling the window once it lists the products and knows the business. The first visit's
@@ -82,8 +73,6 @@ protected:
     }
     void enter() { QTest::keyClick(screen->searchField(), Qt::Key_Return); }
 
-    ScopedReduceMotion still{true};
-    std::unique_ptr<QWidget> window;
     QPointer<NewSaleScreen> screen;
 };
 
@@ -101,14 +90,14 @@ TEST_F(NewSaleScreenTest, ATypedBarcodeAndEnterAddExactlyOneProductAndKeepTheFoc
         EXPECT_TRUE(runUntil([&] { return focused() == screen->searchField(); }));
     }
     EXPECT_EQ(screen->controller()->visibleCount(), 7);
-    EXPECT_EQ(messageOn(window.get()), QString());
+    EXPECT_EQ(message(), QString());
 }
 
 TEST_F(NewSaleScreenTest, AnUnknownCodeSaysSoAndIsSelectedForTheNextOne) {
     openScreen();
     type(QStringLiteral("7777777"));
     enter();
-    EXPECT_TRUE(runUntil([&] { return messageOn(window.get()) == "No hay un producto con ese código"; }));
+    EXPECT_TRUE(runUntil([&] { return message() == "No hay un producto con ese código"; }));
     EXPECT_TRUE(cart().isEmpty());
     EXPECT_TRUE(screen->showsEmptyState());
     EXPECT_EQ(screen->emptyState()->message(),
@@ -195,7 +184,7 @@ TEST_F(NewSaleScreenTest, ATapAtTheLimitDoesNothingAndOneOutOfStockSaysWhy) {
     QTest::mouseClick(soap, Qt::LeftButton, {}, soap->rect().center());
     settle();
     EXPECT_EQ(inCart(kSoap), Decimal(3));
-    EXPECT_EQ(messageOn(window.get()), QString());
+    EXPECT_EQ(message(), QString());
 
     ProductTile* oil = tileOf(kOil);
     ASSERT_NE(oil, nullptr);
@@ -205,7 +194,7 @@ TEST_F(NewSaleScreenTest, ATapAtTheLimitDoesNothingAndOneOutOfStockSaysWhy) {
     EXPECT_EQ(oil->facts().stockText, "Agotado");
     QTest::mouseClick(oil, Qt::LeftButton, {}, oil->rect().center());
     EXPECT_TRUE(runUntil([&] {
-        return messageOn(window.get()) ==
+        return message() ==
                product(kOil).name() + " está agotado. Anota mercancía en Inventario para poder venderlo.";
     }));
     EXPECT_FALSE(inCart(kOil));
@@ -219,8 +208,7 @@ TEST_F(NewSaleScreenTest, ALongPressMakesAFavouriteAndARightClickAsksTheQuantity
     QTest::mousePress(cola, Qt::LeftButton, {}, centre);
     clock.advance(ProductCell::kLongPress + std::chrono::milliseconds(50));
     QTest::mouseRelease(cola, Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(runUntil(
-        [&] { return messageOn(window.get()) == product(kCola).name() + ": favorito, sale primero"; }));
+    EXPECT_TRUE(runUntil([&] { return message() == product(kCola).name() + ": favorito, sale primero"; }));
     EXPECT_TRUE(screen->controller()->isFavourite(productId(kCola)));
     // The release after a long press is no tap.
     EXPECT_TRUE(cart().isEmpty());
@@ -231,18 +219,18 @@ TEST_F(NewSaleScreenTest, ALongPressMakesAFavouriteAndARightClickAsksTheQuantity
 
     // A right click asks the quantity of a product sold by units too, starting at 1.
     QTest::mouseClick(cola, Qt::RightButton, {}, cola->rect().center());
-    SoftDialog* asked = openDialogOn(window.get());
+    SoftDialog* asked = dialog();
     ASSERT_NE(asked, nullptr);
     auto* field = asked->findChild<QLineEdit*>(QStringLiteral("number"));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(), "1");
     EXPECT_EQ(focused(), field);
     field->setText(QStringLiteral("dos"));
-    pressIn(asked, "accept");
+    press(asked, "accept");
     EXPECT_FALSE(asked->isClosing());
     EXPECT_TRUE(runUntil([&] { return asked->findChild<QWidget*>(QStringLiteral("error"))->isVisible(); }));
     field->setText(QStringLiteral("2"));
-    pressIn(asked, "accept");
+    press(asked, "accept");
     EXPECT_TRUE(runUntil([&] { return inCart(kCola) == Decimal(2); }));
 }
 
@@ -251,18 +239,18 @@ TEST_F(NewSaleScreenTest, TheScanButtonIsTheTourTargetAndAddsByCodeOnly) {
     EXPECT_EQ(TourTarget::target(QStringLiteral("sale.scan")), screen->searchField()->scanButton());
     const auto scan = [&](const QString& code) {
         QTest::mouseClick(screen->searchField()->scanButton(), Qt::LeftButton);
-        QPointer<SoftDialog> dialog = openDialogOn(window.get());
-        ScannerPage* page = dialog ? dialog->findChild<ScannerPage*>() : nullptr;
+        QPointer<SoftDialog> sheet = dialog();
+        ScannerPage* page = sheet ? sheet->findChild<ScannerPage*>() : nullptr;
         ASSERT_NE(page, nullptr);
         // A reader plugged in as a keyboard types into the page and ends with Enter.
         QTest::keyClicks(page, code);
         QTest::keyClick(page, Qt::Key_Return);
-        EXPECT_TRUE(runUntil([&] { return !dialog || dialog->isClosing(); }));
+        EXPECT_TRUE(runUntil([&] { return !sheet || sheet->isClosing(); }));
     };
     scan(QStringLiteral("750100000007"));
     EXPECT_TRUE(runUntil([&] { return inCart(kSoap) == Decimal(1); }));
     // A name is no code.
     scan(QStringLiteral("Detergente"));
-    EXPECT_TRUE(runUntil([&] { return messageOn(window.get()) == "No hay un producto con ese código"; }));
+    EXPECT_TRUE(runUntil([&] { return message() == "No hay un producto con ese código"; }));
     EXPECT_EQ(inCart(kSoap), Decimal(1));
 }
