@@ -1,12 +1,8 @@
 #include "features/sales/ui/sale_search_field.h"
 
-#include "app/theme/app_colors.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/tour_target.h"
 #include "features/sales/ui/sale_icons.h"
-
-#include <QAction>
-#include <QEvent>
 
 namespace verallo {
 
@@ -18,13 +14,12 @@ constexpr int kButton = 36;
 } // namespace
 
 SaleSearchField::SaleSearchField(QWidget* parent)
-    : QLineEdit(parent),
+    : SearchField(QStringLiteral("Buscar por nombre o código"), QStringLiteral("Buscar productos"), kIconSize,
+                  {}, parent),
       m_clear(new IconButton(sale_icons::clear, kIconSize, QStringLiteral("Borrar búsqueda"), this)),
       m_scan(new IconButton(sale_icons::scan, kIconSize, QStringLiteral("Escanear código"), this)) {
-    setObjectName(QStringLiteral("search"));
-    setAccessibleName(QStringLiteral("Buscar productos"));
-    setPlaceholderText(QStringLiteral("Buscar por nombre o código"));
-    m_icon = addAction(glyphIcon(VrIcons::search, kIconSize, AppColors::secondaryLabel()), LeadingPosition);
+    // Its own "Borrar búsqueda" sits beside the scan button.
+    setClearButtonEnabled(false);
     m_clear->setObjectName(QStringLiteral("clearSearch"));
     m_scan->setObjectName(QStringLiteral("scan"));
     for (IconButton* button : {m_clear, m_scan}) {
@@ -46,14 +41,8 @@ SaleSearchField::SaleSearchField(QWidget* parent)
 }
 
 void SaleSearchField::resizeEvent(QResizeEvent* event) {
-    QLineEdit::resizeEvent(event);
+    SearchField::resizeEvent(event);
     place();
-}
-
-void SaleSearchField::changeEvent(QEvent* event) {
-    QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-        m_icon->setIcon(glyphIcon(VrIcons::search, kIconSize, AppColors::secondaryLabel()));
 }
 
 void SaleSearchField::place() {

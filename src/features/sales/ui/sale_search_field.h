@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QLineEdit>
-
-class QAction;
+#include "app/ui/search_field.h"
 
 namespace verallo {
 
 class IconButton;
 
-// The new-sale search: "Buscar por nombre o código" with a search glyph in front, and at its end
+// The new-sale search: the kit's search field for "Buscar por nombre o código", with at its end
 // "Borrar búsqueda" (while there is text) and "Escanear código", the guided tour's step "sale.scan". A USB
 // barcode scanner types into it like a keyboard and ends with Enter.
-class SaleSearchField : public QLineEdit {
+class SaleSearchField : public SearchField {
     Q_OBJECT
 public:
     explicit SaleSearchField(QWidget* parent = nullptr);
@@ -24,12 +22,10 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void place();
 
-    QAction* m_icon;
     IconButton* m_clear;
     IconButton* m_scan;
 };
