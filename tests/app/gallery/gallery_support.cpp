@@ -5,8 +5,8 @@
 #include "app/ui/plain_label.h"
 #include "app/ui/text_block.h"
 #include "core/database/app_database.h"
-#include "support/event_loop.h"
 #include "support/contrast.h"
+#include "support/event_loop.h"
 
 #include "support/sample_products.h"
 

@@ -1,4 +1,5 @@
 #include "gallery_support.h"
+#include "local_shop_gallery.h"
 
 #include "support/contrast.h"
 
@@ -59,13 +60,10 @@ void PrintTo(const Shot& shot, std::ostream* out) {
     *out << shot.name;
 }
 
-class NewSaleGallery : public ::testing::TestWithParam<Shot> {
+class NewSaleGallery : public LocalShopGallery<Shot> {
 protected:
     void SetUp() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        FilterDrawer::resetMemoryForTesting();
-        ASSERT_TRUE(QDir().mkpath(dir));
-        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
+        LocalShopGallery::SetUp();
         // Seen before: no tips over the pictures. Two favourites, and one sale to repeat.
         await(database->setValue(kv::saleTipsDone(kUser).name(), QStringLiteral("done")));
         await(database->setValue(kv::favProducts(QStringLiteral("biz-1")).name(),
@@ -77,15 +75,6 @@ protected:
                            R"({"product_id":"p-Refresco de cola 355 ml","quantity":"2"}]})"),
             at, at)));
     }
-    void TearDown() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        await(database->close());
-    }
-
-    ScopedReduceMotion still{true};
-    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
-    QTemporaryDir folder;
-    std::shared_ptr<AppDatabase> database;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "gallery_support.h"
+#include "local_shop_gallery.h"
 
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
@@ -39,24 +40,7 @@ void PrintTo(const Shot& shot, std::ostream* out) {
     *out << shot.name;
 }
 
-class ProductsListGallery : public ::testing::TestWithParam<Shot> {
-protected:
-    void SetUp() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        FilterDrawer::resetMemoryForTesting();
-        ASSERT_TRUE(QDir().mkpath(dir));
-        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
-    }
-    void TearDown() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        await(database->close());
-    }
-
-    ScopedReduceMotion still{true};
-    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
-    QTemporaryDir folder;
-    std::shared_ptr<AppDatabase> database;
-};
+using ProductsListGallery = LocalShopGallery<Shot>;
 
 } // namespace
 
