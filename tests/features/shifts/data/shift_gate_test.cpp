@@ -1,5 +1,6 @@
 #include "../shifts_fixture.h"
 
+#include "features/sales/data/new_sale_controller.h"
 #include "features/shifts/data/shift_gate.h"
 
 using namespace verallo;
@@ -32,6 +33,9 @@ protected:
 TEST_F(ShiftGateTest, ASellerOfAShopThatRequiresShiftsCannotSellWithoutAnOpenShift) {
     signInAsSeller(Json{{"require_shift", true}});
     EXPECT_TRUE(gate());
+    // The new sale follows the gate.
+    NewSaleController newSale(*container);
+    EXPECT_TRUE(newSale.shiftGated());
 
     // The server refuses the sale all the same, whatever the device shows.
     const SaleResult refused = sellAsSignedIn(0, "1");
@@ -42,6 +46,7 @@ TEST_F(ShiftGateTest, ASellerOfAShopThatRequiresShiftsCannotSellWithoutAnOpenShi
     EXPECT_EQ(shift(), std::nullopt);
     await(controller().start(Decimal(100), {}));
     EXPECT_FALSE(gate());
+    EXPECT_FALSE(newSale.shiftGated());
     const SaleResult sold = sellAsSignedIn(0, "1");
     EXPECT_EQ(sold.op.status, OutboxStatus::Synced) << sold.op.lastError.value_or(QString()).toStdString();
 
@@ -50,6 +55,7 @@ TEST_F(ShiftGateTest, ASellerOfAShopThatRequiresShiftsCannotSellWithoutAnOpenShi
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->value("sales_count", Json()), 1) << "the sale of the shift is in its reconciliation";
     EXPECT_TRUE(gate()) << "closed: blocked again";
+    EXPECT_TRUE(newSale.shiftGated());
 }
 
 TEST_F(ShiftGateTest, AnAdministratorAlwaysCanSell) {
