@@ -15,6 +15,7 @@
 #include "features/printing/printing_feature.h"
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "features/team/team_feature.h"
 #include "features/updates/updates_feature.h"
 
@@ -34,6 +35,7 @@ void registerFeatures() {
     registerPaymentsFeature(app);
     registerSalesFeature(app);
     registerCustomersFeature(app);
+    registerSuppliersFeature(app);
     registerDashboardFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);
