@@ -44,6 +44,20 @@ protected:
     }
     const Json& payments() { return this->backend.table(QStringLiteral("supplier_payments")); }
 
+    // The demo product `index` runs low (its stock at or below `minimum`); no other product does. Gives its
+    // name. A negative index: no product runs low.
+    QString runLow(int index, Json stock = 0, Json minimum = 0, const char* unit = "u") {
+        Json& products = this->backend.table(QStringLiteral("products"));
+        for (Json& product : products)
+            product["min_stock"] = 0;
+        if (index < 0)
+            return {};
+        products[index]["stock_quantity"] = std::move(stock);
+        products[index]["min_stock"] = std::move(minimum);
+        products[index]["unit"] = unit;
+        return qstr(products[index]["name"].get<std::string>());
+    }
+
     // The shop's setting that lets its sellers receive goods (and so see its suppliers).
     void letSellersReceive(bool on) {
         Json& settings = this->backend.table(QStringLiteral("businesses"))[0]["settings"];

@@ -49,13 +49,7 @@ TEST_F(SupplierDetailFlowTest, PurchasesFailAloneWhileTheSummaryStays) {
 }
 
 TEST_F(SupplierDetailFlowTest, TheOrderComesFromTheShopsRestockAndWithoutItHasNoLines) {
-    Json& products = backend.table(QStringLiteral("products"));
-    for (Json& product : products)
-        product["min_stock"] = 0;
-    products[0]["stock_quantity"] = "1.5";
-    products[0]["min_stock"] = 2;
-    products[0]["unit"] = "kg";
-    const QString name = qstr(products[0]["name"].get<std::string>());
+    const QString name = runLow(0, "1.5", 2, "kg");
     auto flow = open(addSupplier("Ana"));
     EXPECT_EQ(await(flow->orderText()),
               QStringLiteral("Hola, necesito:\n• ") + name + QStringLiteral(": 2,5 kg"));

@@ -69,15 +69,10 @@ TEST_F(SuppliersProvidersTest, OfflineTheListFailsAndNothingIsKept) {
 }
 
 TEST_F(SuppliersProvidersTest, TheRestockAdviceNamesWhatRunsLow) {
-    Json& products = backend.table(QStringLiteral("products"));
-    for (Json& product : products)
-        product["min_stock"] = 0;
-    products[0]["stock_quantity"] = 2;
-    products[0]["min_stock"] = 5;
-    products[0]["unit"] = "kg";
+    const QString name = runLow(0, 2, 5, "kg");
     const QList<RestockSuggestion> rows = restock();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].name, qstr(products[0]["name"].get<std::string>()));
+    EXPECT_EQ(rows[0].name, name);
     EXPECT_EQ(rows[0].suggestedQty, Decimal(8));
     EXPECT_EQ(rows[0].unit, QStringLiteral("kg"));
 }
