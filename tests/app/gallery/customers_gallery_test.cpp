@@ -1,7 +1,5 @@
 #include "gallery_support.h"
 
-#include "support/contrast.h"
-
 #include "app/theme/theme.h"
 #include "app/ui/animated_size.h"
 #include "app/ui/reduced_motion.h"
@@ -166,20 +164,7 @@ protected:
 
     // Light, then dark after switching while the screen is up; each checked for readable texts.
     void shoot(QWidget* screen, const QString& name, QWidget* within = nullptr) {
-        for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
-            applyTheme(buildTheme(brightness, false));
-            for (int i = 0; i < 5; ++i)
-                QCoreApplication::processEvents();
-            const QImage image = renderAt(screen, 2);
-            const QString file =
-                QStringLiteral("%1/%2-%3.png")
-                    .arg(dir, name,
-                         brightness == Brightness::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            EXPECT_TRUE(image.save(file)) << file.toStdString();
-            EXPECT_FALSE(isOneColour(image, 3));
-            EXPECT_GT(expectReadableTexts(screen, image, file, within), 3);
-        }
-        applyTheme(buildTheme(Brightness::Light, false));
+        shootLightAndDark(screen, dir + QLatin1Char('/') + name, name, within);
     }
 
     template <typename Make>

@@ -4,19 +4,25 @@
 
 using namespace verallo;
 
-TEST(SpanishDates, ShortFormsFollowTheSpanishLocale) {
+namespace {
+
+TEST(SpanishDatesTest, DaysAreWrittenAsTheSpanishLocaleWritesThem) {
     struct Case {
         QDate date;
-        const char* day;
-        const char* date_;
+        const char* longDay;
+        const char* shortDay;
     };
-    for (const Case& c :
-         {Case{QDate(2026, 1, 5), "5 ene", "5 ene 2026"}, Case{QDate(2026, 9, 30), "30 sept", "30 sept 2026"},
-          Case{QDate(2025, 12, 1), "1 dic", "1 dic 2025"}}) {
-        EXPECT_EQ(spanishShortDay(c.date), QString::fromUtf8(c.day));
-        EXPECT_EQ(spanishShortDate(c.date), QString::fromUtf8(c.date_));
+    for (const Case& c : {Case{QDate(2026, 12, 14), "lunes 14 de diciembre", "14 dic"},
+                          Case{QDate(2026, 9, 2), "miércoles 2 de septiembre", "2 sept"},
+                          Case{QDate(2027, 1, 9), "sábado 9 de enero", "9 ene"},
+                          Case{QDate(2027, 3, 7), "domingo 7 de marzo", "7 mar"}}) {
+        EXPECT_EQ(spanishLongDay(c.date), QString::fromUtf8(c.longDay));
+        EXPECT_EQ(spanishShortDay(c.date), QString::fromUtf8(c.shortDay));
     }
-    EXPECT_EQ(dayOfMonthText(QDate(2026, 3, 5)), QStringLiteral("5 de marzo"));
-    EXPECT_TRUE(spanishShortDay(QDate()).isEmpty());
-    EXPECT_TRUE(spanishShortMonthName(13).isEmpty());
+    EXPECT_EQ(spanishShortDate(QDate(2026, 9, 30)), QStringLiteral("30 sept 2026"));
+    EXPECT_EQ(spanishShortDate(QDate()), QString());
+    EXPECT_EQ(spanishMonthName(13), QString());
+    EXPECT_EQ(spanishWeekdayName(0), QString());
 }
+
+} // namespace
