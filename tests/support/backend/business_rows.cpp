@@ -4,23 +4,6 @@
 
 namespace verallo {
 
-namespace {
-
-const Json& activeMember(const Json& params, const RequestContext& context) {
-    const Json business = params.value("p_business", Json());
-    const Json* member = nullptr;
-    for (const Json& row : context.backend.table(QStringLiteral("business_members")))
-        if (business.is_string() && row.value("business_id", Json()) == business &&
-            row.value("user_id", Json()) == sstr(context.userId) &&
-            row.value("is_active", true) == Json(true))
-            member = &row;
-    if (!member)
-        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-    return *member;
-}
-
-} // namespace
-
 void seedMembership(TestBackend& backend, const QString& businessId, const QString& userId, const char* role,
                     Json settings) {
     const std::string created = "2025-01-01T10:00:00Z";
@@ -37,14 +20,17 @@ void seedMembership(TestBackend& backend, const QString& businessId, const QStri
                                                                            {"created_at", created}}}));
 }
 
-QString memberRole(const Json& params, const RequestContext& context) {
-    const Json role = activeMember(params, context).value("role", Json());
-    return role.is_string() ? qstr(role.get<std::string>()) : QString();
-}
-
 Json& administeredBusiness(const Json& params, const RequestContext& context) {
     const Json business = params.value("p_business", Json());
-    if (activeMember(params, context).value("role", Json()) != Json("admin"))
+    const Json* member = nullptr;
+    for (const Json& row : context.backend.table(QStringLiteral("business_members")))
+        if (business.is_string() && row.value("business_id", Json()) == business &&
+            row.value("user_id", Json()) == sstr(context.userId) &&
+            row.value("is_active", true) == Json(true))
+            member = &row;
+    if (!member)
+        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
+    if (member->value("role", Json()) != Json("admin"))
         throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
     for (Json& row : context.backend.table(QStringLiteral("businesses")))
         if (row.value("id", Json()) == business)

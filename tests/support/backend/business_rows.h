@@ -14,10 +14,6 @@ struct RequestContext;
 void seedMembership(TestBackend& backend, const QString& businessId, const QString& userId, const char* role,
                     Json settings = Json::object());
 
-// The caller's role ("admin", "seller", ...) in the business named by the procedure parameter "p_business";
-// raises NOT_A_MEMBER (403) when the caller is not an active member of it.
-QString memberRole(const Json& params, const RequestContext& context);
-
 // The row of "businesses" named by the procedure parameter "p_business" when the caller is an active admin
 // member of it; raises NOT_A_MEMBER (403) for anybody outside it and ADMIN_REQUIRED (403) for its sellers.
 Json& administeredBusiness(const Json& params, const RequestContext& context);

@@ -4,6 +4,7 @@
 #include "core/json/json_decimal.h"
 #include "core/money/decimal.h"
 #include "support/backend/demo_shop.h"
+#include "support/backend/procedure_support.h"
 #include "support/backend/test_backend.h"
 
 #include <QDateTime>
@@ -13,6 +14,8 @@
 #include <optional>
 
 namespace verallo {
+
+using procedures::optionalText;
 
 namespace {
 
@@ -148,19 +151,6 @@ Json customerSales(const Json& params, const RequestContext& context) {
                               {"total_cup", sale->value("total_cup", Json())},
                               {"payment_status", sale->value("payment_status", Json())}});
     return answer;
-}
-
-// A text parameter that may be null; refused (`code`) when longer than `max`.
-Json optionalText(const Json& params, const char* key, int max, const char* code) {
-    const Json value = params.value(key, Json());
-    if (value.is_null())
-        return nullptr;
-    if (!value.is_string())
-        throw RpcError::business(QLatin1String(code));
-    const QString trimmed = qstr(value.get<std::string>()).trimmed();
-    if (trimmed.size() > max)
-        throw RpcError::business(QLatin1String(code));
-    return trimmed.isEmpty() ? Json(nullptr) : Json(sstr(trimmed));
 }
 
 Json upsertCustomer(const Json& params, const RequestContext& context) {

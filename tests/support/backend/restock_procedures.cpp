@@ -2,7 +2,7 @@
 
 #include "core/json/json_decimal.h"
 #include "core/money/decimal.h"
-#include "support/backend/business_rows.h"
+#include "support/backend/procedure_support.h"
 #include "support/backend/test_backend.h"
 
 #include <algorithm>
@@ -10,14 +10,13 @@
 
 namespace verallo {
 
+using namespace procedures;
+
 namespace {
 
-Json number(const Decimal& value) {
-    return Json::parse(value.toString().toStdString());
-}
-
 Json restockSuggestions(const Json& params, const RequestContext& context) {
-    const Json business = administeredBusiness(params, context)["id"];
+    requireAdmin(params, context);
+    const Json business = params.value("p_business", Json());
     std::vector<const Json*> low;
     for (const Json& product : context.backend.table(QStringLiteral("products"))) {
         if (product.value("business_id", Json()) != business ||

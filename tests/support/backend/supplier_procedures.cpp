@@ -2,12 +2,10 @@
 
 #include "core/json/json_decimal.h"
 #include "core/money/decimal.h"
-#include "support/backend/business_rows.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/outbox_procedures.h"
+#include "support/backend/procedure_support.h"
 #include "support/backend/test_backend.h"
-
-#include <QUuid>
 
 #include <algorithm>
 #include <map>
@@ -15,6 +13,8 @@
 #include <vector>
 
 namespace verallo {
+
+using namespace procedures;
 
 namespace {
 
@@ -27,35 +27,17 @@ constexpr int kMaxPhone = 40;
 constexpr int kMaxNotes = 500;
 constexpr int kMaxPaymentNote = 200;
 
-std::string newId() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-}
-
-QString text(const Json& params, const char* key) {
-    auto it = params.find(key);
-    return it != params.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
-}
-
 std::string iso(const QDateTime& time) {
     return sstr(time.toUTC().toString(Qt::ISODateWithMs));
-}
-
-// Amounts written back as JSON numbers, as the database's numeric columns come out.
-Json number(const Decimal& value) {
-    return Json::parse(value.toString().toStdString());
 }
 
 Decimal amount(const Json& row, const char* key) {
     return decimalFromJson(row.value(key, Json()));
 }
 
-void requireAdmin(const Json& params, const RequestContext& context) {
-    administeredBusiness(params, context);
-}
-
 // Administrators, and the sellers of a shop that lets them receive goods (they pick the supplier there).
 void requireReceiver(const Json& params, const RequestContext& context) {
-    if (memberRole(params, context) == QLatin1String("admin"))
+    if (requireMember(params, context) == QLatin1String("admin"))
         return;
     const Json settings = businessSettings(context.backend, sstr(text(params, "p_business")));
     if (settings.value("sellers_can_receive", Json(false)) != Json(true))
@@ -163,19 +145,6 @@ Json supplierPurchases(const Json& params, const RequestContext& context) {
     return Json(purchases);
 }
 
-// A text parameter that may be null; refused (`code`) when longer than `max`. Blank is stored as null.
-Json optionalText(const Json& params, const char* key, int max, const char* code) {
-    const Json value = params.value(key, Json());
-    if (value.is_null())
-        return nullptr;
-    if (!value.is_string())
-        throw RpcError::business(QLatin1String(code));
-    const QString trimmed = qstr(value.get<std::string>()).trimmed();
-    if (trimmed.size() > max)
-        throw RpcError::business(QLatin1String(code));
-    return trimmed.isEmpty() ? Json(nullptr) : Json(sstr(trimmed));
-}
-
 Json upsertSupplier(const Json& params, const RequestContext& context) {
     requireAdmin(params, context);
     TestBackend& backend = context.backend;
@@ -191,7 +160,7 @@ Json upsertSupplier(const Json& params, const RequestContext& context) {
         backend.table(kSuppliers)
             .push_back(Json{{"id", newId()},
                             {"business_id", sstr(text(params, "p_business"))},
-                            {"created_at", iso(backend.clock().now())},
+                            {"created_at", nowIso(backend)},
                             {"deleted_at", nullptr}});
         supplier = &backend.table(kSuppliers).back();
     }
@@ -231,14 +200,14 @@ Json addSupplierPayment(const Json& params, const RequestContext& context) {
                                             {"method", sstr(method)},
                                             {"note", note},
                                             {"created_by", sstr(context.userId)},
-                                            {"created_at", iso(backend.clock().now())}});
+                                            {"created_at", nowIso(backend)}});
     return Json{{"payment_id", id}};
 }
 
 Json deleteSupplier(const Json& params, const RequestContext& context) {
     requireAdmin(params, context);
     TestBackend& backend = context.backend;
-    existingSupplier(backend, params, "p_id")["deleted_at"] = iso(backend.clock().now());
+    existingSupplier(backend, params, "p_id")["deleted_at"] = nowIso(backend);
     return nullptr;
 }
 
