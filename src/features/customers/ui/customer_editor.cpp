@@ -5,6 +5,7 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/form_parts.h"
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
@@ -23,26 +24,7 @@
 
 namespace verallo {
 
-namespace {
-
-QLabel* fieldLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, appTextTheme().labelMedium.font, AppColors::secondaryLabel());
-    return label;
-}
-
-QLineEdit* lineField(const char* name, const QString& accessible, const QString& text, int maxLength) {
-    auto* field = new QLineEdit(text);
-    field->setObjectName(QLatin1String(name));
-    field->setAccessibleName(accessible);
-    if (maxLength > 0)
-        field->setMaxLength(maxLength);
-    return field;
-}
-
-} // namespace
+namespace {} // namespace
 
 CustomerEditorCard::CustomerEditorCard(SoftDialog& dialog, ProviderContainer& container,
                                        std::optional<Customer> customer)
@@ -50,33 +32,28 @@ CustomerEditorCard::CustomerEditorCard(SoftDialog& dialog, ProviderContainer& co
     setObjectName(QStringLiteral("customerEditor"));
     const AppTextTheme text = appTextTheme();
     const CustomerForm initial = m_flow->initial();
-    QVBoxLayout* column = nullptr;
-    auto* card = DialogCard::withColumn(kWidth, column);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
+    QVBoxLayout* column = titledDialogColumn(this, kWidth, m_flow->title());
 
-    column->addWidget(new TextBlock(m_flow->title(), text.titleLarge));
-
-    m_name = lineField("name", QStringLiteral("Nombre"), initial.name, CustomerEditorFlow::kMaxName);
-    column->addWidget(fieldLabel(QStringLiteral("Nombre")));
+    m_name = formLineField("name", QStringLiteral("Nombre"), initial.name, CustomerEditorFlow::kMaxName);
+    column->addWidget(formFieldLabel(QStringLiteral("Nombre")));
     column->addWidget(m_name);
 
-    m_phone = lineField("phone", QStringLiteral("Teléfono"), initial.phone, CustomerEditorFlow::kMaxPhone);
+    m_phone =
+        formLineField("phone", QStringLiteral("Teléfono"), initial.phone, CustomerEditorFlow::kMaxPhone);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    column->addWidget(fieldLabel(QStringLiteral("Teléfono (opcional)")));
+    column->addWidget(formFieldLabel(QStringLiteral("Teléfono (opcional)")));
     column->addWidget(m_phone);
 
-    m_limit = lineField("limit", QStringLiteral("Límite de crédito"), initial.limit, 0);
+    m_limit = formLineField("limit", QStringLiteral("Límite de crédito"), initial.limit, 0);
     // Digits and separators only: a limit has no sign.
     m_limit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,\\s]*")), m_limit));
     m_limit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_limitLabel = fieldLabel(CustomerEditorFlow::limitLabel());
+    m_limitLabel = formFieldLabel(CustomerEditorFlow::limitLabel());
     m_limitLabel->setObjectName(QStringLiteral("limitLabel"));
     column->addWidget(m_limitLabel);
     column->addWidget(m_limit);
-    auto* note = fieldLabel(QStringLiteral("Solo avisa en rojo; no bloquea ventas."));
+    auto* note = formFieldLabel(QStringLiteral("Solo avisa en rojo; no bloquea ventas."));
     setTextStyle(note, text.bodySmall.font, AppColors::secondaryLabel());
     column->addWidget(note);
 
@@ -87,37 +64,17 @@ CustomerEditorCard::CustomerEditorCard(SoftDialog& dialog, ProviderContainer& co
     const int lineHeight = m_notes->fontMetrics().lineSpacing();
     // Two lines inside the padding the theme gives text boxes.
     m_notes->setFixedHeight(2 * lineHeight + 40);
-    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
-        const QString typed = m_notes->toPlainText();
-        if (typed.size() <= CustomerEditorFlow::kMaxNotes)
-            return;
-        m_notes->setPlainText(typed.left(CustomerEditorFlow::kMaxNotes));
-        m_notes->moveCursor(QTextCursor::End);
-    });
-    column->addWidget(fieldLabel(QStringLiteral("Notas (opcional)")));
+    limitPlainText(m_notes, CustomerEditorFlow::kMaxNotes);
+    column->addWidget(formFieldLabel(QStringLiteral("Notas (opcional)")));
     column->addWidget(m_notes);
 
-    m_error = new QLabel;
-    m_error->setObjectName(QStringLiteral("editorError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    setTextStyle(m_error, text.bodyMedium.font, AppColors::danger());
-    m_error->hide();
+    m_error = formErrorLabel("editorError");
     column->addWidget(m_error);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancelar"));
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setProperty("variant", QStringLiteral("text"));
     m_save =
         new KeyButton({.label = QStringLiteral("Guardar"), .onPressed = [this] { save(); }, .compact = true});
     m_save->setObjectName(QStringLiteral("save"));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addSpacing(4);
-    column->addLayout(buttons);
+    m_cancel = addDialogButtons(column, m_save);
 
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
     for (QLineEdit* field : {m_name, m_phone, m_limit})

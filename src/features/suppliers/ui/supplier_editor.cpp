@@ -5,6 +5,7 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/form_parts.h"
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
@@ -24,22 +25,6 @@ namespace verallo {
 
 namespace {
 
-QLabel* fieldLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, appTextTheme().labelMedium.font, AppColors::secondaryLabel());
-    return label;
-}
-
-QLineEdit* lineField(const char* name, const QString& accessible, const QString& text, int maxLength) {
-    auto* field = new QLineEdit(text);
-    field->setObjectName(QLatin1String(name));
-    field->setAccessibleName(accessible);
-    field->setMaxLength(maxLength);
-    return field;
-}
-
 const QString kId = QStringLiteral("id");
 const QString kName = QStringLiteral("name");
 
@@ -49,23 +34,17 @@ SupplierEditorCard::SupplierEditorCard(SoftDialog& dialog, ProviderContainer& co
                                        std::optional<Supplier> supplier)
     : m_dialog(dialog), m_flow(std::make_unique<SupplierEditorFlow>(container, std::move(supplier))) {
     setObjectName(QStringLiteral("supplierEditor"));
-    const AppTextTheme text = appTextTheme();
     const SupplierForm initial = m_flow->initial();
-    QVBoxLayout* column = nullptr;
-    auto* card = DialogCard::withColumn(kWidth, column);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
+    QVBoxLayout* column = titledDialogColumn(this, kWidth, m_flow->title());
 
-    column->addWidget(new TextBlock(m_flow->title(), text.titleLarge));
-
-    m_name = lineField("name", QStringLiteral("Nombre"), initial.name, SupplierEditorFlow::kMaxName);
-    column->addWidget(fieldLabel(QStringLiteral("Nombre")));
+    m_name = formLineField("name", QStringLiteral("Nombre"), initial.name, SupplierEditorFlow::kMaxName);
+    column->addWidget(formFieldLabel(QStringLiteral("Nombre")));
     column->addWidget(m_name);
 
-    m_phone = lineField("phone", QStringLiteral("Teléfono"), initial.phone, SupplierEditorFlow::kMaxPhone);
+    m_phone =
+        formLineField("phone", QStringLiteral("Teléfono"), initial.phone, SupplierEditorFlow::kMaxPhone);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    column->addWidget(fieldLabel(QStringLiteral("Teléfono (opcional)")));
+    column->addWidget(formFieldLabel(QStringLiteral("Teléfono (opcional)")));
     column->addWidget(m_phone);
 
     m_notes = new QPlainTextEdit(initial.notes);
@@ -74,37 +53,17 @@ SupplierEditorCard::SupplierEditorCard(SoftDialog& dialog, ProviderContainer& co
     m_notes->setTabChangesFocus(true);
     // Two lines inside the padding the theme gives text boxes.
     m_notes->setFixedHeight(2 * m_notes->fontMetrics().lineSpacing() + 40);
-    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
-        const QString typed = m_notes->toPlainText();
-        if (typed.size() <= SupplierEditorFlow::kMaxNotes)
-            return;
-        m_notes->setPlainText(typed.left(SupplierEditorFlow::kMaxNotes));
-        m_notes->moveCursor(QTextCursor::End);
-    });
-    column->addWidget(fieldLabel(QStringLiteral("Notas (opcional)")));
+    limitPlainText(m_notes, SupplierEditorFlow::kMaxNotes);
+    column->addWidget(formFieldLabel(QStringLiteral("Notas (opcional)")));
     column->addWidget(m_notes);
 
-    m_error = new QLabel;
-    m_error->setObjectName(QStringLiteral("editorError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    setTextStyle(m_error, text.bodyMedium.font, AppColors::danger());
-    m_error->hide();
+    m_error = formErrorLabel("editorError");
     column->addWidget(m_error);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancelar"));
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setProperty("variant", QStringLiteral("text"));
     m_save =
         new KeyButton({.label = QStringLiteral("Guardar"), .onPressed = [this] { save(); }, .compact = true});
     m_save->setObjectName(QStringLiteral("save"));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addSpacing(4);
-    column->addLayout(buttons);
+    m_cancel = addDialogButtons(column, m_save);
 
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
     for (QLineEdit* field : {m_name, m_phone})

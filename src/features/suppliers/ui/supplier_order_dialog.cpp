@@ -4,6 +4,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/form_parts.h"
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
@@ -29,12 +30,7 @@ SupplierOrderCard::SupplierOrderCard(SoftDialog& dialog, ProviderContainer& cont
     : m_dialog(dialog), m_container(container), m_page(page) {
     setObjectName(QStringLiteral("supplierOrder"));
     const AppTextTheme text = appTextTheme();
-    QVBoxLayout* column = nullptr;
-    auto* card = DialogCard::withColumn(kWidth, column);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
-    column->addWidget(new TextBlock(QStringLiteral("Pedido por WhatsApp"), text.titleLarge));
+    QVBoxLayout* column = titledDialogColumn(this, kWidth, QStringLiteral("Pedido por WhatsApp"));
 
     m_message = new QPlainTextEdit(message);
     m_message->setObjectName(QStringLiteral("orderMessage"));
@@ -48,23 +44,14 @@ SupplierOrderCard::SupplierOrderCard(SoftDialog& dialog, ProviderContainer& cont
     hint.color = AppColors::secondaryLabel();
     column->addWidget(new TextBlock(QStringLiteral("Puedes editar el texto antes de compartir."), hint));
 
-    m_cancel = new QPushButton(QStringLiteral("Cancelar"));
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setProperty("variant", QStringLiteral("text"));
+    m_share = new KeyButton(
+        {.label = QStringLiteral("Compartir"), .onPressed = [this] { share(); }, .compact = true});
+    m_share->setObjectName(QStringLiteral("share"));
+    m_cancel = addDialogButtons(column, m_share);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_dialog.isClosing())
             m_dialog.pop(false);
     });
-    m_share = new KeyButton(
-        {.label = QStringLiteral("Compartir"), .onPressed = [this] { share(); }, .compact = true});
-    m_share->setObjectName(QStringLiteral("share"));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_share);
-    column->addSpacing(4);
-    column->addLayout(buttons);
     m_message->setFocus();
 }
 

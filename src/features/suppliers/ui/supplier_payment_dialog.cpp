@@ -5,6 +5,7 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/form_parts.h"
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
@@ -25,13 +26,6 @@ namespace {
 const QString kRetryHint =
     QStringLiteral("Toca «Guardar» para intentarlo otra vez: el pago se anota una sola vez.");
 
-QLabel* fieldLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, appTextTheme().labelMedium.font, AppColors::secondaryLabel());
-    return label;
-}
-
 } // namespace
 
 SupplierPaymentCard::SupplierPaymentCard(SoftDialog& dialog, ProviderContainer& container, QString supplierId,
@@ -39,19 +33,11 @@ SupplierPaymentCard::SupplierPaymentCard(SoftDialog& dialog, ProviderContainer& 
     : m_dialog(dialog), m_page(page),
       m_flow(std::make_unique<SupplierPaymentFlow>(container, std::move(supplierId), std::move(owed))) {
     setObjectName(QStringLiteral("supplierPayment"));
-    const AppTextTheme text = appTextTheme();
-    QVBoxLayout* column = nullptr;
-    auto* card = DialogCard::withColumn(kWidth, column);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
-    column->addWidget(new TextBlock(QStringLiteral("Registrar pago"), text.titleLarge));
+    QVBoxLayout* column = titledDialogColumn(this, kWidth, QStringLiteral("Registrar pago"));
 
-    m_amount = new QLineEdit(m_flow->initialAmount());
-    m_amount->setObjectName(QStringLiteral("amount"));
-    m_amount->setAccessibleName(QStringLiteral("Monto pagado en CUP"));
+    m_amount = formLineField("amount", QStringLiteral("Monto pagado en CUP"), m_flow->initialAmount());
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(fieldLabel(QStringLiteral("Monto pagado en CUP")));
+    column->addWidget(formFieldLabel(QStringLiteral("Monto pagado en CUP")));
     column->addWidget(m_amount);
 
     auto* chips = new QHBoxLayout;
@@ -66,38 +52,21 @@ SupplierPaymentCard::SupplierPaymentCard(SoftDialog& dialog, ProviderContainer& 
     chips->addStretch(1);
     column->addLayout(chips);
 
-    m_note = new QLineEdit;
-    m_note->setObjectName(QStringLiteral("note"));
-    m_note->setAccessibleName(QStringLiteral("Nota"));
-    m_note->setMaxLength(SupplierPaymentFlow::kMaxNote);
-    column->addWidget(fieldLabel(QStringLiteral("Nota (opcional)")));
+    m_note = formLineField("note", QStringLiteral("Nota"), QString(), SupplierPaymentFlow::kMaxNote);
+    column->addWidget(formFieldLabel(QStringLiteral("Nota (opcional)")));
     column->addWidget(m_note);
 
-    m_error = new QLabel;
-    m_error->setObjectName(QStringLiteral("paymentError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    setTextStyle(m_error, text.bodyMedium.font, AppColors::danger());
-    m_error->hide();
+    m_error = formErrorLabel("paymentError");
     column->addWidget(m_error);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancelar"));
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setProperty("variant", QStringLiteral("text"));
+    m_save =
+        new KeyButton({.label = QStringLiteral("Guardar"), .onPressed = [this] { save(); }, .compact = true});
+    m_save->setObjectName(QStringLiteral("save"));
+    m_cancel = addDialogButtons(column, m_save);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_dialog.isClosing())
             m_dialog.pop(false);
     });
-    m_save =
-        new KeyButton({.label = QStringLiteral("Guardar"), .onPressed = [this] { save(); }, .compact = true});
-    m_save->setObjectName(QStringLiteral("save"));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addSpacing(4);
-    column->addLayout(buttons);
 
     for (QLineEdit* field : {m_amount, m_note})
         connect(field, &QLineEdit::returnPressed, this, [this] { save(); });
