@@ -1,24 +1,15 @@
 #include "features/customers/ui/customer_editor.h"
 
-#include "app/messages/confirm_dialogs.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
-#include "app/ui/dialog_card.h"
 #include "app/ui/form_parts.h"
-#include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
-#include "core/async/fire_and_forget.h"
-#include "core/logging/log.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -28,7 +19,7 @@ namespace {} // namespace
 
 CustomerEditorCard::CustomerEditorCard(SoftDialog& dialog, ProviderContainer& container,
                                        std::optional<Customer> customer)
-    : m_dialog(dialog), m_flow(std::make_unique<CustomerEditorFlow>(container, std::move(customer))) {
+    : EditorCard(dialog), m_flow(std::make_unique<CustomerEditorFlow>(container, std::move(customer))) {
     setObjectName(QStringLiteral("customerEditor"));
     const AppTextTheme text = appTextTheme();
     const CustomerForm initial = m_flow->initial();
@@ -68,15 +59,8 @@ CustomerEditorCard::CustomerEditorCard(SoftDialog& dialog, ProviderContainer& co
     column->addWidget(formFieldLabel(QStringLiteral("Notas (opcional)")));
     column->addWidget(m_notes);
 
-    m_error = formErrorLabel("editorError");
-    column->addWidget(m_error);
+    finishForm(column, QStringLiteral("a customer"));
 
-    m_save =
-        new KeyButton({.label = QStringLiteral("Guardar"), .onPressed = [this] { save(); }, .compact = true});
-    m_save->setObjectName(QStringLiteral("save"));
-    m_cancel = addDialogButtons(column, m_save);
-
-    connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
     for (QLineEdit* field : {m_name, m_phone, m_limit})
         connect(field, &QLineEdit::returnPressed, this, [this] { save(); });
     setTabOrder(m_name, m_phone);
@@ -91,78 +75,26 @@ CustomerForm CustomerEditorCard::form() const {
     return {m_name->text(), m_phone->text(), m_limit->text(), m_notes->toPlainText()};
 }
 
-void CustomerEditorCard::save() {
-    if (m_saving || m_asking || m_dialog.isClosing())
-        return;
-    fireAndForget(saveFlow(), lcApp(), QStringLiteral("saving a customer"));
+bool CustomerEditorCard::hasChanges() const {
+    return m_flow->isChanged(form());
 }
 
-void CustomerEditorCard::cancel() {
-    if (m_saving || m_asking || m_dialog.isClosing())
-        return;
-    fireAndForget(cancelFlow(), lcApp(), QStringLiteral("leaving the customer editor"));
+QWidget* CustomerEditorCard::firstField() const {
+    return m_name;
 }
 
-void CustomerEditorCard::keyPressEvent(QKeyEvent* event) {
-    // The dialog does not close by itself: leaving goes through the change check.
-    if (event->key() == Qt::Key_Escape) {
-        cancel();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-QCoro::Task<> CustomerEditorCard::saveFlow() {
-    QPointer<CustomerEditorCard> self(this);
-    QPointer<SoftDialog> dialog(&m_dialog);
-    setSaving(true);
+QCoro::Task<EditorSaveResult> CustomerEditorCard::submit() {
     const CustomerSaveOutcome outcome = co_await m_flow->save(form());
-    if (!self || !dialog || dialog->isClosing())
-        co_return;
-    setSaving(false);
     switch (outcome.kind) {
     case CustomerSaveOutcome::Kind::Saved:
-        dialog->pop(outcome.customerId);
-        break;
+        co_return EditorSaveResult{EditorSaveResult::Kind::Close, QVariant(outcome.customerId), {}};
     case CustomerSaveOutcome::Kind::Invalid:
     case CustomerSaveOutcome::Kind::Failed:
-        showError(outcome.message);
-        break;
+        co_return EditorSaveResult{EditorSaveResult::Kind::Stay, {}, outcome.message};
     case CustomerSaveOutcome::Kind::Skipped:
-        dialog->pop();
         break;
     }
-}
-
-QCoro::Task<> CustomerEditorCard::cancelFlow() {
-    QPointer<CustomerEditorCard> self(this);
-    QPointer<SoftDialog> dialog(&m_dialog);
-    if (m_flow->isChanged(form())) {
-        m_asking = true;
-        const bool leave = co_await confirmDiscard(this);
-        if (!self)
-            co_return;
-        m_asking = false;
-        if (!leave) {
-            m_name->setFocus();
-            co_return;
-        }
-    }
-    if (dialog && !dialog->isClosing())
-        dialog->pop();
-}
-
-void CustomerEditorCard::showError(const QString& text) {
-    m_error->setText(text);
-    m_error->show();
-}
-
-void CustomerEditorCard::setSaving(bool saving) {
-    m_saving = saving;
-    m_save->setLoading(saving);
-    m_cancel->setEnabled(!saving);
-    if (saving)
-        m_error->hide();
+    co_return EditorSaveResult{};
 }
 
 SoftDialog* openCustomerEditor(QWidget* context, ProviderContainer& container,

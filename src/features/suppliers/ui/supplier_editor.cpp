@@ -1,24 +1,11 @@
 #include "features/suppliers/ui/supplier_editor.h"
 
-#include "app/messages/confirm_dialogs.h"
-#include "app/theme/app_colors.h"
-#include "app/theme/theme.h"
-#include "app/theme/theme_changes.h"
-#include "app/ui/dialog_card.h"
 #include "app/ui/form_parts.h"
-#include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
-#include "app/ui/text_block.h"
-#include "core/async/fire_and_forget.h"
-#include "core/logging/log.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -32,7 +19,7 @@ const QString kName = QStringLiteral("name");
 
 SupplierEditorCard::SupplierEditorCard(SoftDialog& dialog, ProviderContainer& container,
                                        std::optional<Supplier> supplier)
-    : m_dialog(dialog), m_flow(std::make_unique<SupplierEditorFlow>(container, std::move(supplier))) {
+    : EditorCard(dialog), m_flow(std::make_unique<SupplierEditorFlow>(container, std::move(supplier))) {
     setObjectName(QStringLiteral("supplierEditor"));
     const SupplierForm initial = m_flow->initial();
     QVBoxLayout* column = titledDialogColumn(this, kWidth, m_flow->title());
@@ -57,15 +44,8 @@ SupplierEditorCard::SupplierEditorCard(SoftDialog& dialog, ProviderContainer& co
     column->addWidget(formFieldLabel(QStringLiteral("Notas (opcional)")));
     column->addWidget(m_notes);
 
-    m_error = formErrorLabel("editorError");
-    column->addWidget(m_error);
+    finishForm(column, QStringLiteral("a supplier"));
 
-    m_save =
-        new KeyButton({.label = QStringLiteral("Guardar"), .onPressed = [this] { save(); }, .compact = true});
-    m_save->setObjectName(QStringLiteral("save"));
-    m_cancel = addDialogButtons(column, m_save);
-
-    connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
     for (QLineEdit* field : {m_name, m_phone})
         connect(field, &QLineEdit::returnPressed, this, [this] { save(); });
     setTabOrder(m_name, m_phone);
@@ -79,79 +59,27 @@ SupplierForm SupplierEditorCard::form() const {
     return {m_name->text(), m_phone->text(), m_notes->toPlainText()};
 }
 
-void SupplierEditorCard::save() {
-    if (m_saving || m_asking || m_dialog.isClosing())
-        return;
-    fireAndForget(saveFlow(), lcApp(), QStringLiteral("saving a supplier"));
+bool SupplierEditorCard::hasChanges() const {
+    return m_flow->isChanged(form());
 }
 
-void SupplierEditorCard::cancel() {
-    if (m_saving || m_asking || m_dialog.isClosing())
-        return;
-    fireAndForget(cancelFlow(), lcApp(), QStringLiteral("leaving the supplier editor"));
+QWidget* SupplierEditorCard::firstField() const {
+    return m_name;
 }
 
-void SupplierEditorCard::keyPressEvent(QKeyEvent* event) {
-    // The dialog does not close by itself: leaving goes through the change check.
-    if (event->key() == Qt::Key_Escape) {
-        cancel();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-QCoro::Task<> SupplierEditorCard::saveFlow() {
-    QPointer<SupplierEditorCard> self(this);
-    QPointer<SoftDialog> dialog(&m_dialog);
-    setSaving(true);
+QCoro::Task<EditorSaveResult> SupplierEditorCard::submit() {
     const SupplierSaveOutcome outcome = co_await m_flow->save(form());
-    if (!self || !dialog || dialog->isClosing())
-        co_return;
-    setSaving(false);
     switch (outcome.kind) {
     case SupplierSaveOutcome::Kind::Saved:
-        dialog->pop(QVariantMap{{kId, outcome.supplierId}, {kName, outcome.name}});
-        break;
+        co_return EditorSaveResult{
+            EditorSaveResult::Kind::Close, QVariantMap{{kId, outcome.supplierId}, {kName, outcome.name}}, {}};
     case SupplierSaveOutcome::Kind::Invalid:
     case SupplierSaveOutcome::Kind::Failed:
-        showError(outcome.message);
-        m_name->setFocus();
-        break;
+        co_return EditorSaveResult{EditorSaveResult::Kind::Stay, {}, outcome.message};
     case SupplierSaveOutcome::Kind::Skipped:
-        dialog->pop();
         break;
     }
-}
-
-QCoro::Task<> SupplierEditorCard::cancelFlow() {
-    QPointer<SupplierEditorCard> self(this);
-    QPointer<SoftDialog> dialog(&m_dialog);
-    if (m_flow->isChanged(form())) {
-        m_asking = true;
-        const bool leave = co_await confirmDiscard(this);
-        if (!self)
-            co_return;
-        m_asking = false;
-        if (!leave) {
-            m_name->setFocus();
-            co_return;
-        }
-    }
-    if (dialog && !dialog->isClosing())
-        dialog->pop();
-}
-
-void SupplierEditorCard::showError(const QString& text) {
-    m_error->setText(text);
-    m_error->show();
-}
-
-void SupplierEditorCard::setSaving(bool saving) {
-    m_saving = saving;
-    m_save->setLoading(saving);
-    m_cancel->setEnabled(!saving);
-    if (saving)
-        m_error->hide();
+    co_return EditorSaveResult{};
 }
 
 SoftDialog* openSupplierEditor(QWidget* context, ProviderContainer& container,
