@@ -15,8 +15,6 @@
 
 namespace verallo {
 
-namespace {} // namespace
-
 CustomerEditorCard::CustomerEditorCard(SoftDialog& dialog, ProviderContainer& container,
                                        std::optional<Customer> customer)
     : EditorCard(dialog), m_flow(std::make_unique<CustomerEditorFlow>(container, std::move(customer))) {

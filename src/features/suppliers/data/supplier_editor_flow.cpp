@@ -1,5 +1,6 @@
 #include "features/suppliers/data/supplier_editor_flow.h"
 
+#include "core/text/trimmed.h"
 #include "features/customers/data/business_call.h"
 #include "features/suppliers/data/suppliers_providers.h"
 
@@ -10,11 +11,6 @@ namespace {
 QCoro::Task<> saveInto(std::shared_ptr<SupplierRepository> repository, QString business, SupplierInput input,
                        std::shared_ptr<QString> id) {
     *id = co_await repository->save(std::move(business), std::move(input));
-}
-
-std::optional<QString> optionalText(const QString& text) {
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
 } // namespace
@@ -38,8 +34,8 @@ std::variant<SupplierInput, QString> SupplierEditorFlow::check(const SupplierFor
     if (m_supplier)
         input.id = m_supplier->id();
     input.name = form.name.trimmed();
-    input.phone = optionalText(form.phone);
-    input.notes = optionalText(form.notes);
+    input.phone = trimmedOrNone(form.phone);
+    input.notes = trimmedOrNone(form.notes);
     if (input.name.size() < 2)
         return kShortName;
     return input;

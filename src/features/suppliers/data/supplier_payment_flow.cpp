@@ -1,6 +1,7 @@
 #include "features/suppliers/data/supplier_payment_flow.h"
 
 #include "core/money/money.h"
+#include "core/text/trimmed.h"
 #include "features/customers/data/business_call.h"
 #include "features/suppliers/data/suppliers_providers.h"
 
@@ -29,9 +30,7 @@ std::variant<SupplierPayment, QString> SupplierPaymentFlow::check(const Supplier
     const std::optional<Decimal> amount = Money::tryParseAmount(form.amount.trimmed());
     if (!amount || amount->sign() <= 0)
         return kInvalidAmount;
-    const QString note = form.note.trimmed();
-    return SupplierPayment{m_id, m_supplierId, *amount, form.method,
-                           note.isEmpty() ? std::nullopt : std::optional<QString>(note)};
+    return SupplierPayment{m_id, m_supplierId, *amount, form.method, trimmedOrNone(form.note)};
 }
 
 QCoro::Task<SupplierPaymentOutcome> SupplierPaymentFlow::pay(SupplierPaymentForm form) {

@@ -3,14 +3,11 @@
 #include "core/backend/backend_client.h"
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
+#include "core/json/json_fields.h"
 
 namespace verallo {
 
 namespace {
-
-Json textOrNull(const std::optional<QString>& value) {
-    return value ? Json(sstr(*value)) : Json(nullptr);
-}
 
 const Json& listAnswer(const Json& answer, const char* procedure) {
     if (!answer.is_array())
