@@ -50,6 +50,9 @@ protected:
     void TearDown() override {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Reads the screens started go on to the database with their answers: the answers arrive first,
+        // then the database's worker, which answers in order, drains below.
+        runUntil([this] { return client->requestsInFlight() == 0; });
         for (int i = 0; i < 8; ++i) {
             await(db->getValue(QStringLiteral("drain")));
             QCoreApplication::processEvents();

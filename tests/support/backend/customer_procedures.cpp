@@ -8,7 +8,6 @@
 #include "support/backend/test_backend.h"
 
 #include <QDateTime>
-#include <QUuid>
 
 #include <algorithm>
 #include <optional>
@@ -19,44 +18,14 @@ using procedures::optionalText;
 
 namespace {
 
+using namespace procedures;
+
 const QString kCustomers = QStringLiteral("customers");
 const QString kSales = QStringLiteral("sales");
 
 constexpr int kMaxName = 80;
 constexpr int kMaxPhone = 40;
 constexpr int kMaxNotes = 500;
-
-std::string newId() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-}
-
-QString text(const Json& params, const char* key) {
-    auto it = params.find(key);
-    return it != params.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
-}
-
-std::string nowIso(const TestBackend& backend) {
-    return sstr(backend.clock().now().toUTC().toString(Qt::ISODateWithMs));
-}
-
-// Decimal amounts written back as JSON numbers, as the database's numeric columns come out.
-Json number(const Decimal& value) {
-    return Json::parse(value.toString().toStdString());
-}
-
-// The caller's role in the business of "p_business"; NOT_A_MEMBER (403) when there is none.
-QString requireMember(const Json& params, const RequestContext& context) {
-    for (const Json& row : context.backend.table(QStringLiteral("business_members")))
-        if (row.value("business_id", Json()) == sstr(text(params, "p_business")) &&
-            row.value("user_id", Json()) == sstr(context.userId) && row.value("is_active", true))
-            return qstr(row.value("role", std::string()));
-    throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-}
-
-void requireAdmin(const Json& params, const RequestContext& context) {
-    if (requireMember(params, context) != QLatin1String("admin"))
-        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
-}
 
 Json* customerRow(TestBackend& backend, const Json& params, const char* idField) {
     const std::string business = sstr(text(params, "p_business"));
@@ -208,12 +177,7 @@ Json deleteCustomer(const Json& params, const RequestContext& context) {
 Json setSaleCustomer(const Json& params, const RequestContext& context) {
     requireMember(params, context);
     TestBackend& backend = context.backend;
-    const std::string business = sstr(text(params, "p_business"));
-    Json* sale = nullptr;
-    for (Json& row : backend.table(kSales))
-        if (row.value("business_id", Json()) == business &&
-            row.value("id", Json()) == sstr(text(params, "p_sale")))
-            sale = &row;
+    Json* sale = findSale(backend, text(params, "p_business"), "id", text(params, "p_sale"));
     if (!sale)
         throw RpcError::business(QStringLiteral("SALE_NOT_FOUND"));
     Json customer = nullptr;

@@ -7,6 +7,7 @@
 #include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
+#include "app/ui/animated_value_text.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
@@ -25,7 +26,6 @@
 #include "features/customers/ui/customer_picker.h"
 #include "features/more/ui/hub_page_bar.h"
 #include "features/notices/data/guidance.h"
-#include "features/sales/ui/fit_line.h"
 #include "features/sales/ui/receivable_card.h"
 
 #include <QHBoxLayout>
@@ -119,7 +119,8 @@ void ReceivablesScreen::buildNarrow() {
     TextStyle label = text.bodySmall;
     label.color = AppColors::secondaryLabel();
     totalLines->addWidget(new TextBlock(QStringLiteral("Te deben"), label));
-    m_total = new FitLine(withWeight(text.displaySmall, 800));
+    m_total = new AnimatedValueText(QString(), withWeight(text.displaySmall, 800));
+    m_total->setScaleDownToFit(true);
     m_total->setObjectName(QStringLiteral("total"));
     totalLines->addWidget(m_total);
     m_count = new TextBlock(QString(), text.bodyMedium, 1);

@@ -14,7 +14,7 @@ class QStackedWidget;
 namespace verallo {
 
 class EmptyState;
-class FitLine;
+class AnimatedValueText;
 class KeyCard;
 class ReceivableCard;
 class ScreenIntro;
@@ -40,7 +40,7 @@ public:
     bool isWide() const;
     ScreenIntro* intro() const { return m_intro; }
     KeyCard* totalCard() const { return m_totalCard; }
-    FitLine* totalLine() const { return m_total; }
+    AnimatedValueText* totalLine() const { return m_total; }
     TextBlock* countLine() const { return m_count; }
     QList<ReceivableCard*> cards() const;
     EmptyState* narrowError() const { return m_narrowError; }
@@ -80,7 +80,7 @@ private:
     ScreenIntro* m_intro;
     EmptyState* m_narrowEmpty;
     KeyCard* m_totalCard;
-    FitLine* m_total;
+    AnimatedValueText* m_total;
     TextBlock* m_count;
     QWidget* m_cardsBox;
     QList<ReceivableCard*> m_cards;

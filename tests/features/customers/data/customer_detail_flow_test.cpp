@@ -21,11 +21,11 @@ protected:
         flow.reset();
         CustomersTest::TearDown();
     }
-    CustomerDetailFlow& open(const QString& id) {
+    // Opens the customer's page and waits until both its record and its sales are read.
+    bool open(const QString& id) {
         flow = std::make_unique<CustomerDetailFlow>(*container, id);
-        settleUntil(
+        return settleUntil(
             [&] { return flow->customer() && flow->salesState() == CustomerDetailFlow::SalesState::Ready; });
-        return *flow;
     }
     QStringList ids(const QList<CustomerSale>& sales) {
         QStringList list;
@@ -42,7 +42,7 @@ TEST_F(CustomerDetailFlowTest, SplitsTheSalesAndSummarisesTheCustomer) {
     const QString older = addSale(marta, 4 * kDay, 700);
     const QString paid = addSale(marta, 3 * kDay, 200, nullptr, true);
     const QString newer = addSale(marta, 2 * kDay, 400);
-    open(marta);
+    ASSERT_TRUE(open(marta));
     EXPECT_EQ(ids(flow->pending()), (QStringList{newer, older}));
     EXPECT_EQ(ids(flow->collected()), QStringList{paid});
     EXPECT_EQ(flow->tone(), CustomerDetailFlow::Tone::OverLimit);
@@ -57,13 +57,13 @@ TEST_F(CustomerDetailFlowTest, SplitsTheSalesAndSummarisesTheCustomer) {
 
 TEST_F(CustomerDetailFlowTest, TheCardTellsOwingFromSettled) {
     const QString owing = addCustomer("Ana", nullptr, 5000);
+    const QString settled = addCustomer("Luis", "   ", 100);
     addSale(owing, kDay, 300);
-    open(owing);
+    ASSERT_TRUE(open(owing));
     EXPECT_EQ(flow->tone(), CustomerDetailFlow::Tone::Owing);
     EXPECT_FALSE(flow->overLimitText().has_value());
 
-    const QString settled = addCustomer("Luis", "   ", 100);
-    open(settled);
+    ASSERT_TRUE(open(settled));
     EXPECT_EQ(flow->tone(), CustomerDetailFlow::Tone::Settled);
     EXPECT_EQ(flow->owedText(), QStringLiteral("Al día"));
     EXPECT_FALSE(flow->overLimitText().has_value());
@@ -76,7 +76,7 @@ TEST_F(CustomerDetailFlowTest, TheCardTellsOwingFromSettled) {
 TEST_F(CustomerDetailFlowTest, OneSaleGetsItsOwnReminderSeveralGetOneForAll) {
     const QString marta = addCustomer("Marta");
     addSale(marta, 2 * kDay, 700);
-    open(marta);
+    ASSERT_TRUE(open(marta));
     ASSERT_TRUE(flow->canRemind());
     EXPECT_EQ(flow->reminderText(),
               reminderText(flow->pending().front().total, flow->pending().front().soldAt,
@@ -94,7 +94,7 @@ TEST_F(CustomerDetailFlowTest, OneSaleGetsItsOwnReminderSeveralGetOneForAll) {
 TEST_F(CustomerDetailFlowTest, CollectingReadsTheReceivablesTheBookAndTheSalesAgain) {
     const QString marta = addCustomer("Marta");
     const QString sale = addSale(marta, 2 * kDay, 700);
-    open(marta);
+    ASSERT_TRUE(open(marta));
     const int bookReads = calls("list_customers");
     const CollectOutcome outcome = await(flow->collect(flow->pending().front()));
     EXPECT_EQ(outcome.kind, CollectOutcome::Kind::Sent);
@@ -110,7 +110,7 @@ TEST_F(CustomerDetailFlowTest, CollectingReadsTheReceivablesTheBookAndTheSalesAg
 TEST_F(CustomerDetailFlowTest, ACollectionRefusedIsExplainedAndChangesNothing) {
     const QString marta = addCustomer("Marta");
     const QString sale = addSale(marta, 2 * kDay, 700);
-    open(marta);
+    ASSERT_TRUE(open(marta));
     (*serverSaleById(sale))["status"] = "cancelled";
     const CollectOutcome outcome = await(flow->collect(flow->pending().front()));
     EXPECT_EQ(outcome.kind, CollectOutcome::Kind::Failed);
@@ -121,7 +121,7 @@ TEST_F(CustomerDetailFlowTest, ACollectionRefusedIsExplainedAndChangesNothing) {
 TEST_F(CustomerDetailFlowTest, RemovingTheCustomerKeepsItsSales) {
     const QString marta = addCustomer("Marta");
     const QString sale = addSale(marta, 2 * kDay, 700);
-    open(marta);
+    ASSERT_TRUE(open(marta));
     const BusinessCallOutcome outcome = await(flow->remove());
     EXPECT_EQ(outcome.kind, BusinessCallOutcome::Kind::Done);
     EXPECT_TRUE(backend.table(QStringLiteral("customers")).empty());
@@ -132,7 +132,7 @@ TEST_F(CustomerDetailFlowTest, RemovingTheCustomerKeepsItsSales) {
 TEST_F(CustomerDetailFlowTest, ASellerCannotRemoveAndARemovalThatHangsGivesUp) {
     const QString marta = addCustomer("Marta");
     becomeRole("seller");
-    open(marta);
+    ASSERT_TRUE(open(marta));
     EXPECT_FALSE(flow->isAdmin());
     const BusinessCallOutcome refused = await(flow->remove());
     EXPECT_EQ(refused.kind, BusinessCallOutcome::Kind::Failed);
@@ -151,7 +151,7 @@ TEST_F(CustomerDetailFlowTest, ASellerCannotRemoveAndARemovalThatHangsGivesUp) {
 TEST_F(CustomerDetailFlowTest, WithoutTheConnectionTheCachedRecordStaysAndTheSalesFail) {
     const QString marta = addCustomer("Marta");
     addSale(marta, 2 * kDay, 700);
-    open(marta);
+    ASSERT_TRUE(open(marta));
     goOfflineForCustomers();
     flow->refresh();
     EXPECT_TRUE(settleUntil([&] { return flow->salesState() == CustomerDetailFlow::SalesState::Error; }));

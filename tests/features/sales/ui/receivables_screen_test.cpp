@@ -1,12 +1,12 @@
 #include "../../customers/customers_ui_fixture.h"
 
+#include "app/ui/animated_value_text.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "app/ui/vr_page.h"
 #include "features/customers/ui/customer_picker.h"
-#include "features/sales/ui/fit_line.h"
 #include "features/sales/ui/receivables_screen.h"
 
 #include <QLabel>
