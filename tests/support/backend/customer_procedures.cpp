@@ -14,8 +14,6 @@
 
 namespace verallo {
 
-using procedures::optionalText;
-
 namespace {
 
 using namespace procedures;
