@@ -5,6 +5,7 @@
 #include "features/account/account_feature.h"
 #include "features/auth/auth_feature.h"
 #include "features/dashboard/dashboard_feature.h"
+#include "features/data_status/data_status_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
 #include "features/more/more_feature.h"
 #include "features/notices/notices_feature.h"
@@ -33,6 +34,7 @@ void registerFeatures() {
     registerPaymentsFeature(app);
     registerSalesFeature(app);
     registerDashboardFeature(app);
+    registerDataStatusFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);
     registerOnboardingFeature(app);

@@ -4,6 +4,9 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"
 #include "app/theme/theme.h"
+#include "core/time/clock.h"
+#include "features/data_status/data/data_status_providers.h"
+#include "features/data_status/data/outbox_texts.h"
 #include "features/products/data/products_providers.h"
 
 #include <QPainter>
@@ -12,8 +15,6 @@ namespace verallo {
 
 namespace {
 
-constexpr VrIcon kSavedIcon{0xE022};
-constexpr VrIcon kWaitingIcon{0xE026};
 constexpr VrIcon kChevron{0xE01A};
 
 } // namespace
@@ -30,29 +31,40 @@ SyncStatusTile::SyncStatusTile(ProviderContainer& container, QWidget* parent)
 
 void SyncStatusTile::refresh() {
     const auto ops = m_watch.watch(unsyncedOpsProvider).valueOrNull().value_or(QList<OutboxOp>{});
-    int waiting = 0;
-    for (const OutboxOp& op : ops)
-        if (op.kind == QLatin1String("create_sale"))
-            ++waiting;
-    m_waiting = waiting;
+    m_count = countUnsentSales(ops);
+    m_lastSync = m_watch.watch(lastSyncProvider).valueOrNull().value_or(std::nullopt);
     setAccessibleName(title());
     setAccessibleLabel(title() + QStringLiteral(". ") + subtitle());
     update();
 }
 
 QString SyncStatusTile::title() const {
-    if (m_waiting == 0)
-        return QStringLiteral("Tus datos están guardados");
-    return QStringLiteral("Tienes %1 %2 internet")
-        .arg(m_waiting)
-        .arg(m_waiting == 1 ? QStringLiteral("venta esperando") : QStringLiteral("ventas esperando"));
+    const int waiting = m_count.waiting;
+    const int review = m_count.toReview;
+    if (waiting > 0)
+        return QStringLiteral("Tienes %1 %2 internet")
+            .arg(waiting)
+            .arg(waiting == 1 ? QStringLiteral("venta esperando") : QStringLiteral("ventas esperando"));
+    if (review > 0)
+        return QStringLiteral("Tienes %1 %2")
+            .arg(review)
+            .arg(review == 1 ? QStringLiteral("venta por revisar") : QStringLiteral("ventas por revisar"));
+    return QStringLiteral("Tus datos están guardados");
 }
 
 QString SyncStatusTile::subtitle() const {
-    if (m_waiting == 0)
+    const int waiting = m_count.waiting;
+    const int review = m_count.toReview;
+    if (waiting > 0)
+        return QStringLiteral("Se %1 cuando vuelva la conexión")
+            .arg(waiting == 1 ? QStringLiteral("enviará sola") : QStringLiteral("enviarán solas"));
+    if (review > 0)
+        return review == 1 ? QStringLiteral("No se pudo enviar: toca para revisarla")
+                           : QStringLiteral("No se pudieron enviar: toca para revisarlas");
+    if (!m_lastSync)
         return QStringLiteral("Todo guardado en la nube");
-    return QStringLiteral("Se %1 cuando vuelva la conexión")
-        .arg(m_waiting == 1 ? QStringLiteral("enviará sola") : QStringLiteral("enviarán solas"));
+    return QStringLiteral("Todo guardado en la nube · última vez: ") +
+           lastSyncWhen(*m_lastSync, appClock().now());
 }
 
 void SyncStatusTile::open() {
@@ -67,7 +79,7 @@ void SyncStatusTile::paintEvent(QPaintEvent* event) {
     FoldHeader::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool saved = m_waiting == 0;
+    const bool saved = allSaved();
     const QColor tone = saved ? AppColors::success() : AppColors::warning();
     // Drawn like the rows' tinted squares, in the tone of the state.
     const QRectF square(16, (height() - 32) / 2.0, 32, 32);

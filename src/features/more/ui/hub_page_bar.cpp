@@ -32,4 +32,8 @@ HubPageBar::HubPageBar(ProviderContainer& container, QString title, QWidget* par
     row->addWidget(new VrHeader(m_title), 1);
 }
 
+void HubPageBar::addAction(QWidget* action) {
+    layout()->addWidget(action);
+}
+
 } // namespace verallo
