@@ -5,8 +5,6 @@
 #include "features/products/data/products_providers.h"
 #include "features/sales/data/sales_outbox_kinds.h"
 
-#include <QPointer>
-
 namespace verallo {
 
 SyncScreenFlow::SyncScreenFlow(ProviderContainer& container, QObject* parent)
@@ -66,18 +64,18 @@ QCoro::Task<QString> SyncScreenFlow::syncNow() {
     const std::optional<Membership> membership = loadedMembership(m_container);
     if (!membership)
         co_return QString();
-    QPointer<SyncScreenFlow> self(this);
+    const auto alive = m_alive.watch();
     std::shared_ptr<SyncService> sync = m_container.read(syncServiceProvider);
     setSyncing(true);
     SyncReport report;
     try {
         report = co_await sync->run(membership->businessId(), true);
     } catch (...) {
-        if (self)
+        if (!alive.expired())
             setSyncing(false);
         throw;
     }
-    if (self)
+    if (!alive.expired())
         setSyncing(false);
     if (report.offline)
         co_return QStringLiteral("No hay internet ahora. Se enviará sola cuando vuelva.");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/alive_token.h"
 #include "core/database/records.h"
 #include "core/state/state.h"
 #include "features/data_status/data/outbox_rows.h"
@@ -44,6 +45,7 @@ private:
 
     ProviderContainer& m_container;
     bool m_syncing = false;
+    AliveToken m_alive;
 };
 
 } // namespace verallo

@@ -110,6 +110,10 @@ SyncScreen::SyncScreen(ProviderContainer& container, QWidget* parent)
     refresh();
 }
 
+SyncScreen::~SyncScreen() {
+    m_alive.end();
+}
+
 bool SyncScreen::showsEmptyState() const {
     return m_empty != nullptr;
 }
@@ -208,22 +212,22 @@ QCoro::Task<> SyncScreen::run(OutboxOp op, OutboxAction action) {
 }
 
 QCoro::Task<> SyncScreen::confirmDiscard(OutboxOp op) {
-    QPointer<SyncScreen> self(this);
+    const auto alive = m_alive.watch();
     const bool confirmed = co_await confirm(
         this, ConfirmSpec{QStringLiteral("¿Descartar esta venta?"),
                           QStringLiteral("No llegó al servidor. Si la descartas se pierde y no se puede "
                                          "recuperar."),
                           QStringLiteral("Cancelar"), QStringLiteral("Descartar"), true});
-    if (!self || !confirmed)
+    if (alive.expired() || !confirmed)
         co_return;
     co_await m_flow->discard(op.id);
 }
 
 QCoro::Task<> SyncScreen::syncNow() {
-    QPointer<SyncScreen> self(this);
+    const auto alive = m_alive.watch();
     const QString message = co_await m_flow->syncNow();
-    if (self && !message.isEmpty())
-        showMessage(self, message);
+    if (!alive.expired() && !message.isEmpty())
+        showMessage(this, message);
 }
 
 } // namespace verallo

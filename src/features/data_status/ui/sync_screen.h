@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "core/async/alive_token.h"
 #include "features/data_status/data/outbox_rows.h"
 
 #include <QWidget>
@@ -21,6 +22,7 @@ class SyncScreen : public QWidget {
     Q_OBJECT
 public:
     explicit SyncScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    ~SyncScreen() override;
 
     SyncScreenFlow* flow() const { return m_flow; }
     IconButton* syncNowButton() const { return m_syncNow; }
@@ -48,6 +50,8 @@ private:
     QWidget* m_empty = nullptr;
     std::optional<OutboxRows> m_built;
     OutboxRows m_shown;
+    // Ends before the children go: a dialog closed by their deletion resumes its caller at once.
+    AliveToken m_alive;
 };
 
 } // namespace verallo
