@@ -120,6 +120,9 @@ TEST(OutboxRows, ARowSaysItsTimeAttemptsAndErrorAndFailedOnesStandApart) {
                                             friendlyError(QStringLiteral("INSUFFICIENT_STOCK")));
     ASSERT_EQ(rows.setApart.size(), 1);
     EXPECT_EQ(rows.setApart[0].title, QStringLiteral("Inicio de turno · No se pudo enviar"));
+    // The discard is told as it is, not as a connection failure.
+    EXPECT_EQ(rows.setApart[0].subtitle,
+              QStringLiteral("17/12/2026 09:05\n1 intentos\nDescartada por el usuario"));
 }
 
 TEST(OutboxRows, OnlySalesTheSyncWillSendCountAsWaiting) {

@@ -2,9 +2,30 @@
 
 #include "app/errors/friendly_error.h"
 #include "core/sync/outbox_policy.h"
+#include "core/sync/sync_service.h"
 #include "features/data_status/data/outbox_texts.h"
+#include "features/sales/data/sales_repository.h"
 
 namespace verallo {
+
+namespace {
+
+// Undone before it was sent: sending it now would record what the user took back.
+bool isWithdrawn(const OutboxOp& op) {
+    return op.status == OutboxStatus::Failed &&
+           (op.lastError == kSaleWithdrawnReason || op.lastError == kCollectionWithdrawnReason);
+}
+
+// What the row says of its error: the reasons this device writes when the user takes a row out of the queue
+// are already plain words; a server's or the network's error gets its friendly text.
+QString shownError(const QString& error) {
+    if (error == SyncService::kDiscardedReason || error == kSaleWithdrawnReason ||
+        error == kCollectionWithdrawnReason)
+        return error;
+    return friendlyError(error);
+}
+
+} // namespace
 
 QString outboxActionLabel(OutboxAction action) {
     switch (action) {
@@ -21,6 +42,8 @@ QString outboxActionLabel(OutboxAction action) {
 }
 
 QList<OutboxAction> outboxActions(const OutboxOp& op, bool isAdmin) {
+    if (isWithdrawn(op))
+        return {};
     QList<OutboxAction> actions{OutboxAction::Retry};
     const bool conflict = op.status == OutboxStatus::Conflict;
     const QString error = op.lastError.value_or(QString());
@@ -40,7 +63,7 @@ OutboxRow outboxRow(const OutboxOp& op, bool isAdmin) {
     if (op.attempts > 0)
         lines << QString::number(op.attempts) + QStringLiteral(" intentos");
     if (op.lastError)
-        lines << friendlyError(*op.lastError);
+        lines << shownError(*op.lastError);
     return OutboxRow{
         op, outboxKindLabel(op.kind, op.payload) + QStringLiteral(" · ") + outboxStatusLabel(op.status),
         lines.join(QLatin1Char('\n')), outboxActions(op, isAdmin)};

@@ -13,9 +13,10 @@ enum class OutboxAction { Retry, ForceNegativeStock, UseCurrentPrices, Discard }
 // "Reintentar", "Registrar aceptando stock negativo", "Usar precios actuales", "Descartar".
 QString outboxActionLabel(OutboxAction action);
 
-// The menu of an operation, in this order: retry always; negative stock for an administrator's conflict on
-// INSUFFICIENT_STOCK; current prices for a sale's conflict on PRICE_CHANGED; discard only where it changes
-// something (pending and syncing rows wait for the sync, a failed one is already out of the queue).
+// The menu of an operation, in this order: retry, except on a row the user undid before it was sent; negative
+// stock for an administrator's conflict on INSUFFICIENT_STOCK; current prices for a sale's conflict on
+// PRICE_CHANGED; discard only where it changes something (pending and syncing rows wait for the sync, a
+// failed one is already out of the queue).
 QList<OutboxAction> outboxActions(const OutboxOp& op, bool isAdmin);
 
 // One line of the outbox screen.
@@ -24,7 +25,7 @@ struct OutboxRow {
     // The kind label, " · " and the status label.
     QString title;
     // The creation time ("dd/MM/yyyy HH:mm"), then "N intentos" once tried, then the friendly text of the
-    // stored error, one per line.
+    // stored error (a discard or undo reason as it stands), one per line.
     QString subtitle;
     QList<OutboxAction> actions;
 

@@ -61,6 +61,11 @@ QWidget* rowView(const OutboxRow& row, const std::function<void(QWidget* anchor)
     menu->setFixedSize(44, 44);
     QObject::connect(menu, &QToolButton::clicked, menu, [menu, onMenu] { onMenu(menu); });
     line->addWidget(menu, 0, Qt::AlignVCenter);
+    // Nothing to offer: the place stays, so rows keep one width.
+    menu->setVisible(!row.actions.isEmpty());
+    QSizePolicy keep = menu->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    menu->setSizePolicy(keep);
     return box;
 }
 
@@ -179,7 +184,7 @@ VrMenu* SyncScreen::openMenu(const QString& opId) {
         for (const OutboxRow& candidate : *list)
             if (candidate.op.id == opId)
                 row = candidate;
-    if (!rowWidget || !row)
+    if (!rowWidget || !row || row->actions.isEmpty())
         return nullptr;
     auto* menu = new VrMenu(window());
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -11,11 +11,28 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace verallo {
 
 namespace {
 
 constexpr VrIcon kChevron{0xE01A};
+
+constexpr VrIcon kReviewIcon{0xE08F};
+constexpr int kMinHeight = 68;
+constexpr int kPadding = 12;
+constexpr qreal kTextLeft = 60;
+constexpr qreal kTextRightGap = 40;
+
+QFont titleFont() {
+    return withWeight(appTextTheme().bodyLarge, 600).font;
+}
+
+QFont subtitleFont() {
+    return appTextTheme().bodySmall.font;
+}
 
 } // namespace
 
@@ -25,8 +42,26 @@ SyncStatusTile::SyncStatusTile(ProviderContainer& container, QWidget* parent)
       m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("syncStatusTile"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(sizeHint().height());
+    setFixedHeight(kMinHeight);
     refresh();
+}
+
+qreal SyncStatusTile::subtitleHeight(int width) const {
+    const qreal textWidth = std::max<qreal>(1, width - kTextLeft - kTextRightGap);
+    return QFontMetricsF(subtitleFont())
+        .boundingRect(QRectF(0, 0, textWidth, 10000), Qt::TextWordWrap, subtitle())
+        .height();
+}
+
+void SyncStatusTile::fitHeight() {
+    // The subtitle wraps rather than cut the time of the last sync off on a narrow page.
+    const qreal block = QFontMetricsF(titleFont()).height() + 2 + subtitleHeight(width());
+    setFixedHeight(std::max(kMinHeight, int(std::ceil(block)) + 2 * kPadding));
+}
+
+void SyncStatusTile::resizeEvent(QResizeEvent* event) {
+    FoldHeader::resizeEvent(event);
+    fitHeight();
 }
 
 void SyncStatusTile::refresh() {
@@ -35,6 +70,7 @@ void SyncStatusTile::refresh() {
     m_lastSync = m_watch.watch(lastSyncProvider).valueOrNull().value_or(std::nullopt);
     setAccessibleName(title());
     setAccessibleLabel(title() + QStringLiteral(". ") + subtitle());
+    fitHeight();
     update();
 }
 
@@ -72,7 +108,7 @@ void SyncStatusTile::open() {
 }
 
 QSize SyncStatusTile::sizeHint() const {
-    return {320, 68};
+    return {320, kMinHeight};
 }
 
 void SyncStatusTile::paintEvent(QPaintEvent* event) {
@@ -88,26 +124,23 @@ void SyncStatusTile::paintEvent(QPaintEvent* event) {
     painter.drawRoundedRect(square, 9, 9);
     painter.setPen(tone);
     painter.setFont(VrIcons::font(18));
-    painter.drawText(square, Qt::AlignCenter, (saved ? kSavedIcon : kWaitingIcon).text());
+    const VrIcon icon = saved ? kSavedIcon : m_count.waiting > 0 ? kWaitingIcon : kReviewIcon;
+    painter.drawText(square, Qt::AlignCenter, icon.text());
 
-    const qreal left = square.right() + 12;
-    const qreal right = width() - 40;
-    const auto text = appTextTheme();
-    const QFont titleFont = withWeight(text.bodyLarge, 600).font;
-    const QFont subtitleFont = text.bodySmall.font;
-    const QFontMetricsF titleMetrics(titleFont);
-    const QFontMetricsF subtitleMetrics(subtitleFont);
-    const qreal block = titleMetrics.height() + 2 + subtitleMetrics.height();
+    const qreal left = kTextLeft;
+    const qreal right = width() - kTextRightGap;
+    const QFontMetricsF titleMetrics(titleFont());
+    const qreal subtitleTall = subtitleHeight(width());
+    const qreal block = titleMetrics.height() + 2 + subtitleTall;
     const qreal top = (height() - block) / 2;
-    painter.setFont(titleFont);
+    painter.setFont(titleFont());
     painter.setPen(AppColors::label());
     painter.drawText(QRectF(left, top, right - left, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(title(), Qt::ElideRight, right - left));
-    painter.setFont(subtitleFont);
+    painter.setFont(subtitleFont());
     painter.setPen(AppColors::secondaryLabel());
-    painter.drawText(QRectF(left, top + titleMetrics.height() + 2, right - left, subtitleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     subtitleMetrics.elidedText(subtitle(), Qt::ElideRight, right - left));
+    painter.drawText(QRectF(left, top + titleMetrics.height() + 2, right - left, subtitleTall),
+                     Qt::AlignLeft | Qt::TextWordWrap, subtitle());
     painter.setFont(VrIcons::font(20));
     painter.drawText(QRectF(width() - 36, 0, 24, height()), Qt::AlignCenter, kChevron.text());
 }

@@ -35,9 +35,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    qreal subtitleHeight(int width) const;
+    void fitHeight();
 
     bool allSaved() const { return m_count.waiting == 0 && m_count.toReview == 0; }
 
