@@ -4,6 +4,7 @@
 #include "features/accessibility/accessibility_feature.h"
 #include "features/account/account_feature.h"
 #include "features/auth/auth_feature.h"
+#include "features/customers/customers_feature.h"
 #include "features/dashboard/dashboard_feature.h"
 #include "features/data_status/data_status_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
@@ -33,6 +34,7 @@ void registerFeatures() {
     registerExchangeRatesFeature(app);
     registerPaymentsFeature(app);
     registerSalesFeature(app);
+    registerCustomersFeature(app);
     registerDashboardFeature(app);
     registerDataStatusFeature(app);
     registerTeamFeature(app);
