@@ -78,13 +78,12 @@ SyncScreen::SyncScreen(ProviderContainer& container, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new HubPageBar(container, QStringLiteral("Sincronización"));
     m_syncNow = new IconButton(kSync, 24, QStringLiteral("Sincronizar ahora"));
     m_syncNow->setObjectName(QStringLiteral("syncNow"));
     m_syncNow->setFixedSize(48, 48);
     connect(m_syncNow, &QToolButton::clicked, this,
             [this] { fireAndForget(syncNow(), lcSync(), QStringLiteral("syncing from the outbox screen")); });
-    bar->addAction(m_syncNow);
+    auto* bar = new HubPageBar(container, QStringLiteral("Sincronización"), {m_syncNow});
     outer->addWidget(bar);
 
     auto* body = new QWidget;

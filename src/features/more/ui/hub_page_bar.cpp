@@ -33,8 +33,4 @@ HubPageBar::HubPageBar(ProviderContainer& container, QString title, std::vector<
     row->addWidget(new VrHeader(m_title, {}, std::move(actions)), 1);
 }
 
-void HubPageBar::addAction(QWidget* action) {
-    layout()->addWidget(action);
-}
-
 } // namespace verallo

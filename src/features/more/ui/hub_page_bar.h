@@ -18,8 +18,6 @@ public:
 
     QString title() const { return m_title; }
     IconButton* backButton() const { return m_back; }
-    // Puts `action` (an icon button) at the end of the bar.
-    void addAction(QWidget* action);
 
 private:
     QString m_title;
