@@ -2,7 +2,6 @@
 
 #include "app/messages/confirm_dialogs.h"
 #include "app/messages/message_bar.h"
-#include "app/state/intro_store.h"
 #include "app/theme/theme.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/grouped_section.h"
@@ -95,9 +94,7 @@ SyncScreen::SyncScreen(ProviderContainer& container, QWidget* parent)
         QStringLiteral("Cuando no hay internet, la app guarda tus ventas y las envía sola cuando vuelve la "
                        "conexión. Aquí ves las que aún no se han enviado."),
         QStringLiteral("sin-internet"));
-    keepInStore(intro, container.read(databaseProvider));
-    connect(intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+    bindScreenIntro(intro, container);
     auto* introBox = new QWidget;
     auto* introLayout = new QVBoxLayout(introBox);
     introLayout->setContentsMargins(0, 0, 0, 8);
