@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     verallo::seedDemoCatalogue(backend, shop, extraProducts);
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
+    verallo::seedDemoPurchases(backend, 4);
     verallo::installBarcodeProcedures(backend);
     verallo::installAccountProcedures(backend);
     verallo::installSetupProcedures(backend);

@@ -13,6 +13,32 @@ QString spanishMonthName(int month) {
     return QString::fromLatin1(names[month - 1]);
 }
 
+QString spanishShortMonth(int month) {
+    static const std::array<const char*, 12> names{"ene", "feb", "mar",  "abr", "may", "jun",
+                                                   "jul", "ago", "sept", "oct", "nov", "dic"};
+    if (month < 1 || month > 12)
+        return {};
+    return QString::fromLatin1(names[month - 1]);
+}
+
+QString shortDayMonthText(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1 %2").arg(date.day()).arg(spanishShortMonth(date.month()));
+}
+
+QString shortDateText(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return shortDayMonthText(date) + QLatin1Char(' ') + QString::number(date.year());
+}
+
+QString shortMonthYearText(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return spanishShortMonth(date.month()) + QLatin1Char(' ') + QString::number(date.year());
+}
+
 QString dayOfMonthText(const QDate& date) {
     if (!date.isValid())
         return {};
