@@ -1,5 +1,6 @@
 #include "support/backend/account_procedures.h"
 #include "support/backend/barcode_procedures.h"
+#include "support/backend/catalog_procedures.h"
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
     verallo::seedDemoPurchases(backend, 4);
+    verallo::installCatalogProcedures(backend);
     verallo::installBarcodeProcedures(backend);
     verallo::installAccountProcedures(backend);
     verallo::installSetupProcedures(backend);
