@@ -14,8 +14,6 @@
 #include <QLabel>
 #include <QPainter>
 
-#include <array>
-
 namespace verallo {
 
 QString offlineWhenPhrase(const QDateTime& savedAt, const QDateTime& now) {
@@ -25,7 +23,7 @@ QString offlineWhenPhrase(const QDateTime& savedAt, const QDateTime& now) {
         return QStringLiteral("a las ") + time;
     return QStringLiteral("el %1 de %2 a las %3")
         .arg(at.date().day())
-        .arg(spanishShortMonth(at.date().month()), time);
+        .arg(spanishShortMonthName(at.date().month()), time);
 }
 
 QString offlineBannerText(const std::optional<QDateTime>& savedAt, int pendingCount,

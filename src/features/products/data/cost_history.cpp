@@ -101,7 +101,7 @@ std::optional<Decimal> avgChangeVsPrevious(const QList<PeriodBucket>& buckets, i
 QString periodLabel(CostPeriod period, const QDate& start) {
     switch (period) {
     case CostPeriod::Week:
-        return QStringLiteral("Sem. ") + shortDayMonthText(start);
+        return QStringLiteral("Sem. ") + spanishShortDay(start);
     case CostPeriod::Month:
         return shortMonthYearText(start);
     case CostPeriod::Year:

@@ -209,7 +209,7 @@ QList<CostHistoryFlow::ChartBar> CostHistoryFlow::chartBars() const {
     QList<ChartBar> bars;
     for (int i = 0; i < newest.size(); ++i) {
         ChartBar bar;
-        bar.date = shortDayMonthText(newest[i].at.toLocalTime().date());
+        bar.date = spanishShortDay(newest[i].at.toLocalTime().date());
         bar.share = top > Decimal(0) ? std::clamp((newest[i].unitCostCup / top).toDouble(), 0.0, 1.0) : 0.0;
         bar.newest = i == newest.size() - 1;
         bars.append(bar);
