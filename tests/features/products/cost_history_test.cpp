@@ -215,16 +215,7 @@ TEST_F(CostHistoryFlowTest, ASellerAndAMissingConnectionGetTheirPlaceholders) {
     }
     backend.clearFaults();
 
-    for (Json& member : backend.table(QStringLiteral("business_members")))
-        member["role"] = "seller";
-    await(db->setValue(QStringLiteral("membership:") + net.client->auth().currentSession()->user.id,
-                       QString()));
-    container->invalidate(membershipProvider);
-    ASSERT_TRUE(runUntil([&] {
-        container->flush();
-        const auto state = container->read(membershipProvider);
-        return state.hasValue() && *state.valueOrNull() && !(*state.valueOrNull())->isAdmin();
-    }));
+    becomeSeller();
     const int before = backend.count("POST", rpcPath(QStringLiteral("product_cost_history")));
     CostHistoryFlow flow(*container, product, std::nullopt);
     await(flow.load());

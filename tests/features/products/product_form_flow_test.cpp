@@ -498,16 +498,7 @@ TEST_F(ProductFormFlowTest, AnAnswerForACodeNoLongerInTheFieldIsDropped) {
 }
 
 TEST_F(ProductFormFlowTest, ASellerLooksNothingUp) {
-    for (Json& member : backend.table(QStringLiteral("business_members")))
-        member["role"] = "seller";
-    await(db->setValue(QStringLiteral("membership:") + net.client->auth().currentSession()->user.id,
-                       QString()));
-    container->invalidate(membershipProvider);
-    ASSERT_TRUE(runUntil([&] {
-        container->flush();
-        const auto state = container->read(membershipProvider);
-        return state.hasValue() && *state.valueOrNull() && !(*state.valueOrNull())->isAdmin();
-    }));
+    becomeSeller();
     ProductFormFlow& form = open();
     form.setText(FormField::Sku, QStringLiteral("7501000000107"));
     await(form.lookup(QStringLiteral("7501000000107")));

@@ -15,6 +15,15 @@ constexpr VrIcon kBack{0xE5C4};
 } // namespace
 
 HubPageBar::HubPageBar(ProviderContainer& container, QString title, QWidget* parent)
+    : HubPageBar(
+          std::move(title),
+          [scope = &container] {
+              if (Router* router = scope->read(routerProvider))
+                  router->pop();
+          },
+          parent) {}
+
+HubPageBar::HubPageBar(QString title, std::function<void()> onBack, QWidget* parent)
     : QWidget(parent), m_title(std::move(title)), m_back(new IconButton(kBack, 24, QStringLiteral("Atrás"))) {
     setObjectName(QStringLiteral("hubPageBar"));
     setFixedHeight(60);
@@ -23,10 +32,9 @@ HubPageBar::HubPageBar(ProviderContainer& container, QString title, QWidget* par
     row->setSpacing(4);
     m_back->setObjectName(QStringLiteral("back"));
     m_back->setFixedSize(48, 48);
-    ProviderContainer* scope = &container;
-    connect(m_back, &QToolButton::clicked, this, [scope] {
-        if (Router* router = scope->read(routerProvider))
-            router->pop();
+    connect(m_back, &QToolButton::clicked, this, [onBack = std::move(onBack)] {
+        if (onBack)
+            onBack();
     });
     row->addWidget(m_back);
     row->addWidget(new VrHeader(m_title), 1);

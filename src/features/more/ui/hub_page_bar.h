@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace verallo {
 
 class IconButton;
@@ -11,7 +13,10 @@ class ProviderContainer;
 class HubPageBar : public QWidget {
     Q_OBJECT
 public:
+    // The arrow goes back through the router.
     HubPageBar(ProviderContainer& container, QString title, QWidget* parent = nullptr);
+    // The arrow calls `onBack`: for a page shown over another one rather than routed to.
+    HubPageBar(QString title, std::function<void()> onBack, QWidget* parent = nullptr);
 
     QString title() const { return m_title; }
     IconButton* backButton() const { return m_back; }

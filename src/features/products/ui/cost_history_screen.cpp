@@ -13,6 +13,7 @@
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
 #include "core/async/fire_and_forget.h"
+#include "features/more/ui/hub_page_bar.h"
 #include "features/products/data/products_log.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,6 @@ namespace verallo {
 namespace {
 
 constexpr int kColumnWidth = 640;
-constexpr VrIcon kBack{0xe5c4};
 constexpr VrIcon kHistory{0xe889};
 constexpr VrIcon kRise{0xe5d8};
 constexpr VrIcon kFall{0xe5db};
@@ -164,21 +164,8 @@ CostHistoryScreen::CostHistoryScreen(ProviderContainer& container, QString produ
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new QWidget;
-    bar->setFixedHeight(60);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 6, 16, 6);
-    barRow->setSpacing(4);
-    m_back = new IconButton(kBack, 24, QStringLiteral("Atrás"));
-    m_back->setObjectName(QStringLiteral("back"));
-    m_back->setFixedSize(48, 48);
-    connect(m_back, &QToolButton::clicked, this, [onBack = std::move(onBack)] {
-        if (onBack)
-            onBack();
-    });
-    barRow->addWidget(m_back);
-    barRow->addWidget(new TextBlock(m_flow->title(), soraStyle(appTextTheme().titleLarge, 20, -0.3, 650), 1),
-                      1, Qt::AlignVCenter);
+    auto* bar = new HubPageBar(m_flow->title(), std::move(onBack));
+    m_back = bar->backButton();
     outer->addWidget(bar);
     m_bodyHolder = new QVBoxLayout;
     m_bodyHolder->setContentsMargins(0, 0, 0, 0);
