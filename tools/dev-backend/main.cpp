@@ -1,6 +1,7 @@
 #include "support/backend/account_procedures.h"
 #include "support/backend/barcode_procedures.h"
 #include "support/backend/catalog_procedures.h"
+#include "support/backend/customer_procedures.h"
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
     verallo::seedDemoPurchases(backend, 4);
     verallo::installCatalogProcedures(backend);
     verallo::installBarcodeProcedures(backend);
+    verallo::installCustomerProcedures(backend);
+    verallo::seedDemoCustomers(backend, shop);
     verallo::installAccountProcedures(backend);
     verallo::installSetupProcedures(backend);
     verallo::installPaymentProcedures(backend);

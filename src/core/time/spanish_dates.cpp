@@ -52,13 +52,13 @@ QString spanishShortDay(const QDate& date) {
     return QString::number(date.day()) + QLatin1Char(' ') + spanishShortMonthName(date.month());
 }
 
-QString shortDateText(const QDate& date) {
+QString spanishShortDate(const QDate& date) {
     if (!date.isValid())
         return {};
     return spanishShortDay(date) + QLatin1Char(' ') + QString::number(date.year());
 }
 
-QString shortMonthYearText(const QDate& date) {
+QString spanishShortMonthYear(const QDate& date) {
     if (!date.isValid())
         return {};
     return spanishShortMonthName(date.month()) + QLatin1Char(' ') + QString::number(date.year());

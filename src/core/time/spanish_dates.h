@@ -22,8 +22,8 @@ QString spanishLongDay(const QDate& date);
 // "3 nov": the pattern "d MMM".
 QString spanishShortDay(const QDate& date);
 // "3 nov 2026": the pattern "d MMM yyyy".
-QString shortDateText(const QDate& date);
+QString spanishShortDate(const QDate& date);
 // "nov 2026": the pattern "MMM yyyy".
-QString shortMonthYearText(const QDate& date);
+QString spanishShortMonthYear(const QDate& date);
 
 } // namespace verallo

@@ -19,9 +19,9 @@ TEST(SpanishDatesTest, DaysAreWrittenAsTheSpanishLocaleWritesThem) {
         EXPECT_EQ(spanishLongDay(c.date), QString::fromUtf8(c.longDay));
         EXPECT_EQ(spanishShortDay(c.date), QString::fromUtf8(c.shortDay));
     }
-    EXPECT_EQ(shortDateText(QDate(2026, 9, 2)), "2 sept 2026");
-    EXPECT_EQ(shortMonthYearText(QDate(2027, 2, 5)), "feb 2027");
-    EXPECT_EQ(shortDateText(QDate()), QString());
+    EXPECT_EQ(spanishShortDate(QDate(2026, 9, 30)), QStringLiteral("30 sept 2026"));
+    EXPECT_EQ(spanishShortDate(QDate()), QString());
+    EXPECT_EQ(spanishShortMonthYear(QDate(2027, 2, 5)), "feb 2027");
     EXPECT_EQ(spanishMonthName(13), QString());
     EXPECT_EQ(spanishWeekdayName(0), QString());
 }

@@ -14,16 +14,18 @@ constexpr VrIcon kBack{0xE5C4};
 
 } // namespace
 
-HubPageBar::HubPageBar(ProviderContainer& container, QString title, QWidget* parent)
+HubPageBar::HubPageBar(ProviderContainer& container, QString title, std::vector<QWidget*> actions,
+                       QWidget* parent)
     : HubPageBar(
           std::move(title),
           [scope = &container] {
               if (Router* router = scope->read(routerProvider))
                   router->pop();
           },
-          parent) {}
+          std::move(actions), parent) {}
 
-HubPageBar::HubPageBar(QString title, std::function<void()> onBack, QWidget* parent)
+HubPageBar::HubPageBar(QString title, std::function<void()> onBack, std::vector<QWidget*> actions,
+                       QWidget* parent)
     : QWidget(parent), m_title(std::move(title)), m_back(new IconButton(kBack, 24, QStringLiteral("Atrás"))) {
     setObjectName(QStringLiteral("hubPageBar"));
     setFixedHeight(60);
@@ -37,7 +39,7 @@ HubPageBar::HubPageBar(QString title, std::function<void()> onBack, QWidget* par
             onBack();
     });
     row->addWidget(m_back);
-    row->addWidget(new VrHeader(m_title), 1);
+    row->addWidget(new VrHeader(m_title, {}, std::move(actions)), 1);
 }
 
 } // namespace verallo

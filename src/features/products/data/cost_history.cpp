@@ -103,7 +103,7 @@ QString periodLabel(CostPeriod period, const QDate& start) {
     case CostPeriod::Week:
         return QStringLiteral("Sem. ") + spanishShortDay(start);
     case CostPeriod::Month:
-        return shortMonthYearText(start);
+        return spanishShortMonthYear(start);
     case CostPeriod::Year:
         return QString::number(start.year());
     }

@@ -222,7 +222,7 @@ QList<CostHistoryFlow::PurchaseCard> CostHistoryFlow::purchaseCards() const {
     for (const CostEntry& entry : m_entries) {
         PurchaseCard card;
         card.title = costPaidText(entry);
-        card.subtitle = shortDateText(entry.at.toLocalTime().date()) + QStringLiteral(" · ") +
+        card.subtitle = spanishShortDate(entry.at.toLocalTime().date()) + QStringLiteral(" · ") +
                         Money::qty(entry.quantity) + QStringLiteral(" uds. · ") + sourceLabel(entry);
         if (entry.pctChangeVsPrevious && !entry.pctChangeVsPrevious->isZero()) {
             card.change = costChangeText(*entry.pctChangeVsPrevious);

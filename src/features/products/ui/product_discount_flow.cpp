@@ -111,7 +111,7 @@ std::optional<QString> ProductDiscountFlow::valueError() const {
 QString ProductDiscountFlow::lastDayText() const {
     if (!m_lastDay)
         return QStringLiteral("Sin fecha de fin");
-    return QStringLiteral("Hasta el ") + shortDateText(*m_lastDay);
+    return QStringLiteral("Hasta el ") + spanishShortDate(*m_lastDay);
 }
 
 QString ProductDiscountFlow::lastDayAction() const {
@@ -121,7 +121,7 @@ QString ProductDiscountFlow::lastDayAction() const {
 QString ProductDiscountFlow::expiryWarning() const {
     if (!isExpired())
         return {};
-    return QStringLiteral("Este descuento terminó el ") + shortDateText(*m_saved->endsOn) +
+    return QStringLiteral("Este descuento terminó el ") + spanishShortDate(*m_saved->endsOn) +
            QStringLiteral(" y ya no se aplica.");
 }
 
