@@ -1,5 +1,6 @@
 #include "support/backend/account_procedures.h"
 #include "support/backend/barcode_procedures.h"
+#include "support/backend/catalog_procedures.h"
 #include "support/backend/customer_procedures.h"
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/demo_shop.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
             business["settings"]["require_shift"] = true;
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
+    verallo::seedDemoPurchases(backend, 4);
+    verallo::installCatalogProcedures(backend);
     verallo::installBarcodeProcedures(backend);
     verallo::installCustomerProcedures(backend);
     verallo::seedDemoCustomers(backend, shop);
