@@ -128,6 +128,11 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     // The loading page stays until the session is settled: a forgotten session must not show its screens.
     m_container.notifier(routeHoldProvider).hold();
 
+    // The theme, its fonts and the text scale of the window's size are installed before the router builds
+    // the first screen: a widget built earlier keeps the toolkit's default font.
+    resize(1280, 800);
+    rebuild();
+
     m_column = new QWidget(this);
     m_column->setObjectName(QStringLiteral("appColumn"));
     auto* columnLayout = new QVBoxLayout(m_column);
@@ -190,8 +195,6 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     }
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &VeralloApp::setApplicationState);
-    resize(1280, 800);
-    rebuild();
 }
 
 VeralloApp::~VeralloApp() {
