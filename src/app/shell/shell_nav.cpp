@@ -2,6 +2,7 @@
 
 #include "app/theme/theme_changes.h"
 
+#include "app/theme/focus_ring.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/ui/easing.h"
@@ -11,6 +12,7 @@
 #include "app/ui/verallo_mark_painter.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +23,22 @@ namespace verallo {
 namespace {
 
 constexpr VrIcon kKeyboardIcon{0xE312};
+
+// Reached with Tab (a click leaves the focus where it is) and pressed with Space or Enter; every other key
+// goes on to the shell, whose shortcuts work from here too.
+void takeKeyboard(QWidget* widget) {
+    widget->setFocusPolicy(Qt::TabFocus);
+}
+
+bool pressedByKey(QKeyEvent* event, AccessibleNode& node) {
+    if (!isPressKey(*event)) {
+        event->ignore();
+        return false;
+    }
+    event->accept();
+    node.accessibleNodePress();
+    return true;
+}
 
 QString tourId(int item) {
     return QStringLiteral("nav.%1").arg(item);
@@ -59,6 +77,7 @@ public:
         : QWidget(parent), m_onPressed(std::move(onPressed)) {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        takeKeyboard(this);
         installKitAccessibility();
     }
 
@@ -90,7 +109,10 @@ protected:
         const QRectF text(icon.right() + 8, 0, box.width() - icon.right() - 8 - 12, box.height());
         painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                          painter.fontMetrics().elidedText(label(), Qt::ElideRight, int(text.width())));
+        if (hasFocus())
+            paintFocusRing(painter, box, {20, 20, 20, 20});
     }
+    void keyPressEvent(QKeyEvent* event) override { pressedByKey(event, *this); }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             accessibleNodePress();
@@ -110,6 +132,7 @@ SideNavRow::SideNavRow(int item, std::function<void(int)> onSelect, QWidget* par
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    takeKeyboard(this);
     installKitAccessibility();
     m_barAnimation.setStartValue(0.0);
     m_barAnimation.setEndValue(1.0);
@@ -148,6 +171,10 @@ bool SideNavRow::accessibleNodePress() {
 
 void SideNavRow::mousePressEvent(QMouseEvent* event) {
     event->accept();
+}
+
+void SideNavRow::keyPressEvent(QKeyEvent* event) {
+    pressedByKey(event, *this);
 }
 
 void SideNavRow::mouseReleaseEvent(QMouseEvent* event) {
@@ -198,6 +225,8 @@ void SideNavRow::paintEvent(QPaintEvent*) {
     painter.setPen(m_selected ? AppColors::accent() : AppColors::label());
     painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(tab.label, Qt::ElideRight, int(label.width())));
+    if (hasFocus())
+        paintFocusRing(painter, box, {12, 12, 12, 12});
 }
 
 // --- SideNav
@@ -268,6 +297,7 @@ NavItem::NavItem(int item, std::function<void(int)> onSelect, QWidget* parent)
     : QWidget(parent), m_item(item), m_onSelect(std::move(onSelect)) {
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
+    takeKeyboard(this);
     installKitAccessibility();
     m_animation.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -323,6 +353,10 @@ void NavItem::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void NavItem::keyPressEvent(QKeyEvent* event) {
+    pressedByKey(event, *this);
+}
+
 void NavItem::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         accessibleNodePress();
@@ -348,6 +382,10 @@ void NavItem::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QRectF(2, top + 26, box.width() - 4, labelHeight), Qt::AlignCenter, tab.label);
+    if (hasFocus()) {
+        const QRectF pillBox(2, (box.height() - kPillHeight) / 2, box.width() - 4, kPillHeight);
+        paintFocusRing(painter, pillBox, {18, 18, 18, 18});
+    }
 }
 
 // --- AppNavigationBar

@@ -14,7 +14,7 @@ namespace verallo {
 class WedgesView;
 
 // One destination of the side bar: a rounded row with a growing selection bar, icon, label and its
-// "Ctrl n" hint.
+// "Ctrl n" hint. Reached with Tab and pressed with Space or Enter, with the kit's focus ring.
 class SideNavRow : public QWidget, public AccessibleNode {
     Q_OBJECT
 public:
@@ -44,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int m_item;
@@ -80,7 +81,8 @@ private:
     int m_selected = -1;
 };
 
-// One destination of the bottom bar: icon and label over a pill that widens when selected.
+// One destination of the bottom bar: icon and label over a pill that widens when selected. Reached with Tab
+// and pressed with Space or Enter, with the kit's focus ring.
 class NavItem : public QWidget, public AccessibleNode {
     Q_OBJECT
 public:
@@ -110,6 +112,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int m_item;

@@ -1,6 +1,7 @@
 #include "app/ui/icon_button.h"
 
 #include "app/theme/app_colors.h"
+#include "app/theme/focus_ring.h"
 
 #include <QPainter>
 
@@ -24,13 +25,8 @@ void IconButton::paintEvent(QPaintEvent*) {
         const qreal side = std::min(width(), height()) - 8;
         painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
     }
-    if (hasFocus()) {
-        // Where the keyboard is: a ring in the accent.
-        painter.setPen(QPen(AppColors::accent(), 2));
-        painter.setBrush(Qt::NoBrush);
-        const qreal side = std::min(width(), height()) - 6;
-        painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
-    }
+    if (hasFocus())
+        paintFocusCircle(painter, QRectF(rect()).adjusted(2, 2, -2, -2));
     painter.setPen(AppColors::secondaryLabel());
     painter.setFont(VrIcons::font(m_iconSize));
     painter.drawText(QRectF(rect()), Qt::AlignCenter, m_icon.text());

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -95,8 +96,10 @@ private:
 } // namespace
 
 SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDismissible)
-    : QWidget(dialogHostFor(context)), m_host(dialogHostFor(context)),
+    : QWidget(dialogHostFor(context)), m_host(dialogHostFor(context)), m_context(context),
       m_barrierDismissible(barrierDismissible) {
+    if (m_host)
+        m_focusBefore = m_host->window()->focusWidget();
     installKitAccessibility();
     m_barrier = new ModalBarrier(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -110,6 +113,9 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
         layout->addWidget(built);
         m_effect = new SoftDialogContentEffect(this, m_content);
         m_content->setGraphicsEffect(m_effect);
+        // Enter presses a focused stock button too, as it does a key button.
+        for (auto* button : m_content->findChildren<QPushButton*>())
+            button->setAutoDefault(true);
     }
     if (m_host)
         m_host->installEventFilter(this);
@@ -124,10 +130,12 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
     place();
     show();
     raise();
-    if (m_content)
-        m_content->setFocus(Qt::PopupFocusReason);
-    else
+    // A control the builder focused keeps it; otherwise the content takes it, so that Tab starts inside.
+    QWidget* focused = window()->focusWidget();
+    if (!m_content)
         setFocus(Qt::PopupFocusReason);
+    else if (!focused || !m_content->isAncestorOf(focused))
+        m_content->setFocus(Qt::PopupFocusReason);
     const int ms = motionDur(kTransitionMs);
     if (ms <= 0) {
         setProgress(1);
@@ -140,6 +148,8 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
 SoftDialog::~SoftDialog() {
     if (m_content)
         m_content->setGraphicsEffect(nullptr);
+    if (!m_closing)
+        returnFocus();
     m_result.complete(QVariant());
 }
 
@@ -155,6 +165,7 @@ void SoftDialog::pop(const QVariant& value) {
     if (m_closing)
         return;
     m_closing = true;
+    returnFocus();
     emit closed(value);
     m_result.complete(value);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -198,6 +209,49 @@ void SoftDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool SoftDialog::focusNextPrevChild(bool next) {
+    // Round the content's own controls only: the screen behind the barrier is out of reach.
+    QList<QWidget*> stops;
+    if (m_content && !m_closing) {
+        for (QWidget* w = m_content->nextInFocusChain(); w && w != m_content; w = w->nextInFocusChain()) {
+            if (m_content->isAncestorOf(w) && w->isVisibleTo(m_content) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                stops.append(w);
+        }
+    }
+    if (stops.isEmpty())
+        return true;
+    const qsizetype at = stops.indexOf(window()->focusWidget());
+    qsizetype target = 0;
+    if (at < 0)
+        target = next ? 0 : stops.size() - 1;
+    else
+        target = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void SoftDialog::returnFocus() {
+    QWidget* focused = window()->focusWidget();
+    // Only a focus still inside the dialog goes back; one the closing moved elsewhere stays there.
+    if (focused && focused != this && !isAncestorOf(focused))
+        return;
+    QWidget* target = m_focusBefore;
+    if (!target || !target->isVisible() || !target->isEnabled() || isAncestorOf(target)) {
+        // The control that had it is gone: the nearest ancestor of the opener that takes the focus.
+        target = nullptr;
+        for (QWidget* w = m_context; w && !w->isWindow(); w = w->parentWidget())
+            if (w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && !isAncestorOf(w)) {
+                target = w;
+                break;
+            }
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+    else if (focused)
+        focused->clearFocus();
 }
 
 bool SoftDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -14,6 +14,7 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_intro.h"
 #include "app/ui/verallo_mark_painter.h"
+#include "app/ui/vertical_scroll.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
 #include "features/auth/ui/auth_messages.h"
@@ -187,20 +188,13 @@ LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions option
     m_wedges = new WedgesView(WedgesPainter{AppColors::background(), 0.55}, m_formArea);
     auto* formLayout = new QVBoxLayout(m_formArea);
     formLayout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    formLayout->addWidget(m_scroll);
-    row->addWidget(m_formArea, kFormFlex);
-
     m_column = new QWidget;
-    m_column->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(m_column);
     column->setSpacing(14);
-    m_scroll->setWidget(m_column);
+    m_scroll = verticalScroll(m_column);
+    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
+    formLayout->addWidget(m_scroll);
+    row->addWidget(m_formArea, kFormFlex);
 
     // 1. The brand mark over its dots.
     auto* markBox = new QWidget;
