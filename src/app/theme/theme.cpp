@@ -198,6 +198,18 @@ QString styleSheetFor(const AppTheme& theme) {
     sheet += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus,"
                             " QDoubleSpinBox:focus, QComboBox:focus { border: 1.5px solid %1; }\n")
                  .arg(accent);
+    // A field whose form shows an error at it (LabeledField).
+    sheet += QStringLiteral("QLineEdit[fieldError=\"true\"], QPlainTextEdit[fieldError=\"true\"],"
+                            " QTextEdit[fieldError=\"true\"] { border: 1.5px solid %1; }\n")
+                 .arg(css(AppColors::danger()));
+    // Stock drop-downs: no sunken button of the platform inside the rounded field.
+    sheet += QStringLiteral("QComboBox::drop-down { border: none; width: 32px; }\n");
+    // Pop-up lists of drop-downs: a card with a hairline edge; rows are drawn by their delegate.
+    sheet +=
+        QStringLiteral("QComboBoxPrivateContainer { background: %1; border: 1px solid %2; padding: 0; }\n"
+                       "QComboBox QAbstractItemView { background: %1; color: %3; border: none; padding: 4px;"
+                       " outline: none; selection-background-color: %4; selection-color: %3; }\n")
+            .arg(card, separator, label, css(withOpacity(AppColors::accent(), 0.12)));
     // Check boxes and switches are drawn by the style; progress bars here.
     sheet += QStringLiteral(
                  "QProgressBar { background: %1; border: none; border-radius: 2px; max-height: 4px;"

@@ -65,21 +65,6 @@ KeyButton* textButton(const QString& label) {
     return new KeyButton({.label = label, .variant = KeyVariant::Quiet, .compact = true});
 }
 
-QLabel* authErrorLabel() {
-    TextStyle style = appTextTheme().bodyMedium;
-    style.color = AppColors::danger();
-    auto* label = plainLabel(QString(), style);
-    label->setObjectName(QStringLiteral("authError"));
-    label->hide();
-    return label;
-}
-
-void setAuthError(QLabel* label, const QString& text) {
-    setTextColor(label, AppColors::danger());
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
-}
-
 QLineEdit* passwordField(const QString& accessibleName) {
     auto* field = new QLineEdit;
     field->setEchoMode(QLineEdit::Password);
@@ -95,21 +80,6 @@ QLineEdit* passwordField(const QString& accessibleName) {
                                   : QStringLiteral("Mostrar contraseña"));
     });
     return field;
-}
-
-QWidget* labeledField(const QString& caption, QLineEdit* field) {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    TextStyle style = appTextTheme().labelMedium;
-    style.color = AppColors::secondaryLabel();
-    column->addWidget(plainLabel(caption, style));
-    if (field->accessibleName().isEmpty())
-        field->setAccessibleName(caption);
-    field->setMinimumHeight(44);
-    column->addWidget(field);
-    return box;
 }
 
 } // namespace verallo

@@ -9,6 +9,7 @@
 #include "app/ui/dot_grid.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
+#include "app/ui/labeled_field.h"
 #include "app/ui/ornaments.h"
 #include "app/ui/shake.h"
 #include "app/ui/soft_dialog.h"
@@ -190,7 +191,8 @@ LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions option
     formLayout->setContentsMargins(0, 0, 0, 0);
     m_column = new QWidget;
     auto* column = new QVBoxLayout(m_column);
-    column->setSpacing(14);
+    // Tight enough that the sign-in form, an error included, fits a 1280 × 800 window whole.
+    column->setSpacing(10);
     m_scroll = verticalScroll(m_column);
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
     formLayout->addWidget(m_scroll);
@@ -198,10 +200,10 @@ LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions option
 
     // 1. The brand mark over its dots.
     auto* markBox = new QWidget;
-    markBox->setFixedHeight(120);
+    markBox->setFixedHeight(104);
     auto* dots = new DotGrid(14, 0.07, true, markBox);
     auto* markLayout = new QVBoxLayout(markBox);
-    markLayout->setContentsMargins(0, 12, 0, 12);
+    markLayout->setContentsMargins(0, 4, 0, 4);
     markLayout->addWidget(new VeralloIntroMark(96), 0, Qt::AlignCenter);
     dots->lower();
     class DotsFollower : public QObject {
@@ -288,15 +290,19 @@ LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions option
     fields->setSpacing(12);
     m_emailField = new QLineEdit;
     m_emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    fields->addWidget(labeledField(QStringLiteral("Correo"), m_emailField));
+    m_emailBox = new LabeledField(QStringLiteral("Correo"), m_emailField);
+    fields->addWidget(m_emailBox);
     m_passwordField = verallo::passwordField(QStringLiteral("Contraseña"));
-    fields->addWidget(labeledField(QStringLiteral("Contraseña"), m_passwordField));
+    m_passwordBox = new LabeledField(QStringLiteral("Contraseña"), m_passwordField);
+    fields->addWidget(m_passwordBox);
     connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { submit(); });
+    connect(m_emailField, &QLineEdit::textEdited, m_flow, &SignInFlow::emailEdited);
+    connect(m_passwordField, &QLineEdit::textEdited, m_flow, &SignInFlow::passwordEdited);
     m_fieldsShake = new Shake(fieldBox);
     column->addWidget(m_fieldsShake);
 
-    // 7, 8. The error and the help card.
-    m_errorLabel = authErrorLabel();
+    // 7, 8. An error of no one field, and the help card.
+    m_errorLabel = formErrorLabel();
     column->addWidget(m_errorLabel);
     m_helpCard = new PasswordHelpCard(
         false, false, false, [this] { google(); }, [this] { openRecover(); });
@@ -324,9 +330,13 @@ LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions option
     m_adultBox = checkBox(QStringLiteral("Tengo 18 años o más"), boxRow);
     connect(m_adultBox, &QCheckBox::toggled, m_flow, &SignInFlow::setAdult);
     boxes->addWidget(boxRow);
+    m_adultError = formErrorLabel();
+    boxes->addWidget(m_adultError);
     m_termsBox = checkBox(QStringLiteral("Acepto los Términos y la Política de privacidad"), boxRow);
     connect(m_termsBox, &QCheckBox::toggled, m_flow, &SignInFlow::setAcceptedTerms);
     boxes->addWidget(boxRow);
+    m_termsError = formErrorLabel();
+    boxes->addWidget(m_termsError);
     auto* legal =
         new KeyButton({.label = QStringLiteral("Leer Términos y Privacidad"),
                        .onPressed =
@@ -345,15 +355,19 @@ LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions option
     // 11 to 15. The buttons.
     m_mainButton = new KeyButton({.label = QString(), .expand = true});
     column->addWidget(m_mainButton);
+    // The text buttons stack without gaps: each is a full tap target already.
+    auto* textButtons = new QVBoxLayout;
+    textButtons->setSpacing(0);
     m_forgotButton = textButton(QStringLiteral("¿Olvidaste tu contraseña?"));
-    column->addWidget(m_forgotButton, 0, Qt::AlignHCenter);
+    textButtons->addWidget(m_forgotButton, 0, Qt::AlignHCenter);
     m_codeButton = textButton(QStringLiteral("Tengo un código de invitación"));
-    column->addWidget(m_codeButton, 0, Qt::AlignHCenter);
+    textButtons->addWidget(m_codeButton, 0, Qt::AlignHCenter);
     m_switchButton = textButton(QString());
-    column->addWidget(m_switchButton, 0, Qt::AlignHCenter);
+    textButtons->addWidget(m_switchButton, 0, Qt::AlignHCenter);
     m_updatesButton = textButton(QStringLiteral("Buscar actualizaciones"));
     m_updatesButton->setOnPressed([this] { checkNowSharing(this, m_flow->database()); });
-    column->addWidget(m_updatesButton, 0, Qt::AlignHCenter);
+    textButtons->addWidget(m_updatesButton, 0, Qt::AlignHCenter);
+    column->addLayout(textButtons);
     column->addStretch();
 
     refresh();
@@ -426,7 +440,14 @@ void LoginScreen::refresh() {
     m_googleButton->setOnPressed([this] { google(); });
     m_passwordField->setPlaceholderText(signUp ? QStringLiteral("Mínimo 8 caracteres") : QString());
     m_fieldsShake->setTrigger(flow.shakeCount());
-    setAuthError(m_errorLabel, flow.error().value_or(QString()));
+    const QString error = flow.error().value_or(QString());
+    const SignInField at = flow.errorField();
+    const auto errorAt = [&](SignInField field) { return at == field ? error : QString(); };
+    m_emailBox->setError(errorAt(SignInField::Email));
+    m_passwordBox->setError(errorAt(SignInField::Password));
+    setFormError(m_adultError, errorAt(SignInField::Adult));
+    setFormError(m_termsError, errorAt(SignInField::Terms));
+    setFormError(m_errorLabel, errorAt(SignInField::None));
     m_helpCard->setVisible(flow.showsHelp());
     if (flow.showsHelp())
         m_helpCard->setState(flow.rejectedCode() == QStringLiteral("password_invalidated"), withGoogle, busy);

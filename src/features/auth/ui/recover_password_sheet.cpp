@@ -4,6 +4,7 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/ui/key_button.h"
+#include "app/ui/labeled_field.h"
 #include "app/ui/shake.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
@@ -48,7 +49,7 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     fields->setSpacing(12);
     m_email = new QLineEdit(initialEmail);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    fields->addWidget(labeledField(QStringLiteral("Correo"), m_email));
+    fields->addWidget(new LabeledField(QStringLiteral("Correo"), m_email));
     m_codeBox = new QWidget;
     auto* codeColumn = new QVBoxLayout(m_codeBox);
     codeColumn->setContentsMargins(0, 0, 0, 0);
@@ -56,12 +57,12 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     m_code = new QLineEdit;
     m_code->setMaxLength(kCodeMaxLength);
     m_code->setInputMethodHints(Qt::ImhDigitsOnly);
-    codeColumn->addWidget(labeledField(QStringLiteral("Código del correo"), m_code));
+    codeColumn->addWidget(new LabeledField(QStringLiteral("Código del correo"), m_code));
     m_password = verallo::passwordField(QStringLiteral("Contraseña nueva"));
     m_password->setPlaceholderText(QStringLiteral("Mínimo 8 caracteres"));
-    codeColumn->addWidget(labeledField(QStringLiteral("Contraseña nueva"), m_password));
+    codeColumn->addWidget(new LabeledField(QStringLiteral("Contraseña nueva"), m_password));
     m_repeat = verallo::passwordField(QStringLiteral("Repite la contraseña nueva"));
-    codeColumn->addWidget(labeledField(QStringLiteral("Repite la contraseña nueva"), m_repeat));
+    codeColumn->addWidget(new LabeledField(QStringLiteral("Repite la contraseña nueva"), m_repeat));
     connect(m_repeat, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy)
             reset();
@@ -69,7 +70,7 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     fields->addWidget(m_codeBox);
     m_fieldsShake = new Shake(fieldBox);
     column->addWidget(m_fieldsShake);
-    m_errorLabel = authErrorLabel();
+    m_errorLabel = formErrorLabel();
     column->addWidget(m_errorLabel);
 
     m_askPage = new QWidget;
@@ -304,7 +305,7 @@ void RecoverPasswordSheet::refresh() {
     m_fieldsShake->setVisible(current != Step::Done);
     m_email->setEnabled(current == Step::AskCode);
     m_codeBox->setVisible(current == Step::Reset);
-    setAuthError(m_errorLabel, current == Step::Done ? QString() : m_error.value_or(QString()));
+    setFormError(m_errorLabel, current == Step::Done ? QString() : m_error.value_or(QString()));
     m_askPage->setVisible(current == Step::AskCode);
     m_resetPage->setVisible(current == Step::Reset);
     m_donePage->setVisible(current == Step::Done);

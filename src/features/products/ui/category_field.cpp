@@ -4,7 +4,9 @@
 #include "app/messages/message_bar.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
+#include "app/ui/combo_field.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/labeled_field.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "core/async/shared_future.h"
@@ -67,17 +69,12 @@ QWidget* buildCreateDialog(SoftDialog& dialog) {
 CategoryField::CategoryField(ProviderContainer& container, std::optional<QString> currentId,
                              std::function<void(const std::optional<QString>&)> onChanged, QWidget* parent)
     : QWidget(parent), m_watch(container, this, [this] { rebuild(); }), m_currentId(std::move(currentId)),
-      m_onChanged(std::move(onChanged)), m_combo(new QComboBox) {
+      m_onChanged(std::move(onChanged)), m_combo(new ComboField) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    TextStyle labelStyle = appTextTheme().labelMedium;
-    labelStyle.color = AppColors::secondaryLabel();
-    column->addWidget(new TextBlock(QStringLiteral("Categoría"), labelStyle));
     m_combo->setObjectName(QStringLiteral("category"));
-    m_combo->setAccessibleName(QStringLiteral("Categoría"));
     m_combo->setPlaceholderText(QStringLiteral("Elige una o crea una nueva"));
-    column->addWidget(m_combo);
+    column->addWidget(new LabeledField(QStringLiteral("Categoría"), m_combo));
     connect(m_combo, &QComboBox::activated, this, [this](int index) { choose(index); });
     rebuild();
 }
