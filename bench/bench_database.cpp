@@ -5,6 +5,7 @@
 #include "bench_support.h"
 #include "core/database/app_database.h"
 #include "core/database/schema.h"
+#include "features/products/data/product_mirror.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -76,10 +77,10 @@ public:
     LayerSide(const QString& path, const std::vector<ProductRow>& rows) : m_db(path) {
         await(m_db.getValue(QStringLiteral("warm-up"))); // opening and schema creation are not timed
         for (int start = 0; start < productCount; start += pageSize) {
-            QList<LocalProductsCompanion> page;
+            QList<LocalProductChanges> page;
             for (int i = start; i < start + pageSize; ++i) {
                 const auto& r = rows[size_t(i)];
-                page.push_back(LocalProductsCompanion::insert(
+                page.push_back(LocalProductChanges::insert(
                     QString::fromStdString(r.id), QStringLiteral("biz-1"), QString::fromStdString(r.name),
                     QStringLiteral("u"), false, Decimal::parse(r.price), Decimal::parse(r.stock), Decimal(2),
                     true, updated, QString::fromStdString(r.sku), QStringLiteral("cat-1"),
@@ -90,17 +91,17 @@ public:
     }
     ~LayerSide() { await(m_db.close()); }
 
-    void writePage(int page) { await(m_db.upsertProducts(m_pages[page])); }
+    void writePage(int page) { await(ProductMirror(m_db).upsert(m_pages[page])); }
     void enqueue(int i) {
-        await(m_db.enqueue(OutboxOpsCompanion::insert(
-            QStringLiteral("op-%1").arg(i), QStringLiteral("biz-1"), QStringLiteral("user-1"),
-            QStringLiteral("create_sale"), QStringLiteral(R"({"p_business":"biz-1","p_items":[]})"), updated,
-            updated)));
+        await(m_db.enqueue(OutboxOpChanges::insert(QStringLiteral("op-%1").arg(i), QStringLiteral("biz-1"),
+                                                   QStringLiteral("user-1"), QStringLiteral("create_sale"),
+                                                   QStringLiteral(R"({"p_business":"biz-1","p_items":[]})"),
+                                                   updated, updated)));
     }
 
 private:
     AppDatabase m_db;
-    QList<QList<LocalProductsCompanion>> m_pages;
+    QList<QList<LocalProductChanges>> m_pages;
 };
 
 class PlainSide {

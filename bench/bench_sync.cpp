@@ -9,6 +9,7 @@
 #include "core/backend/session_store.h"
 #include "core/database/app_database.h"
 #include "core/sync/sync_service.h"
+#include "features/outbox_kinds.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/test_backend.h"
@@ -100,6 +101,7 @@ QString newKey() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    registerOutboxKinds();
     // An optional first argument sets the number of rounds (1 for a profiler run).
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRounds;
     test::TestClient net;
@@ -134,8 +136,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < saleCount; ++i) {
             const QString key = newKey();
             await(db.enqueue(
-                OutboxOpsCompanion::insert(key, shop.businessId, shop.userId, QStringLiteral("create_sale"),
-                                           qstr(salePayload(shop, productId, key).dump()), now, now)));
+                OutboxOpChanges::insert(key, shop.businessId, shop.userId, QStringLiteral("create_sale"),
+                                        qstr(salePayload(shop, productId, key).dump()), now, now)));
         }
         QElapsedTimer timer;
         timer.start();

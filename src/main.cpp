@@ -3,11 +3,14 @@
 #include "app/notifications/tray_notification_platform.h"
 #include "app/root/licenses.h"
 #include "app/root/verallo_app.h"
+#include "app/root/window_system_lifecycle.h"
 #include "core/analytics/analytics.h"
-#include "core/async/shared_future.h"
+#include "core/async/fire_and_forget.h"
 #include "core/backend/backend_client.h"
 #include "core/config/env.h"
 #include "core/feedback/feedback.h"
+#include "core/lifecycle/lifecycle_source.h"
+#include "core/logging/log.h"
 #include "core/state/state.h"
 #include "core/time/clock.h"
 #include "features/features.h"
@@ -38,8 +41,8 @@ std::unique_ptr<ProviderContainer>& rootScope() {
 }
 
 // Lives as long as the process.
-TimerHandle& stagingTimer() {
-    static TimerHandle timer;
+CancelHandle& stagingTimer() {
+    static CancelHandle timer;
     return timer;
 }
 
@@ -98,10 +101,11 @@ QCoro::Task<> appMain() {
     }
 
     co_await BackendClient::initialize(Env::apiUrl());
-    SharedFuture<void>::start(Feedback::preload());
-    SharedFuture<void>::start(countStart());
-    SharedFuture<void>::start(stageUpdate());
-    stagingTimer() = appClock().periodic(kStagingEvery, [] { SharedFuture<void>::start(stageUpdate()); });
+    fireAndForget(Feedback::preload(), lcApp(), "preparing the sound engine");
+    fireAndForget(countStart(), lcNetwork(), "counting the start");
+    fireAndForget(stageUpdate(), lcNetwork(), "staging the update");
+    stagingTimer() = appClock().periodic(
+        kStagingEvery, [] { fireAndForget(stageUpdate(), lcNetwork(), "staging the update"); });
     installDesktopNotificationServices();
 
     registerFeatures();
@@ -115,6 +119,7 @@ int runApplication(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Verallo"));
     QApplication::setOrganizationName(QStringLiteral("Verallo"));
     QApplication::setApplicationVersion(Env::version());
+    followWindowSystem(*appLifecycle());
 
     auto started = appMain();
     const int code = QApplication::exec();

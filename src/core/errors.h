@@ -15,6 +15,8 @@ public:
     ~VeralloError() override = default;
     virtual QString toString() const = 0;
     virtual QString searchText() const { return toString(); }
+    // What a log line may say: the text form without anything the error quotes from outside (a body, a row).
+    virtual QString logText() const { return toString(); }
     const char* what() const noexcept override;
 
 private:
@@ -54,6 +56,7 @@ public:
     QString message() const { return m_message; }
     QString source() const { return m_source; }
     QString toString() const override;
+    QString logText() const override { return QStringLiteral("FormatException: ") + m_message; }
 
 private:
     QString m_message;

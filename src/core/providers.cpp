@@ -1,11 +1,14 @@
 #include "core/providers.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
+#include "core/logging/log.h"
 #include "core/notifications/firebase_push.h"
 #include "core/notifications/push_service.h"
 #include "core/sync/sync_service.h"
@@ -25,24 +28,15 @@ constexpr Millis kMembershipLimit{10000};
 const QString kMembershipSelect =
     QStringLiteral("business_id, role, created_at, businesses(name, timezone, tz_rules)");
 
-QString requiredText(const Json& map, const char* key) {
-    auto it = map.find(key);
-    if (it == map.end() || !it->is_string())
-        throw FormatException(QStringLiteral("Membership without a readable \"%1\"").arg(QLatin1String(key)));
-    return qstr(it->get<std::string>());
-}
+const QString kMembership = QStringLiteral("Membership");
 
 Json field(const Json& object, const char* key) {
     return object.is_object() ? object.value(key, Json(nullptr)) : Json(nullptr);
 }
 
-// Creation times arrive with any UTC offset; only the instants compare. A time without an offset is the
-// server's UTC.
+// Creation times arrive with any UTC offset; only the instants compare.
 std::optional<QDateTime> createdAt(const Json& row) {
-    const Json value = field(row, "created_at");
-    if (!value.is_string())
-        return std::nullopt;
-    const std::optional<QDateTime> parsed = parseServerTime(qstr(value.get<std::string>()));
+    const auto parsed = parseServerTime(field(row, "created_at"));
     if (!parsed)
         return std::nullopt;
     return parsed->toUTC();
@@ -80,9 +74,7 @@ bool refusesCredentials(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const PostgrestException& e) {
-        const QString code = e.code().value_or(QString());
-        return code.startsWith(QLatin1String("PGRST3")) || code == QLatin1String("401") ||
-               code == QLatin1String("28000");
+        return verallo::refusesCredentials(e);
     } catch (...) {
         return false;
     }
@@ -138,8 +130,8 @@ Membership Membership::parse(const Json& map) {
         zone = qstr(timezone.get<std::string>());
     else if (!timezone.is_null())
         throw FormatException(QStringLiteral("Membership without a readable \"timezone\""));
-    return Membership(zone, requiredText(map, "business_id"), requiredText(map, "name"),
-                      requiredText(map, "role"));
+    return Membership(zone, requiredText(map, "business_id", kMembership),
+                      requiredText(map, "name", kMembership), requiredText(map, "role", kMembership));
 }
 
 Membership Membership::fromJson(const Json& map) {
@@ -152,7 +144,7 @@ Membership Membership::fromJson(const Json& map) {
 
 QCoro::Task<std::optional<Json>> readMembershipMap(BackendClient* backend, std::shared_ptr<AppDatabase> db,
                                                    QString userId) {
-    const QString key = kv::membership(userId);
+    const QString key = kv::membership(userId).name();
     std::optional<Json> fresh;
     std::exception_ptr failure;
     try {
@@ -173,6 +165,8 @@ QCoro::Task<std::optional<Json>> readMembershipMap(BackendClient* backend, std::
         try {
             co_await db->setValue(key, qstr(fresh->dump()));
         } catch (...) {
+            qCWarning(lcDatabase).noquote()
+                << "membership copy not stored:" << errorLogText(std::current_exception());
         }
         co_return fresh;
     }
@@ -183,6 +177,9 @@ QCoro::Task<std::optional<Json>> readMembershipMap(BackendClient* backend, std::
     try {
         stored = co_await db->getValue(key);
     } catch (...) {
+        // Without a copy the server's failure below is what the caller gets.
+        qCWarning(lcDatabase).noquote()
+            << "membership copy unreadable:" << errorLogText(std::current_exception());
     }
     if (auto copy = usableCopy(stored))
         co_return copy;
@@ -192,7 +189,7 @@ QCoro::Task<std::optional<Json>> readMembershipMap(BackendClient* backend, std::
 std::shared_ptr<AppDatabase> openAppDatabase(Ref& ref, const QString& filePath) {
     auto db = std::make_shared<AppDatabase>(filePath);
     // The close runs on after the container let go; the task keeps the database alive until it is done.
-    ref.onDispose([db] { SharedFuture<void>::start(closeDatabase(db)); });
+    ref.onDispose([db] { fireAndForget(closeDatabase(db), lcDatabase(), "closing the database"); });
     return db;
 }
 
@@ -201,7 +198,7 @@ const Provider<BackendClient*> backendProvider{"backend", [](Ref&) { return &Bac
 const StreamProvider<AuthState> authStateProvider{
     "authState", [](Ref& ref, StreamSink<AuthState> sink) {
         BackendClient* backend = ref.watch(backendProvider);
-        auto subscription = std::make_shared<AuthSubscription>(
+        auto subscription = std::make_shared<CancelHandle>(
             backend->auth().onAuthStateChange([sink] { sink.add(AuthState{}); }));
         ref.onDispose([subscription] { subscription->cancel(); });
     }};
@@ -248,7 +245,7 @@ const Provider<std::optional<QString>> pushWatcherProvider{
         const std::optional<QString> userId = ref.watch(currentUserIdProvider);
         if (userId) {
             std::shared_ptr<PushService> service = ref.watch(pushServiceProvider);
-            SharedFuture<void>::start(service->signedIn(), service);
+            fireAndForget(service->signedIn(), lcApp(), "registering for push messages", service);
         }
         return userId;
     }};

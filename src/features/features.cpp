@@ -9,6 +9,7 @@
 #include "features/more/more_feature.h"
 #include "features/notices/notices_feature.h"
 #include "features/onboarding/onboarding_feature.h"
+#include "features/outbox_kinds.h"
 #include "features/payments/payments_feature.h"
 #include "features/printing/printing_feature.h"
 #include "features/products/products_feature.h"
@@ -39,6 +40,8 @@ void registerFeatures() {
     registerPrintingFeature(app);
     registerProductsFeature(app);
     registerUpdatesFeature(app);
+    // Before any sync runs: the engine knows only the kinds registered here.
+    registerOutboxKinds();
 }
 
 } // namespace verallo

@@ -1,8 +1,10 @@
 #include "support/contrast.h"
 
 #include "app/theme/vr_icons.h"
+#include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 
+#include <QCheckBox>
 #include <QHash>
 #include <QLabel>
 
@@ -63,13 +65,24 @@ double contrastRatio(const QColor& text, const QColor& background) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-std::vector<ShownText> shownTexts(QWidget* window, const QImage& shot) {
+std::vector<ShownText> shownTexts(QWidget* window, const QImage& shot, QWidget* within) {
     std::vector<ShownText> found;
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
+    for (QWidget* widget : (within ? within : window)->findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(window) || widget->width() <= 0 || widget->height() <= 0)
             continue;
         ShownText shown;
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
+        // Where the text lies in the widget: all of it, but a button's text lies on its box.
+        QRect area = widget->rect();
+        if (auto* button = qobject_cast<KeyButton*>(widget)) {
+            if (!button->isEnabledButton() || button->content() != KeyButton::Content::Row)
+                continue;
+            shown.text = button->shownLabel();
+            shown.color = button->foregroundColor();
+            area = button->boxRect().toRect().adjusted(6, 3, -6, -3);
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            shown.text = box->text();
+            shown.color = box->palette().color(QPalette::WindowText);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             shown.text = label->text();
             shown.icon = label->font().family() == VrIcons::family();
             shown.color = label->palette().color(label->isEnabled() ? QPalette::Active : QPalette::Disabled,
@@ -84,7 +97,7 @@ std::vector<ShownText> shownTexts(QWidget* window, const QImage& shot) {
             continue;
         shown.widget = widget->objectName().isEmpty() ? QString::fromUtf8(widget->metaObject()->className())
                                                       : widget->objectName();
-        const QRect box(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        const QRect box(widget->mapTo(window, area.topLeft()), area.size());
         if (!window->rect().contains(box))
             continue;
         const qreal dpr = shot.devicePixelRatio();
@@ -97,8 +110,8 @@ std::vector<ShownText> shownTexts(QWidget* window, const QImage& shot) {
     return found;
 }
 
-int expectReadableTexts(QWidget* window, const QImage& shot, const QString& name) {
-    const auto texts = shownTexts(window, shot);
+int expectReadableTexts(QWidget* window, const QImage& shot, const QString& name, QWidget* within) {
+    const auto texts = shownTexts(window, shot, within);
     for (const ShownText& shown : texts)
         EXPECT_GE(shown.ratio(), shown.required())
             << name.toStdString() << ": \"" << shown.text.toStdString() << "\" ("

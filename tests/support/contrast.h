@@ -26,13 +26,14 @@ struct ShownText {
     double required() const { return icon ? 3.0 : 4.5; }
 };
 
-// Every visible label (QLabel, TextBlock) with text or an icon lying wholly inside `window`, with its text
-// colour and the colour that lies around it in `shot`, a picture of the whole of `window` (at any device
-// pixel ratio).
-std::vector<ShownText> shownTexts(QWidget* window, const QImage& shot);
+// Every visible text (QLabel, TextBlock, an enabled KeyButton's label on its box, a QCheckBox's) with text or
+// an icon lying wholly inside `window`, with its text colour and the colour that lies around it in `shot`, a
+// picture of the whole of `window` (at any device pixel ratio). Given `within` (a dialog over the window),
+// only the texts under it.
+std::vector<ShownText> shownTexts(QWidget* window, const QImage& shot, QWidget* within = nullptr);
 
 // Checks that every text of shownTexts reads at the ratio it needs, each failure named with `name`; gives
 // how many it checked.
-int expectReadableTexts(QWidget* window, const QImage& shot, const QString& name);
+int expectReadableTexts(QWidget* window, const QImage& shot, const QString& name, QWidget* within = nullptr);
 
 } // namespace verallo::test

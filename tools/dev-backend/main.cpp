@@ -5,6 +5,7 @@
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/backend/rate_service.h"
+#include "support/backend/setup_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QCommandLineParser>
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
     verallo::installAccountProcedures(backend);
+    verallo::installSetupProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
     // refreshes and a euro rate set by hand.
     verallo::installRateService(backend);

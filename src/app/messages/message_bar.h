@@ -107,7 +107,7 @@ private:
     QPointer<QWidget> m_page;
     QPointer<MessageBar> m_current;
     std::deque<Pending> m_queue;
-    TimerHandle m_autoClose;
+    CancelHandle m_autoClose;
 };
 
 // Shows `text` in a message bar of the page that holds `context`, after any bar already shown there. Does not

@@ -1,5 +1,6 @@
 #include "app/root/verallo_app.h"
 
+#include "app/app_keys.h"
 #include "app/root/app_registry.h"
 #include "app/root/spanish_texts.h"
 #include "app/router/app_routes.h"
@@ -9,12 +10,13 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_mode.h"
 #include "core/analytics/analytics.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/feedback/feedback_prefs.h"
+#include "core/logging/log.h"
 #include "core/notifications/push_service.h"
 #include "core/notifications/system_notifier.h"
 #include "core/providers.h"
@@ -89,8 +91,11 @@ QCoro::Task<> startPush(std::shared_ptr<PushService> service) {
 
 QCoro::Task<> writeEmptyInvite(std::shared_ptr<AppDatabase> db) {
     try {
-        co_await db->setValue(kv::pendingInvite, QString());
+        co_await db->setValue(kv::pendingInvite.name(), QString());
     } catch (...) {
+        // At worst an old invitation is offered again at the next sign-in.
+        qCWarning(lcDatabase).noquote()
+            << "invitation not cleared:" << errorLogText(std::current_exception());
     }
 }
 
@@ -113,8 +118,11 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     if (!m_sync.start)
         m_sync.start = [this](const QString& businessId) {
             try {
-                SharedFuture<void>::start(m_container.read(syncServiceProvider)->start(businessId));
+                fireAndForget(m_container.read(syncServiceProvider)->start(businessId), lcSync(),
+                              "starting the sync");
             } catch (...) {
+                // No backend or database in this run: nothing to sync.
+                qCWarning(lcSync).noquote() << "sync not started:" << errorLogText(std::current_exception());
             }
         };
     if (!m_sync.run)
@@ -122,6 +130,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
             try {
                 m_container.read(syncServiceProvider)->run(businessId, force);
             } catch (...) {
+                qCWarning(lcSync).noquote() << "sync pass not run:" << errorLogText(std::current_exception());
             }
         };
 
@@ -146,7 +155,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
             refreshLive();
     });
 
-    SharedFuture<void>::start(settleSession());
+    fireAndForget(settleSession(), lcAuth(), "settling the session");
 
     try {
         std::shared_ptr<PushService> push = m_container.read(pushServiceProvider);
@@ -164,7 +173,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
             if (auto service = weakPush.lock())
                 co_await service->signingOut();
         });
-        SharedFuture<void>::start(startPush(push));
+        fireAndForget(startPush(push), lcApp(), "starting push messages");
     } catch (...) {
         // No push service on this platform or in this run: nothing to wire.
     }
@@ -175,7 +184,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
             if (!userId)
                 return;
             for (const auto& start : hooks().signedIn)
-                SharedFuture<void>::start(start(m_container));
+                fireAndForget(start(m_container), lcApp(), "a sign-in step");
         },
         true);
     m_watch.listen(currentUserIdProvider, [this](const std::optional<std::optional<QString>>& previous,
@@ -192,13 +201,15 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     try {
         m_watch.listen(pushWatcherProvider, keep);
     } catch (...) {
+        // The program runs without push messages.
+        qCWarning(lcApp).noquote() << "push messages not watched:" << errorLogText(std::current_exception());
     }
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &VeralloApp::setApplicationState);
 }
 
 VeralloApp::~VeralloApp() {
-    *m_alive = false;
+    m_alive.end();
     // The router belongs to its provider: it outlives this frame.
     if (m_router) {
         m_router->hide();
@@ -233,7 +244,7 @@ void VeralloApp::setApplicationState(Qt::ApplicationState state) {
         return;
     if (state != Qt::ApplicationActive) {
         if (previous == Qt::ApplicationActive)
-            SharedFuture<void>::start(flushCounters());
+            fireAndForget(flushCounters(), lcNetwork(), "sending usage counts");
         return;
     }
     for (const auto& resumed : hooks().resumed)
@@ -301,10 +312,11 @@ void VeralloApp::rebuild() {
 
 void VeralloApp::onUserChanged(const std::optional<QString>& previous, const std::optional<QString>& next) {
     if (previous && !next)
-        SharedFuture<void>::start(writeEmptyInvite(m_container.read(databaseProvider)));
+        fireAndForget(writeEmptyInvite(m_container.read(databaseProvider)), lcDatabase(),
+                      "clearing the invitation");
     if (previous == next)
         return;
-    SharedFuture<void>::start(clearUserCaches());
+    fireAndForget(clearUserCaches(), lcDatabase(), "clearing the user's caches");
     for (const auto& changed : hooks().userChanged)
         changed(m_container);
 }
@@ -315,35 +327,37 @@ void VeralloApp::onMembershipChanged() {
         return;
     if (m_sync.start)
         m_sync.start((*membership)->businessId());
-    SharedFuture<void>::start(showTutorialOnce());
+    fireAndForget(showTutorialOnce(), lcApp(), "showing the tutorial");
 }
 
 QCoro::Task<> VeralloApp::settleSession() {
-    std::weak_ptr<bool> alive = m_alive;
+    const auto alive = m_alive.watch();
     ProviderContainer* container = &m_container;
     try {
         std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
         BackendClient* backend = container->read(backendProvider);
-        const std::optional<QString> remember = co_await db->getValue(kv::rememberSession);
+        const std::optional<QString> remember = co_await db->getValue(kv::rememberSession.name());
         if (remember == QStringLiteral("0") && backend->auth().currentSession())
             co_await backend->auth().signOut();
     } catch (...) {
         // The session stays; the sign-out keeps its own failures.
     }
-    if (alive.lock() && *alive.lock())
+    if (!alive.expired())
         container->notifier(routeHoldProvider).release();
 }
 
 QCoro::Task<> VeralloApp::clearUserCaches() {
-    std::weak_ptr<bool> alive = m_alive;
+    const auto alive = m_alive.watch();
     ProviderContainer* container = &m_container;
     container->notifier(routeHoldProvider).hold();
     try {
         std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
         co_await db->clearCaches();
     } catch (...) {
+        // The next user never reads another's copies: each copy's key names its business.
+        qCWarning(lcDatabase).noquote() << "caches not cleared:" << errorLogText(std::current_exception());
     }
-    if (alive.lock() && *alive.lock())
+    if (!alive.expired())
         container->notifier(routeHoldProvider).release();
 }
 
@@ -351,8 +365,8 @@ QCoro::Task<> VeralloApp::showTutorialOnce() {
     if (m_firstRunShown)
         co_return;
     m_firstRunShown = true;
-    std::weak_ptr<bool> alive = m_alive;
-    const auto mounted = [alive] { return alive.lock() && *alive.lock(); };
+    const auto alive = m_alive.watch();
+    const auto mounted = [alive] { return !alive.expired(); };
     ProviderContainer* container = &m_container;
     QPointer<Router> router = m_router;
 
@@ -370,6 +384,9 @@ QCoro::Task<> VeralloApp::showTutorialOnce() {
         if (userId && steps.tutorialKey)
             tutorialDone = (co_await db->getValue(steps.tutorialKey(*userId))).has_value();
     } catch (...) {
+        // Unknown counts as not done: the tutorial shows once more.
+        qCWarning(lcDatabase).noquote()
+            << "tutorial state unreadable:" << errorLogText(std::current_exception());
     }
     if (!mounted())
         co_return;
@@ -394,7 +411,7 @@ QCoro::Task<> VeralloApp::showTutorialOnce() {
                 router->push(QStringLiteral("/configuracion-inicial")));
     }
     if (mounted() && steps.startTour)
-        SharedFuture<void>::start(steps.startTour(*container, tutorialDone));
+        fireAndForget(steps.startTour(*container, tutorialDone), lcApp(), "starting the tour");
 }
 
 QCoro::Task<bool> VeralloApp::locationMissing() {

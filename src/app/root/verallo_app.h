@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "core/async/alive_token.h"
 #include "core/time/clock.h"
 
 #include <QCoroTask>
@@ -76,7 +77,7 @@ private:
     ProviderWatcher m_watch;
     QWidget* m_column = nullptr;
     QPointer<Router> m_router;
-    TimerHandle m_liveTimer;
+    CancelHandle m_liveTimer;
     Qt::ApplicationState m_state = Qt::ApplicationActive;
     struct Look {
         bool dark = false;
@@ -90,7 +91,7 @@ private:
     bool m_highContrast = false;
     std::optional<Look> m_appliedLook;
     bool m_firstRunShown = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    AliveToken m_alive;
 };
 
 } // namespace verallo

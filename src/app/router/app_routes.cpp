@@ -4,7 +4,9 @@
 #include "app/router/placeholder_page.h"
 #include "app/shell/shell.h"
 #include "app/state/provider_watcher.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
+#include "core/logging/log.h"
 
 #include <QPointer>
 #include <QStackedLayout>
@@ -158,7 +160,7 @@ QWidget* buildAppShell(ProviderContainer& container, const AppHooks& hooks, Rout
     ProviderContainer* scope = &container;
     if (auto work = hooks.afterFirstShellFrame)
         services.afterFirstFrame = [scope, work](QPointer<QWidget> shell) {
-            SharedFuture<void>::start(work(shell, *scope));
+            fireAndForget(work(shell, *scope), lcApp(), QStringLiteral("the work after the first frame"));
         };
     return buildShell(router, branches, std::move(services));
 }
@@ -196,8 +198,10 @@ std::vector<RouteEntry> appRouteTable() {
     routes.emplace_back(page("/unirse/:code").withFormat(QStringLiteral("code"), kCodeFormat));
     routes.emplace_back(
         Route::redirectTo(QStringLiteral("/configuracion"), QStringLiteral("/mas/configuracion")));
+    // The news and the general tutorial are two pages of one route.
+    routes.emplace_back(page("/tutorial").keyedBy(queryKey(QStringLiteral("novedades"))));
     for (const char* path :
-         {"/novedades", "/tutorial", "/configuracion-inicial", "/ubicacion-obligatoria", "/asistente-inicial",
+         {"/novedades", "/configuracion-inicial", "/ubicacion-obligatoria", "/asistente-inicial",
           "/bienvenida", "/admin/comentarios", "/admin/estadisticas"})
         routes.emplace_back(page(path));
     routes.emplace_back(

@@ -1,6 +1,6 @@
 #include "app/router/placeholder_page.h"
 
-#include "app/router/router.h"
+#include "app/router/way_back.h"
 #include "app/shell/shell.h"
 #include "app/ui/key_button.h"
 #include "app/ui/verallo_loader.h"
@@ -49,13 +49,7 @@ PlaceholderPage::PlaceholderPage(QString pattern, QString location, QWidget* par
 }
 
 void PlaceholderPage::goBack() {
-    Router* router = Router::showing(this);
-    if (!router)
-        return;
-    if (router->currentScreen() == this && router->canPop())
-        router->pop();
-    else
-        router->go(QStringLiteral("/inicio"));
+    goBackFrom(this);
 }
 
 void PlaceholderPage::showEvent(QShowEvent* event) {

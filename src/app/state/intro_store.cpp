@@ -1,32 +1,31 @@
 #include "app/state/intro_store.h"
 
+#include "app/app_keys.h"
 #include "app/ui/screen_intro.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace verallo {
 
 namespace {
 
-Q_LOGGING_CATEGORY(introLog, "verallo.database")
-
 const QString kHiddenValue = QStringLiteral("1");
 const QString kShownValue = QStringLiteral("0");
 
 QCoro::Task<> readChoice(QPointer<ScreenIntro> intro, std::shared_ptr<AppDatabase> database) {
-    const QString key = kv::introHidden(intro->id());
+    const QString key = kv::introHidden(intro->id()).name();
     bool hidden = false;
     try {
         hidden = co_await database->getValue(key) == kHiddenValue;
     } catch (...) {
         // Unreadable counts as never dismissed.
-        qCWarning(introLog, "the intro choice could not be read: %s",
-                  qUtf8Printable(errorText(std::current_exception())));
+        qCWarning(lcDatabase).noquote()
+            << "the intro choice could not be read:" << errorLogText(std::current_exception());
     }
     if (intro)
         intro->setStoredHidden(hidden);
@@ -34,10 +33,10 @@ QCoro::Task<> readChoice(QPointer<ScreenIntro> intro, std::shared_ptr<AppDatabas
 
 QCoro::Task<> writeChoice(std::shared_ptr<AppDatabase> database, QString id, bool hidden) {
     try {
-        co_await database->setValue(kv::introHidden(id), hidden ? kHiddenValue : kShownValue);
+        co_await database->setValue(kv::introHidden(id).name(), hidden ? kHiddenValue : kShownValue);
     } catch (...) {
-        qCWarning(introLog, "the intro choice could not be stored: %s",
-                  qUtf8Printable(errorText(std::current_exception())));
+        qCWarning(lcDatabase).noquote()
+            << "the intro choice could not be stored:" << errorLogText(std::current_exception());
     }
 }
 
@@ -49,9 +48,11 @@ void keepInStore(ScreenIntro* intro, std::shared_ptr<AppDatabase> database) {
         return;
     }
     intro->setOnChoice([database](const QString& id, bool hidden) {
-        SharedFuture<void>::start(writeChoice(database, id, hidden));
+        fireAndForget(writeChoice(database, id, hidden), lcDatabase(),
+                      QStringLiteral("storing an intro choice"));
     });
-    SharedFuture<void>::start(readChoice(QPointer<ScreenIntro>(intro), database));
+    fireAndForget(readChoice(QPointer<ScreenIntro>(intro), database), lcDatabase(),
+                  QStringLiteral("reading an intro choice"));
 }
 
 } // namespace verallo

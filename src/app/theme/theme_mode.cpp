@@ -2,8 +2,8 @@
 
 #include "core/providers.h"
 
+#include "app/app_keys.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 
 #include <array>
 
@@ -48,7 +48,7 @@ QCoro::Task<> ThemeModeNotifier::load() {
         co_return;
     std::optional<QString> stored;
     try {
-        stored = co_await database->getValue(kv::themeMode);
+        stored = co_await database->getValue(kv::themeMode.name());
     } catch (...) {
         // An unreadable store leaves the system's appearance.
         co_return;
@@ -64,7 +64,7 @@ QCoro::Task<> ThemeModeNotifier::set(ThemeMode mode) {
     setState(mode);
     QPointer<AppDatabase> database = m_database;
     if (database)
-        co_await database->setValue(kv::themeMode, themeModeName(mode));
+        co_await database->setValue(kv::themeMode.name(), themeModeName(mode));
 }
 
 const NotifierProvider<ThemeModeNotifier> themeModeProvider{

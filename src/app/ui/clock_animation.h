@@ -39,8 +39,8 @@ private:
     qreal m_progress = 0;
     bool m_running = false;
     bool m_finished = false;
-    TimerHandle m_timer;
-    TimerHandle m_end;
+    CancelHandle m_timer;
+    CancelHandle m_end;
 };
 
 } // namespace verallo

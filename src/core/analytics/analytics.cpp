@@ -1,5 +1,7 @@
 #include "core/analytics/analytics.h"
 
+#include "core/logging/log.h"
+
 #include "core/async/shared_future.h"
 #include "core/async/timeout.h"
 #include "core/config/env.h"
@@ -72,7 +74,7 @@ Analytics::Analytics(QString supportFolder, QString baseUrl)
 
 Analytics::~Analytics() {
     // A run waiting for its post resumes here, sees the instance gone and ends.
-    m_alive.reset();
+    m_alive.end();
     if (m_inFlight)
         m_inFlight->abort();
 }
@@ -121,7 +123,7 @@ QCoro::Task<> Analytics::send() {
     if (m_sending || m_pending.empty() || !enabled())
         co_return;
     m_sending = true;
-    std::weak_ptr<int> alive = m_alive;
+    const auto alive = m_alive.watch();
     try {
         while (!m_pending.empty()) {
             const bool delivered = co_await post(takeBatch());
@@ -136,6 +138,8 @@ QCoro::Task<> Analytics::send() {
     } catch (...) {
         if (alive.expired())
             co_return;
+        // The counts stay queued for the next send.
+        qCWarning(lcNetwork).noquote() << "usage counts not sent:" << errorLogText(std::current_exception());
     }
     m_sending = false;
 }
@@ -184,7 +188,7 @@ void Analytics::setEnabled(bool on) {
 }
 
 QCoro::Task<> Analytics::trackOpen() {
-    std::weak_ptr<int> alive = m_alive;
+    const auto alive = m_alive.watch();
     co_await add(QStringLiteral("app:open"));
     if (alive.expired())
         co_return;
@@ -199,7 +203,7 @@ QCoro::Task<> Analytics::trackInstallOrUpdate() {
     const VersionMarker marker = readVersionMarker(m_prefs.folder());
     if (!marker.readable || marker.version == version)
         co_return;
-    std::weak_ptr<int> alive = m_alive;
+    const auto alive = m_alive.watch();
     co_await add(marker.version ? QStringLiteral("app:update") : QStringLiteral("app:install"));
     if (alive.expired())
         co_return;

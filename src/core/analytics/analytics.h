@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/analytics/file_analytics_prefs.h"
+#include "core/async/alive_token.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -81,7 +82,7 @@ private:
 
     QPointer<QNetworkReply> m_inFlight;
     // Coroutines that outlive the instance (a test's, not the process-wide one) check this after every wait.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    AliveToken m_alive;
 };
 
 } // namespace verallo

@@ -12,15 +12,14 @@ template <typename T>
 QCoro::Task<T> timeout(SharedFuture<T> future, Millis limit, Clock& clock = appClock()) {
     Promise<T> race;
     race.follow(future);
-    TimerHandle timer = clock.singleShot(limit, [race, limit]() mutable {
+    CancelHandle timer = clock.singleShot(limit, [race, limit]() mutable {
         race.fail(TimeoutException(QStringLiteral("Future not completed"), limit.count()));
     });
     co_return co_await race.future();
 }
 
 // The same for a task that is already running.
-template <typename T>
-QCoro::Task<T> timeout(QCoro::Task<T> task, Millis limit, Clock& clock = appClock()) {
+template <typename T> QCoro::Task<T> timeout(QCoro::Task<T> task, Millis limit, Clock& clock = appClock()) {
     return timeout(SharedFuture<T>::start(std::move(task)), limit, clock);
 }
 

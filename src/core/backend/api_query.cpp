@@ -86,7 +86,7 @@ QString ApiQuery::queryStringOf(const Spec& spec) {
 QCoro::Task<std::vector<Json>> ApiQuery::runSpec(BackendClient* client, Spec spec) {
     const QUrl address = client->url(QStringLiteral("/rest/v1/") + spec.table, queryStringOf(spec));
     const HttpAnswer answer = co_await client->send("GET", address);
-    if (answer.status > 399)
+    if (answer.status.isError())
         throw BackendClient::errorOf(answer);
     const Json body = Json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
     if (!body.is_array())

@@ -1,6 +1,7 @@
 #include "core/backend/api_session.h"
 
 #include "core/errors.h"
+#include "core/json/json_fields.h"
 
 namespace verallo {
 
@@ -9,18 +10,7 @@ namespace {
 // A session without "expires_at" nor "expires_in" is assumed to last this long.
 constexpr qint64 kDefaultLifetimeSeconds = 900;
 
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return qstr(value.get<std::string>());
-    return qstr(value.dump());
-}
-
-QString requiredText(const Json& json, const char* key) {
-    auto it = json.find(key);
-    if (it == json.end() || !it->is_string())
-        throw FormatException(QStringLiteral("Session without \"%1\"").arg(QLatin1String(key)));
-    return qstr(it->get<std::string>());
-}
+const QString kSession = QStringLiteral("Session");
 
 Json objectOr(const Json& json, const char* key) {
     auto it = json.find(key);
@@ -45,10 +35,10 @@ ApiUser ApiUser::fromJson(const Json& json) {
         throw FormatException(QStringLiteral("User is not an object"));
     ApiUser user;
     auto id = json.find("id");
-    user.id = id == json.end() || id->is_null() ? QString() : textOf(*id);
+    user.id = id == json.end() || id->is_null() ? QString() : jsonText(*id);
     auto email = json.find("email");
     if (email != json.end() && !email->is_null())
-        user.email = textOf(*email);
+        user.email = jsonText(*email);
     user.userMetadata = objectOr(json, "user_metadata");
     user.appMetadata = objectOr(json, "app_metadata");
     return user;
@@ -72,8 +62,8 @@ ApiSession ApiSession::fromJson(const Json& json, qint64 nowSeconds) {
     if (!json.is_object())
         throw FormatException(QStringLiteral("Session is not an object"));
     ApiSession session;
-    session.accessToken = requiredText(json, "access_token");
-    session.refreshToken = requiredText(json, "refresh_token");
+    session.accessToken = requiredText(json, "access_token", kSession);
+    session.refreshToken = requiredText(json, "refresh_token", kSession);
     if (auto at = wholeNumber(json, "expires_at"))
         session.expiresAt = *at;
     else

@@ -5,6 +5,8 @@
 #include "core/backend/google_id_token_source.h"
 #include "core/backend/session_store.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
+#include "core/logging/log.h"
 #include "core/time/clock.h"
 
 namespace verallo {
@@ -16,12 +18,6 @@ constexpr qint64 kRefreshMarginSeconds = 60;
 constexpr Millis kSignOutHookLimit{4000};
 constexpr Millis kLogoutLimit{5000};
 
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return qstr(value.get<std::string>());
-    return qstr(value.dump());
-}
-
 const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         auto it = object.find(key);
@@ -32,19 +28,6 @@ const Json* firstPresent(const Json& object, std::initializer_list<const char*> 
 }
 
 } // namespace
-
-AuthSubscription& AuthSubscription::operator=(AuthSubscription&& other) noexcept {
-    if (this != &other) {
-        cancel();
-        m_cancel = std::exchange(other.m_cancel, nullptr);
-    }
-    return *this;
-}
-
-void AuthSubscription::cancel() {
-    if (auto cancel = std::exchange(m_cancel, nullptr))
-        cancel();
-}
 
 BackendAuth::BackendAuth(BackendClient& client, std::shared_ptr<SecureSessionStore> store,
                          std::shared_ptr<GoogleIdTokenSource> googleIdTokens)
@@ -66,6 +49,8 @@ QCoro::Task<void> BackendAuth::restore() {
             restored = ApiSession::fromJson(Json::parse(bytes.constBegin(), bytes.constEnd()), nowSeconds());
         }
     } catch (...) {
+        // An unreadable stored session counts as none: the user signs in again.
+        qCWarning(lcAuth).noquote() << "stored session unreadable:" << errorLogText(std::current_exception());
         restored.reset();
     }
     m_session = std::move(restored);
@@ -103,16 +88,19 @@ QCoro::Task<bool> BackendAuth::refreshNow() {
             m_client.url(QStringLiteral("/auth/v1/token"), QStringLiteral("grant_type=refresh_token")),
             Json{{"refresh_token", sstr(m_session->refreshToken)}});
     } catch (...) {
+        qCInfo(lcAuth).noquote() << "token refresh not answered:" << errorLogText(std::current_exception());
         co_return false;
     }
-    if (answer.status >= 500)
+    if (answer.status.isServerError())
         co_return false;
-    if (answer.status < 400) {
+    if (!answer.status.isError()) {
         bool renewed = false;
         try {
             co_await sessionFrom(answer);
             renewed = true;
         } catch (...) {
+            qCWarning(lcAuth).noquote()
+                << "refreshed session unreadable:" << errorLogText(std::current_exception());
         }
         co_return renewed;
     }
@@ -122,17 +110,16 @@ QCoro::Task<bool> BackendAuth::refreshNow() {
 
 AuthException BackendAuth::errorOf(const HttpAnswer& answer) {
     const Json body = BackendClient::decode(answer);
-    const QString status = QString::number(answer.status);
     if (!body.is_object())
-        return AuthException(answer.reasonPhrase, status);
+        return AuthException(answer.reasonPhrase, answer.status);
     const Json* message = firstPresent(body, {"msg", "message", "error_description", "error"});
     const Json* code = firstPresent(body, {"error_code", "code"});
-    return AuthException(message ? textOf(*message) : answer.reasonPhrase, status,
-                         code ? std::optional<QString>(textOf(*code)) : std::nullopt);
+    return AuthException(message ? jsonText(*message) : answer.reasonPhrase, answer.status,
+                         code ? std::optional<QString>(jsonText(*code)) : std::nullopt);
 }
 
 QCoro::Task<ApiSession> BackendAuth::sessionFrom(HttpAnswer answer) {
-    if (answer.status > 399)
+    if (answer.status.isError())
         throw errorOf(answer);
     const Json body = BackendClient::decode(answer);
     if (!body.is_object())
@@ -150,6 +137,8 @@ QCoro::Task<void> BackendAuth::setSession(std::optional<ApiSession> session) {
             text = qstr(m_session->toJson().dump());
         co_await m_store->write(text);
     } catch (...) {
+        // The session in memory stands; only the next start may not find it.
+        qCWarning(lcAuth).noquote() << "session not stored:" << errorLogText(std::current_exception());
     }
     emitState();
 }
@@ -169,12 +158,12 @@ void BackendAuth::emitState() {
     }
 }
 
-AuthSubscription BackendAuth::onAuthStateChange(std::function<void()> listener) {
+CancelHandle BackendAuth::onAuthStateChange(std::function<void()> listener) {
     const int id = m_nextListener++;
     (*m_listeners)[id] = listener;
     std::weak_ptr<std::map<int, std::function<void()>>> weak = m_listeners;
     listener();
-    return AuthSubscription([weak, id] {
+    return CancelHandle([weak, id] {
         if (auto listeners = weak.lock())
             listeners->erase(id);
     });
@@ -193,7 +182,7 @@ QCoro::Task<std::optional<ApiSession>> BackendAuth::signUp(QString email, QStrin
         Json{{"email", sstr(email)},
              {"password", sstr(password)},
              {"data", Json{{"accepted_terms_version", sstr(kTermsVersion)}}}});
-    if (answer.status >= 400)
+    if (answer.status.isError())
         throw errorOf(answer);
     const Json body = BackendClient::decode(answer);
     if (!body.is_object() || !body.contains("access_token") || body["access_token"].is_null())
@@ -217,7 +206,7 @@ BackendAuth::signInWithGoogle(std::optional<QString> acceptedTermsVersion) {
         body["accepted_terms_version"] = sstr(*acceptedTermsVersion);
     const HttpAnswer answer =
         co_await m_client.sendAnonymous(m_client.url(QStringLiteral("/auth/google")), body);
-    if (answer.status == 422)
+    if (answer.status == HttpStatus::UnprocessableEntity)
         m_keptIdToken = idToken;
     co_return co_await sessionFrom(answer);
 }
@@ -225,7 +214,7 @@ BackendAuth::signInWithGoogle(std::optional<QString> acceptedTermsVersion) {
 QCoro::Task<void> BackendAuth::resetPasswordForEmail(QString email) {
     const HttpAnswer answer = co_await m_client.sendAnonymous(
         m_client.url(QStringLiteral("/auth/v1/recover")), Json{{"email", sstr(email)}});
-    if (answer.status >= 400)
+    if (answer.status.isError())
         throw errorOf(answer);
 }
 
@@ -244,7 +233,7 @@ QCoro::Task<ApiUser> BackendAuth::updateUser(UserAttributes attributes) {
     options.jsonBody = std::move(body);
     const HttpAnswer answer =
         co_await m_client.send("PUT", m_client.url(QStringLiteral("/auth/v1/user")), std::move(options));
-    if (answer.status > 399)
+    if (answer.status.isError())
         throw errorOf(answer);
     const ApiUser user = ApiUser::fromJson(BackendClient::decode(answer));
     if (m_session) {
@@ -262,6 +251,9 @@ QCoro::Task<void> BackendAuth::signOut() {
             try {
                 co_await timeout(m_signOutHook(), kSignOutHookLimit, appClock());
             } catch (...) {
+                // Signing out never waits on what hangs off it.
+                qCWarning(lcAuth).noquote()
+                    << "sign-out hook failed:" << errorLogText(std::current_exception());
             }
         }
         try {
@@ -271,6 +263,9 @@ QCoro::Task<void> BackendAuth::signOut() {
                 m_client.send("POST", m_client.url(QStringLiteral("/auth/v1/logout")), std::move(options)),
                 kLogoutLimit, appClock());
         } catch (...) {
+            // The local session ends anyway; the server's expires on its own.
+            qCWarning(lcAuth).noquote()
+                << "server sign-out failed:" << errorLogText(std::current_exception());
         }
     }
     co_await setSession(std::nullopt);
@@ -280,7 +275,7 @@ QCoro::Task<ApiSession> BackendAuth::verifyRecoveryCode(QString email, QString t
     const HttpAnswer answer = co_await m_client.sendAnonymous(
         m_client.url(QStringLiteral("/auth/v1/verify")),
         Json{{"type", "recovery"}, {"email", sstr(email)}, {"token", sstr(token)}});
-    if (answer.status > 399)
+    if (answer.status.isError())
         throw errorOf(answer);
     const Json body = BackendClient::decode(answer);
     if (!body.is_object())
@@ -294,7 +289,7 @@ QCoro::Task<void> BackendAuth::updatePasswordWith(ApiSession session, QString pa
     options.bearer = session.accessToken;
     const HttpAnswer answer =
         co_await m_client.send("PUT", m_client.url(QStringLiteral("/auth/v1/user")), std::move(options));
-    if (answer.status > 399)
+    if (answer.status.isError())
         throw errorOf(answer);
 }
 
@@ -307,6 +302,8 @@ QCoro::Task<void> BackendAuth::revokeSession(ApiSession session) {
             m_client.send("POST", m_client.url(QStringLiteral("/auth/v1/logout")), std::move(options)),
             kLogoutLimit, appClock());
     } catch (...) {
+        // Best effort: the revoked session also expires on its own.
+        qCWarning(lcAuth).noquote() << "session not revoked:" << errorLogText(std::current_exception());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/cancel_handle.h"
 #include "core/async/single_flight.h"
 #include "core/backend/api_session.h"
 #include "core/backend/backend_errors.h"
@@ -18,22 +19,6 @@ namespace verallo {
 class BackendClient;
 class GoogleIdTokenSource;
 class SecureSessionStore;
-
-// Listening to auth-state changes; destroying it stops the calls.
-class AuthSubscription {
-public:
-    AuthSubscription() = default;
-    AuthSubscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
-    AuthSubscription(AuthSubscription&& other) noexcept : m_cancel(std::exchange(other.m_cancel, nullptr)) {}
-    AuthSubscription& operator=(AuthSubscription&& other) noexcept;
-    AuthSubscription(const AuthSubscription&) = delete;
-    AuthSubscription& operator=(const AuthSubscription&) = delete;
-    ~AuthSubscription() { cancel(); }
-    void cancel();
-
-private:
-    std::function<void()> m_cancel;
-};
 
 // The signed-in session and the authentication endpoints. Hands every authorised request a valid access
 // token, renewing the session shortly before it expires and once after a 401, with one refresh shared by all
@@ -58,7 +43,8 @@ public:
     QCoro::Task<bool> refreshAfter401(QString token);
 
     // `listener` is called once at once, then after every change of session.
-    [[nodiscard]] AuthSubscription onAuthStateChange(std::function<void()> listener);
+    // Destroying the handle stops the calls.
+    [[nodiscard]] CancelHandle onAuthStateChange(std::function<void()> listener);
 
     QCoro::Task<ApiSession> signInWithPassword(QString email, QString password);
     // None when the service wants the address confirmed first.

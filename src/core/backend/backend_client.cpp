@@ -8,6 +8,7 @@
 #include "core/backend/realtime_hub.h"
 #include "core/backend/session_store.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
 #include "core/time/clock.h"
 
 #include <QHostAddress>
@@ -28,12 +29,6 @@ constexpr Millis kAnonymousLimit{20000};
 std::unique_ptr<BackendClient>& globalInstance() {
     static std::unique_ptr<BackendClient> instance;
     return instance;
-}
-
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return qstr(value.get<std::string>());
-    return qstr(value.dump());
 }
 
 bool present(const Json& object, const char* key) {
@@ -161,7 +156,7 @@ QCoro::Task<HttpAnswer> BackendClient::send(QByteArray method, QUrl url, SendOpt
             request.setRawHeader("content-type", "application/json");
 
         HttpAnswer answer = co_await transfer(request, method, body);
-        if (answer.status != 401 || attempt > 0 || !token || options.bearer)
+        if (answer.status != HttpStatus::Unauthorized || attempt > 0 || !token || options.bearer)
             co_return answer;
         if (!co_await auth().refreshAfter401(*token))
             co_return answer;
@@ -225,22 +220,22 @@ Json BackendClient::decode(const HttpAnswer& answer) {
 
 PostgrestException BackendClient::errorOf(const HttpAnswer& answer) {
     const Json body = decode(answer);
-    const QString status = QString::number(answer.status);
+    const QString status = answer.status.toString();
     if (!body.is_object())
         return PostgrestException(answer.reasonPhrase, status);
 
     QString message = answer.reasonPhrase;
     if (present(body, "message"))
-        message = textOf(body["message"]);
+        message = jsonText(body["message"]);
     else if (present(body, "msg"))
-        message = textOf(body["msg"]);
-    const QString code = present(body, "code") ? textOf(body["code"]) : status;
+        message = jsonText(body["msg"]);
+    const QString code = present(body, "code") ? jsonText(body["code"]) : status;
     std::optional<Json> details;
     if (auto it = body.find("details"); it != body.end())
         details = *it;
     std::optional<QString> hint;
     if (present(body, "hint"))
-        hint = textOf(body["hint"]);
+        hint = jsonText(body["hint"]);
     return PostgrestException(message, code, details, hint);
 }
 
@@ -250,7 +245,7 @@ QCoro::Task<Json> callProcedure(BackendClient* client, QUrl address, Json params
     BackendClient::SendOptions options;
     options.jsonBody = std::move(params);
     const HttpAnswer answer = co_await client->send("POST", address, std::move(options));
-    if (answer.status >= 400)
+    if (answer.status.isError())
         throw BackendClient::errorOf(answer);
     co_return BackendClient::decode(answer);
 }

@@ -10,6 +10,10 @@ QString orNull(const std::optional<QString>& value) {
     return value ? *value : kNull;
 }
 
+QString orNull(const std::optional<HttpStatus>& value) {
+    return value ? value->toString() : kNull;
+}
+
 } // namespace
 
 QString PostgrestException::toString() const {
@@ -22,13 +26,23 @@ QString PostgrestException::toString() const {
         .arg(m_message, orNull(m_code), details, orNull(m_hint));
 }
 
+QString PostgrestException::logText() const {
+    return QStringLiteral("PostgrestException(message: %1, code: %2)").arg(m_message, orNull(m_code));
+}
+
+bool refusesCredentials(const PostgrestException& error) {
+    const QString code = error.code().value_or(QString());
+    return code.startsWith(postgrestCode::jwtErrorPrefix) || code == postgrestCode::unauthorized ||
+           code == postgrestCode::invalidAuthorization;
+}
+
 QString AuthException::toString() const {
     return QStringLiteral("AuthException(message: %1, statusCode: %2)").arg(m_message, orNull(m_statusCode));
 }
 
 QString StorageException::toString() const {
-    const QString status = m_statusCode ? QString::number(*m_statusCode) : kNull;
-    return QStringLiteral("StorageException(message: %1, statusCode: %2)").arg(m_message, status);
+    return QStringLiteral("StorageException(message: %1, statusCode: %2)")
+        .arg(m_message, orNull(m_statusCode));
 }
 
 } // namespace verallo

@@ -3,6 +3,7 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -11,22 +12,16 @@ namespace verallo {
 
 namespace {
 
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return qstr(value.get<std::string>());
-    return qstr(value.dump());
-}
-
 void check(const HttpAnswer& answer) {
-    if (answer.status < 400)
+    if (!answer.status.isError())
         return;
     const Json body = BackendClient::decode(answer);
     QString message = answer.reasonPhrase;
     if (body.is_object()) {
         if (auto it = body.find("message"); it != body.end() && !it->is_null())
-            message = textOf(*it);
+            message = jsonText(*it);
         else if (auto error = body.find("error"); error != body.end() && !error->is_null())
-            message = textOf(*error);
+            message = jsonText(*error);
     }
     throw StorageException(message, answer.status);
 }
@@ -83,7 +78,7 @@ QCoro::Task<std::vector<FileObject>> StorageBucket::list(QString prefix) {
         if (!element.is_object())
             throw FormatException(QStringLiteral("A storage listing holds something that is not an object"));
         auto name = element.find("name");
-        objects.push_back({name == element.end() ? QStringLiteral("null") : textOf(*name)});
+        objects.push_back({name == element.end() ? QStringLiteral("null") : jsonText(*name)});
     }
     co_return objects;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/backend/http_status.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,7 +9,7 @@ namespace verallo {
 
 // An HTTP answer as the backend client hands it on: whatever its status, with the whole body.
 struct HttpAnswer {
-    int status = 0;
+    HttpStatus status;
     QString reasonPhrase;
     QByteArray body;
 };

@@ -5,6 +5,7 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 
 #include <QNetworkRequest>
 #include <QUrlQuery>
@@ -104,7 +105,7 @@ public:
 private:
     WebSocketPtr m_socket;
     std::shared_ptr<IoSocketState> m_state = std::make_shared<IoSocketState>();
-    TimerHandle m_ping;
+    CancelHandle m_ping;
 };
 
 } // namespace
@@ -142,7 +143,7 @@ QCoro::Task<std::shared_ptr<RealtimeSocket>> connectIoSocket(QUrl address, Realt
         QObject::connect(raw, &QWebSocket::disconnected, &opening, [opened, raw]() mutable {
             opened.fail(TransportException(raw->errorString(), static_cast<int>(raw->error())));
         });
-        TimerHandle limit = appClock().singleShot(kConnectLimit, [opened]() mutable {
+        CancelHandle limit = appClock().singleShot(kConnectLimit, [opened]() mutable {
             opened.fail(TimeoutException(QStringLiteral("Future not completed"), kConnectLimit.count()));
         });
         raw->open(request);
@@ -178,6 +179,9 @@ public:
             try {
                 socket->close();
             } catch (...) {
+                // The room is stopping either way.
+                qCDebug(lcNetwork).noquote()
+                    << "realtime close failed:" << errorLogText(std::current_exception());
             }
         }
         if (auto interrupt = std::exchange(m_interrupt, nullptr))
@@ -207,7 +211,7 @@ private:
 
     QCoro::Task<bool> pause(Millis delay) {
         Promise<bool> elapsed;
-        TimerHandle timer = appClock().singleShot(delay, [elapsed]() mutable { elapsed.complete(true); });
+        CancelHandle timer = appClock().singleShot(delay, [elapsed]() mutable { elapsed.complete(true); });
         const auto waited = co_await unlessStopped(elapsed.future());
         // Settling it lets go of the waiter that `unlessStopped` left on it.
         elapsed.complete(false);
@@ -222,6 +226,8 @@ private:
                 listener(event);
             } catch (...) {
                 // One listener's fault must not cost the others their events, nor the room its connection.
+                qCWarning(lcNetwork).noquote() << "realtime listener failed on" << event.type << ":"
+                                               << errorLogText(std::current_exception());
             }
         }
     }
@@ -235,6 +241,8 @@ private:
                 co_await attempt(delay, firstDelay);
             } catch (...) {
                 // Refusals, lost networks and time-outs are all met the same way: wait and try again.
+                qCInfo(lcNetwork).noquote()
+                    << "realtime connection lost:" << errorLogText(std::current_exception());
             }
             if (m_stopped)
                 break;
@@ -299,7 +307,7 @@ RealtimeHub::~RealtimeHub() {
     }
 }
 
-RealtimeSubscription RealtimeHub::listen(const QString& businessId, RealtimeListener listener) {
+CancelHandle RealtimeHub::listen(const QString& businessId, RealtimeListener listener) {
     auto& slot = m_rooms[businessId];
     const bool first = !slot;
     if (first)
@@ -312,7 +320,7 @@ RealtimeSubscription RealtimeHub::listen(const QString& businessId, RealtimeList
         Q_UNUSED(running);
     }
     std::weak_ptr<Room> weak = room;
-    return RealtimeSubscription([weak, businessId, id] {
+    return CancelHandle([weak, businessId, id] {
         auto room = weak.lock();
         if (!room || !room->remove(id))
             return;

@@ -50,12 +50,6 @@ using RealtimeConnector =
 // TimeoutException when the connection is not open within 15 s. Timers follow `appClock()`.
 QCoro::Task<std::shared_ptr<RealtimeSocket>> connectIoSocket(QUrl address, RealtimeHeaders headers);
 
-// Undoes one `RealtimeHub::listen`; destroying it cancels too.
-class RealtimeSubscription : public CancelHandle {
-public:
-    using CancelHandle::CancelHandle;
-};
-
 using RealtimeListener = std::function<void(const RealtimeEvent&)>;
 
 // One realtime room per business: the room connects when its first listener arrives, hands every event to
@@ -73,7 +67,7 @@ public:
     RealtimeHub(const RealtimeHub&) = delete;
     RealtimeHub& operator=(const RealtimeHub&) = delete;
 
-    [[nodiscard]] RealtimeSubscription listen(const QString& businessId, RealtimeListener listener);
+    [[nodiscard]] CancelHandle listen(const QString& businessId, RealtimeListener listener);
 
     // ws(s)://host:port/<base path>/realtime/v1?business_id=<id>
     QUrl roomAddress(const QString& businessId) const;

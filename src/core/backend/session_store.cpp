@@ -3,6 +3,7 @@
 #include "core/async/shared_future.h"
 #include "core/async/timeout.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,8 @@ QCoro::Task<std::optional<QString>> SecureSessionStore::read() {
     try {
         stored = co_await m_keystore->read(kKey);
     } catch (...) {
+        // No keyring: the fallback file answers.
+        qCInfo(lcAuth).noquote() << "secure store unreadable:" << errorLogText(std::current_exception());
     }
     if (stored)
         co_return stored;
@@ -100,6 +103,9 @@ QCoro::Task<std::optional<QString>> SecureSessionStore::read() {
         if (back && *back == text)
             QFile::remove(path);
     } catch (...) {
+        // The plain copy stays until a later start can move it.
+        qCWarning(lcAuth).noquote() << "session not moved to the secure store:"
+                                    << errorLogText(std::current_exception());
     }
     co_return text;
 }
@@ -112,6 +118,8 @@ QCoro::Task<void> SecureSessionStore::write(std::optional<QString> value) {
         else
             co_await m_keystore->remove(kKey);
     } catch (...) {
+        // No keyring: the session lives in memory only, and the old file goes below.
+        qCWarning(lcAuth).noquote() << "secure store not written:" << errorLogText(std::current_exception());
     }
     if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path))
         throw StateError(QStringLiteral("SESSION_FILE_NOT_DELETED"));

@@ -3,6 +3,7 @@
 #include "core/backend/backend_errors.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
+#include "core/logging/log.h"
 #include "core/sync/outbox_policy.h"
 #include "core/time/clock.h"
 
@@ -31,8 +32,11 @@ QString localNowText() {
 QCoro::Task<> keepCachedCopy(AppDatabase* db, QString key, Json data) {
     try {
         const Json entry{{"at", sstr(localNowText())}, {"data", std::move(data)}};
-        co_await db->setValue(kv::cache(key), qstr(entry.dump()));
+        co_await db->setValue(kv::cache(key).name(), qstr(entry.dump()));
     } catch (...) {
+        // The fresh answer stands; only a later offline read misses this copy.
+        qCWarning(lcDatabase).noquote()
+            << "offline copy not stored:" << errorLogText(std::current_exception());
     }
 }
 
@@ -41,9 +45,11 @@ QCoro::Task<Cached<Json>> cachedCopyAfter(AppDatabase* db, QString key, std::exc
         std::rethrow_exception(failure);
     std::optional<QString> stored;
     try {
-        stored = co_await db->getValue(kv::cache(key));
+        stored = co_await db->getValue(kv::cache(key).name());
     } catch (...) {
         // The copy is out of reach as well: the read's own error says more.
+        qCWarning(lcDatabase).noquote()
+            << "offline copy unreadable:" << errorLogText(std::current_exception());
     }
     if (!stored)
         std::rethrow_exception(failure);

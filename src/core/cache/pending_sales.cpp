@@ -1,6 +1,7 @@
 #include "core/cache/pending_sales.h"
 
 #include "core/json/json.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/time/business_time.h"
 
@@ -37,6 +38,9 @@ std::optional<Decimal> saleTotal(const Json& payload) {
         }
         return total - Money::parse(valueOf(payload, "p_discount_cup"));
     } catch (const VeralloError&) {
+        // The sale is listed without a total rather than hiding the list.
+        qCWarning(lcSync).noquote() << "queued sale without a readable total:"
+                                    << errorLogText(std::current_exception());
         return std::nullopt;
     }
 }

@@ -55,7 +55,8 @@ AppDatabase::~AppDatabase() {
     if (m_thread.isRunning()) {
         // Every statement already queued runs to its end first (the worker takes requests in order), so its
         // waiter still gets its reply, delivered through the application object.
-        QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_worker, [] {}, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -155,14 +156,14 @@ Stream<QList<SqlRow>> AppDatabase::watchCustom(QString sql, QList<SqlValue> args
                                    [sql, args](Executor& ex) { return ex.customSelect(sql, args); });
 }
 
-Subscription AppDatabase::startWatch(const QSet<QString>& tables, std::shared_ptr<WatcherBase> watcher) {
+CancelHandle AppDatabase::startWatch(const QSet<QString>& tables, std::shared_ptr<WatcherBase> watcher) {
     watcher->tables = tables;
     m_watchers.erase(
         std::remove_if(m_watchers.begin(), m_watchers.end(), [](const auto& w) { return w.expired(); }),
         m_watchers.end());
     m_watchers.push_back(watcher);
     watcher->start(*this, watcher);
-    return Subscription([watcher]() mutable {
+    return CancelHandle([watcher]() mutable {
         watcher->active = false;
         watcher.reset();
     });

@@ -26,16 +26,14 @@ class DatabaseWorker;
 class Batch {
 public:
     template <typename T>
-    void insert(const T&, const typename T::Companion& companion, InsertMode mode = InsertMode::Plain) {
-        add(T::info(), T::toColumns(companion), mode);
+    void insert(const T&, const typename T::Changes& changes, InsertMode mode = InsertMode::Plain) {
+        add(T::info(), T::toColumns(changes), mode);
     }
-    template <typename T>
-    void insertOnConflictUpdate(const T& table, const typename T::Companion& companion) {
-        insert(table, companion, InsertMode::UpdateOnConflict);
+    template <typename T> void insertOnConflictUpdate(const T& table, const typename T::Changes& changes) {
+        insert(table, changes, InsertMode::UpdateOnConflict);
     }
-    template <typename T>
-    void update(const T&, const SqlExpr& where, const typename T::Companion& companion) {
-        addUpdate(T::info(), where, T::toColumns(companion));
+    template <typename T> void update(const T&, const SqlExpr& where, const typename T::Changes& changes) {
+        addUpdate(T::info(), where, T::toColumns(changes));
     }
     template <typename T> void deleteWhere(const T&, const SqlExpr& where) { addDelete(T::info(), where); }
 
@@ -58,15 +56,6 @@ private:
         InsertMode mode = InsertMode::Plain;
     };
     std::vector<Step> m_steps;
-};
-
-// Stock that unsent operations will still take (positive) or add (negative), by product id.
-struct PendingQuantities {
-    std::map<QString, Decimal> quantities;
-    // Operations whose payload could not be read; they count for nothing (a sync screen can list them).
-    QStringList skippedOpIds;
-
-    bool operator==(const PendingQuantities& other) const = default;
 };
 
 // The application's local database. One worker thread owns the SQLite connection; every call here is made on
@@ -126,23 +115,23 @@ public:
     }
 
     template <typename T>
-    QCoro::Task<qint64> insert(const T&, const typename T::Companion& companion,
+    QCoro::Task<qint64> insert(const T&, const typename T::Changes& changes,
                                InsertMode mode = InsertMode::Plain) {
-        auto values = T::toColumns(companion);
+        auto values = T::toColumns(changes);
         if (auto error = validated(T::info(), values, true))
             return failed<qint64>(error);
         return run<qint64>([values, mode](Executor& ex) { return ex.insert(T::info(), values, mode); });
     }
 
     template <typename T>
-    QCoro::Task<qint64> insertOnConflictUpdate(const T& table, const typename T::Companion& companion) {
-        return insert(table, companion, InsertMode::UpdateOnConflict);
+    QCoro::Task<qint64> insertOnConflictUpdate(const T& table, const typename T::Changes& changes) {
+        return insert(table, changes, InsertMode::UpdateOnConflict);
     }
 
-    // Writes the present columns of `companion` into the rows matching `where`; gives the number changed.
+    // Writes the present columns of `changes` into the rows matching `where`; gives the number changed.
     template <typename T>
-    QCoro::Task<int> update(const T&, SqlExpr where, const typename T::Companion& companion) {
-        auto values = T::toColumns(companion);
+    QCoro::Task<int> update(const T&, SqlExpr where, const typename T::Changes& changes) {
+        auto values = T::toColumns(changes);
         if (auto error = validated(T::info(), values, false))
             return failed<int>(error);
         if (values.empty())
@@ -165,7 +154,7 @@ public:
     template <typename R> Stream<R> watchJob(QSet<QString> readsFrom, std::function<R(Executor&)> query) {
         QPointer<AppDatabase> self(this);
         return Stream<R>([self, readsFrom, query](typename Stream<R>::DataFn onData,
-                                                  typename Stream<R>::ErrorFn onError) -> Subscription {
+                                                  typename Stream<R>::ErrorFn onError) -> CancelHandle {
             if (!self)
                 return {};
             return self->startWatch(
@@ -190,8 +179,9 @@ public:
 
     QCoro::Task<std::optional<QString>> getValue(const QString& key);
     QCoro::Task<> setValue(const QString& key, const QString& value);
-    // Removes every screen-intro marker ("intro_hidden:%", LIKE semantics).
-    QCoro::Task<int> deleteValuesWithPrefix();
+    // Removes every key matching `pattern` (SQL LIKE: ASCII case is ignored, "%" matches any run and "_" any
+    // one character); the number removed.
+    QCoro::Task<int> deleteValuesLike(QString pattern);
     // Removes every offline-cache copy ("cache:%", LIKE semantics).
     QCoro::Task<int> clearCaches();
     // Empties all four tables in one transaction.
@@ -201,9 +191,9 @@ public:
     // ---- Outbox.
 
     // Durable when it completes: the row is committed. A duplicate id fails with the primary-key conflict.
-    QCoro::Task<qint64> enqueue(const OutboxOpsCompanion& op);
+    QCoro::Task<qint64> enqueue(const OutboxOpChanges& op);
     // Writes the present columns; `updated_at` always becomes the current time.
-    QCoro::Task<int> updateOp(const QString& id, const OutboxOpsCompanion& changes);
+    QCoro::Task<int> updateOp(const QString& id, const OutboxOpChanges& changes);
     // pending -> syncing; true when this caller got the row.
     QCoro::Task<bool> claimOp(const QString& id);
     // Pending rows due at `before` (no next attempt, or one at or before it), oldest first.
@@ -213,33 +203,17 @@ public:
     QCoro::Task<int> recoverInterrupted();
     // Deletes synced rows older than 7 days and failed rows older than 30 days.
     QCoro::Task<> purgeOldOps();
+    // Pending again and due at once, with `payload` as its new payload when given (a recovery the user
+    // chose); the number of rows changed.
+    QCoro::Task<int> requeueOp(const QString& id, std::optional<QString> payload = std::nullopt);
     // The one update form of the table: present columns written into the rows matching `where`. An empty
     // change set runs nothing and gives 0.
-    QCoro::Task<int> updateOpsWhere(SqlExpr where, const OutboxOpsCompanion& changes);
+    QCoro::Task<int> updateOpsWhere(SqlExpr where, const OutboxOpChanges& changes);
 
     QCoro::Task<std::optional<OutboxOp>> findOp(const QString& id);
-    // A pending manual rate of the business, if any.
-    QCoro::Task<std::optional<OutboxOp>> pendingManualRate(const QString& businessId);
     // pending or conflict -> failed with `lastError`; 1 when the operation was withdrawn.
     QCoro::Task<int> failUnsentOp(const QString& id, const QString& lastError);
-    // The user's most recent sales in the business that were not withdrawn, newest first, at most 200.
-    QCoro::Task<QList<OutboxOp>> recentSaleOps(const QString& businessId, const QString& userId);
-    // Whether a shift opening or closing of the user is still waiting to be sent.
-    QCoro::Task<bool> hasUnsentShiftOp(const QString& userId);
     QCoro::Task<int> deleteOpsOfBusiness(const QString& businessId);
-
-    // ---- Product mirror and rates.
-
-    // One transaction: each change set inserted, or written over the existing row (absent columns keep their
-    // values).
-    QCoro::Task<> upsertProducts(const QList<LocalProductsCompanion>& products);
-    // Every product of the business, active or not, by name (byte order).
-    Stream<QList<LocalProduct>> watchProducts(const QString& businessId);
-    // The operations of the business and user that may still change stock.
-    Stream<QList<OutboxOp>> watchStockOps(const QString& businessId, const QString& userId);
-    static PendingQuantities pendingQuantities(const QList<OutboxOp>& ops);
-    QCoro::Task<> saveRate(const CachedRatesCompanion& rate);
-    QCoro::Task<std::optional<CachedRate>> latestRate();
 
     // How the schema was brought up to date when the file opened (tests and diagnostics).
     QCoro::Task<std::optional<MigrationOutcome>> migrationOutcome();
@@ -316,7 +290,7 @@ private:
     static std::exception_ptr validated(const TableInfo& table, const ColumnValues& values, bool forInsert);
 
     void dispatch(std::function<void(Executor&)> work, std::function<void(std::exception_ptr)> reply);
-    Subscription startWatch(const QSet<QString>& tables, std::shared_ptr<WatcherBase> watcher);
+    CancelHandle startWatch(const QSet<QString>& tables, std::shared_ptr<WatcherBase> watcher);
     void tablesChanged(const QSet<QString>& tables);
     void scheduleFlush();
     void flush();

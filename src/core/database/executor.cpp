@@ -1,4 +1,5 @@
 #include "core/database/executor.h"
+#include "core/logging/log.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -178,6 +179,8 @@ void Executor::rollback() {
         try {
             m_db.exec("ROLLBACK");
         } catch (...) {
+            // The failure that led here is the one the caller gets.
+            qCWarning(lcDatabase).noquote() << "rollback failed:" << errorLogText(std::current_exception());
         }
     }
 }

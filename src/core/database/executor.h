@@ -63,11 +63,11 @@ public:
         return records.front();
     }
     template <typename T>
-    qint64 insert(const T&, const typename T::Companion& companion, InsertMode mode = InsertMode::Plain) {
-        return insert(T::info(), T::toColumns(companion), mode);
+    qint64 insert(const T&, const typename T::Changes& changes, InsertMode mode = InsertMode::Plain) {
+        return insert(T::info(), T::toColumns(changes), mode);
     }
-    template <typename T> int update(const T&, const SqlExpr& where, const typename T::Companion& companion) {
-        return update(T::info(), where, T::toColumns(companion));
+    template <typename T> int update(const T&, const SqlExpr& where, const typename T::Changes& changes) {
+        return update(T::info(), where, T::toColumns(changes));
     }
     template <typename T> int remove(const T&, const SqlExpr& where) { return remove(T::info(), where); }
 

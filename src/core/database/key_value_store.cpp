@@ -21,20 +21,19 @@ QCoro::Task<std::optional<QString>> AppDatabase::getValue(const QString& key) {
 }
 
 QCoro::Task<> AppDatabase::setValue(const QString& key, const QString& value) {
-    return run<void>([companion = KeyValuesCompanion::insert(key, value)](Executor& ex) {
-        ex.insert(KeyValues(), companion, InsertMode::UpdateOnConflict);
+    return run<void>([changes = KeyValueChanges::insert(key, value)](Executor& ex) {
+        ex.insert(KeyValues(), changes, InsertMode::UpdateOnConflict);
     });
 }
 
-QCoro::Task<int> AppDatabase::deleteValuesWithPrefix() {
-    return run<int>([](Executor& ex) {
-        return ex.remove(KeyValues(), Col(QStringLiteral("key")).like(kv::introHiddenPattern));
-    });
+QCoro::Task<int> AppDatabase::deleteValuesLike(QString pattern) {
+    return run<int>(
+        [pattern](Executor& ex) { return ex.remove(KeyValues(), Col(QStringLiteral("key")).like(pattern)); });
 }
 
 QCoro::Task<int> AppDatabase::clearCaches() {
     return run<int>([](Executor& ex) {
-        return ex.remove(KeyValues(), Col(QStringLiteral("key")).like(kv::cachePattern));
+        return ex.remove(KeyValues(), Col(QStringLiteral("key")).like(kv::cache.pattern()));
     });
 }
 

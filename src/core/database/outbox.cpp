@@ -26,16 +26,25 @@ const QList<OrderTerm> queueOrder = {{QStringLiteral("created_at"), false}, {QSt
 
 } // namespace
 
-QCoro::Task<qint64> AppDatabase::enqueue(const OutboxOpsCompanion& op) {
+QCoro::Task<qint64> AppDatabase::enqueue(const OutboxOpChanges& op) {
     return insert(outboxOps, op);
 }
 
-QCoro::Task<int> AppDatabase::updateOp(const QString& id, const OutboxOpsCompanion& changes) {
+QCoro::Task<int> AppDatabase::updateOp(const QString& id, const OutboxOpChanges& changes) {
     return updateOpsWhere(idIs(id), changes.withUpdatedAt(appClock().now()));
 }
 
+QCoro::Task<int> AppDatabase::requeueOp(const QString& id, std::optional<QString> payload) {
+    OutboxOpChanges changes;
+    if (payload)
+        changes.payload = *payload;
+    changes.status = OutboxStatus::Pending;
+    changes.nextAttemptAt = Value<QDateTime>::null();
+    return updateOp(id, changes);
+}
+
 QCoro::Task<bool> AppDatabase::claimOp(const QString& id) {
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     changes.status = OutboxStatus::Syncing;
     changes.updatedAt = appClock().now();
     const int changed =
@@ -60,7 +69,7 @@ Stream<QList<OutboxOp>> AppDatabase::watchUnsynced(const QString& businessId, co
 }
 
 QCoro::Task<int> AppDatabase::recoverInterrupted() {
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     changes.status = OutboxStatus::Pending;
     return updateOpsWhere(col("status").eq(status(OutboxStatus::Syncing)), changes);
 }
@@ -74,7 +83,7 @@ QCoro::Task<> AppDatabase::purgeOldOps() {
     co_await deleteWhere(outboxOps, where);
 }
 
-QCoro::Task<int> AppDatabase::updateOpsWhere(SqlExpr where, const OutboxOpsCompanion& changes) {
+QCoro::Task<int> AppDatabase::updateOpsWhere(SqlExpr where, const OutboxOpChanges& changes) {
     return update(outboxOps, std::move(where), changes);
 }
 
@@ -82,47 +91,14 @@ QCoro::Task<std::optional<OutboxOp>> AppDatabase::findOp(const QString& id) {
     return getSingleOrNull(outboxOps, Query{idIs(id), {}, std::nullopt});
 }
 
-QCoro::Task<std::optional<OutboxOp>> AppDatabase::pendingManualRate(const QString& businessId) {
-    Query query;
-    query.where = col("kind").eq(sqlText(QStringLiteral("set_manual_rate"))) &&
-                  col("business_id").eq(sqlText(businessId)) &&
-                  col("status").eq(status(OutboxStatus::Pending));
-    query.limit = 1;
-    const auto rows = co_await select(outboxOps, query);
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return rows.front();
-}
-
 QCoro::Task<int> AppDatabase::failUnsentOp(const QString& id, const QString& lastError) {
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     changes.status = OutboxStatus::Failed;
     changes.lastError = lastError;
     changes.updatedAt = appClock().now();
     return updateOpsWhere(
         idIs(id) && col("status").isIn({status(OutboxStatus::Pending), status(OutboxStatus::Conflict)}),
         changes);
-}
-
-QCoro::Task<QList<OutboxOp>> AppDatabase::recentSaleOps(const QString& businessId, const QString& userId) {
-    Query query;
-    query.where = col("business_id").eq(sqlText(businessId)) && col("user_id").eq(sqlText(userId)) &&
-                  col("kind").eq(sqlText(QStringLiteral("create_sale"))) &&
-                  col("status").ne(status(OutboxStatus::Failed));
-    query.orderBy = {{QStringLiteral("created_at"), true}, {QStringLiteral("rowid"), true}};
-    query.limit = 200;
-    return select(outboxOps, query);
-}
-
-QCoro::Task<bool> AppDatabase::hasUnsentShiftOp(const QString& userId) {
-    Query query;
-    query.where =
-        col("user_id").eq(sqlText(userId)) &&
-        col("status").isIn({status(OutboxStatus::Pending), status(OutboxStatus::Syncing)}) &&
-        col("kind").isIn({sqlText(QStringLiteral("start_shift")), sqlText(QStringLiteral("close_shift"))});
-    query.limit = 1;
-    const auto rows = co_await select(outboxOps, query);
-    co_return !rows.isEmpty();
 }
 
 QCoro::Task<int> AppDatabase::deleteOpsOfBusiness(const QString& businessId) {

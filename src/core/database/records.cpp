@@ -212,7 +212,7 @@ LocalProduct LocalProducts::map(const SqlRow& row, const QString& prefix) {
                         r.dateTime("updated_at")};
 }
 
-ColumnValues LocalProducts::toColumns(const LocalProductsCompanion& c) {
+ColumnValues LocalProducts::toColumns(const LocalProductChanges& c) {
     ColumnValues out;
     out.reserve(15);
     put(out, 0, c.id);
@@ -254,13 +254,13 @@ ColumnValues LocalProducts::toColumns(const LocalProduct& p) {
     return out;
 }
 
-LocalProductsCompanion LocalProductsCompanion::insert(QString id, QString businessId, QString name,
-                                                      QString unit, bool allowsFraction, Decimal priceCup,
-                                                      Decimal stockQuantity, Decimal minStock, bool isActive,
-                                                      QDateTime updatedAt, Value<QString> sku,
-                                                      Value<QString> categoryId, Value<QString> imageUrl,
-                                                      Value<bool> showInCatalog, Value<Decimal> packSize) {
-    LocalProductsCompanion c;
+LocalProductChanges LocalProductChanges::insert(QString id, QString businessId, QString name, QString unit,
+                                                bool allowsFraction, Decimal priceCup, Decimal stockQuantity,
+                                                Decimal minStock, bool isActive, QDateTime updatedAt,
+                                                Value<QString> sku, Value<QString> categoryId,
+                                                Value<QString> imageUrl, Value<bool> showInCatalog,
+                                                Value<Decimal> packSize) {
+    LocalProductChanges c;
     c.id = std::move(id);
     c.businessId = std::move(businessId);
     c.name = std::move(name);
@@ -341,7 +341,7 @@ OutboxOp OutboxOps::map(const SqlRow& row, const QString& prefix) {
                     r.dateTime("updated_at")};
 }
 
-ColumnValues OutboxOps::toColumns(const OutboxOpsCompanion& c) {
+ColumnValues OutboxOps::toColumns(const OutboxOpChanges& c) {
     ColumnValues out;
     out.reserve(12);
     put(out, 0, c.id);
@@ -377,9 +377,9 @@ ColumnValues OutboxOps::toColumns(const OutboxOp& o) {
     return out;
 }
 
-OutboxOpsCompanion OutboxOpsCompanion::insert(QString id, QString businessId, QString userId, QString kind,
-                                              QString payload, QDateTime createdAt, QDateTime updatedAt) {
-    OutboxOpsCompanion c;
+OutboxOpChanges OutboxOpChanges::insert(QString id, QString businessId, QString userId, QString kind,
+                                        QString payload, QDateTime createdAt, QDateTime updatedAt) {
+    OutboxOpChanges c;
     c.id = std::move(id);
     c.businessId = std::move(businessId);
     c.userId = std::move(userId);
@@ -391,13 +391,13 @@ OutboxOpsCompanion OutboxOpsCompanion::insert(QString id, QString businessId, QS
     return c;
 }
 
-OutboxOpsCompanion OutboxOpsCompanion::withUpdatedAt(Value<QDateTime> updatedAt) const {
-    OutboxOpsCompanion copy = *this;
+OutboxOpChanges OutboxOpChanges::withUpdatedAt(Value<QDateTime> updatedAt) const {
+    OutboxOpChanges copy = *this;
     copy.updatedAt = std::move(updatedAt);
     return copy;
 }
 
-bool OutboxOpsCompanion::isEmpty() const {
+bool OutboxOpChanges::isEmpty() const {
     return OutboxOps::toColumns(*this).empty();
 }
 
@@ -436,7 +436,7 @@ CachedRate CachedRates::map(const SqlRow& row, const QString& prefix) {
                       r.optDateTime("source_timestamp"), r.dateTime("fetched_at")};
 }
 
-ColumnValues CachedRates::toColumns(const CachedRatesCompanion& c) {
+ColumnValues CachedRates::toColumns(const CachedRateChanges& c) {
     ColumnValues out;
     put(out, 0, c.id);
     put(out, 1, c.cupPerUnit);
@@ -456,9 +456,9 @@ ColumnValues CachedRates::toColumns(const CachedRate& r) {
     return out;
 }
 
-CachedRatesCompanion CachedRatesCompanion::insert(QString id, Decimal cupPerUnit, QString source,
-                                                  QDateTime fetchedAt, Value<QDateTime> sourceTimestamp) {
-    CachedRatesCompanion c;
+CachedRateChanges CachedRateChanges::insert(QString id, Decimal cupPerUnit, QString source,
+                                            QDateTime fetchedAt, Value<QDateTime> sourceTimestamp) {
+    CachedRateChanges c;
     c.id = std::move(id);
     c.cupPerUnit = std::move(cupPerUnit);
     c.source = std::move(source);
@@ -489,7 +489,7 @@ KeyValue KeyValues::map(const SqlRow& row, const QString& prefix) {
     return KeyValue{r.text("key"), r.text("value")};
 }
 
-ColumnValues KeyValues::toColumns(const KeyValuesCompanion& c) {
+ColumnValues KeyValues::toColumns(const KeyValueChanges& c) {
     ColumnValues out;
     put(out, 0, c.key);
     put(out, 1, c.value);
@@ -503,8 +503,8 @@ ColumnValues KeyValues::toColumns(const KeyValue& kv) {
     return out;
 }
 
-KeyValuesCompanion KeyValuesCompanion::insert(QString key, QString value) {
-    KeyValuesCompanion c;
+KeyValueChanges KeyValueChanges::insert(QString key, QString value) {
+    KeyValueChanges c;
     c.key = std::move(key);
     c.value = std::move(value);
     return c;

@@ -92,7 +92,7 @@ size_t qHash(const KeyValue& record, size_t seed = 0);
 // Change sets: every column absent, null or a value. `insert` builds the form that an insert needs, with the
 // required columns as parameters.
 
-struct LocalProductsCompanion {
+struct LocalProductChanges {
     Value<QString> id;
     Value<QString> businessId;
     Value<QString> name;
@@ -109,16 +109,16 @@ struct LocalProductsCompanion {
     Value<bool> isActive;
     Value<QDateTime> updatedAt;
 
-    static LocalProductsCompanion insert(QString id, QString businessId, QString name, QString unit,
-                                         bool allowsFraction, Decimal priceCup, Decimal stockQuantity,
-                                         Decimal minStock, bool isActive, QDateTime updatedAt,
-                                         Value<QString> sku = {}, Value<QString> categoryId = {},
-                                         Value<QString> imageUrl = {}, Value<bool> showInCatalog = {},
-                                         Value<Decimal> packSize = {});
-    bool operator==(const LocalProductsCompanion& other) const = default;
+    static LocalProductChanges insert(QString id, QString businessId, QString name, QString unit,
+                                      bool allowsFraction, Decimal priceCup, Decimal stockQuantity,
+                                      Decimal minStock, bool isActive, QDateTime updatedAt,
+                                      Value<QString> sku = {}, Value<QString> categoryId = {},
+                                      Value<QString> imageUrl = {}, Value<bool> showInCatalog = {},
+                                      Value<Decimal> packSize = {});
+    bool operator==(const LocalProductChanges& other) const = default;
 };
 
-struct OutboxOpsCompanion {
+struct OutboxOpChanges {
     Value<QString> id;
     Value<QString> businessId;
     Value<QString> userId;
@@ -133,42 +133,42 @@ struct OutboxOpsCompanion {
     Value<QDateTime> updatedAt;
 
     // A new pending operation: no attempts, no next attempt, no error, no result.
-    static OutboxOpsCompanion insert(QString id, QString businessId, QString userId, QString kind,
-                                     QString payload, QDateTime createdAt, QDateTime updatedAt);
+    static OutboxOpChanges insert(QString id, QString businessId, QString userId, QString kind,
+                                  QString payload, QDateTime createdAt, QDateTime updatedAt);
     // The same change set with `updatedAt` replaced.
-    OutboxOpsCompanion withUpdatedAt(Value<QDateTime> updatedAt) const;
+    OutboxOpChanges withUpdatedAt(Value<QDateTime> updatedAt) const;
     bool isEmpty() const;
-    bool operator==(const OutboxOpsCompanion& other) const = default;
+    bool operator==(const OutboxOpChanges& other) const = default;
 };
 
-struct CachedRatesCompanion {
+struct CachedRateChanges {
     Value<QString> id;
     Value<Decimal> cupPerUnit;
     Value<QString> source;
     Value<QDateTime> sourceTimestamp;
     Value<QDateTime> fetchedAt;
 
-    static CachedRatesCompanion insert(QString id, Decimal cupPerUnit, QString source, QDateTime fetchedAt,
-                                       Value<QDateTime> sourceTimestamp = {});
-    bool operator==(const CachedRatesCompanion& other) const = default;
+    static CachedRateChanges insert(QString id, Decimal cupPerUnit, QString source, QDateTime fetchedAt,
+                                    Value<QDateTime> sourceTimestamp = {});
+    bool operator==(const CachedRateChanges& other) const = default;
 };
 
-struct KeyValuesCompanion {
+struct KeyValueChanges {
     Value<QString> key;
     Value<QString> value;
 
-    static KeyValuesCompanion insert(QString key, QString value);
-    bool operator==(const KeyValuesCompanion& other) const = default;
+    static KeyValueChanges insert(QString key, QString value);
+    bool operator==(const KeyValueChanges& other) const = default;
 };
 
 class AppDatabase;
 
 // Table descriptions: the SQL table, its columns, and the mapping between rows, records and change sets.
 // Two descriptions are equal when they describe the same table of the same database.
-template <typename Derived, typename RecordT, typename CompanionT> class TableDescription {
+template <typename Derived, typename RecordT, typename ChangesT> class TableDescription {
 public:
     using Record = RecordT;
-    using Companion = CompanionT;
+    using Changes = ChangesT;
 
     explicit TableDescription(const AppDatabase* database = nullptr) : m_database(database) {}
     QString tableName() const { return Derived::info().name; }
@@ -179,39 +179,39 @@ private:
     const AppDatabase* m_database;
 };
 
-class LocalProducts : public TableDescription<LocalProducts, LocalProduct, LocalProductsCompanion> {
+class LocalProducts : public TableDescription<LocalProducts, LocalProduct, LocalProductChanges> {
 public:
     using TableDescription::TableDescription;
     static const TableInfo& info();
     static LocalProduct map(const SqlRow& row, const QString& prefix = {});
-    static ColumnValues toColumns(const LocalProductsCompanion& companion);
+    static ColumnValues toColumns(const LocalProductChanges& changes);
     static ColumnValues toColumns(const LocalProduct& record);
 };
 
-class OutboxOps : public TableDescription<OutboxOps, OutboxOp, OutboxOpsCompanion> {
+class OutboxOps : public TableDescription<OutboxOps, OutboxOp, OutboxOpChanges> {
 public:
     using TableDescription::TableDescription;
     static const TableInfo& info();
     static OutboxOp map(const SqlRow& row, const QString& prefix = {});
-    static ColumnValues toColumns(const OutboxOpsCompanion& companion);
+    static ColumnValues toColumns(const OutboxOpChanges& changes);
     static ColumnValues toColumns(const OutboxOp& record);
 };
 
-class CachedRates : public TableDescription<CachedRates, CachedRate, CachedRatesCompanion> {
+class CachedRates : public TableDescription<CachedRates, CachedRate, CachedRateChanges> {
 public:
     using TableDescription::TableDescription;
     static const TableInfo& info();
     static CachedRate map(const SqlRow& row, const QString& prefix = {});
-    static ColumnValues toColumns(const CachedRatesCompanion& companion);
+    static ColumnValues toColumns(const CachedRateChanges& changes);
     static ColumnValues toColumns(const CachedRate& record);
 };
 
-class KeyValues : public TableDescription<KeyValues, KeyValue, KeyValuesCompanion> {
+class KeyValues : public TableDescription<KeyValues, KeyValue, KeyValueChanges> {
 public:
     using TableDescription::TableDescription;
     static const TableInfo& info();
     static KeyValue map(const SqlRow& row, const QString& prefix = {});
-    static ColumnValues toColumns(const KeyValuesCompanion& companion);
+    static ColumnValues toColumns(const KeyValueChanges& changes);
     static ColumnValues toColumns(const KeyValue& record);
 };
 

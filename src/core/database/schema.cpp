@@ -1,6 +1,7 @@
 #include "core/database/schema.h"
 
 #include "core/database/records.h"
+#include "core/logging/log.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -26,6 +27,8 @@ template <typename Fn> void inTransaction(SQLite::Database& db, Fn&& body) {
             db.exec("ROLLBACK");
         } catch (...) {
             // The original error is the one worth reporting.
+            qCWarning(lcDatabase).noquote()
+                << "migration rollback failed:" << errorLogText(std::current_exception());
         }
         throw;
     }
@@ -71,8 +74,9 @@ MigrationOutcome migrate(SQLite::Database& db) {
     if (stored == schemaVersion)
         return MigrationOutcome::UpToDate;
     if (stored > schemaVersion) {
-        qWarning("verallo.sqlite has schema version %d, newer than this build's %d; using it as it is",
-                 stored, schemaVersion);
+        qCWarning(lcDatabase,
+                  "verallo.sqlite has schema version %d, newer than this build's %d; using it as it is",
+                  stored, schemaVersion);
         return MigrationOutcome::NewerFile;
     }
     const QStringList statements = stored == 0 ? creationStatements() : upgradeStatements(stored);

@@ -1,10 +1,11 @@
 #include "core/feedback/feedback.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/async/single_flight.h"
 #include "core/errors.h"
+#include "core/lifecycle/lifecycle_source.h"
+#include "core/logging/log.h"
 #include "core/time/clock.h"
-
-#include <QGuiApplication>
 
 #include <array>
 #include <cmath>
@@ -32,15 +33,6 @@ struct CueState {
     std::shared_ptr<SoundChannel> channel = SoundChannel::create();
     std::shared_ptr<HapticEngine> hapticEngine = HapticEngine::create();
     SingleFlight<void> preloading;
-    // The last lifecycle change the window system reported; nothing until it reports one.
-    std::optional<Qt::ApplicationState> lifecycle;
-
-    CueState() {
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
-                             [this](Qt::ApplicationState next) { lifecycle = next; });
-        }
-    }
 };
 
 CueState& state() {
@@ -48,10 +40,9 @@ CueState& state() {
     return s;
 }
 
-// An unknown lifecycle (nothing reported yet, or no GUI application at all) counts as the foreground.
+// An unknown lifecycle (nothing reported yet, or no window system at all) counts as the foreground.
 bool inForeground() {
-    const auto& lifecycle = state().lifecycle;
-    return !lifecycle || *lifecycle == Qt::ApplicationActive;
+    return appLifecycle()->activeOrUnknown();
 }
 
 QCoro::Task<> prepareEngine(std::shared_ptr<SoundChannel> channel) {
@@ -60,6 +51,7 @@ QCoro::Task<> prepareEngine(std::shared_ptr<SoundChannel> channel) {
         ready = co_await channel->prepare();
     } catch (...) {
         // An engine that cannot be prepared stays not ready; the cues stay silent.
+        qCInfo(lcApp).noquote() << "sound engine not ready:" << errorLogText(std::current_exception());
     }
     // A channel replaced meanwhile says nothing about the one now installed.
     if (ready && state().channel == channel)
@@ -71,6 +63,7 @@ QCoro::Task<> playIgnoringFailure(std::shared_ptr<SoundChannel> channel, QString
         co_await channel->play(std::move(name), Feedback::kVolume);
     } catch (...) {
         // A missed sound is not worth more than silence.
+        qCDebug(lcApp).noquote() << "cue sound failed:" << errorLogText(std::current_exception());
     }
 }
 
@@ -142,6 +135,7 @@ void Feedback::play(Cue cue) {
             s.hapticEngine->request(profile(cue).haptic);
         } catch (...) {
             // The sound still carries the cue.
+            qCDebug(lcApp).noquote() << "haptic cue failed:" << errorLogText(std::current_exception());
         }
     }
     playSound(profile(cue).sound);
@@ -152,7 +146,8 @@ void Feedback::playSound(const QString& name) {
     if (!s.sound || !inForeground())
         return;
     if (!s.ready) {
-        preload(); // eager; this cue stays silent, a later one may sound
+        // Eager; this cue stays silent, a later one may sound.
+        fireAndForget(preload(), lcApp(), "preparing the sound engine");
         return;
     }
     const qint64 now = appClock().nowMs();
@@ -160,7 +155,7 @@ void Feedback::playSound(const QString& name) {
     if (s.lastSoundMs && now >= *s.lastSoundMs && now - *s.lastSoundMs < kSoundGap.count())
         return;
     s.lastSoundMs = now;
-    playIgnoringFailure(s.channel, name);
+    fireAndForget(playIgnoringFailure(s.channel, name), lcApp(), "playing a cue");
 }
 
 QCoro::Task<> Feedback::preload() {
@@ -181,10 +176,13 @@ QCoro::Task<int> Feedback::demo() {
                 ++played;
         } catch (...) {
             // Skipped: the test goes on with the next sound.
+            qCInfo(lcApp).noquote() << "cue test sound failed:" << errorLogText(std::current_exception());
         }
         try {
             co_await channel->vibrate(kDemoPattern);
         } catch (...) {
+            // The same for the vibration: the test is about what does work.
+            qCInfo(lcApp).noquote() << "cue test vibration failed:" << errorLogText(std::current_exception());
         }
         co_await appClock().sleep(kDemoPause);
     }

@@ -5,6 +5,7 @@
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/feedback/feedback.h"
+#include "core/logging/log.h"
 
 namespace verallo {
 
@@ -26,11 +27,11 @@ FeedbackPrefsController::FeedbackPrefsController(AppDatabase* database, std::opt
 }
 
 QString FeedbackPrefsController::hapticsKey(const std::optional<QString>& userId) {
-    return userId ? kv::feedbackHapticsFor(*userId) : kv::feedbackHaptics;
+    return userId ? kv::feedbackHapticsOf(*userId).name() : kv::feedbackHaptics.name();
 }
 
 QString FeedbackPrefsController::soundKey(const std::optional<QString>& userId) {
-    return userId ? kv::feedbackSoundFor(*userId) : kv::feedbackSound;
+    return userId ? kv::feedbackSoundOf(*userId).name() : kv::feedbackSound.name();
 }
 
 void FeedbackPrefsController::setUser(std::optional<QString> userId) {
@@ -67,6 +68,7 @@ QCoro::Task<> FeedbackPrefsController::load(int generation) {
         Feedback::setSwitches(loaded.haptics, loaded.sound);
     } catch (...) {
         // The defaults already published stay.
+        qCWarning(lcApp).noquote() << "cue switches unreadable:" << errorLogText(std::current_exception());
     }
 }
 

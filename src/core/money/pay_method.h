@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QRgb>
 #include <QString>
 
 #include <optional>
@@ -11,7 +10,7 @@ namespace verallo {
 // One payment method of the fixed catalogue. The code is what sales store and the server receives.
 class PayMethod {
 public:
-    PayMethod(QString code, QString label, QString currency, char32_t icon, QRgb color);
+    PayMethod(QString code, QString label, QString currency, char32_t icon, quint32 color);
 
     const QString& code() const { return m_code; }
     const QString& label() const { return m_label; }
@@ -19,7 +18,8 @@ public:
     const QString& currency() const { return m_currency; }
     // Code point of the glyph in the VrIcons icon font.
     char32_t icon() const { return m_icon; }
-    QRgb color() const { return m_color; }
+    // Opaque 0xAARRGGBB, the form QColor takes (the core has no colour type).
+    quint32 color() const { return m_color; }
 
     bool operator==(const PayMethod& other) const = default;
 
@@ -28,7 +28,7 @@ private:
     QString m_label;
     QString m_currency;
     char32_t m_icon;
-    QRgb m_color;
+    quint32 m_color;
 };
 
 // The five methods in the order every picker shows them.
@@ -39,5 +39,10 @@ std::optional<PayMethod> payMethodOf(const std::optional<QString>& code);
 
 // The label of a code, including the two legacy codes older sales carry; "Otro" for anything unknown.
 QString methodLabel(const std::optional<QString>& code);
+
+// The base currency a shop accepting the methods `codes` keeps its amounts in: "CUP" as soon as a peso
+// method is among them, else `currentBase` when one of them is in it, else "USD" when a dollar method is,
+// else "EUR". Codes outside the catalogue count for no currency.
+QString deriveBase(const QStringList& codes, const QString& currentBase);
 
 } // namespace verallo

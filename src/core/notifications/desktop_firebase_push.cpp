@@ -31,15 +31,15 @@ QCoro::Task<> DesktopFirebasePush::unsubscribe(QString) {
     co_return;
 }
 
-StreamSubscription DesktopFirebasePush::onTokenRefresh(std::function<void(const QString&)>) {
+CancelHandle DesktopFirebasePush::onTokenRefresh(std::function<void(const QString&)>) {
     return {};
 }
 
-StreamSubscription DesktopFirebasePush::onMessage(std::function<void(const PushMessage&)>) {
+CancelHandle DesktopFirebasePush::onMessage(std::function<void(const PushMessage&)>) {
     return {};
 }
 
-StreamSubscription DesktopFirebasePush::onMessageOpened(std::function<void(const PushData&)>) {
+CancelHandle DesktopFirebasePush::onMessageOpened(std::function<void(const PushData&)>) {
     return {};
 }
 

@@ -12,9 +12,9 @@ public:
     QCoro::Task<std::optional<QString>> token() override;
     QCoro::Task<> subscribe(QString topic) override;
     QCoro::Task<> unsubscribe(QString topic) override;
-    StreamSubscription onTokenRefresh(std::function<void(const QString&)> listener) override;
-    StreamSubscription onMessage(std::function<void(const PushMessage&)> listener) override;
-    StreamSubscription onMessageOpened(std::function<void(const PushData&)> listener) override;
+    CancelHandle onTokenRefresh(std::function<void(const QString&)> listener) override;
+    CancelHandle onMessage(std::function<void(const PushMessage&)> listener) override;
+    CancelHandle onMessageOpened(std::function<void(const PushData&)> listener) override;
     QCoro::Task<std::optional<PushData>> initialData() override;
 };
 

@@ -22,9 +22,6 @@ struct PushMessage {
     PushData data; // every value already turned into text
 };
 
-// A listener on one of the client's streams; destroying or cancelling it stops the listener.
-using StreamSubscription = CancelHandle;
-
 // The push-messaging client. Every operation may throw.
 class FirebasePush {
 public:
@@ -40,10 +37,10 @@ public:
     virtual QCoro::Task<> subscribe(QString topic) = 0;
     virtual QCoro::Task<> unsubscribe(QString topic) = 0;
 
-    virtual StreamSubscription onTokenRefresh(std::function<void(const QString& token)> listener) = 0;
-    virtual StreamSubscription onMessage(std::function<void(const PushMessage& message)> listener) = 0;
+    virtual CancelHandle onTokenRefresh(std::function<void(const QString& token)> listener) = 0;
+    virtual CancelHandle onMessage(std::function<void(const PushMessage& message)> listener) = 0;
     // The data of a message the user opened while the application was running.
-    virtual StreamSubscription onMessageOpened(std::function<void(const PushData& data)> listener) = 0;
+    virtual CancelHandle onMessageOpened(std::function<void(const PushData& data)> listener) = 0;
     // The data of the message that launched the application, if one did.
     virtual QCoro::Task<std::optional<PushData>> initialData() = 0;
 };

@@ -31,7 +31,7 @@ private:
     struct Entry {
         QDateTime at;
         std::function<void()> fire;
-        TimerHandle timer;
+        CancelHandle timer;
     };
 
     void arm(int id);

@@ -1,5 +1,7 @@
 #include "core/notifications/push_service.h"
 
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "core/notifications/system_notifier.h"
 
 #include <QHash>
@@ -54,7 +56,7 @@ PushService::PushService(std::unique_ptr<FirebasePush> client, RemoteProcedure r
     : m_client(std::move(client)), m_rpc(std::move(rpc)), m_show(std::move(show)) {}
 
 PushService::~PushService() {
-    *m_alive = false;
+    m_alive.end();
     dispose();
 }
 
@@ -66,14 +68,15 @@ QCoro::Task<> PushService::start() {
 }
 
 QCoro::Task<> PushService::runStart() {
-    const auto alive = m_alive;
+    const auto alive = m_alive.watch();
     bool active = false;
     try {
         active = co_await m_client->init();
     } catch (...) {
+        qCInfo(lcApp).noquote() << "push messaging unavailable:" << errorLogText(std::current_exception());
         active = false;
     }
-    if (!*alive)
+    if (alive.expired())
         co_return;
     m_active = active;
     if (!m_active)
@@ -83,8 +86,10 @@ QCoro::Task<> PushService::runStart() {
     try {
         launchData = co_await m_client->initialData();
     } catch (...) {
+        // The program opens where it would without a message.
+        qCWarning(lcApp).noquote() << "launch message unreadable:" << errorLogText(std::current_exception());
     }
-    if (*alive && launchData)
+    if (!alive.expired() && launchData)
         openRoute(routeOf(*launchData));
 }
 
@@ -92,10 +97,11 @@ void PushService::listen() {
     m_subscriptions.push_back(m_client->onTokenRefresh([this](const QString& token) {
         m_token = token;
         if (m_signedIn && !token.isEmpty())
-            registerToken(token);
+            fireAndForget(registerToken(token), lcNetwork(), "registering the push token");
     }));
-    m_subscriptions.push_back(
-        m_client->onMessage([this](const PushMessage& message) { showSafely(message); }));
+    m_subscriptions.push_back(m_client->onMessage([this](const PushMessage& message) {
+        fireAndForget(showSafely(message), lcApp(), "showing a push message");
+    }));
     m_subscriptions.push_back(
         m_client->onMessageOpened([this](const PushData& data) { openRoute(routeOf(data)); }));
 }
@@ -107,6 +113,8 @@ QCoro::Task<> PushService::showSafely(PushMessage message) {
         if (show)
             co_await show(std::move(message));
     } catch (...) {
+        // A message that cannot be shown must not take the listener down with it.
+        qCWarning(lcApp).noquote() << "push message not shown:" << errorLogText(std::current_exception());
     }
 }
 
@@ -116,36 +124,42 @@ QCoro::Task<> PushService::registerToken(QString token) {
         co_await rpc(QStringLiteral("register_push_token"),
                      Json{{"p_token", sstr(token)}, {"p_platform", "android"}, {"p_app", "verallo"}});
     } catch (...) {
+        // The next sign-in or token refresh registers again.
+        qCWarning(lcNetwork).noquote()
+            << "push token not registered:" << errorLogText(std::current_exception());
     }
 }
 
 QCoro::Task<> PushService::signedIn() {
-    const auto alive = m_alive;
+    const auto alive = m_alive.watch();
     m_signedIn = true;
     co_await start();
     // Signed out again while starting: nothing to register for.
-    if (!*alive || !m_active || !m_signedIn)
+    if (alive.expired() || !m_active || !m_signedIn)
         co_return;
     try {
         const std::optional<QString> token = co_await m_client->token();
-        if (*alive)
+        if (!alive.expired())
             m_token = token;
     } catch (...) {
+        qCWarning(lcApp).noquote() << "push token unavailable:" << errorLogText(std::current_exception());
     }
-    if (!*alive)
+    if (alive.expired())
         co_return;
     if (m_token && !m_token->isEmpty())
         co_await registerToken(*m_token);
-    if (!*alive || !m_active)
+    if (alive.expired() || !m_active)
         co_return;
     try {
         co_await m_client->subscribe(QString::fromLatin1(kTopic));
     } catch (...) {
+        qCWarning(lcNetwork).noquote()
+            << "push topic not subscribed:" << errorLogText(std::current_exception());
     }
 }
 
 QCoro::Task<> PushService::signingOut() {
-    const auto alive = m_alive;
+    const auto alive = m_alive.watch();
     m_signedIn = false;
     if (!m_active)
         co_return;
@@ -154,13 +168,17 @@ QCoro::Task<> PushService::signingOut() {
         try {
             co_await rpc(QStringLiteral("unregister_push_token"), Json{{"p_token", sstr(*m_token)}});
         } catch (...) {
+            // Signing out goes on; the server drops tokens that stop working.
+            qCWarning(lcNetwork).noquote()
+                << "push token not unregistered:" << errorLogText(std::current_exception());
         }
     }
-    if (!*alive || !m_active)
+    if (alive.expired() || !m_active)
         co_return;
     try {
         co_await m_client->unsubscribe(QString::fromLatin1(kTopic));
     } catch (...) {
+        qCWarning(lcNetwork).noquote() << "push topic not left:" << errorLogText(std::current_exception());
     }
 }
 

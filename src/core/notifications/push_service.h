@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/alive_token.h"
 #include "core/async/shared_future.h"
 #include "core/json/json.h"
 #include "core/notifications/firebase_push.h"
@@ -74,9 +75,9 @@ private:
     std::optional<QString> m_token;
     bool m_signedIn = false;
     RouteOpener m_routeOpener;
-    std::vector<StreamSubscription> m_subscriptions;
+    std::vector<CancelHandle> m_subscriptions;
     // Work still in flight when this service goes away checks it after every wait.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    AliveToken m_alive;
 };
 
 } // namespace verallo

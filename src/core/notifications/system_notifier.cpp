@@ -1,5 +1,6 @@
 #include "core/notifications/system_notifier.h"
 
+#include "core/logging/log.h"
 #include "core/time/business_time.h"
 #include "core/time/clock.h"
 
@@ -36,10 +37,10 @@ void SystemNotifier::installPlatform(std::shared_ptr<NotificationPlatform> platf
 }
 
 SystemNotifier::SystemNotifier(std::shared_ptr<NotificationPlatform> platform)
-    : m_platform(std::move(platform)), m_self(std::make_shared<SystemNotifier*>(this)) {}
+    : m_platform(std::move(platform)) {}
 
 SystemNotifier::~SystemNotifier() {
-    *m_self = nullptr;
+    m_alive.end();
 }
 
 QCoro::Task<> SystemNotifier::init() {
@@ -53,17 +54,17 @@ QCoro::Task<> SystemNotifier::runInit() {
         m_platform = installedPlatform();
     if (!m_platform)
         co_return;
-    std::weak_ptr<SystemNotifier*> self = m_self;
-    auto onTap = [self](const QString& payload) {
-        auto alive = self.lock();
-        if (alive && *alive && (*alive)->m_tapTarget)
-            (*alive)->m_tapTarget(payload);
+    auto onTap = [this, alive = m_alive.watch()](const QString& payload) {
+        if (!alive.expired() && m_tapTarget)
+            m_tapTarget(payload);
     };
     // The business clock needs nothing loaded, so scheduling is usable as soon as showing is.
     try {
         auto platform = m_platform;
         m_ready = co_await platform->initialize(notificationChannel(), onTap);
     } catch (...) {
+        // Without a platform to show them, notifications are simply not offered.
+        qCWarning(lcApp).noquote() << "notifications unavailable:" << errorLogText(std::current_exception());
         m_ready = false;
     }
 }
@@ -78,6 +79,8 @@ void SystemNotifier::showNow(const Notification& notification) {
     try {
         m_platform->show(notification);
     } catch (...) {
+        // A notice that cannot be shown is lost; the work behind it is not.
+        qCWarning(lcApp).noquote() << "notification not shown:" << errorLogText(std::current_exception());
     }
 }
 
@@ -105,6 +108,7 @@ void SystemNotifier::cancel(int id) {
     try {
         m_platform->cancel(id);
     } catch (...) {
+        qCWarning(lcApp).noquote() << "notification not withdrawn:" << errorLogText(std::current_exception());
     }
 }
 
@@ -124,6 +128,9 @@ QCoro::Task<bool> SystemNotifier::notificationsAllowed() {
         auto platform = m_platform;
         answer = co_await platform->notificationsAllowed();
     } catch (...) {
+        // Unknown counts as allowed: the platform refuses on its own when it must.
+        qCInfo(lcApp).noquote() << "notification permission unknown:"
+                                << errorLogText(std::current_exception());
     }
     co_return answer.value_or(true);
 }
@@ -137,6 +144,8 @@ QCoro::Task<bool> SystemNotifier::requestPermission() {
         const std::optional<bool> answer = co_await platform->requestPermission();
         co_return answer.value_or(true);
     } catch (...) {
+        qCWarning(lcApp).noquote() << "notification permission not asked:"
+                                   << errorLogText(std::current_exception());
         co_return false;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/alive_token.h"
 #include "core/async/shared_future.h"
 #include "core/notifications/notification_platform.h"
 #include "core/notifications/notification_scheduler.h"
@@ -59,7 +60,7 @@ private:
     TapTarget m_tapTarget;
     NotificationScheduler m_scheduler;
     // Lets the platform's tap handler outlive this notifier harmlessly.
-    std::shared_ptr<SystemNotifier*> m_self;
+    AliveToken m_alive;
 };
 
 } // namespace verallo

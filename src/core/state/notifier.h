@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/alive_token.h"
+
 #include <functional>
 #include <memory>
 
@@ -31,14 +33,14 @@ public:
     }
 
     // Expires when this notifier is destroyed.
-    std::weak_ptr<const void> liveness() const { return m_alive; }
+    AliveToken::Watch liveness() const { return m_alive.watch(); }
 
 private:
     template <typename> friend class detail::NotifierElement;
 
     S m_state;
     std::function<void(const S&)> m_onChange;
-    std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
+    AliveToken m_alive;
 };
 
 } // namespace verallo

@@ -44,5 +44,5 @@
 #include "core/state/async_value.h"
 #include "core/state/notifier.h"
 #include "core/state/provider_container.h"
-#include "core/state/providers.h"
+#include "core/state/provider_kinds.h"
 #include "core/state/ref.h"

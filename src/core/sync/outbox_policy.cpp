@@ -11,20 +11,19 @@ namespace {
 
 const QSet<QString>& conflictCodes() {
     static const QSet<QString> codes{
-        QStringLiteral("INSUFFICIENT_STOCK"),    QStringLiteral("PRICE_CHANGED"),
-        QStringLiteral("PRODUCT_INACTIVE"),      QStringLiteral("PRODUCT_NOT_FOUND"),
-        QStringLiteral("INVALID_EXCHANGE_RATE"), QStringLiteral("INVALID_DISCOUNT"),
-        QStringLiteral("DISCOUNT_NOT_ALLOWED"),
+        outboxCode::insufficientStock,  outboxCode::priceChanged,        outboxCode::productInactive,
+        outboxCode::productNotFound,    outboxCode::invalidExchangeRate, outboxCode::invalidDiscount,
+        outboxCode::discountNotAllowed,
     };
     return codes;
 }
 
 const QSet<QString>& finalCodes() {
     static const QSet<QString> codes{
-        QStringLiteral("NOT_AUTHENTICATED"), QStringLiteral("NOT_A_MEMBER"),
-        QStringLiteral("ADMIN_REQUIRED"),    QStringLiteral("INVALID_QUANTITY"),
-        QStringLiteral("EMPTY_CART"),        QStringLiteral("TOO_MANY_ITEMS"),
-        QStringLiteral("INVALID_ORIGIN"),    QStringLiteral("IDEMPOTENCY_KEY_REQUIRED"),
+        outboxCode::notAuthenticated, outboxCode::notAMember,
+        outboxCode::adminRequired,    outboxCode::invalidQuantity,
+        outboxCode::emptyCart,        outboxCode::tooManyItems,
+        outboxCode::invalidOrigin,    outboxCode::idempotencyKeyRequired,
     };
     return codes;
 }
@@ -39,8 +38,6 @@ bool matchesWhole(const QRegularExpression& pattern, const QString& text) {
 bool isTransientSqlClass(QStringView sqlClass) {
     return sqlClass == u"08" || sqlClass == u"40" || sqlClass == u"53" || sqlClass == u"57";
 }
-
-constexpr qint64 kOfflineAgeMs = 60'000;
 
 } // namespace
 
@@ -82,11 +79,6 @@ bool isPermanentServerError(const QString& message, const QString& sqlState) {
 std::chrono::seconds backoff(int attempt) {
     const int exponent = std::clamp(attempt, 0, 10);
     return std::chrono::seconds(std::min<qint64>(5LL << exponent, 60));
-}
-
-QString originFor(const QDateTime& createdAt, const QDateTime& now, int attempts) {
-    const bool late = createdAt.msecsTo(now) >= kOfflineAgeMs;
-    return attempts != 0 || late ? QStringLiteral("offline") : QStringLiteral("online");
 }
 
 } // namespace verallo

@@ -1,11 +1,33 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 
 #include <chrono>
 
 namespace verallo {
+
+// The business codes a refused outbox row may answer with, as the server writes them in the error message.
+namespace outboxCode {
+// Conflicts: the user can resolve them.
+inline const QString insufficientStock = QStringLiteral("INSUFFICIENT_STOCK");
+inline const QString priceChanged = QStringLiteral("PRICE_CHANGED");
+inline const QString productInactive = QStringLiteral("PRODUCT_INACTIVE");
+inline const QString productNotFound = QStringLiteral("PRODUCT_NOT_FOUND");
+inline const QString invalidExchangeRate = QStringLiteral("INVALID_EXCHANGE_RATE");
+inline const QString invalidDiscount = QStringLiteral("INVALID_DISCOUNT");
+inline const QString discountNotAllowed = QStringLiteral("DISCOUNT_NOT_ALLOWED");
+// Final: the row can never succeed unchanged.
+inline const QString notAuthenticated = QStringLiteral("NOT_AUTHENTICATED");
+inline const QString notAMember = QStringLiteral("NOT_A_MEMBER");
+inline const QString adminRequired = QStringLiteral("ADMIN_REQUIRED");
+inline const QString invalidQuantity = QStringLiteral("INVALID_QUANTITY");
+inline const QString emptyCart = QStringLiteral("EMPTY_CART");
+inline const QString tooManyItems = QStringLiteral("TOO_MANY_ITEMS");
+inline const QString invalidOrigin = QStringLiteral("INVALID_ORIGIN");
+inline const QString idempotencyKeyRequired = QStringLiteral("IDEMPOTENCY_KEY_REQUIRED");
+// Written by this client: a row of a kind no feature registered.
+inline const QString unknownKind = QStringLiteral("UNKNOWN_KIND");
+} // namespace outboxCode
 
 // What the sync service does with a queued operation after the server refused it.
 enum class SyncOutcome {
@@ -27,8 +49,5 @@ bool isPermanentServerError(const QString& message, const QString& sqlState = {}
 
 // The wait before the next attempt, given the number of attempts made so far.
 std::chrono::seconds backoff(int attempt);
-
-// "online" or "offline": how the server should record a sale queued at `createdAt`.
-QString originFor(const QDateTime& createdAt, const QDateTime& now, int attempts);
 
 } // namespace verallo

@@ -1,14 +1,14 @@
 #include "core/sync/sync_service.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/realtime_hub.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
-#include "core/json/json_decimal.h"
-
-#include <QGuiApplication>
+#include "core/json/json_fields.h"
+#include "core/logging/log.h"
 
 #include <map>
 
@@ -23,25 +23,6 @@ QDateTime farFuture() {
     return QDateTime(QDate(2200, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
-QCoro::Task<> ignoringErrors(QCoro::Task<> task) {
-    try {
-        co_await task;
-    } catch (...) {
-    }
-}
-
-Json parseObject(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    Json parsed = Json::parse(utf8.cbegin(), utf8.cend(), nullptr, false);
-    if (!parsed.is_object())
-        throw FormatException(QStringLiteral("Outbox payload is not a JSON object"), text);
-    return parsed;
-}
-
-QString jsonText(const Json& value) {
-    return value.is_string() ? qstr(value.get<std::string>()) : qstr(value.dump());
-}
-
 // "message details", trimmed; nothing after the space without details.
 QString errorTextOf(const PostgrestException& error) {
     QString details;
@@ -50,33 +31,9 @@ QString errorTextOf(const PostgrestException& error) {
     return (error.message() + QLatin1Char(' ') + details).trimmed();
 }
 
-std::map<QString, QList<std::pair<Decimal, Decimal>>> parseTierMap(const std::optional<QString>& text) {
-    std::map<QString, QList<std::pair<Decimal, Decimal>>> tiers;
-    if (!text)
-        return tiers;
-    const Json parsed = Json::parse(text->toStdString(), nullptr, false);
-    if (!parsed.is_object())
-        return tiers;
-    for (const auto& [id, list] : parsed.items()) {
-        if (!list.is_array())
-            continue;
-        QList<std::pair<Decimal, Decimal>> pairs;
-        for (const Json& pair : list) {
-            if (!pair.is_array() || pair.size() != 2)
-                continue;
-            const auto min = Decimal::tryParse(jsonText(pair[0]));
-            const auto price = Decimal::tryParse(jsonText(pair[1]));
-            if (min && price)
-                pairs.append({*min, *price});
-        }
-        tiers[qstr(id)] = pairs;
-    }
-    return tiers;
-}
-
 } // namespace
 
-// ---------------------------------------------------------------- flag and lifecycle
+// ---------------------------------------------------------------- flag
 
 void ObservableFlag::set(bool value) {
     if (value == m_value)
@@ -102,74 +59,30 @@ ObservableFlag& syncOffline() {
     return flag;
 }
 
-std::shared_ptr<LifecycleSource> LifecycleSource::fromApplication() {
-    auto source = std::make_shared<LifecycleSource>();
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QObject::connect(app, &QGuiApplication::applicationStateChanged, source.get(),
-                         [raw = source.get()](Qt::ApplicationState state) { raw->setState(state); });
-    return source;
-}
-
-// ---------------------------------------------------------------- kinds and prices
-
-std::optional<QString> procedureForKind(const QString& kind) {
-    static const std::map<QString, QString> procedures = {
-        {QStringLiteral("create_sale"), QStringLiteral("create_sale")},
-        {QStringLiteral("undo_sale"), QStringLiteral("undo_sale")},
-        {QStringLiteral("collect_sale"), QStringLiteral("collect_sale")},
-        {QStringLiteral("uncollect_sale"), QStringLiteral("uncollect_sale")},
-        {QStringLiteral("set_manual_rate"), QStringLiteral("set_manual_rate")},
-        {QStringLiteral("create_product"), QStringLiteral("create_product")},
-        {QStringLiteral("register_stock_entry"), QStringLiteral("register_stock_entry")},
-        {QStringLiteral("adjust_inventory"), QStringLiteral("adjust_inventory")},
-        {QStringLiteral("receive_goods"), QStringLiteral("receive_goods")},
-        {QStringLiteral("start_shift"), QStringLiteral("start_shift")},
-        {QStringLiteral("close_shift"), QStringLiteral("close_shift")},
-        {QStringLiteral("cash_movement"), QStringLiteral("add_cash_movement")},
-    };
-    auto it = procedures.find(kind);
-    if (it == procedures.end())
-        return std::nullopt;
-    return it->second;
-}
-
-Decimal tierUnitPrice(const Decimal& base, const QList<std::pair<Decimal, Decimal>>& tiers,
-                      const Decimal& quantity) {
-    Decimal best = base;
-    std::optional<Decimal> bestMin;
-    for (const auto& [min, price] : tiers) {
-        if (min > quantity || (bestMin && min < *bestMin) || !(price < base))
-            continue;
-        best = price;
-        bestMin = min;
-    }
-    return best;
-}
-
 // ---------------------------------------------------------------- service
 
-SyncService::SyncService(AppDatabase& db, BackendClient& client, std::shared_ptr<LifecycleSource> lifecycle)
-    : m_db(db), m_client(client), m_lifecycle(std::move(lifecycle)),
-      m_productThrottle([this] { QCoro::Task<> t = ignoringErrors(refreshProducts(m_business)); }) {
+SyncService::SyncService(AppDatabase& db, BackendClient& client, std::shared_ptr<LifecycleSource> lifecycle,
+                         const OutboxKindRegistry& kinds)
+    : m_db(db), m_client(client), m_lifecycle(std::move(lifecycle)), m_kinds(kinds) {
     if (!m_lifecycle)
         m_lifecycle = std::make_shared<LifecycleSource>();
-    m_productEvents = [&client](const QString& businessId, std::function<void()> onEvent) -> CancelHandle {
-        return client.realtime().listen(businessId, [onEvent](const RealtimeEvent& event) {
-            if (event.type == QLatin1String("products"))
-                onEvent();
-        });
+    m_realtimeEvents = [&client](const QString& businessId,
+                                 std::function<void(const QString&)> onEvent) -> CancelHandle {
+        return client.realtime().listen(businessId,
+                                        [onEvent](const RealtimeEvent& event) { onEvent(event.type); });
     };
 }
 
 SyncService::~SyncService() {
     dispose();
-    m_alive.reset();
+    m_alive.end();
 }
 
 void SyncService::dispose() {
     m_periodic.cancel();
     m_realtime.cancel();
-    m_productThrottle.cancel();
+    for (auto& [name, throttle] : m_throttles)
+        throttle->cancel();
 }
 
 QCoro::Task<> SyncService::start(QString businessId) {
@@ -181,28 +94,41 @@ QCoro::Task<> SyncService::start(QString businessId) {
     m_business = businessId;
     m_periodic = appClock().periodic(kPeriod, [this] { tick(); });
     m_realtime.cancel();
-    m_productThrottle.cancel();
-    if (m_productEvents)
-        m_realtime = m_productEvents(businessId, [this] { onProductsEvent(); });
+    m_throttles.clear();
+    for (const SyncRefresh& refresh : m_kinds.refreshes()) {
+        if (refresh.realtimeEvent.isEmpty())
+            continue;
+        m_throttles[refresh.name] = std::make_unique<RefreshThrottle>([this, name = refresh.name] {
+            fireAndForget(this->refresh(name, m_business), lcSync(), "a realtime refresh");
+        });
+    }
+    if (m_realtimeEvents && !m_throttles.empty())
+        m_realtime = m_realtimeEvents(businessId, [this](const QString& type) { onRealtimeEvent(type); });
 
-    std::weak_ptr<int> alive = m_alive;
+    const auto alive = m_alive.watch();
     // A row is "syncing" while a pass sends it; only when none runs is such a row a leftover of an ended
     // process.
     if (!m_pass)
         co_await m_db.recoverInterrupted();
     if (alive.expired())
         co_return;
-    QCoro::Task<> purge = ignoringErrors(m_db.purgeOldOps());
+    fireAndForget(m_db.purgeOldOps(), lcSync(), "purging old outbox rows");
     run(businessId);
 }
 
 void SyncService::tick() {
-    if (m_lifecycle->allowsBackgroundWork() && !m_business.isEmpty())
+    if (m_lifecycle->activeOrUnknown() && !m_business.isEmpty())
         run(m_business);
 }
 
-void SyncService::onProductsEvent() {
-    m_productThrottle.onEvent();
+void SyncService::onRealtimeEvent(const QString& type) {
+    for (const SyncRefresh& refresh : m_kinds.refreshes()) {
+        if (refresh.realtimeEvent != type)
+            continue;
+        auto throttle = m_throttles.find(refresh.name);
+        if (throttle != m_throttles.end())
+            throttle->second->onEvent();
+    }
 }
 
 SharedFuture<SyncReport> SyncService::run(QString businessId, bool force) {
@@ -221,7 +147,7 @@ SharedFuture<SyncReport> SyncService::run(QString businessId, bool force) {
 SharedFuture<SyncReport> SyncService::startPass(const QString& businessId, bool force) {
     auto future = SharedFuture<SyncReport>::start(pass(businessId, force));
     m_pass = future;
-    std::weak_ptr<int> alive = m_alive;
+    const auto alive = m_alive.watch();
     future.onComplete([this, alive, future] {
         if (alive.expired())
             return;
@@ -237,7 +163,7 @@ SharedFuture<SyncReport> SyncService::startPass(const QString& businessId, bool 
 }
 
 QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
-    std::weak_ptr<int> alive = m_alive;
+    const auto alive = m_alive.watch();
     SyncReport report;
     const auto& session = m_client.auth().currentSession();
     const QString userId = session ? session->user.id : QString();
@@ -249,7 +175,7 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
             mine.append(op);
 
     bool claimed = false;
-    std::optional<std::pair<QString, OutboxOpsCompanion>> unwritten;
+    std::optional<std::pair<QString, OutboxOpChanges>> unwritten;
     for (qsizetype i = 0; i < mine.size(); ++i) {
         if (alive.expired())
             co_return report;
@@ -289,7 +215,7 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
         case Sent::retry:
             if (claimed) {
                 // Claimed ahead but not sent: back to the queue as it was.
-                OutboxOpsCompanion back;
+                OutboxOpChanges back;
                 back.status = OutboxStatus::Pending;
                 co_await m_db.updateOpsWhere(
                     Col(QStringLiteral("id")).eq(sqlText(*nextId)) &&
@@ -306,10 +232,16 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
 
     bool refreshed = true;
     try {
-        co_await refreshProducts(businessId);
-        if (!alive.expired() && !(co_await m_db.pendingManualRate(businessId)))
-            co_await refreshRate(businessId);
+        // A copy: a refresh may register nothing, but the list must not move under the loop either way.
+        const std::vector<SyncRefresh> refreshes = m_kinds.refreshes();
+        for (const SyncRefresh& refresh : refreshes) {
+            co_await refresh.run(context(), businessId);
+            if (alive.expired())
+                co_return report;
+        }
     } catch (...) {
+        qCInfo(lcSync).noquote() << "refresh after the pass failed:"
+                                 << errorLogText(std::current_exception());
         refreshed = false;
     }
     if (alive.expired())
@@ -320,34 +252,29 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
         co_return report;
     }
     syncOffline().set(false);
-    co_await m_db.setValue(kv::lastSyncOk, appClock().now().toLocalTime().toString(Qt::ISODateWithMs));
+    co_await kv::lastSyncOk.write(m_db, appClock().now().toLocalTime().toString(Qt::ISODateWithMs));
     co_return report;
 }
 
 QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipeline* pipeline) {
-    std::weak_ptr<int> alive = m_alive;
+    const auto alive = m_alive.watch();
     if (!claimed && !co_await m_db.claimOp(op.id))
         co_return Sent::failed;
 
-    // The kind column comes from a local file: only the known kinds reach the server.
-    const auto procedure = procedureForKind(op.kind);
-    if (!procedure)
-        co_return co_await fail(op, SyncOutcome::failed, QStringLiteral("UNKNOWN_KIND ") + op.kind);
+    // The kind column comes from a local file: only the registered kinds reach the server.
+    const OutboxKind* kind = m_kinds.find(op.kind);
+    if (!kind)
+        co_return co_await fail(op, SyncOutcome::failed,
+                                outboxCode::unknownKind + QLatin1Char(' ') + op.kind);
 
-    const bool isSale = op.kind == QLatin1String("create_sale");
-    QString origin;
-    bool datedSale = false;
     std::exception_ptr error;
     Json answer;
     try {
-        Json payload = parseObject(op.payload);
-        if (isSale) {
-            origin = originFor(op.createdAt, appClock().now(), static_cast<int>(op.attempts));
-            payload["p_origin"] = sstr(origin);
-        }
-        datedSale = payload.contains("p_sold_at") && !payload["p_sold_at"].is_null();
+        Json payload = outboxPayload(op.payload);
+        if (kind->prepare)
+            kind->prepare(op, payload);
         // The payload goes to the request whole; the rare refusal that needs it again reads the row again.
-        auto call = m_client.rpc(*procedure, std::move(payload)).timeout(kSyncCallLimit);
+        auto call = m_client.rpc(kind->procedure, std::move(payload)).timeout(kSyncCallLimit);
         if (pipeline && pipeline->onSending)
             pipeline->onSending();
         answer = co_await call;
@@ -358,7 +285,19 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipe
         co_return Sent::retry;
 
     if (!error) {
-        OutboxOpsCompanion done;
+        if (kind->onAnswer) {
+            try {
+                co_await kind->onAnswer(context(), op, answer);
+            } catch (...) {
+                // The server has the operation: what the answer would have added locally comes with the
+                // next refresh, so the row is still synced.
+                qCWarning(lcSync).noquote()
+                    << op.kind << "answer not applied:" << errorLogText(std::current_exception());
+            }
+            if (alive.expired())
+                co_return Sent::retry;
+        }
+        OutboxOpChanges done;
         done.status = OutboxStatus::Synced;
         done.lastError = Value<QString>::null();
         done.result = answer.is_null() ? QStringLiteral("null") : qstr(answer.dump());
@@ -382,25 +321,25 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipe
     if (!refused)
         co_return co_await fail(op, SyncOutcome::retry, errorText);
 
-    if (refused->message().contains(QLatin1String("INVALID_SOLD_AT")) && datedSale) {
-        // The server distrusts this device's clock: it stamps the sale itself.
-        Json payload = parseObject(op.payload);
-        if (isSale)
-            payload["p_origin"] = sstr(origin);
-        payload["p_sold_at"] = nullptr;
-        OutboxOpsCompanion rewritten;
-        rewritten.payload = qstr(payload.dump());
-        co_await m_db.updateOp(op.id, rewritten);
-        const auto again = co_await m_db.findOp(op.id);
-        if (!again)
-            co_return Sent::failed;
-        co_return co_await send(*again, true, pipeline);
+    if (kind->mend) {
+        Json sent = outboxPayload(op.payload);
+        if (kind->prepare)
+            kind->prepare(op, sent);
+        if (std::optional<Json> mended = kind->mend(*refused, sent)) {
+            OutboxOpChanges rewritten;
+            rewritten.payload = qstr(mended->dump());
+            co_await m_db.updateOp(op.id, rewritten);
+            const auto again = co_await m_db.findOp(op.id);
+            if (!again)
+                co_return Sent::failed;
+            co_return co_await send(*again, true, pipeline);
+        }
     }
     co_return co_await fail(op, classify(refused->message(), refused->code().value_or(QString())),
                             errorTextOf(*refused));
 }
 
-QCoro::Task<bool> SyncService::storeAndClaim(std::optional<std::pair<QString, OutboxOpsCompanion>> answered,
+QCoro::Task<bool> SyncService::storeAndClaim(std::optional<std::pair<QString, OutboxOpChanges>> answered,
                                              std::optional<QString> next) {
     if (!answered && !next)
         co_return false;
@@ -411,7 +350,7 @@ QCoro::Task<bool> SyncService::storeAndClaim(std::optional<std::pair<QString, Ou
             ex.update(OutboxOps(), id.eq(sqlText(answered->first)), answered->second.withUpdatedAt(now));
         if (!next)
             return false;
-        OutboxOpsCompanion claim;
+        OutboxOpChanges claim;
         claim.status = OutboxStatus::Syncing;
         claim.updatedAt = now;
         return ex.update(
@@ -423,16 +362,12 @@ QCoro::Task<bool> SyncService::storeAndClaim(std::optional<std::pair<QString, Ou
 }
 
 QCoro::Task<SyncService::Sent> SyncService::fail(OutboxOp op, SyncOutcome outcome, QString error) {
-    if (outcome != SyncOutcome::retry && op.kind == QLatin1String("create_product")) {
-        // The product was shown before the server confirmed it; it never will.
-        const Json payload = Json::parse(op.payload.toStdString(), nullptr, false);
-        if (payload.is_object() && payload.value("p_id", Json()).is_string())
-            co_await m_db.deleteWhere(
-                m_db.localProducts,
-                Col(QStringLiteral("id")).eq(sqlText(qstr(payload["p_id"].get<std::string>()))));
+    if (outcome != SyncOutcome::retry) {
+        if (const OutboxKind* kind = m_kinds.find(op.kind); kind && kind->onRefused)
+            co_await kind->onRefused(context(), op);
     }
     const qint64 attempts = op.attempts + 1;
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     changes.attempts = attempts;
     changes.lastError = error;
     switch (outcome) {
@@ -467,69 +402,25 @@ QCoro::Task<int> SyncService::discard(QString opId) {
     return m_db.failUnsentOp(opId, kDiscarded);
 }
 
-QCoro::Task<> SyncService::useCurrentPrices(OutboxOp op, QString businessId) {
-    try {
-        co_await refreshProducts(businessId);
-    } catch (...) {
-        // Offline: the mirror as it stands is the best price list there is.
-    }
-    Json payload = parseObject(op.payload);
-    Query query;
-    query.where = Col(QStringLiteral("business_id")).eq(sqlText(businessId));
-    std::map<QString, Decimal> prices;
-    for (const LocalProduct& product : co_await m_db.select(m_db.localProducts, query))
-        prices[product.id] = product.priceCup;
-    const auto tiers = parseTierMap(co_await m_db.getValue(kv::tiers));
-
-    if (payload.contains("p_items") && payload["p_items"].is_array()) {
-        for (Json& item : payload["p_items"]) {
-            if (!item.is_object() || !item.value("product_id", Json()).is_string())
-                continue;
-            const QString productId = qstr(item["product_id"].get<std::string>());
-            auto price = prices.find(productId);
-            if (price == prices.end())
-                continue;
-            // The server prices a line by its quantity tier, so the expected price must follow the same rule.
-            const auto productTiers = tiers.find(productId);
-            const Decimal quantity = decimalFromJson(item.value("quantity", Json()));
-            item["expected_unit_price_cup"] = decimalToJson(tierUnitPrice(
-                price->second,
-                productTiers == tiers.end() ? QList<std::pair<Decimal, Decimal>>() : productTiers->second,
-                quantity));
-        }
-    }
-    OutboxOpsCompanion changes;
-    changes.payload = qstr(payload.dump());
-    changes.status = OutboxStatus::Pending;
-    changes.nextAttemptAt = Value<QDateTime>::null();
-    co_await m_db.updateOp(op.id, changes);
-}
-
 QCoro::Task<> SyncService::forceWithNegativeStock(OutboxOp op, bool isAdmin) {
     if (!isAdmin)
-        throw StateError(QStringLiteral("ADMIN_REQUIRED"));
-    Json payload = parseObject(op.payload);
+        throw StateError(outboxCode::adminRequired);
+    Json payload = outboxPayload(op.payload);
     payload["p_allow_negative"] = true;
-    OutboxOpsCompanion changes;
-    changes.payload = qstr(payload.dump());
-    changes.status = OutboxStatus::Pending;
-    changes.nextAttemptAt = Value<QDateTime>::null();
-    co_await m_db.updateOp(op.id, changes);
+    co_await m_db.requeueOp(op.id, qstr(payload.dump()));
 }
 
 QCoro::Task<> SyncService::retryNow(QString opId) {
-    OutboxOpsCompanion changes;
-    changes.status = OutboxStatus::Pending;
-    changes.nextAttemptAt = Value<QDateTime>::null();
-    co_await m_db.updateOp(opId, changes);
+    co_await m_db.requeueOp(opId);
 }
 
-QCoro::Task<> SyncService::refreshProducts(QString businessId) {
-    return verallo::refreshProducts(m_db, m_client, businessId);
-}
-
-QCoro::Task<> SyncService::refreshRate(QString businessId) {
-    return verallo::refreshRate(m_db, m_client, businessId);
+QCoro::Task<> SyncService::refresh(QString name, QString businessId) {
+    const SyncRefresh* found = m_kinds.findRefresh(name);
+    if (!found)
+        throw StateError(QStringLiteral("UNKNOWN_REFRESH"));
+    // A copy: the registry may change while the refresh runs.
+    const SyncRefresh refresh = *found;
+    co_await refresh.run(context(), businessId);
 }
 
 } // namespace verallo

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/async/alive_token.h"
 #include "core/async/shared_future.h"
 #include "core/database/records.h"
+#include "core/lifecycle/lifecycle_source.h"
+#include "core/sync/outbox_kinds.h"
 #include "core/sync/outbox_policy.h"
-#include "core/sync/product_refresh.h"
+#include "core/sync/refresh_throttle.h"
 #include "core/time/clock.h"
 
 #include <QCoroTask>
@@ -48,46 +51,29 @@ private:
 // True while the last pass stopped on a transient failure or could not refresh; false after a complete one.
 ObservableFlag& syncOffline();
 
-// Where the application stands in its lifecycle; unknown until the platform first says. The periodic sync
-// asks it; tests set it by hand.
-class LifecycleSource : public QObject {
-    Q_OBJECT
-
-public:
-    explicit LifecycleSource(QObject* parent = nullptr) : QObject(parent) {}
-    // Follows QGuiApplication::applicationStateChanged from now on.
-    static std::shared_ptr<LifecycleSource> fromApplication();
-
-    std::optional<Qt::ApplicationState> state() const { return m_state; }
-    void setState(Qt::ApplicationState state) { m_state = state; }
-    // Unknown or in the foreground.
-    bool allowsBackgroundWork() const { return !m_state || *m_state == Qt::ApplicationActive; }
-
-private:
-    std::optional<Qt::ApplicationState> m_state;
-};
-
 // Sends the local outbox to the backend, one row at a time in creation order, each as the remote procedure
-// its kind names, with the row's id as idempotency key; then refreshes the product mirror and the rate. Runs
-// on demand, every 120 s while the application is in the foreground, and on realtime product events (the
-// product refresh only). Everything on the UI thread.
+// its registered kind names, with the row's id as idempotency key; then runs the registered refreshes in
+// their order. Runs on demand, every 120 s while the application is in the foreground, and on the realtime
+// events a refresh listens to (that refresh only). Everything on the UI thread.
 class SyncService {
 public:
     static constexpr Millis kPeriod{120000};
 
-    // Realtime subscription of the business's "products" events; the callback gets each one. Returns what
-    // cancels the subscription.
-    using ProductEvents =
-        std::function<CancelHandle(const QString& businessId, std::function<void()> onEvent)>;
+    // Realtime events of the business; the callback gets each one's type. Returns what cancels the
+    // subscription.
+    using RealtimeEvents = std::function<CancelHandle(const QString& businessId,
+                                                      std::function<void(const QString& type)> onEvent)>;
 
+    // `kinds` must outlive the service.
     SyncService(AppDatabase& db, BackendClient& client,
-                std::shared_ptr<LifecycleSource> lifecycle = LifecycleSource::fromApplication());
+                std::shared_ptr<LifecycleSource> lifecycle = appLifecycle(),
+                const OutboxKindRegistry& kinds = outboxKinds());
     ~SyncService();
     SyncService(const SyncService&) = delete;
     SyncService& operator=(const SyncService&) = delete;
 
-    // Where realtime product events come from (the client's realtime hub unless replaced).
-    void setProductEvents(ProductEvents events) { m_productEvents = std::move(events); }
+    // Where realtime events come from (the client's realtime hub unless replaced).
+    void setRealtimeEvents(RealtimeEvents events) { m_realtimeEvents = std::move(events); }
 
     // Begins syncing `businessId`. Again for the same business it only runs a pass: the timer and the
     // realtime room stay, and rows in flight are not reset. Interrupted rows ("syncing" left by an ended
@@ -104,17 +90,15 @@ public:
     // The sync screen's actions.
     // pending or conflict -> failed "Descartada por el usuario"; the number of rows changed.
     QCoro::Task<int> discard(QString opId);
-    // Re-prices the sale's lines from the freshly refreshed mirror and tiers, then queues it again.
-    QCoro::Task<> useCurrentPrices(OutboxOp op, QString businessId);
     // Admins only (StateError "ADMIN_REQUIRED" otherwise; the server checks the right as well).
     QCoro::Task<> forceWithNegativeStock(OutboxOp op, bool isAdmin);
     QCoro::Task<> retryNow(QString opId);
 
-    QCoro::Task<> refreshProducts(QString businessId);
-    QCoro::Task<> refreshRate(QString businessId);
+    // Runs the registered refresh `name` for the business; StateError "UNKNOWN_REFRESH" when there is none.
+    QCoro::Task<> refresh(QString name, QString businessId);
 
-    // A realtime "products" event of the business being synced.
-    void onProductsEvent();
+    // A realtime event of the business being synced.
+    void onRealtimeEvent(const QString& type);
 
 private:
     enum class Sent { synced, conflict, retry, failed };
@@ -128,36 +112,31 @@ private:
         // Called when the request is about to go (possibly twice, for a resend).
         std::function<void()> onSending;
         // The write of a success, left to the caller.
-        std::optional<OutboxOpsCompanion> success;
+        std::optional<OutboxOpChanges> success;
     };
     QCoro::Task<Sent> send(OutboxOp op, bool claimed = false, Pipeline* pipeline = nullptr);
     // Stores `answered` (row id and its success) and claims `next`, in one transaction; whether `next` was
     // claimed.
-    QCoro::Task<bool> storeAndClaim(std::optional<std::pair<QString, OutboxOpsCompanion>> answered,
+    QCoro::Task<bool> storeAndClaim(std::optional<std::pair<QString, OutboxOpChanges>> answered,
                                     std::optional<QString> next);
     QCoro::Task<Sent> fail(OutboxOp op, SyncOutcome outcome, QString error);
     void tick();
+    SyncContext context() { return SyncContext{m_db, m_client}; }
 
     AppDatabase& m_db;
     BackendClient& m_client;
     std::shared_ptr<LifecycleSource> m_lifecycle;
-    ProductEvents m_productEvents;
+    const OutboxKindRegistry& m_kinds;
+    RealtimeEvents m_realtimeEvents;
     std::optional<SharedFuture<SyncReport>> m_pass;
     std::optional<Promise<SyncReport>> m_rerun;
     QString m_rerunBusiness;
     QString m_business;
-    TimerHandle m_periodic;
+    CancelHandle m_periodic;
     CancelHandle m_realtime;
-    ProductEventThrottle m_productThrottle;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // One per refresh that listens to a realtime event, by refresh name.
+    std::map<QString, std::unique_ptr<RefreshThrottle>> m_throttles;
+    AliveToken m_alive;
 };
-
-// The procedure a row kind is sent as; none for a kind that is not an outbox kind (such a row is never sent).
-std::optional<QString> procedureForKind(const QString& kind);
-
-// The unit price of a line of `quantity`: among the tiers whose minimum is at most the quantity and whose
-// price is below `base`, the one with the largest minimum (the last of equal minimums); else `base`.
-Decimal tierUnitPrice(const Decimal& base, const QList<std::pair<Decimal, Decimal>>& tiers,
-                      const Decimal& quantity);
 
 } // namespace verallo

@@ -8,11 +8,13 @@
 
 namespace verallo {
 
-QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
+QDateTime SystemClock::now() const {
+    return QDateTime::currentDateTimeUtc();
+}
 
 namespace {
 
-TimerHandle startQtTimer(Millis delay, bool repeating, std::function<void()> callback) {
+CancelHandle startQtTimer(Millis delay, bool repeating, std::function<void()> callback) {
     auto* timer = new QTimer;
     timer->setSingleShot(!repeating);
     timer->setTimerType(Qt::PreciseTimer);
@@ -24,7 +26,7 @@ TimerHandle startQtTimer(Millis delay, bool repeating, std::function<void()> cal
     });
     timer->start(std::max<qint64>(0, delay.count()));
     // deleteLater: the callback may cancel its own timer while QTimer is still emitting.
-    return TimerHandle([guard] {
+    return CancelHandle([guard] {
         if (guard) {
             guard->stop();
             guard->deleteLater();
@@ -40,11 +42,11 @@ Clock*& currentClock() {
 
 } // namespace
 
-TimerHandle SystemClock::singleShot(Millis delay, std::function<void()> callback) {
+CancelHandle SystemClock::singleShot(Millis delay, std::function<void()> callback) {
     return startQtTimer(delay, false, std::move(callback));
 }
 
-TimerHandle SystemClock::periodic(Millis interval, std::function<void()> callback) {
+CancelHandle SystemClock::periodic(Millis interval, std::function<void()> callback) {
     return startQtTimer(interval, true, std::move(callback));
 }
 
@@ -72,23 +74,24 @@ FakeClock::FakeClock(QDateTime start) : m_now(start.toUTC()), m_timers(std::make
 
 FakeClock::~FakeClock() = default;
 
-TimerHandle FakeClock::add(Millis delay, Millis interval, std::function<void()> callback) {
+CancelHandle FakeClock::add(Millis delay, Millis interval, std::function<void()> callback) {
     const quint64 id = m_timers->nextId++;
     const qint64 due = m_now.toMSecsSinceEpoch() + std::max<qint64>(0, delay.count());
-    m_timers->byId[id] = {due, interval.count(), std::make_shared<std::function<void()>>(std::move(callback))};
+    m_timers->byId[id] = {due, interval.count(),
+                          std::make_shared<std::function<void()>>(std::move(callback))};
     m_timers->order[{due, id}] = id;
     std::weak_ptr<FakeClockTimers> weak = m_timers;
-    return TimerHandle([weak, id] {
+    return CancelHandle([weak, id] {
         if (auto timers = weak.lock())
             timers->remove(id);
     });
 }
 
-TimerHandle FakeClock::singleShot(Millis delay, std::function<void()> callback) {
+CancelHandle FakeClock::singleShot(Millis delay, std::function<void()> callback) {
     return add(delay, Millis(0), std::move(callback));
 }
 
-TimerHandle FakeClock::periodic(Millis interval, std::function<void()> callback) {
+CancelHandle FakeClock::periodic(Millis interval, std::function<void()> callback) {
     return add(interval, std::max(interval, Millis(1)), std::move(callback));
 }
 
@@ -126,7 +129,9 @@ void FakeClock::setNow(const QDateTime& instant) {
     fireDue(m_now.toMSecsSinceEpoch());
 }
 
-int FakeClock::pendingTimers() const { return static_cast<int>(m_timers->byId.size()); }
+int FakeClock::pendingTimers() const {
+    return static_cast<int>(m_timers->byId.size());
+}
 
 qint64 FakeClock::msUntilNextTimer() const {
     if (m_timers->order.empty())
@@ -134,10 +139,16 @@ qint64 FakeClock::msUntilNextTimer() const {
     return std::max<qint64>(0, m_timers->order.begin()->first.first - m_now.toMSecsSinceEpoch());
 }
 
-Clock& appClock() { return *currentClock(); }
+Clock& appClock() {
+    return *currentClock();
+}
 
-ScopedClock::ScopedClock(Clock& clock) : m_previous(currentClock()) { currentClock() = &clock; }
+ScopedClock::ScopedClock(Clock& clock) : m_previous(currentClock()) {
+    currentClock() = &clock;
+}
 
-ScopedClock::~ScopedClock() { currentClock() = m_previous; }
+ScopedClock::~ScopedClock() {
+    currentClock() = m_previous;
+}
 
 } // namespace verallo

@@ -15,10 +15,6 @@ namespace verallo {
 
 using Millis = std::chrono::milliseconds;
 
-// A started timer. Destroying or cancelling it stops it; a handle whose timer already fired (single-shot) or
-// was cancelled is inert. Callbacks may cancel their own timer.
-using TimerHandle = CancelHandle;
-
 // The one source of "now" and of timers for application logic. Tests install a FakeClock so that time moves
 // only when they say so.
 class Clock {
@@ -29,15 +25,17 @@ public:
     virtual QDateTime now() const = 0;
     qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
 
-    virtual TimerHandle singleShot(Millis delay, std::function<void()> callback) = 0;
-    virtual TimerHandle periodic(Millis interval, std::function<void()> callback) = 0;
+    // Starts a timer. Destroying or cancelling the handle stops it; the handle of a single shot that already
+    // fired, or of a cancelled timer, is inert. Callbacks may cancel their own timer.
+    virtual CancelHandle singleShot(Millis delay, std::function<void()> callback) = 0;
+    virtual CancelHandle periodic(Millis interval, std::function<void()> callback) = 0;
 
     // Awaitable pause of `delay` on this clock.
     auto sleep(Millis delay) {
         struct Awaiter {
             Clock& clock;
             Millis delay;
-            TimerHandle timer;
+            CancelHandle timer;
             bool await_ready() const noexcept { return delay.count() <= 0; }
             void await_suspend(std::coroutine_handle<> waiter) {
                 timer = clock.singleShot(delay, [waiter] { waiter.resume(); });
@@ -52,8 +50,8 @@ public:
 class SystemClock : public Clock {
 public:
     QDateTime now() const override;
-    TimerHandle singleShot(Millis delay, std::function<void()> callback) override;
-    TimerHandle periodic(Millis interval, std::function<void()> callback) override;
+    CancelHandle singleShot(Millis delay, std::function<void()> callback) override;
+    CancelHandle periodic(Millis interval, std::function<void()> callback) override;
 };
 
 // A clock that stands still until advanced. Timers fire inside `advance`, in order of their due time (then of
@@ -64,8 +62,8 @@ public:
     ~FakeClock() override;
 
     QDateTime now() const override { return m_now; }
-    TimerHandle singleShot(Millis delay, std::function<void()> callback) override;
-    TimerHandle periodic(Millis interval, std::function<void()> callback) override;
+    CancelHandle singleShot(Millis delay, std::function<void()> callback) override;
+    CancelHandle periodic(Millis interval, std::function<void()> callback) override;
 
     // Moves time forward by `by`, firing every timer that falls due on the way.
     void advance(Millis by);
@@ -78,7 +76,7 @@ public:
 
 private:
     struct Entry;
-    TimerHandle add(Millis delay, Millis interval, std::function<void()> callback);
+    CancelHandle add(Millis delay, Millis interval, std::function<void()> callback);
     void fireDue(qint64 untilMs);
 
     QDateTime m_now;

@@ -7,8 +7,6 @@ namespace verallo {
 
 void registerAccountFeature(AppRegistry& app) {
     app.hooks.platformAdmin = &isPlatformAdminProvider;
-    app.hooks.tutorialKey = tutorialKey;
-    app.hooks.setupKey = setupKey;
 }
 
 } // namespace verallo

@@ -1,9 +1,10 @@
 #include "features/account/platform_admin.h"
 
 #include "core/backend/backend_client.h"
-#include "core/database/key_value_keys.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
+#include "features/account/account_keys.h"
 
 namespace verallo {
 
@@ -17,6 +18,9 @@ QCoro::Task<bool> askPlatformAdmin(BackendClient* backend) {
             co_await backend->rpc(QStringLiteral("is_platform_admin")).timeout(kAdminCheckLimit);
         co_return answer.is_boolean() && answer.get<bool>();
     } catch (...) {
+        // Unknown means no: the platform tools stay hidden.
+        qCInfo(lcNetwork).noquote() << "platform admin check failed:"
+                                    << errorLogText(std::current_exception());
         co_return false;
     }
 }
@@ -30,13 +34,5 @@ const FutureProvider<bool> isPlatformAdminProvider{"isPlatformAdmin", [](Ref& re
                                                            return detail::readyTask(false);
                                                        return askPlatformAdmin(ref.watch(backendProvider));
                                                    }};
-
-QString setupKey(const QString& userId) {
-    return kv::setup(userId);
-}
-
-QString tutorialKey(const QString& userId) {
-    return kv::tutorialDone(userId);
-}
 
 } // namespace verallo

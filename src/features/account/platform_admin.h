@@ -10,9 +10,4 @@ namespace verallo {
 // refuses the administration procedures to anybody else. False on any failure and without a user.
 extern const FutureProvider<bool> isPlatformAdminProvider;
 
-// The key that marks the setup flow as completed for `userId`.
-QString setupKey(const QString& userId);
-// The key that marks the tutorial as finished or skipped for `userId`.
-QString tutorialKey(const QString& userId);
-
 } // namespace verallo

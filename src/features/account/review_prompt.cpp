@@ -15,10 +15,9 @@ QCoro::Task<> countSaleForReview(std::shared_ptr<AppDatabase> db) {
         const auto row = ex.single(
             KeyValues(), Query{Col(QStringLiteral("key")).eq(sqlText(ReviewSalesCountKey::name)), {}, {}});
         const int count = ReviewSalesCountKey::read(row ? std::optional<QString>(row->value) : std::nullopt);
-        ex.insert(
-            KeyValues(),
-            KeyValuesCompanion::insert(ReviewSalesCountKey::name, ReviewSalesCountKey::write(count + 1)),
-            InsertMode::UpdateOnConflict);
+        ex.insert(KeyValues(),
+                  KeyValueChanges::insert(ReviewSalesCountKey::name, ReviewSalesCountKey::write(count + 1)),
+                  InsertMode::UpdateOnConflict);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "gallery_support.h"
 
+#include "app/app_keys.h"
 #include "app/theme/theme.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
@@ -7,7 +8,6 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/session_store.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
 #include "features/auth/ui/google_sign_in.h"
@@ -143,7 +143,8 @@ TEST_P(AuthGallery, EverySignInScreenStateWideAndNarrow) {
                           {QStringLiteral("narrow"), QSize(420, 800)}};
     for (const auto& shot : shots) {
         const bool invited = shot.name == QStringLiteral("login-invitation");
-        await(database->setValue(kv::pendingInvite, invited ? QStringLiteral("PORTAL2026AB") : QString()));
+        await(database->setValue(kv::pendingInvite.name(),
+                                 invited ? QStringLiteral("PORTAL2026AB") : QString()));
         for (const auto& size : sizes) {
             LoginScreenOptions options;
             options.googleAvailable = shot.name != QStringLiteral("login-signin");

@@ -12,6 +12,7 @@
 #include "features/account/platform_admin.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/features.h"
+#include "features/onboarding/ui/setup_flow.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/sales/data/sales_providers.h"
 #include "support/backend/demo_shop.h"

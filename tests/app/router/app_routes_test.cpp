@@ -8,6 +8,8 @@
 #include "features/account/platform_admin.h"
 #include "features/auth/ui/login_screen.h"
 #include "features/features.h"
+#include "features/onboarding/ui/setup_flow_screen.h"
+#include "features/onboarding/ui/tutorial_screen.h"
 #include "features/team/ui/join_screen.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
@@ -128,7 +130,8 @@ protected:
         // answer: the answers arrive first, then the database drains below.
         runUntil([this] { return net.client->requestsInFlight() == 0; });
         // Reads the screens started on the database finish first: its worker answers in order.
-        for (int i = 0; i < 4; ++i) {
+        // A screen may chain several reads (the printer settings read five keys one after another).
+        for (int i = 0; i < 16; ++i) {
             await(database->getValue(QStringLiteral("drain")));
             QCoreApplication::processEvents();
         }
@@ -240,6 +243,9 @@ TEST_P(AppRouteTable, OpensTheScreenOfEveryKindOfPath) {
     router().go(row.asked);
     EXPECT_EQ(router().currentLocation(), row.location);
     EXPECT_EQ(shown(), row.screen);
+    // The setup flow's first reads go to the backend: they end before it goes.
+    if (auto* setup = qobject_cast<SetupFlowScreen*>(router().currentScreen()))
+        EXPECT_TRUE(runUntil([setup] { return !setup->showsLoader(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,6 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/mas/grupo/dinero", "/mas/grupo/dinero", "moreGroupScreen"},
         TableCase{"/mas/letra", "/mas/letra", "accessibilityScreen"},
         TableCase{"/mas/impresora", "/mas/impresora", "printerScreen"},
+        TableCase{"/configuracion-inicial", "/configuracion-inicial", "setupFlowScreen"},
+        TableCase{"/asistente-inicial", "/asistente-inicial", "firstRunWizardScreen"},
+        TableCase{"/tutorial?novedades=1", "/tutorial?novedades=1", "tutorialScreen"},
+        TableCase{"/legal", "/legal", "legalScreen"}, TableCase{"/mas/legal", "/mas/legal", "legalScreen"},
         TableCase{"/login", "/inicio", "placeholder:/inicio"},
         // Ids that do not have the expected form never reach a screen.
         TableCase{"/productos/..%2Fetc", "/productos/..%2Fetc", "routerErrorPage"},
@@ -275,8 +285,8 @@ TEST_F(AppRoutesTest, APlaceholderOutsideTheShellOffersAWayBack) {
     ASSERT_NE(inShell, nullptr);
     EXPECT_FALSE(inShell->backButton()->isVisible()) << "the shell's navigation is the way back";
 
-    // What the root opens on its own above everything, as the tutorial of the first run.
-    SharedFuture<std::optional<QVariant>>::start(router().push(QStringLiteral("/tutorial")));
+    // A page opened above everything, as the news.
+    SharedFuture<std::optional<QVariant>>::start(router().push(QStringLiteral("/novedades")));
     settle();
     auto* pushed = qobject_cast<PlaceholderPage*>(router().currentScreen());
     ASSERT_NE(pushed, nullptr);
@@ -286,7 +296,7 @@ TEST_F(AppRoutesTest, APlaceholderOutsideTheShellOffersAWayBack) {
     EXPECT_EQ(router().currentLocation(), "/mas/avisos");
 
     // Opened in place of everything, it goes home.
-    router().go(QStringLiteral("/tutorial"));
+    router().go(QStringLiteral("/novedades"));
     settle();
     auto* alone = qobject_cast<PlaceholderPage*>(router().currentScreen());
     ASSERT_NE(alone, nullptr);
@@ -344,6 +354,22 @@ TEST_F(AppRoutesTest, AnAdministratorGetsTheScreenOnceConfirmed) {
     settle();
     EXPECT_EQ(router().currentLocation(), "/admin/comentarios");
     EXPECT_NE(router().currentScreen()->findChild<PlaceholderPage*>(), nullptr);
+}
+
+TEST_F(AppRoutesTest, TheTutorialShowsTheNewsOnlyForNovedadesOne) {
+    userId = QStringLiteral("u-1");
+    membership.complete(kShop);
+    router();
+    settle();
+    for (const auto& [location, news] :
+         std::vector<std::pair<QString, bool>>{{QStringLiteral("/tutorial?novedades=1"), true},
+                                               {QStringLiteral("/tutorial?novedades=si"), false},
+                                               {QStringLiteral("/tutorial"), false}}) {
+        router().go(location);
+        auto* tutorial = qobject_cast<TutorialScreen*>(router().currentScreen());
+        ASSERT_NE(tutorial, nullptr) << location.toStdString();
+        EXPECT_EQ(tutorial->flow().newsOnly(), news) << location.toStdString();
+    }
 }
 
 } // namespace

@@ -141,6 +141,7 @@ TEST_F(ApiQueryTest, SelectNamesTheColumnsSent) {
 }
 
 TEST_F(ApiQueryTest, TheQueryGoesOnTheWireAsEncoded) {
+    backend.setTable("businesses", Json::array());
     const auto query = products("id, businesses(name)")
                            .gt("updated_at", "2026-12-01T10:00:00.000Z")
                            .eq("sku", "a b&c=d+é")
@@ -187,6 +188,41 @@ TEST_F(ApiQueryTest, ErrorStatusesAndMalformedBodies) {
         backend.addFault("GET", "/rest/v1/products", Fault::answer(200, body));
         EXPECT_THROW(await(rowsOf(products())), FormatException) << body.dump();
     }
+}
+
+TEST_F(ApiQueryTest, AColumnTheTableDoesNotHaveIsRefusedWhereverTheReadNamesIt) {
+    backend.setTable("business_members", Json::array());
+    backend.setTable("businesses", Json::array());
+    struct Row {
+        const char* what;
+        ApiQuery query;
+        const char* column;
+    };
+    const std::vector<Row> rows = {
+        {"select", products("id, colour"), "products.colour"},
+        {"filter", products().eq("colour", "red"), "products.colour"},
+        {"order", products().order("colour", false), "products.colour"},
+        {"embedded", client->from("business_members").select("business_id, businesses(name, owner)"),
+         "businesses.owner"},
+        {"declared, no rows yet", client->from("business_members").select("business_id, nickname"),
+         "business_members.nickname"},
+    };
+    for (const Row& row : rows) {
+        try {
+            await(rowsOf(row.query));
+            ADD_FAILURE() << row.what << ": accepted";
+        } catch (const PostgrestException& error) {
+            EXPECT_EQ(error.code(), "42703") << row.what;
+            EXPECT_EQ(error.message(), QStringLiteral("column %1 does not exist").arg(row.column))
+                << row.what;
+        }
+    }
+    // The declared columns of an empty table and the keys of the rows are readable.
+    EXPECT_TRUE(await(rowsOf(client->from("business_members")
+                                 .select("business_id, role, created_at, businesses(name, timezone)")
+                                 .eq("is_active", true)))
+                    .empty());
+    EXPECT_EQ(await(rowsOf(products("id, price").order("price", false))).size(), 4u);
 }
 
 TEST_F(ApiQueryTest, ATimeoutDoesNotCancelTheRead) {

@@ -81,7 +81,7 @@ TEST(BackendAuthErrors, MessageAndCodePrecedence) {
         const AuthException error = BackendAuth::errorOf({400, "Bad Request", row.body});
         EXPECT_EQ(error.message(), row.message) << row.body.toStdString();
         EXPECT_EQ(error.code(), row.code) << row.body.toStdString();
-        EXPECT_EQ(error.statusCode(), "400");
+        EXPECT_EQ(error.statusCode(), HttpStatus(400));
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(BackendAuthTest, DemoShopAccountSignsInAndAWrongPasswordGivesTheBackendsE
         FAIL() << "signed in with a wrong password";
     } catch (const AuthException& error) {
         EXPECT_EQ(error.message(), "Invalid login credentials");
-        EXPECT_EQ(error.statusCode(), "400");
+        EXPECT_EQ(error.statusCode(), HttpStatus(400));
         EXPECT_EQ(error.code(), "invalid_credentials");
     }
 }
@@ -242,7 +242,7 @@ TEST_F(BackendAuthTest, GoogleSignInRetriedAfterTermsReusesTheKeptToken) {
         FAIL() << "no terms_required";
     } catch (const AuthException& error) {
         EXPECT_EQ(error.code(), "terms_required");
-        EXPECT_EQ(error.statusCode(), "422");
+        EXPECT_EQ(error.statusCode(), HttpStatus::UnprocessableEntity);
     }
     const auto session = await(client->auth().signInWithGoogle(BackendAuth::kTermsVersion));
     ASSERT_TRUE(session);

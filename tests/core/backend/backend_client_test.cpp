@@ -79,7 +79,7 @@ TEST(BackendErrors, TextFormsPrintAbsentValuesAsNull) {
     EXPECT_EQ(
         PostgrestException("m", QStringLiteral("23505"), Json("Key exists"), QStringLiteral("h")).toString(),
         "PostgrestException(message: m, code: 23505, details: Key exists, hint: h)");
-    EXPECT_EQ(AuthException("Invalid login credentials", QStringLiteral("400")).toString(),
+    EXPECT_EQ(AuthException("Invalid login credentials", HttpStatus(400)).toString(),
               "AuthException(message: Invalid login credentials, statusCode: 400)");
     EXPECT_EQ(AuthException("x").toString(), "AuthException(message: x, statusCode: null)");
     EXPECT_EQ(StorageException("not found", 404).toString(),
@@ -159,7 +159,7 @@ TEST_F(BackendClientTest, AnRpcNobodyAwaitsSendsNothingAndTwoWaitersShareOneRequ
 
 TEST_F(BackendClientTest, ProcedureErrorsBecomePostgrestExceptionsForEveryWaiter) {
     signIn();
-    backend.registerProcedure("sell", [](const Json&, const RequestContext&) -> Json {
+    backend.registerProcedure("sell", {}, [](const Json&, const RequestContext&) -> Json {
         throw RpcError::business("INSUFFICIENT_STOCK");
     });
     auto call = client->rpc("sell");
@@ -173,9 +173,44 @@ TEST_F(BackendClientTest, ProcedureErrorsBecomePostgrestExceptionsForEveryWaiter
 
 TEST_F(BackendClientTest, NoContentCompletesWithNull) {
     signIn();
-    backend.registerProcedure("noop", [](const Json&, const RequestContext&) { return Json(nullptr); });
+    backend.registerProcedure("noop", {}, [](const Json&, const RequestContext&) { return Json(nullptr); });
     EXPECT_TRUE(await(awaitJson(client->rpc("noop"))).is_null());
     EXPECT_EQ(backend.requests().back().json(), Json::object());
+}
+
+TEST_F(BackendClientTest, ACallThatDoesNotFitTheDeclaredParametersFindsNoFunction) {
+    signIn();
+    backend.registerProcedure("sell", ProcedureParams{{"p_business", "p_items"}, {"p_note"}},
+                              [](const Json&, const RequestContext&) { return Json(true); });
+    struct Row {
+        const char* what;
+        Json params;
+        bool found;
+    };
+    const Row rows[] = {
+        {"exactly the required ones", Json{{"p_business", "b"}, {"p_items", Json::array()}}, true},
+        {"with an optional one", Json{{"p_business", "b"}, {"p_items", Json::array()}, {"p_note", nullptr}},
+         true},
+        {"an unknown one", Json{{"p_business", "b"}, {"p_items", Json::array()}, {"p_request_id", "r"}},
+         false},
+        {"a required one missing", Json{{"p_items", Json::array()}}, false},
+        {"none at all", Json::object(), false},
+    };
+    for (const Row& row : rows) {
+        if (row.found) {
+            EXPECT_EQ(await(awaitJson(client->rpc("sell", row.params))), Json(true)) << row.what;
+            continue;
+        }
+        const auto error = failureOf<PostgrestException>(awaitJson(client->rpc("sell", row.params)));
+        EXPECT_EQ(error.code(), "PGRST202") << row.what;
+        EXPECT_TRUE(error.message().startsWith("Could not find the function public.sell")) << row.what;
+        EXPECT_EQ(error.hint(),
+                  "Perhaps you meant to call the function public.sell(p_business, p_items, p_note)");
+    }
+    const auto unknown = failureOf<PostgrestException>(awaitJson(client->rpc("buy", Json{{"p_x", 1}})));
+    EXPECT_EQ(unknown.code(), "PGRST202");
+    EXPECT_EQ(unknown.message(), "Could not find the function public.buy(p_x) in the schema cache");
+    EXPECT_EQ(backend.requests().back().path, "/rpc/buy");
 }
 
 TEST_F(BackendClientTest, ADroppedConnectionIsATransportErrorNotAPostgrestException) {
@@ -259,7 +294,7 @@ TEST_F(BackendClientTest, AnonymousRequestsGiveUpAfterTwentySeconds) {
 TEST_F(BackendClientTest, ACommittedCallWhoseAnswerIsLostIsATransportError) {
     signIn();
     int sales = 0;
-    backend.registerProcedure("create_sale", [&](const Json&, const RequestContext&) {
+    backend.registerProcedure("create_sale", {}, [&](const Json&, const RequestContext&) {
         ++sales;
         return Json{{"sale_number", sales}};
     });

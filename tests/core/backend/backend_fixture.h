@@ -62,7 +62,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(backend.listen(), 0);
         userId = backend.addUser(kEmail, kPassword);
-        backend.registerProcedure(QStringLiteral("ping"),
+        backend.registerProcedure(QStringLiteral("ping"), ProcedureParams{{}, {"p_x"}},
                                   [](const Json& params, const RequestContext& context) {
                                       return Json{{"user", sstr(context.userId)}, {"echo", params}};
                                   });

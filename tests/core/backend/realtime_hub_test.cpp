@@ -18,7 +18,7 @@ protected:
     RealtimeRooms& rooms() { return backend.realtime(); }
     RealtimeHub& hub() { return client->realtime(); }
 
-    RealtimeSubscription record(std::vector<RealtimeEvent>& into) {
+    CancelHandle record(std::vector<RealtimeEvent>& into) {
         return hub().listen(kBiz, [&into](const RealtimeEvent& event) { into.push_back(event); });
     }
 
@@ -91,7 +91,7 @@ TEST_F(RealtimeHubTest, ListenersSeeTheListOfWhenTheEventArrived) {
     signIn();
     int thrower = 0;
     std::vector<RealtimeEvent> later;
-    RealtimeSubscription laterSubscription;
+    CancelHandle laterSubscription;
     auto throwing = hub().listen(kBiz, [&](const RealtimeEvent&) {
         ++thrower;
         // Removing a listener during the hand-out does not take this event from it.

@@ -10,7 +10,7 @@ namespace {
 class RecoverySessionTest : public BackendTest {
 protected:
     int stateChanges = 0;
-    AuthSubscription subscription;
+    CancelHandle subscription;
 
     void SetUp() override {
         BackendTest::SetUp();

@@ -54,7 +54,7 @@ TEST_F(CachedFetchTest, AFailedReadGivesTheLastCopyWithItsTime) {
     EXPECT_EQ(fresh.value, rows);
     EXPECT_FALSE(fresh.savedAt.has_value());
 
-    const Json stored = Json::parse(sstr(*await(db().getValue(kv::cache(key)))));
+    const Json stored = Json::parse(sstr(*await(db().getValue(kv::cache(key).name()))));
     EXPECT_EQ(stored["data"], rows);
     EXPECT_EQ(QDateTime::fromString(qstr(stored["at"].get<std::string>()), Qt::ISODateWithMs).toUTC(),
               savedAt);
@@ -113,7 +113,7 @@ TEST_F(CachedFetchTest, FreshDataSurvivesACopyThatCannotBeSaved) {
 TEST_F(CachedFetchTest, AnUnreadableCopyIsAFormatError) {
     for (const char* stored : {"not json", R"({"at": "yesterday", "data": []})", R"({"data": []})"}) {
         SCOPED_TRACE(stored);
-        await(db().setValue(kv::cache(key), QString::fromUtf8(stored)));
+        await(db().setValue(kv::cache(key).name(), QString::fromUtf8(stored)));
         EXPECT_THROW(fetchFailing(TransportException(QStringLiteral("offline"))), FormatException);
     }
 }
@@ -130,7 +130,7 @@ TEST_F(CachedFetchTest, TypedValuesGoThroughTheirJsonForm) {
     EXPECT_TRUE(copy.isStale());
 
     // A copy of another shape cannot pass for the type asked for.
-    await(db().setValue(kv::cache(key),
+    await(db().setValue(kv::cache(key).name(),
                         QStringLiteral(R"({"at": "2026-12-15T08:00:00.000-04:00", "data": 5})")));
     EXPECT_THROW(await(cachedFetch<std::vector<Json>>(db(), key, [thrown] { return failureRows(thrown); })),
                  FormatException);

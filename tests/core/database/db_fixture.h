@@ -44,17 +44,29 @@ protected:
     std::unique_ptr<AppDatabase> m_db;
 };
 
-inline LocalProductsCompanion product(const QString& id, const QString& name,
-                                      const QString& business = "b1") {
-    return LocalProductsCompanion::insert(id, business, name, QStringLiteral("u"), false,
-                                          Decimal::parse("10.50"), Decimal(5), Decimal(1), true,
-                                          QDateTime::fromSecsSinceEpoch(1765800000, Qt::UTC));
+inline LocalProductChanges product(const QString& id, const QString& name, const QString& business = "b1") {
+    return LocalProductChanges::insert(id, business, name, QStringLiteral("u"), false,
+                                       Decimal::parse("10.50"), Decimal(5), Decimal(1), true,
+                                       QDateTime::fromSecsSinceEpoch(1765800000, Qt::UTC));
+}
+
+// Writes each product in one batch, over an existing row of the same id.
+inline QCoro::Task<> upsertAll(AppDatabase& db, QList<LocalProductChanges> products) {
+    co_await db.batch([&products](Batch& batch) {
+        for (const auto& row : products)
+            batch.insertOnConflictUpdate(LocalProducts(), row);
+    });
+}
+
+// The business's products as they change.
+inline Stream<QList<LocalProduct>> productsOf(AppDatabase& db, const QString& business) {
+    return db.watch(db.localProducts, Query{Col("business_id").eq(sqlText(business)), {}, std::nullopt});
 }
 
 // Collects what a stream emits.
 template <typename T> struct Recorder {
     std::vector<T> values;
-    Subscription subscription;
+    CancelHandle subscription;
 
     void listen(const Stream<T>& stream) {
         subscription = stream.listen([this](const T& v) { values.push_back(v); });

@@ -1,6 +1,7 @@
 #include "db_fixture.h"
 
 #include "core/database/key_value_keys.h"
+#include "core/database/setting_key.h"
 
 namespace verallo::test {
 namespace {
@@ -22,9 +23,9 @@ TEST_F(KeyValueStoreTest, MissingKeyIsNullAndTheEmptyTextIsAValue) {
 }
 
 TEST_F(KeyValueStoreTest, SetValueReplacesTheRow) {
-    await(db().setValue(kv::themeMode, "dark"));
-    await(db().setValue(kv::themeMode, "light"));
-    EXPECT_EQ(await(db().getValue(kv::themeMode)), "light");
+    await(db().setValue("theme_mode", "dark"));
+    await(db().setValue("theme_mode", "light"));
+    EXPECT_EQ(await(db().getValue("theme_mode")), "light");
     EXPECT_EQ(keysLeft(db()), QStringList({"theme_mode"}));
 }
 
@@ -41,7 +42,7 @@ TEST_F(KeyValueStoreTest, BulkDeletionsFollowLikeSemantics) {
          {"cache:products", "CACHE:sales", "Cache:x", "categories:b1", "cart:v1", "xcache:y"},
          {"cart:v1", "categories:b1", "xcache:y"},
          3},
-        {"deleteValuesWithPrefix",
+        {"deleteValuesLike",
          {"intro_hidden:pos", "intro-hidden:stock", "INTRO_HIDDEN:x", "intro_hidden", "theme_mode"},
          {"intro_hidden", "theme_mode"},
          3},
@@ -53,45 +54,71 @@ TEST_F(KeyValueStoreTest, BulkDeletionsFollowLikeSemantics) {
             await(db().setValue(key, "1"));
         const int removed = QLatin1String(c.name) == QLatin1String("clearCaches")
                                 ? await(db().clearCaches())
-                                : await(db().deleteValuesWithPrefix());
+                                : await(db().deleteValuesLike("intro_hidden:%"));
         EXPECT_EQ(removed, c.removed);
         EXPECT_EQ(keysLeft(db()), c.left);
     }
 }
 
 TEST_F(KeyValueStoreTest, WipeAllEmptiesEveryTableAndKeepsTheSchema) {
-    await(db().upsertProducts({product("p1", "Arroz")}));
+    await(db().insert(db().localProducts, product("p1", "Arroz")));
     await(db().enqueue(
-        OutboxOpsCompanion::insert("op1", "b1", "u1", "create_sale", "{}", m_clock.now(), m_clock.now())));
-    await(db().saveRate(CachedRatesCompanion::insert("r1", Decimal(410), "manual", m_clock.now())));
-    await(db().setValue(QStringLiteral("draft"), "{}"));
+        OutboxOpChanges::insert("op1", "b1", "u1", "create_sale", "{}", m_clock.now(), m_clock.now())));
+    await(db().insert(db().cachedRates,
+                      CachedRateChanges::insert("r1", Decimal(410), "manual", m_clock.now())));
+    await(db().setValue("cart:v1", "{}"));
 
     await(db().wipeAll());
 
     EXPECT_TRUE(await(db().select(db().localProducts)).isEmpty());
     EXPECT_TRUE(await(db().select(db().outboxOps)).isEmpty());
-    EXPECT_EQ(await(db().latestRate()), std::nullopt);
-    EXPECT_EQ(await(db().getValue(QStringLiteral("draft"))), std::nullopt);
-    await(db().upsertProducts({product("p1", "Arroz")}));
+    EXPECT_TRUE(await(db().select(db().cachedRates)).isEmpty());
+    EXPECT_EQ(await(db().getValue("cart:v1")), std::nullopt);
+    await(db().insert(db().localProducts, product("p1", "Arroz")));
     EXPECT_EQ(await(db().select(db().localProducts)).size(), 1);
 }
 
 TEST_F(KeyValueStoreTest, WatchedKeyEmitsAfterEveryKeyValueWrite) {
     Recorder<std::optional<KeyValue>> tiers;
-    tiers.listen(db().watchValue(kv::tiers));
+    tiers.listen(db().watchValue("tiers:v1"));
     ASSERT_TRUE(tiers.waitFor(1));
     EXPECT_EQ(tiers.values[0], std::nullopt);
 
-    await(db().setValue(kv::tiers, "[]"));
+    await(db().setValue("tiers:v1", "[]"));
     ASSERT_TRUE(tiers.waitFor(2));
     EXPECT_EQ(tiers.values[1], (KeyValue{"tiers:v1", "[]"}));
     // Any write to the table re-runs the watch; the row is the same.
-    await(db().setValue(kv::themeMode, "dark"));
+    await(db().setValue("theme_mode", "dark"));
     ASSERT_TRUE(tiers.waitFor(3));
     EXPECT_EQ(tiers.values[2], tiers.values[1]);
 }
 
 } // namespace
+TEST_F(KeyValueStoreTest, TypedKeysReadTheirDefaultForAMissingOrUnreadableValue) {
+    const SettingKey<bool> flag{QStringLiteral("flag"), true};
+    EXPECT_TRUE(await(flag.read(db())));
+    await(flag.write(db(), false));
+    EXPECT_EQ(await(db().getValue("flag")), QString("0"));
+    EXPECT_FALSE(await(flag.read(db())));
+    await(db().setValue("flag", "maybe"));
+    EXPECT_TRUE(await(flag.read(db())));
+
+    const SettingKey<Json> document{QStringLiteral("doc"), Json::object()};
+    await(db().setValue("doc", "{not json"));
+    EXPECT_EQ(await(document.read(db())), Json::object());
+    await(document.write(db(), Json{{"a", 1}}));
+    EXPECT_EQ(await(db().getValue("doc")), QString(R"({"a":1})"));
+
+    // A family joins the parts of its id; its pattern reaches every member and nothing else.
+    const SettingKeyFamily<QString> shifts{QStringLiteral("shift:")};
+    EXPECT_EQ(shifts("b1", "u1").name(), "shift:b1:u1");
+    await(shifts("b1", "u1").write(db(), "open"));
+    await(db().setValue("shifts", "x"));
+    EXPECT_EQ(await(db().deleteValuesLike(shifts.pattern())), 1);
+    EXPECT_EQ(keysLeft(db()), QStringList({"doc", "flag", "shifts"}));
+    EXPECT_EQ(kv::feedbackSoundOf("u1").name(), "feedback_sound_u1");
+}
+
 TEST_F(KeyValueStoreTest, AStatementQueuedWhenTheDatabaseIsDestroyedStillAnswersItsWaiter) {
     await(db().setValue("k", "v")); // the connection is open
     auto pending = SharedFuture<std::optional<QString>>::start(db().getValue("k"));

@@ -12,9 +12,9 @@ using OutboxTest = DatabaseTest;
 
 const char* childDbVariable = "VERALLO_OUTBOX_CHILD_DB";
 
-OutboxOpsCompanion op(const QString& id, const QDateTime& created, const QString& business = "b1",
-                      const QString& user = "u1", const QString& kind = "create_sale") {
-    return OutboxOpsCompanion::insert(id, business, user, kind, R"({"p_business":"b1"})", created, created);
+OutboxOpChanges op(const QString& id, const QDateTime& created, const QString& business = "b1",
+                   const QString& user = "u1", const QString& kind = "create_sale") {
+    return OutboxOpChanges::insert(id, business, user, kind, R"({"p_business":"b1"})", created, created);
 }
 
 QStringList ids(const QList<OutboxOp>& ops) {
@@ -26,7 +26,7 @@ QStringList ids(const QList<OutboxOp>& ops) {
 
 void setStatus(AppDatabase& db, const QString& id, OutboxStatus status,
                std::optional<QDateTime> updatedAt = {}) {
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     changes.status = status;
     if (updatedAt)
         changes.updatedAt = *updatedAt;
@@ -87,7 +87,7 @@ TEST_F(OutboxTest, DueOpsTakesPendingRowsDueByTheSecondInQueueOrder) {
     await(db().enqueue(op("dueLater", t.addSecs(1))));
     await(db().enqueue(op("sending", t)));
     setStatus(db(), "sending", OutboxStatus::Syncing);
-    OutboxOpsCompanion retryAt;
+    OutboxOpChanges retryAt;
     retryAt.nextAttemptAt = t.addMSecs(999);
     await(db().updateOp("dueNow", retryAt));
     retryAt.nextAttemptAt = t.addSecs(1);
@@ -101,7 +101,7 @@ TEST_F(OutboxTest, DueOpsTakesPendingRowsDueByTheSecondInQueueOrder) {
 TEST_F(OutboxTest, UpdateOpAlwaysStampsTheCurrentTime) {
     await(db().enqueue(op("a", m_clock.now())));
     m_clock.advance(std::chrono::minutes(5));
-    OutboxOpsCompanion changes;
+    OutboxOpChanges changes;
     changes.status = OutboxStatus::Synced;
     changes.result = QStringLiteral(R"({"ok":true})");
     changes.updatedAt = at("2000-01-01T00:00:00Z");
@@ -118,7 +118,7 @@ TEST_F(OutboxTest, RecoverInterruptedPutsSyncingRowsBackUntouched) {
     await(db().enqueue(op("a", m_clock.now())));
     await(db().enqueue(op("b", m_clock.now())));
     ASSERT_TRUE(await(db().claimOp("a")));
-    OutboxOpsCompanion failedOnce;
+    OutboxOpChanges failedOnce;
     failedOnce.attempts = qint64(2);
     failedOnce.nextAttemptAt = m_clock.now().addSecs(60);
     await(db().updateOpsWhere(Col("id").eq(sqlText("a")), failedOnce));
@@ -182,23 +182,28 @@ TEST_F(OutboxTest, WatchUnsyncedListsEveryUnsentRowOfThatBusinessAndUser) {
     EXPECT_EQ(unsynced.values[1][1].status, OutboxStatus::Syncing);
 }
 
-TEST_F(OutboxTest, DirectStatementsOfOtherFeatures) {
+TEST_F(OutboxTest, WithdrawingRequeuingAndDeletingABusinessesRows) {
     const QDateTime t = m_clock.now();
-    await(db().enqueue(op("rate", t, "b1", "u1", "set_manual_rate")));
     await(db().enqueue(op("sale1", t)));
     await(db().enqueue(op("sale2", t.addSecs(1))));
-    await(db().enqueue(op("shift", t, "b1", "u1", "start_shift")));
-    EXPECT_EQ(await(db().pendingManualRate("b1"))->id, "rate");
-    EXPECT_EQ(await(db().pendingManualRate("b2")), std::nullopt);
-    EXPECT_TRUE(await(db().hasUnsentShiftOp("u1")));
+    await(db().enqueue(op("other", t, "b2")));
 
     EXPECT_EQ(await(db().failUnsentOp("sale1", "Deshecha por el usuario")), 1);
     EXPECT_EQ(await(db().failUnsentOp("sale1", "Deshecha por el usuario")), 0);
     EXPECT_EQ(await(db().findOp("sale1"))->lastError, "Deshecha por el usuario");
-    EXPECT_EQ(ids(await(db().recentSaleOps("b1", "u1"))), QStringList({"sale2"}));
 
-    EXPECT_EQ(await(db().deleteOpsOfBusiness("b1")), 4);
-    EXPECT_FALSE(await(db().hasUnsentShiftOp("u1")));
+    OutboxOpChanges waiting;
+    waiting.nextAttemptAt = t.addSecs(60);
+    ASSERT_EQ(await(db().updateOp("sale2", waiting)), 1);
+    EXPECT_EQ(
+        await(db().requeueOp("sale2", QStringLiteral(R"({"p_business":"b1","p_allow_negative":true})"))), 1);
+    const OutboxOp requeued = *await(db().findOp("sale2"));
+    EXPECT_EQ(requeued.status, OutboxStatus::Pending);
+    EXPECT_FALSE(requeued.nextAttemptAt.has_value());
+    EXPECT_EQ(requeued.payload, R"({"p_business":"b1","p_allow_negative":true})");
+
+    EXPECT_EQ(await(db().deleteOpsOfBusiness("b1")), 2);
+    EXPECT_EQ(ids(await(db().select(db().outboxOps))), QStringList({"other"}));
 }
 
 // Run as a child process by the durability test: queues one operation, says so, then waits to be killed.
@@ -208,7 +213,7 @@ TEST(OutboxDurabilityChild, QueueThenWaitToBeKilled) {
         GTEST_SKIP() << "only run as the durability test's child";
     AppDatabase db(path);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    await(db.enqueue(OutboxOpsCompanion::insert("durable", "b1", "u1", "create_sale", "{}", now, now)));
+    await(db.enqueue(OutboxOpChanges::insert("durable", "b1", "u1", "create_sale", "{}", now, now)));
     std::fputs("queued\n", stdout);
     std::fflush(stdout);
     for (;;)

@@ -1,7 +1,5 @@
 #include "db_fixture.h"
 
-#include "core/database/key_value_keys.h"
-
 #include <SQLiteCpp/Statement.h>
 
 namespace verallo::test {
@@ -121,7 +119,7 @@ TEST_P(UpgradeTest, OlderFileReachesVersionFourWithItsRowsIntact) {
     EXPECT_EQ(p.categoryId, param.categoryId);
     EXPECT_EQ(p.imageUrl, std::nullopt);
     EXPECT_EQ(p.packSize, std::nullopt);
-    EXPECT_EQ(await(db().getValue(kv::themeMode)), "dark");
+    EXPECT_EQ(await(db().getValue(QStringLiteral("theme_mode"))), "dark");
     EXPECT_EQ(await(db().migrationOutcome()), MigrationOutcome::Upgraded);
 
     const auto facts = readFacts(path());
@@ -149,7 +147,7 @@ TEST_F(DatabaseTest, UpgradeFailingMidwayLeavesTheFileAsItWas) {
     m_db = std::make_unique<AppDatabase>(path());
 
     try {
-        await(db().getValue(kv::themeMode));
+        await(db().getValue(QStringLiteral("theme_mode")));
         FAIL() << "opening should have failed";
     } catch (const DatabaseException& e) {
         EXPECT_TRUE(e.message().contains("duplicate column")) << e.message().toStdString();
@@ -176,9 +174,9 @@ TEST_F(DatabaseTest, NewerFileRunsNoUpgradeAndLosesNothing) {
     const auto products = await(db().select(db().localProducts));
     ASSERT_EQ(products.size(), 1);
     EXPECT_EQ(products.front().name, "Arroz");
-    await(db().setValue(kv::themeMode, QStringLiteral("light")));
+    await(db().setValue(QStringLiteral("theme_mode"), QStringLiteral("light")));
     reopen();
-    EXPECT_EQ(await(db().getValue(kv::themeMode)), "light");
+    EXPECT_EQ(await(db().getValue(QStringLiteral("theme_mode"))), "light");
     await(db().close());
 
     const auto after = readFacts(path());
@@ -189,8 +187,8 @@ TEST_F(DatabaseTest, NewerFileRunsNoUpgradeAndLosesNothing) {
 }
 
 TEST_F(DatabaseTest, DateTimesLoseTheirFractionOfASecond) {
-    auto op = OutboxOpsCompanion::insert("op1", "b1", "u1", "create_sale", "{}",
-                                         at("2026-12-15T12:00:00.900Z"), at("2026-12-15T12:00:00.900Z"));
+    auto op = OutboxOpChanges::insert("op1", "b1", "u1", "create_sale", "{}", at("2026-12-15T12:00:00.900Z"),
+                                      at("2026-12-15T12:00:00.900Z"));
     op.nextAttemptAt = at("2026-12-15T12:00:01.999Z");
     await(db().enqueue(op));
     const auto read = await(db().findOp("op1"));
@@ -211,18 +209,18 @@ TEST_F(DatabaseTest, InvalidChangeSetsFailBeforeAnyStatementNamingTheFields) {
         EXPECT_EQ(e.fields(), QStringList({"isActive", "unit"}));
         EXPECT_TRUE(e.toString().contains("unit"));
     }
-    LocalProductsCompanion nullName;
+    LocalProductChanges nullName;
     nullName.name = Value<QString>::null();
     EXPECT_THROW(await(db().update(db().localProducts, Col("id").eq(sqlText("p1")), nullName)),
                  InvalidDataException);
     // A batch with one bad change set writes none of them.
-    EXPECT_THROW(await(db().upsertProducts({product("p2", "Frijol"), noUnit})), InvalidDataException);
+    EXPECT_THROW(await(upsertAll(db(), {product("p2", "Frijol"), noUnit})), InvalidDataException);
     EXPECT_TRUE(await(db().select(db().localProducts)).isEmpty());
 }
 
 TEST_F(DatabaseTest, FailedTransactionRollsBackAndNotifiesNobody) {
     Recorder<QList<LocalProduct>> products;
-    products.listen(db().watchProducts("b1"));
+    products.listen(productsOf(db(), "b1"));
     ASSERT_TRUE(products.waitFor(1));
 
     EXPECT_THROW(await(db().transaction<void>([](Executor& ex) {
@@ -238,11 +236,11 @@ TEST_F(DatabaseTest, FailedTransactionRollsBackAndNotifiesNobody) {
 
 TEST_F(DatabaseTest, WatchedQueryEmitsOncePerCommitAndOnlyForItsTables) {
     Recorder<QList<LocalProduct>> products;
-    products.listen(db().watchProducts("b1"));
+    products.listen(productsOf(db(), "b1"));
     ASSERT_TRUE(products.waitFor(1));
     EXPECT_TRUE(products.values[0].isEmpty());
 
-    await(db().upsertProducts({product("p1", "Arroz"), product("p2", "Frijol"), product("p3", "Aceite")}));
+    await(upsertAll(db(), {product("p1", "Arroz"), product("p2", "Frijol"), product("p3", "Aceite")}));
     ASSERT_TRUE(products.waitFor(2));
     await(db().setValue("theme_mode", "dark"));
     products.settle(db());
@@ -251,7 +249,7 @@ TEST_F(DatabaseTest, WatchedQueryEmitsOncePerCommitAndOnlyForItsTables) {
     EXPECT_EQ(products.values[1].size(), 3);
 
     products.subscription.cancel();
-    await(db().upsertProducts({product("p4", "Sal")}));
+    await(upsertAll(db(), {product("p4", "Sal")}));
     products.settle(db());
     products.settle(db());
     EXPECT_EQ(products.values.size(), 2u);
@@ -259,7 +257,7 @@ TEST_F(DatabaseTest, WatchedQueryEmitsOncePerCommitAndOnlyForItsTables) {
 
 TEST_F(DatabaseTest, UnknownStatusFailsTheQuery) {
     await(db().enqueue(
-        OutboxOpsCompanion::insert("op1", "b1", "u1", "create_sale", "{}", m_clock.now(), m_clock.now())));
+        OutboxOpChanges::insert("op1", "b1", "u1", "create_sale", "{}", m_clock.now(), m_clock.now())));
     await(db().customSelect(QStringLiteral("SELECT 1")));
     await(db().run<int>([](Executor& ex) {
         return ex.execute(R"(UPDATE "outbox_ops" SET "status" = ?)", {sqlText("lost")}, {"outbox_ops"});

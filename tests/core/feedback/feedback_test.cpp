@@ -1,9 +1,8 @@
 #include "core/feedback/feedback.h"
+#include "core/lifecycle/lifecycle_source.h"
 #include "core/time/clock.h"
 #include "support/event_loop.h"
 #include "support/recording_sound_channel.h"
-
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -15,14 +14,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Reports lifecycle changes the way the window system does.
+// Reports lifecycle changes the way the app layer does when the window system tells it.
 class Lifecycle {
 public:
-    static void report(Qt::ApplicationState state) {
-        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        ASSERT_NE(app, nullptr);
-        emit app->applicationStateChanged(state);
-    }
+    static void report(Qt::ApplicationState state) { appLifecycle()->setState(state); }
     static void toForeground() { report(Qt::ApplicationActive); }
 };
 

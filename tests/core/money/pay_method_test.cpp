@@ -10,7 +10,7 @@ TEST(PayMethod, CatalogueInOrder) {
         const char* label;
         const char* currency;
         char32_t icon;
-        QRgb color;
+        quint32 color;
     } rows[] = {
         {"cup_cash", "CUP en efectivo", "CUP", 0xE05F, 0xFF34C759},
         {"cup_transfer", "CUP por transferencia", "CUP", 0xE00C, 0xFF0A6CFF},
@@ -68,4 +68,24 @@ TEST(PayMethod, MethodLabel) {
         SCOPED_TRACE(row.code.value_or(QStringLiteral("<none>")).toStdString());
         EXPECT_EQ(methodLabel(row.code), QString::fromUtf8(row.label));
     }
+}
+
+TEST(PayMethod, DeriveBaseKeepsPesosFirst) {
+    const struct {
+        QStringList codes;
+        const char* current;
+        const char* expected;
+    } rows[] = {
+        {{"usd_cash", "cup_transfer"}, "EUR", "CUP"},
+        {{"cup_cash"}, "USD", "CUP"},
+        {{"usd_zelle", "eur"}, "EUR", "EUR"},
+        {{"usd_zelle", "eur"}, "CUP", "USD"},
+        {{"usd_cash"}, "EUR", "USD"},
+        {{"eur"}, "CUP", "EUR"},
+        {{"eur", "gold"}, "USD", "EUR"},
+        {{}, "CUP", "EUR"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(deriveBase(row.codes, QString::fromLatin1(row.current)), QString::fromLatin1(row.expected))
+            << row.codes.join(',').toStdString() << " / " << row.current;
 }

@@ -34,20 +34,20 @@ public:
         calls.push_back("unsubscribe " + topic);
         co_return;
     }
-    StreamSubscription onTokenRefresh(std::function<void(const QString&)> listener) override {
+    CancelHandle onTokenRefresh(std::function<void(const QString&)> listener) override {
         return hold(tokenListener, std::move(listener));
     }
-    StreamSubscription onMessage(std::function<void(const PushMessage&)> listener) override {
+    CancelHandle onMessage(std::function<void(const PushMessage&)> listener) override {
         return hold(messageListener, std::move(listener));
     }
-    StreamSubscription onMessageOpened(std::function<void(const PushData&)> listener) override {
+    CancelHandle onMessageOpened(std::function<void(const PushData&)> listener) override {
         return hold(openedListener, std::move(listener));
     }
     QCoro::Task<std::optional<PushData>> initialData() override { co_return launchData; }
 
-    template <typename F> StreamSubscription hold(std::function<F>& slot, std::function<F> listener) {
+    template <typename F> CancelHandle hold(std::function<F>& slot, std::function<F> listener) {
         slot = std::move(listener);
-        return StreamSubscription([&slot] { slot = nullptr; });
+        return CancelHandle([&slot] { slot = nullptr; });
     }
 
     std::optional<QString> deviceToken = QStringLiteral("tok-1");

@@ -73,7 +73,7 @@ TEST_F(MembershipTest, LoadsAfterSignInAndIsClearedOnSignOut) {
     EXPECT_EQ(membership.name(), QStringLiteral("Bodega La Esquina"));
     EXPECT_TRUE(membership.isAdmin());
     EXPECT_EQ(membership.timeZone(), QStringLiteral("America/Havana"));
-    const auto stored = await(db().getValue(kv::membership(shop.userId)));
+    const auto stored = await(db().getValue(kv::membership(shop.userId).name()));
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(Json::parse(sstr(*stored))["business_id"], sstr(shop.businessId));
     EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/business_members"),
@@ -206,7 +206,7 @@ TEST_F(MembershipTest, TheOldestReadableActiveMembershipWinsAcrossUtcOffsets) {
                      Json::array({member("b-gone", userId, "admin", "2026-01-01T00:00:00Z")}));
     EXPECT_EQ(reloadMembership(), std::nullopt);
     // A user without a readable membership leaves the copy of the last one alone.
-    EXPECT_TRUE(await(db().getValue(kv::membership(userId))).has_value());
+    EXPECT_TRUE(await(db().getValue(kv::membership(userId).name())).has_value());
 }
 
 TEST_F(MembershipTest, AnAnswerForAUserWhoLeftMeanwhileChangesNothing) {
@@ -225,7 +225,7 @@ TEST_F(MembershipTest, AnAnswerForAUserWhoLeftMeanwhileChangesNothing) {
 
     clock.advance(Millis(5000));
     // The late answer still reaches the user's own copy...
-    ASSERT_TRUE(runUntil([&] { return await(db().getValue(kv::membership(userId))).has_value(); }));
+    ASSERT_TRUE(runUntil([&] { return await(db().getValue(kv::membership(userId).name())).has_value(); }));
     spinEvents();
     // ...but neither the membership nor the business clock of whoever uses the application now.
     EXPECT_EQ(container->read(membershipProvider).value(), std::nullopt);

@@ -120,31 +120,6 @@ TEST(OutboxPolicy, BackoffDoublesFromFiveSecondsAndClampsAtSixty) {
         EXPECT_EQ(backoff(attempt), delay) << attempt;
 }
 
-TEST(OutboxPolicy, OriginTurnsOfflineAtSixtySecondsOrAfterAnAttempt) {
-    FakeClock clock;
-    const QDateTime createdAt = clock.now();
-    struct Row {
-        std::chrono::milliseconds age;
-        int attempts;
-        const char* origin;
-    };
-    const std::vector<Row> rows{
-        {0ms, 0, "online"},  {59s, 0, "online"}, {59'999ms, 0, "online"}, {60s, 0, "offline"},
-        {61s, 0, "offline"}, {1h, 0, "offline"}, {0ms, 1, "offline"},     {59s, 1, "offline"},
-        {0ms, 7, "offline"}, {-5s, 0, "online"}, // a clock that went back
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(originFor(createdAt, createdAt.addMSecs(row.age.count()), row.attempts),
-                  QString::fromLatin1(row.origin))
-            << row.age.count() << " ms, " << row.attempts << " attempts";
-
-    // The same boundary as time moves on a running clock.
-    clock.advance(59'999ms);
-    EXPECT_EQ(originFor(createdAt, clock.now(), 0), "online");
-    clock.advance(1ms);
-    EXPECT_EQ(originFor(createdAt, clock.now(), 0), "offline");
-}
-
 TEST(OutboxPolicy, OutcomeTextForm) {
     EXPECT_EQ(toString(SyncOutcome::conflict), "SyncOutcome.conflict");
     EXPECT_EQ(toString(SyncOutcome::retry), "SyncOutcome.retry");

@@ -2,6 +2,7 @@
 
 #include "../backend/backend_fixture.h"
 #include "core/database/app_database.h"
+#include "core/json/json_decimal.h"
 #include "core/sync/sync_service.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/outbox_procedures.h"
@@ -9,6 +10,11 @@
 #include "support/test_client.h"
 
 #include <QUuid>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace verallo::test {
 
@@ -54,16 +60,60 @@ protected:
     Json& serverProduct(int index) { return backend.table(QStringLiteral("products"))[index]; }
     QString productId(int index) { return qstr(serverProduct(index)["id"].get<std::string>()); }
 
-    QString enqueue(const QString& kind, Json payload, QString id = {}, QString businessId = {},
+    // The payload a repository queues for `kind`: every parameter of the procedure, the given values over
+    // plain defaults.
+    Json completePayload(const QString& kind, const QString& id, const Json& given) {
+        const std::string now = sstr(clock.now().toUTC().toString(Qt::ISODateWithMs));
+        Json payload{{"p_business", sstr(business())}};
+        if (kind == QLatin1String("create_sale"))
+            payload.update(Json{{"p_idempotency_key", sstr(id)},
+                                {"p_items", Json::array()},
+                                {"p_discount_cup", "0"},
+                                {"p_payment_method", "cup_cash"},
+                                {"p_payment_status", "paid"},
+                                {"p_notes", nullptr},
+                                {"p_exchange_rate_id", nullptr},
+                                {"p_sold_at", now}});
+        else if (kind == QLatin1String("start_shift"))
+            payload.update(Json{{"p_id", sstr(id)},
+                                {"p_started_at", now},
+                                {"p_opening", "0"},
+                                {"p_opening_extra", Json::object()}});
+        else if (kind == QLatin1String("cash_movement"))
+            payload.update(Json{{"p_id", sstr(id)},
+                                {"p_shift", ""},
+                                {"p_kind", "in"},
+                                {"p_method", "cup_cash"},
+                                {"p_amount", "0"},
+                                {"p_reason", ""},
+                                {"p_at", now}});
+        else if (kind == QLatin1String("create_product"))
+            payload.update(Json{{"p_id", sstr(id)},
+                                {"p_name", ""},
+                                {"p_price_cup", "0"},
+                                {"p_cost_cup", "0"},
+                                {"p_initial_stock", "0"},
+                                {"p_min_stock", "0"},
+                                {"p_unit", "unidad"},
+                                {"p_allows_fraction", false},
+                                {"p_sku", nullptr},
+                                {"p_description", nullptr},
+                                {"p_category_id", nullptr}});
+        else if (kind == QLatin1String("set_manual_rate"))
+            payload.update(Json{{"p_cup_per_usd", "0"}, {"p_id", sstr(id)}, {"p_effective_at", now}});
+        payload.update(given);
+        return payload;
+    }
+
+    QString enqueue(const QString& kind, Json given, QString id = {}, QString businessId = {},
                     QString userId = {}, std::optional<QDateTime> createdAt = {}) {
         if (id.isEmpty())
             id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (!payload.contains("p_business"))
-            payload["p_business"] = sstr(business());
+        const Json payload = completePayload(kind, id, given);
         const QDateTime at = createdAt.value_or(clock.now());
-        await(db->enqueue(OutboxOpsCompanion::insert(id, businessId.isEmpty() ? business() : businessId,
-                                                     userId.isEmpty() ? shop.userId : userId, kind,
-                                                     qstr(payload.dump()), at, at)));
+        await(db->enqueue(OutboxOpChanges::insert(id, businessId.isEmpty() ? business() : businessId,
+                                                  userId.isEmpty() ? shop.userId : userId, kind,
+                                                  qstr(payload.dump()), at, at)));
         return id;
     }
 
@@ -72,18 +122,12 @@ protected:
                         std::optional<QDateTime> at = {}) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         Json payload{
-            {"p_business", sstr(business())},
-            {"p_idempotency_key", sstr(id)},
             {"p_items",
              Json::array({Json{{"product_id", sstr(productId(index))},
                                {"quantity", std::to_string(quantity)},
                                {"expected_unit_price_cup", serverProduct(index)["price_cup"].dump()}}})},
-            {"p_discount_cup", "0"},
-            {"p_payment_method", "cup_cash"},
-            {"p_payment_status", "paid"},
             {"p_sold_at", sstr(clock.now().toString(Qt::ISODateWithMs))}};
-        for (const auto& [key, value] : extra.items())
-            payload[key] = value;
+        payload.update(extra);
         return enqueue(QStringLiteral("create_sale"), payload, id, {}, {}, at);
     }
 
@@ -94,6 +138,33 @@ protected:
     }
     size_t sales() { return backend.table(QStringLiteral("sales")).size(); }
     QString rpcPath(const QString& procedure) const { return QStringLiteral("/rpc/") + procedure; }
+
+    // The state every sync pass must end in, checked in one place: the server holds exactly one sale per
+    // synced sale row of the business (by idempotency key) and no other, and the local mirror holds the
+    // server's stock of every product of the business.
+    void expectConverged() {
+        std::vector<std::string> synced, onServer;
+        for (const OutboxOp& row : await(db->select(db->outboxOps)))
+            if (row.businessId == business() && row.kind == QLatin1String("create_sale") &&
+                row.status == OutboxStatus::Synced)
+                synced.push_back(sstr(row.id));
+        for (const Json& sale : backend.table(QStringLiteral("sales")))
+            if (sale.value("business_id", Json()) == sstr(business()))
+                onServer.push_back(sale.value("idempotency_key", std::string()));
+        std::sort(synced.begin(), synced.end());
+        std::sort(onServer.begin(), onServer.end());
+        EXPECT_EQ(onServer, synced) << "server sales against synced sale rows";
+
+        std::map<std::string, std::string> serverStock, mirrorStock;
+        for (const Json& product : backend.table(QStringLiteral("products")))
+            if (product.value("business_id", Json()) == sstr(business()))
+                serverStock[product.value("id", std::string())] =
+                    decimalFromJson(product.value("stock_quantity", Json())).toStdString();
+        for (const LocalProduct& product : await(db->select(db->localProducts)))
+            if (product.businessId == business())
+                mirrorStock[sstr(product.id)] = product.stockQuantity.toStdString();
+        EXPECT_EQ(mirrorStock, serverStock) << "local mirror against server stock";
+    }
 };
 
 } // namespace verallo::test

@@ -1,6 +1,9 @@
 #include "sync_fixture.h"
 
 #include "core/database/key_value_keys.h"
+#include "core/json/json_fields.h"
+
+#include <SQLiteCpp/Database.h>
 
 using namespace std::chrono_literals;
 
@@ -11,7 +14,67 @@ Json resultOf(const OutboxOp& op) {
     return Json::parse(op.result.value_or(QString()).toStdString(), nullptr, false);
 }
 
-TEST_F(SyncTest, SendsQueuedSaleMovesStockAndStoresTheAnswer) {
+// The engine alone: kinds that only name their procedure, and one refresh that counts its runs and copies the
+// server's products into the mirror (the products feature's own refresh is tested with it). What a kind adds
+// of its own is tested with the feature that registers it.
+class EngineTest : public SyncTest {
+protected:
+    void SetUp() override {
+        outboxKinds().clear();
+        // The server's procedure wants the sale's origin; the sales feature's rule for it is tested there.
+        OutboxKind sale{QStringLiteral("create_sale"), QStringLiteral("create_sale")};
+        sale.prepare = [](const OutboxOp&, Json& payload) { payload["p_origin"] = "online"; };
+        outboxKinds().add(sale);
+        outboxKinds().addRefresh(SyncRefresh{
+            QStringLiteral("count"), {}, [this](SyncContext, QString) { return countRefresh(); }});
+        SyncTest::SetUp();
+    }
+    void TearDown() override {
+        SyncTest::TearDown();
+        outboxKinds().clear();
+    }
+
+    QCoro::Task<> countRefresh() {
+        ++refreshes;
+        if (refreshFails)
+            throw StateError(QStringLiteral("REFRESH_DOWN"));
+        ApiQuery query = client->from(QStringLiteral("products"))
+                             .select(QStringLiteral("id,business_id,name,unit,allows_fraction,price_cup,"
+                                                    "stock_quantity,min_stock,is_active,updated_at"));
+        query.eq(QStringLiteral("business_id"), sstr(business()));
+        const std::vector<Json> rows = co_await query;
+        co_await db->batch([&rows](Batch& batch) {
+            for (const Json& row : rows) {
+                const auto text = [&row](const char* key) { return jsonText(row[key]); };
+                batch.insertOnConflictUpdate(
+                    LocalProducts(),
+                    LocalProductChanges::insert(
+                        text("id"), text("business_id"), text("name"), text("unit"),
+                        row["allows_fraction"].get<bool>(), decimalFromJson(row["price_cup"]),
+                        decimalFromJson(row["stock_quantity"]), decimalFromJson(row["min_stock"]),
+                        row["is_active"].get<bool>(), *parseServerTime(row["updated_at"])));
+            }
+        });
+    }
+
+    // Makes the database refuse to store `opId` as synced, the way a full disk would, from another
+    // connection; `on` false takes the refusal away.
+    void refuseSyncedAnswerOf(const QString& opId, bool on) {
+        SQLite::Database raw(sstr(folder.filePath(QStringLiteral("verallo.sqlite"))), SQLite::OPEN_READWRITE);
+        if (on)
+            raw.exec(sstr(QStringLiteral("CREATE TRIGGER refuse_answer BEFORE UPDATE OF status ON outbox_ops "
+                                         "WHEN NEW.id = '%1' AND NEW.status = 'synced' "
+                                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+                              .arg(opId)));
+        else
+            raw.exec("DROP TRIGGER refuse_answer");
+    }
+
+    int refreshes = 0;
+    bool refreshFails = false;
+};
+
+TEST_F(EngineTest, SendsQueuedSaleMovesStockAndStoresTheAnswer) {
     const QString id = enqueueSale(0, 2);
     const SyncReport report = runPass();
     EXPECT_EQ(report, (SyncReport{1, 0, false}));
@@ -20,12 +83,13 @@ TEST_F(SyncTest, SendsQueuedSaleMovesStockAndStoresTheAnswer) {
     EXPECT_EQ(resultOf(sent)["sale_number"], 1);
     EXPECT_EQ(serverProduct(0)["stock_quantity"], 46);
     EXPECT_FALSE(syncOffline().value());
-    EXPECT_TRUE(await(db->getValue(kv::lastSyncOk)).has_value());
-    // The mirror was refreshed after the rows.
-    EXPECT_EQ(await(db->select(db->localProducts)).size(), 7);
+    EXPECT_TRUE(await(db->getValue(kv::lastSyncOk.name())).has_value());
+    // The refreshes ran after the rows.
+    EXPECT_EQ(refreshes, 1);
+    expectConverged();
 }
 
-TEST_F(SyncTest, LostAnswerIsResentWithTheSameKeyAndMakesOneSale) {
+TEST_F(EngineTest, LostAnswerIsResentWithTheSameKeyAndMakesOneSale) {
     backend.addFault("POST", rpcPath("create_sale"), Fault::committedThenDropped());
     const QString id = enqueueSale(0, 1);
     EXPECT_TRUE(runPass().offline);
@@ -39,6 +103,7 @@ TEST_F(SyncTest, LostAnswerIsResentWithTheSameKeyAndMakesOneSale) {
     const OutboxOp sent = op(id);
     EXPECT_EQ(sent.status, OutboxStatus::Synced);
     EXPECT_EQ(resultOf(sent)["sale_number"], backend.table("sales")[0]["sale_number"]);
+    expectConverged();
 }
 
 struct TransientCase {
@@ -47,7 +112,7 @@ struct TransientCase {
     bool hangs;
 };
 
-class TransientFailure : public SyncTest, public ::testing::WithParamInterface<TransientCase> {};
+class TransientFailure : public EngineTest, public ::testing::WithParamInterface<TransientCase> {};
 
 TEST_P(TransientFailure, LeavesTheRowQueuedWithAGrowingDelayAndStopsThePass) {
     backend.addFault("POST", rpcPath("create_sale"), GetParam().fault);
@@ -84,6 +149,7 @@ TEST_P(TransientFailure, LeavesTheRowQueuedWithAGrowingDelayAndStopsThePass) {
     EXPECT_EQ(runPass(false), (SyncReport{1, 0, false}));
     EXPECT_EQ(op(first).status, OutboxStatus::Synced);
     EXPECT_FALSE(syncOffline().value());
+    expectConverged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sync, TransientFailure,
@@ -94,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Sync, TransientFailure,
                                            TransientCase{"no_network", Fault::dropped(), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SyncTest, ConflictAndFinalCodesStopOnlyTheirRow) {
+TEST_F(EngineTest, ConflictAndFinalCodesStopOnlyTheirRow) {
     const QString tooMany = enqueueSale(6, 10); // 3 in stock
     const QString empty = enqueue(QStringLiteral("create_sale"),
                                   Json{{"p_idempotency_key", "k-empty"}, {"p_items", Json::array()}});
@@ -110,9 +176,10 @@ TEST_F(SyncTest, ConflictAndFinalCodesStopOnlyTheirRow) {
     EXPECT_EQ(op(empty).lastError, QStringLiteral("EMPTY_CART"));
     EXPECT_EQ(op(fine).status, OutboxStatus::Synced);
     EXPECT_FALSE(syncOffline().value());
+    expectConverged();
 }
 
-TEST_F(SyncTest, PermanentSqlStateFailsWithMessageAndDetails) {
+TEST_F(EngineTest, PermanentSqlStateFailsWithMessageAndDetails) {
     backend.addFault(
         "POST", rpcPath("create_sale"),
         Fault::answer(409, Json{{"message", "duplicate key"}, {"code", "23505"}, {"details", "Key (id)"}}));
@@ -120,12 +187,14 @@ TEST_F(SyncTest, PermanentSqlStateFailsWithMessageAndDetails) {
     EXPECT_EQ(runPass(), (SyncReport{0, 0, false}));
     EXPECT_EQ(op(id).status, OutboxStatus::Failed);
     EXPECT_EQ(op(id).lastError, QStringLiteral("duplicate key Key (id)"));
+    expectConverged();
 }
 
-TEST_F(SyncTest, ClaimedRowOfADeadProcessIsRecoveredAtStartAndNotDoubled) {
+TEST_F(EngineTest, ClaimedRowOfADeadProcessIsRecoveredAtStartAndNotDoubled) {
     const QString id = enqueueSale(0, 3);
     // The ended process had sent it (the server committed) but never stored the answer.
     Json payload = Json::parse(op(id).payload.toStdString());
+    payload["p_origin"] = "online";
     await(client->rpc(QStringLiteral("create_sale"), payload).future().task());
     ASSERT_TRUE(await(db->claimOp(id)));
 
@@ -135,9 +204,10 @@ TEST_F(SyncTest, ClaimedRowOfADeadProcessIsRecoveredAtStartAndNotDoubled) {
     EXPECT_EQ(sales(), 1u);
     EXPECT_EQ(serverProduct(0)["stock_quantity"], 45);
     EXPECT_EQ(resultOf(op(id))["sale_number"], 1);
+    expectConverged();
 }
 
-TEST_F(SyncTest, RepeatedStartDoesNotResetARowInFlight) {
+TEST_F(EngineTest, RepeatedStartDoesNotResetARowInFlight) {
     backend.addFault("POST", rpcPath("create_sale"), Fault::hanging(1));
     const QString id = enqueueSale(0, 1);
     await(sync->start(business()));
@@ -154,7 +224,7 @@ TEST_F(SyncTest, RepeatedStartDoesNotResetARowInFlight) {
     EXPECT_EQ(op(id).attempts, 1);
 }
 
-TEST_F(SyncTest, ForcedCallerDuringAPassGetsAPassThatSeesItsRow) {
+TEST_F(EngineTest, ForcedCallerDuringAPassGetsAPassThatSeesItsRow) {
     backend.addFault("POST", rpcPath("create_sale"), Fault::delayed(5000, 1));
     enqueueSale(0, 1);
     auto first = sync->run(business());
@@ -171,9 +241,10 @@ TEST_F(SyncTest, ForcedCallerDuringAPassGetsAPassThatSeesItsRow) {
     EXPECT_EQ(first.result(), (SyncReport{1, 0, false}));
     EXPECT_EQ(forced.result(), (SyncReport{1, 0, false}));
     EXPECT_EQ(op(late).status, OutboxStatus::Synced);
+    expectConverged();
 }
 
-TEST_F(SyncTest, RowsOfOtherBusinessesAndUsersAreLeftAlone) {
+TEST_F(EngineTest, RowsOfOtherBusinessesAndUsersAreLeftAlone) {
     const QString otherBusiness = enqueue(QStringLiteral("create_sale"), Json{{"p_idempotency_key", "a"}}, {},
                                           QStringLiteral("another-business"));
     const QString otherUser = enqueue(QStringLiteral("create_sale"), Json{{"p_idempotency_key", "b"}}, {}, {},
@@ -182,92 +253,46 @@ TEST_F(SyncTest, RowsOfOtherBusinessesAndUsersAreLeftAlone) {
     EXPECT_EQ(calls("create_sale"), 0);
     EXPECT_EQ(op(otherBusiness).status, OutboxStatus::Pending);
     EXPECT_EQ(op(otherUser).status, OutboxStatus::Pending);
+    expectConverged();
 }
 
-TEST_F(SyncTest, UnknownKindFailsWithoutACall) {
+TEST_F(EngineTest, UnknownKindFailsWithoutACall) {
     const QString id = enqueue(QStringLiteral("drop_everything"), Json{{"p_id", "x"}});
     const QString after = enqueueSale(0, 1);
     EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
     EXPECT_EQ(op(id).status, OutboxStatus::Failed);
     EXPECT_EQ(backend.count(QStringLiteral("POST"), rpcPath("drop_everything")), 0);
     EXPECT_EQ(op(after).status, OutboxStatus::Synced);
+    expectConverged();
 }
 
-TEST_F(SyncTest, OriginFollowsAgeAndAttempts) {
-    struct Row {
-        qint64 ageSeconds;
-        const char* origin;
+TEST_F(EngineTest, TheAnswerHookSeesTheServersAnswer) {
+    std::vector<Json> answers;
+    OutboxKind sale = *outboxKinds().find(QStringLiteral("create_sale"));
+    sale.onAnswer = [&answers](SyncContext, OutboxOp, Json answer) -> QCoro::Task<> {
+        answers.push_back(answer);
+        co_return;
     };
-    for (const Row row : {Row{59, "online"}, Row{60, "offline"}}) {
-        enqueueSale(0, 1, Json::object(), clock.now().addSecs(-row.ageSeconds));
-        runPass();
-        EXPECT_EQ(backend.table("sales").back()["origin"], row.origin) << row.ageSeconds;
-    }
-    // A retried row says offline even when young.
-    backend.addFault("POST", rpcPath("create_sale"), Fault::answer(503, Json{{"message", "busy"}}, 1));
-    enqueueSale(0, 1);
-    runPass();
-    runPass(true);
-    EXPECT_EQ(backend.table("sales").back()["origin"], "offline");
-}
-
-TEST_F(SyncTest, InvalidSaleTimeIsResentOnceWithoutIt) {
-    const QString id = enqueueSale(0, 1, Json{{"p_sold_at", "2020-01-01T00:00:00.000Z"}});
+    outboxKinds().add(sale);
+    const QString id = enqueueSale(0, 1);
     EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
-    EXPECT_EQ(calls("create_sale"), 2);
-    EXPECT_TRUE(Json::parse(op(id).payload.toStdString())["p_sold_at"].is_null());
-    EXPECT_EQ(backend.table("sales")[0]["sold_at"], sstr(clock.now().toString(Qt::ISODateWithMs)));
-
-    // A refusal that keeps coming without a sale time is not resent again.
-    backend.addFault("POST", rpcPath("create_sale"),
-                     Fault::answer(400, Json{{"message", "INVALID_SOLD_AT"}}));
-    const QString second = enqueueSale(0, 1);
-    runPass();
-    EXPECT_EQ(calls("create_sale"), 4);
-    EXPECT_EQ(op(second).status, OutboxStatus::Failed);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]["sale_number"], 1);
+    EXPECT_EQ(resultOf(op(id))["sale_number"], 1);
+    expectConverged();
 }
 
-TEST_F(SyncTest, ShiftAndCashMovementUseTheirProcedures) {
-    enqueue(QStringLiteral("start_shift"), Json{{"p_id", "shift-1"}, {"p_opening", "100"}});
-    enqueue(QStringLiteral("cash_movement"), Json{{"p_id", "move-1"},
-                                                  {"p_shift", "shift-1"},
-                                                  {"p_kind", "out"},
-                                                  {"p_method", "cup_cash"},
-                                                  {"p_amount", "25"},
-                                                  {"p_reason", "hielo"}});
-    EXPECT_EQ(runPass(), (SyncReport{2, 0, false}));
-    EXPECT_EQ(calls("add_cash_movement"), 1);
-    EXPECT_EQ(backend.table("cash_movements").size(), 1u);
+TEST_F(EngineTest, AFailingRefreshLeavesThePassOfflineButTheRowsSent) {
+    refreshFails = true;
+    const QString id = enqueueSale(0, 1);
+    EXPECT_EQ(runPass(), (SyncReport{1, 0, true}));
+    EXPECT_TRUE(syncOffline().value());
+    EXPECT_EQ(op(id).status, OutboxStatus::Synced);
+    EXPECT_FALSE(await(db->getValue(kv::lastSyncOk.name())).has_value());
+    EXPECT_THROW(await(sync->refresh(QStringLiteral("nothing"), business())), StateError);
 }
 
-TEST_F(SyncTest, RefusedNewProductLeavesTheMirrorButATransientFailureKeepsIt) {
-    const Json product{{"p_name", "Galletas"}, {"p_price_cup", "120"}, {"p_unit", "unidad"}};
-    // The same id as a server product: refused for good.
-    const QString taken = productId(2);
-    Json refused = product;
-    refused["p_id"] = sstr(taken);
-    await(db->upsertProducts(
-        {LocalProductsCompanion::insert(taken, business(), "Galletas", "unidad", false, Decimal(120),
-                                        Decimal(0), Decimal(0), true, clock.now())}));
-    backend.addFault("GET", "/rest/v1/products", Fault::answer(503, Json{{"message", "down"}}));
-    const QString id = enqueue(QStringLiteral("create_product"), refused, taken);
-    runPass();
-    EXPECT_EQ(op(id).status, OutboxStatus::Failed);
-    EXPECT_TRUE(await(db->select(db->localProducts)).isEmpty());
-
-    backend.addFault("POST", rpcPath("create_product"), Fault::answer(502, Json{{"message", "bad gateway"}}));
-    Json fresh = product;
-    fresh["p_id"] = "new-product";
-    await(db->upsertProducts(
-        {LocalProductsCompanion::insert("new-product", business(), "Galletas", "unidad", false, Decimal(120),
-                                        Decimal(0), Decimal(0), true, clock.now())}));
-    const QString pending = enqueue(QStringLiteral("create_product"), fresh, QStringLiteral("new-product"));
-    EXPECT_TRUE(runPass().offline);
-    EXPECT_EQ(op(pending).status, OutboxStatus::Pending);
-    EXPECT_EQ(await(db->select(db->localProducts)).size(), 1);
-}
-
-TEST_F(SyncTest, DiscardOnlyTouchesUnsentRows) {
+TEST_F(EngineTest, DiscardOnlyTouchesUnsentRows) {
     const QString sent = enqueueSale(0, 1);
     runPass();
     EXPECT_EQ(await(sync->discard(sent)), 0);
@@ -277,39 +302,10 @@ TEST_F(SyncTest, DiscardOnlyTouchesUnsentRows) {
     EXPECT_EQ(await(sync->discard(queued)), 1);
     EXPECT_EQ(op(queued).status, OutboxStatus::Failed);
     EXPECT_EQ(op(queued).lastError, QStringLiteral("Descartada por el usuario"));
+    expectConverged();
 }
 
-TEST_F(SyncTest, UseCurrentPricesFollowsTheQuantityTier) {
-    serverProduct(0)["price_tiers"] = Json::array({Json{{"min_quantity", 6}, {"unit_price_cup", 160}},
-                                                   Json{{"min_quantity", 12}, {"unit_price_cup", 150}},
-                                                   Json{{"min_quantity", 24}, {"unit_price_cup", 200}}});
-    const QString id = enqueueSale(0, 12);
-    EXPECT_EQ(runPass(), (SyncReport{0, 1, false}));
-    EXPECT_EQ(op(id).lastError, QStringLiteral("PRICE_CHANGED"));
-
-    await(sync->useCurrentPrices(op(id), business()));
-    const OutboxOp repriced = op(id);
-    EXPECT_EQ(repriced.status, OutboxStatus::Pending);
-    EXPECT_EQ(Json::parse(repriced.payload.toStdString())["p_items"][0]["expected_unit_price_cup"], "150");
-    EXPECT_EQ(repriced.attempts, 1);
-    EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
-}
-
-TEST(TierUnitPrice, PicksTheLargestCheaperTierAtOrBelowTheQuantity) {
-    const QList<std::pair<Decimal, Decimal>> tiers = {{Decimal(6), Decimal(160)},
-                                                      {Decimal(12), Decimal(150)},
-                                                      {Decimal(24), Decimal(200)},
-                                                      {Decimal(12), Decimal(140)}};
-    struct Row {
-        int quantity;
-        int price;
-    };
-    for (const Row row : {Row{1, 180}, Row{6, 160}, Row{11, 160}, Row{12, 140}, Row{30, 140}})
-        EXPECT_EQ(tierUnitPrice(Decimal(180), tiers, Decimal(row.quantity)), Decimal(row.price))
-            << row.quantity;
-}
-
-TEST_F(SyncTest, NegativeStockIsForAdminsOnly) {
+TEST_F(EngineTest, NegativeStockIsForAdminsOnly) {
     const QString id = enqueueSale(6, 5); // 3 in stock
     runPass();
     ASSERT_EQ(op(id).status, OutboxStatus::Conflict);
@@ -320,9 +316,10 @@ TEST_F(SyncTest, NegativeStockIsForAdminsOnly) {
     await(sync->forceWithNegativeStock(op(id), true));
     EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
     EXPECT_EQ(serverProduct(6)["stock_quantity"], -2);
+    expectConverged();
 }
 
-TEST_F(SyncTest, RetryNowMakesAWaitingRowDue) {
+TEST_F(EngineTest, RetryNowMakesAWaitingRowDue) {
     backend.addFault("POST", rpcPath("create_sale"), Fault::answer(503, Json{{"message", "busy"}}, 1));
     const QString id = enqueueSale(0, 1);
     runPass();
@@ -330,33 +327,49 @@ TEST_F(SyncTest, RetryNowMakesAWaitingRowDue) {
     await(sync->retryNow(id));
     EXPECT_FALSE(op(id).nextAttemptAt.has_value());
     EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
+    expectConverged();
 }
 
-TEST_F(SyncTest, PendingManualRateHoldsTheRateDownload) {
-    backend.table("exchange_rates")
-        .push_back(Json{{"business_id", sstr(business())},
-                        {"currency", "USD"},
-                        {"value", 410},
-                        {"rate_id", "r-1"},
-                        {"fetched_at", "2026-12-15T11:00:00.000Z"},
-                        {"stale", true}});
-    backend.addFault("POST", rpcPath("set_manual_rate"), Fault::answer(503, Json{{"message", "busy"}}, 1));
-    enqueue(QStringLiteral("set_manual_rate"), Json{{"p_cup_per_usd", "420"}, {"p_id", "manual-1"}});
-    EXPECT_TRUE(runPass().offline);
-    // Not due yet, but still pending: the pass completes without touching the rate.
-    EXPECT_EQ(runPass(), (SyncReport{0, 0, false}));
-    EXPECT_EQ(calls("business_rates"), 0);
+// The answer of the first sale cannot be stored while the second is on the wire. The pass ends with the
+// error; no sale is lost or made twice, and once the rows left "syncing" come back at the next start,
+// everything converges.
+TEST_F(EngineTest, ALocalWriteFailingMidPassLosesNothingAndSendsNothingTwice) {
+    const QString first = enqueueSale(0, 1);
+    const QString second = enqueueSale(1, 1);
+    const QString third = enqueueSale(2, 1);
+    refuseSyncedAnswerOf(first, true);
 
-    EXPECT_EQ(runPass(true), (SyncReport{1, 0, false}));
-    const auto rate = await(db->latestRate());
-    ASSERT_TRUE(rate.has_value());
-    EXPECT_EQ(rate->id, QStringLiteral("manual-1"));
-    EXPECT_EQ(rate->cupPerUnit, Decimal(420));
-    EXPECT_EQ(rate->source, QStringLiteral("manual"));
-    EXPECT_EQ(await(db->getValue(kv::rateStale)), QStringLiteral("0"));
+    EXPECT_THROW(runPass(), DatabaseException);
+    EXPECT_EQ(sales(), 2u);
+    EXPECT_EQ(op(first).status, OutboxStatus::Syncing);
+    EXPECT_EQ(op(second).status, OutboxStatus::Syncing);
+    EXPECT_EQ(op(third).status, OutboxStatus::Pending);
+
+    refuseSyncedAnswerOf(first, false);
+    await(sync->start(business()));
+    ASSERT_TRUE(runUntil([&] { return !sync->isRunning(); }));
+    EXPECT_EQ(calls("create_sale"), 5); // the two resent with their keys, the third once
+    for (const QString& id : {first, second, third})
+        EXPECT_EQ(op(id).status, OutboxStatus::Synced);
+    expectConverged();
 }
 
-TEST_F(SyncTest, PeriodicPassRunsOnlyInTheForegroundOrUnknownState) {
+// The same failure, with the rows put back in the queue as soon as the pass ends by the error, without
+// waiting for a restart. Today they stay "syncing" until the next start: enabled once the pass returns them.
+TEST_F(EngineTest, DISABLED_ALocalWriteFailingMidPassPutsItsRowsBackAtOnce) {
+    const QString first = enqueueSale(0, 1);
+    const QString second = enqueueSale(1, 1);
+    enqueueSale(2, 1);
+    refuseSyncedAnswerOf(first, true);
+    EXPECT_THROW(runPass(), DatabaseException);
+    refuseSyncedAnswerOf(first, false);
+    EXPECT_EQ(op(first).status, OutboxStatus::Pending);
+    EXPECT_EQ(op(second).status, OutboxStatus::Pending);
+    runPass(true);
+    expectConverged();
+}
+
+TEST_F(EngineTest, PeriodicPassRunsOnlyInTheForegroundOrUnknownState) {
     await(sync->start(business()));
     runUntil([&] { return !sync->isRunning(); });
     const QString id = enqueueSale(0, 1);
@@ -369,40 +382,8 @@ TEST_F(SyncTest, PeriodicPassRunsOnlyInTheForegroundOrUnknownState) {
     lifecycle->setState(Qt::ApplicationActive);
     clock.advance(SyncService::kPeriod);
     ASSERT_TRUE(runUntil([&] { return op(id).status == OutboxStatus::Synced; }));
-}
-
-TEST_F(SyncTest, RealtimeProductEventsRefreshTheMirrorAtMostOncePerTwentySeconds) {
-    await(sync->start(business()));
-    ASSERT_TRUE(
-        runUntil([&] { return backend.realtime().connectionCount(business()) == 1 && !sync->isRunning(); }));
-    const auto reads = [&] {
-        return backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/products"));
-    };
-    const int before = reads();
-
-    serverProduct(0)["name"] = "Refresco renombrado";
-    serverProduct(0)["updated_at"] = sstr(clock.now().toString(Qt::ISODateWithMs));
-    backend.realtime().push(business(), Json{{"t", "products"}, {"table", "products"}});
-    ASSERT_TRUE(runUntil([&] { return reads() == before + 1; }));
-    for (int i = 0; i < 5; ++i)
-        backend.realtime().push(business(), Json{{"t", "products"}});
-    backend.realtime().push(business(), Json{{"t", "alert"}, {"table", "sales"}});
-    // Let every event arrive: none of them reads yet.
-    ASSERT_TRUE(runUntil([&] { return clock.pendingTimers() > 0 && clock.msUntilNextTimer() <= 20000; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(reads(), before + 1);
-
-    clock.advance(20s);
-    ASSERT_TRUE(runUntil([&] { return reads() == before + 2; }));
-    const auto names = [&] {
-        QStringList list;
-        for (const LocalProduct& product : await(db->select(db->localProducts)))
-            list << product.name;
-        return list;
-    };
-    EXPECT_TRUE(runUntil([&] { return names().contains(QStringLiteral("Refresco renombrado")); }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(reads(), before + 2);
+    ASSERT_TRUE(runUntil([&] { return !sync->isRunning(); }));
+    expectConverged();
 }
 
 } // namespace

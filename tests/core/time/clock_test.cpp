@@ -31,8 +31,10 @@ TEST(FakeClock, CancelledAndDestroyedTimersNeverFire) {
     int count = 0;
     auto a = clock.singleShot(10ms, [&] { ++count; });
     a.cancel();
-    { auto b = clock.singleShot(10ms, [&] { ++count; }); }
-    TimerHandle self;
+    {
+        auto b = clock.singleShot(10ms, [&] { ++count; });
+    }
+    CancelHandle self;
     self = clock.periodic(10ms, [&] {
         ++count;
         self.cancel(); // a periodic timer may stop itself from its own callback
@@ -45,7 +47,7 @@ TEST(FakeClock, CancelledAndDestroyedTimersNeverFire) {
 TEST(FakeClock, TimersStartedByCallbacksFireInTheSameAdvanceWhenDue) {
     FakeClock clock;
     std::vector<int> order;
-    TimerHandle second;
+    CancelHandle second;
     auto first = clock.singleShot(10ms, [&] {
         order.push_back(1);
         second = clock.singleShot(10ms, [&] { order.push_back(2); });

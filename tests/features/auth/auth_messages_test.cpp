@@ -19,7 +19,7 @@ struct MessageCase {
     QString expected;
 };
 
-std::exception_ptr auth(const char* message, std::optional<QString> status = {},
+std::exception_ptr auth(const char* message, std::optional<HttpStatus> status = {},
                         std::optional<QString> code = {}) {
     return std::make_exception_ptr(AuthException(QString::fromUtf8(message), status, code));
 }
@@ -38,7 +38,7 @@ TEST(AuthMessage, EachRuleGivesItsTextAndTheFirstMatchWins) {
     const QString terms =
         QStringLiteral("Para crear la cuenta debes aceptar los Términos y la Política de privacidad.");
     const MessageCase cases[] = {
-        {"terms code", auth("whatever", QStringLiteral("422"), QStringLiteral("terms_required")), terms},
+        {"terms code", auth("whatever", HttpStatus(422), QStringLiteral("terms_required")), terms},
         {"terms in text", auth("Error TERMS_REQUIRED"), terms},
         {"invalid login", auth("Invalid login credentials"),
          QStringLiteral("Correo o contraseña incorrectos.")},
@@ -85,16 +85,16 @@ TEST(GoogleMessage, StatusAndFacilityFailuresHaveTheirOwnTexts) {
     FakeClock clock;
     ScopedClock scoped(clock);
     const MessageCase cases[] = {
-        {"401", auth("bad", QStringLiteral("401")),
+        {"401", auth("bad", HttpStatus(401)),
          QStringLiteral("No pudimos verificar tu cuenta de Google. Inténtalo de nuevo.")},
-        {"429", auth("slow down", QStringLiteral("429")),
+        {"429", auth("slow down", HttpStatus(429)),
          QStringLiteral("Demasiados intentos. Espera un momento.")},
         {"no facility", std::make_exception_ptr(GoogleSignInUnavailable()), kGoogleCannotOpen},
         {"time-out", std::make_exception_ptr(TimeoutException(QStringLiteral("Future not completed"), 20000)),
          kGoogleCannotOpen},
         {"transport", std::make_exception_ptr(TransportException(QStringLiteral("closed"))),
          kGoogleCannotOpen},
-        {"other", auth("Invalid id token", QStringLiteral("400")),
+        {"other", auth("Invalid id token", HttpStatus(400)),
          QStringLiteral("El código no es válido o ya caducó.")},
     };
     for (const auto& c : cases)

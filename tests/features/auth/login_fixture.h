@@ -66,7 +66,7 @@ protected:
     std::unique_ptr<LoginScreen> screen;
     QString userId;
     int authChanges = 0;
-    AuthSubscription authSubscription;
+    CancelHandle authSubscription;
 
     void SetUp() override {
         ASSERT_NE(net.port, 0);

@@ -3,6 +3,7 @@
 #include "app/ui/labeled_field.h"
 #include "app/ui/shake.h"
 #include "core/feedback/feedback.h"
+#include "features/auth/auth_keys.h"
 #include "features/auth/ui/password_help_card.h"
 #include "support/fake_update_service.h"
 
@@ -124,8 +125,8 @@ TEST_F(LoginTest, TheRememberChoiceIsStoredBeforeTheRequestLeaves) {
         [&] { return backend.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/token")) == 1; }));
 
     EXPECT_TRUE(screen->isBusy());
-    EXPECT_EQ(value(kv::rememberEmail), QString());
-    EXPECT_EQ(value(kv::rememberSession), QStringLiteral("0"));
+    EXPECT_EQ(value(kv::rememberEmail.name()), QString());
+    EXPECT_EQ(value(kv::rememberSession.name()), QStringLiteral("0"));
 }
 
 TEST_F(LoginTest, RememberingStoresTheTrimmedEmailAndTheNextOpeningReadsItBack) {
@@ -134,15 +135,15 @@ TEST_F(LoginTest, RememberingStoresTheTrimmedEmailAndTheNextOpeningReadsItBack) 
     fill(QStringLiteral(" ") + kEmail, kPassword);
     submitAndWait();
     EXPECT_TRUE(signedIn());
-    EXPECT_EQ(value(kv::rememberEmail), kEmail);
-    EXPECT_EQ(value(kv::rememberSession), QStringLiteral("1"));
+    EXPECT_EQ(value(kv::rememberEmail.name()), kEmail);
+    EXPECT_EQ(value(kv::rememberSession.name()), QStringLiteral("1"));
 
     open();
     EXPECT_EQ(screen->emailField()->text(), kEmail);
     EXPECT_TRUE(screen->rememberBox()->isChecked());
 
-    setValue(kv::rememberEmail, QString());
-    setValue(kv::rememberSession, QStringLiteral("0"));
+    setValue(kv::rememberEmail.name(), QString());
+    setValue(kv::rememberSession.name(), QStringLiteral("0"));
     open();
     EXPECT_EQ(screen->emailField()->text(), QString());
     EXPECT_FALSE(screen->rememberBox()->isChecked());
@@ -241,7 +242,7 @@ TEST_F(LoginTest, APendingInvitationShowsItsBusinessAndOpensSignUp) {
     backend.setTable(QStringLiteral("businesses"), Json::array({Json{{"id", "b1"}, {"name", "Bodega Sol"}}}));
     addInvite(backend, QStringLiteral("b1"), QStringLiteral("ABCD-EFGH-2345"),
               backend.clock().now().addDays(7));
-    setValue(kv::pendingInvite, QStringLiteral("ABCDEFGH2345"));
+    setValue(kv::pendingInvite.name(), QStringLiteral("ABCDEFGH2345"));
     open();
     EXPECT_EQ(screen->inviteName(), QStringLiteral("Bodega Sol"));
     EXPECT_TRUE(screen->isSignUp());
@@ -249,11 +250,11 @@ TEST_F(LoginTest, APendingInvitationShowsItsBusinessAndOpensSignUp) {
     screen->removeInvite();
     EXPECT_FALSE(screen->inviteName());
     EXPECT_TRUE(screen->isSignUp()) << "removing the banner keeps the mode";
-    EXPECT_EQ(value(kv::pendingInvite), QString());
+    EXPECT_EQ(value(kv::pendingInvite.name()), QString());
 }
 
 TEST_F(LoginTest, AnUnknownInvitationShowsNoBanner) {
-    setValue(kv::pendingInvite, QStringLiteral("ZZZZZZZZZZZZ"));
+    setValue(kv::pendingInvite.name(), QStringLiteral("ZZZZZZZZZZZZ"));
     open();
     EXPECT_FALSE(screen->inviteName());
     EXPECT_FALSE(screen->isSignUp());
@@ -377,19 +378,19 @@ TEST_F(LoginTest, ATypedInvitationCodeIsKeptAndLookedUp) {
     EXPECT_EQ(message(), QStringLiteral("El código debe tener 12 letras y números."));
     clock.advance(std::chrono::seconds(10));
     EXPECT_EQ(message(), QString()) << "the bar closes itself";
-    EXPECT_EQ(value(kv::pendingInvite), std::nullopt);
+    EXPECT_EQ(value(kv::pendingInvite.name()), std::nullopt);
 
     typeCode(QStringLiteral("zzzz-zzzz-zzzz"), [&] {
         return message() ==
                QStringLiteral("No se pudo comprobar el código: revisa la conexión o pide uno nuevo.");
     });
-    EXPECT_EQ(value(kv::pendingInvite), QStringLiteral("ZZZZZZZZZZZZ")) << "the code stays stored";
+    EXPECT_EQ(value(kv::pendingInvite.name()), QStringLiteral("ZZZZZZZZZZZZ")) << "the code stays stored";
     EXPECT_FALSE(screen->inviteName());
 
     typeCode(QStringLiteral("abcd-efgh-2345"), [&] { return screen->inviteName().has_value(); });
     EXPECT_EQ(screen->inviteName(), QStringLiteral("Bodega Sol"));
     EXPECT_TRUE(screen->isSignUp());
-    EXPECT_EQ(value(kv::pendingInvite), QStringLiteral("ABCDEFGH2345"));
+    EXPECT_EQ(value(kv::pendingInvite.name()), QStringLiteral("ABCDEFGH2345"));
 }
 
 // Whoever handed the database over may let go of it, and the screen may be closed, while its opening reads
@@ -409,7 +410,7 @@ TEST_F(LoginTest, ClosingTheScreenOrDroppingTheDatabaseWhileAReadIsOutIsHarmless
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
-        setValue(kv::rememberEmail, kStoredEmail);
+        setValue(kv::rememberEmail.name(), kStoredEmail);
         const std::weak_ptr<AppDatabase> watched = database;
 
         // The constructor sends the first read; no event has been handled yet, so its answer is still out.
@@ -431,7 +432,7 @@ TEST_F(LoginTest, ClosingTheScreenOrDroppingTheDatabaseWhileAReadIsOutIsHarmless
             EXPECT_TRUE(signedIn());
             const auto kept = watched.lock();
             ASSERT_NE(kept, nullptr);
-            EXPECT_EQ(await(kept->getValue(kv::rememberEmail)), kEmail);
+            EXPECT_EQ(await(kept->getValue(kv::rememberEmail.name())), kEmail);
             await(client->auth().signOut());
             screen.reset();
         }

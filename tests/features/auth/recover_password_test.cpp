@@ -1,5 +1,6 @@
 #include "login_fixture.h"
 
+#include "features/auth/auth_keys.h"
 #include "features/auth/ui/password_help_card.h"
 #include "features/auth/ui/recover_password_sheet.h"
 
@@ -57,7 +58,7 @@ TEST_F(RecoverTest, TheWholeFlowStaysOnItsSheetAndNeverSignsAnybodyIn) {
     ASSERT_EQ(sheet->step(), RecoverPasswordSheet::Step::Done) << sheet->errorText().toStdString();
     EXPECT_EQ(authChanges, 0) << "nothing saw a sign-in halfway";
     EXPECT_FALSE(signedIn());
-    EXPECT_EQ(value(kv::rememberEmail), kEmail);
+    EXPECT_EQ(value(kv::rememberEmail.name()), kEmail);
     EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/logout")), 1);
 
     press(sheet->goSignInButton());
@@ -130,6 +131,37 @@ TEST_F(RecoverTest, AFailedPasswordChangeLeavesNobodySignedInAndTheRetryNeedsNoN
     EXPECT_FALSE(signedIn());
 }
 
+TEST_F(RecoverTest, AfterAFailedChangeAnotherCodeIsCheckedAgain) {
+    openSheet(kEmail);
+    askCode();
+    const QString first = *backend.recoveryCode(kEmail);
+    backend.addFault(QStringLiteral("PUT"), QStringLiteral("/auth/v1/user"),
+                     Fault::answer(500, Json{{"msg", "Database error"}}, 1));
+    typeReset(first, kNewPassword, kNewPassword);
+    ASSERT_EQ(sheet->step(), RecoverPasswordSheet::Step::Reset);
+    const auto verifications = [&] {
+        return backend.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/verify"));
+    };
+    ASSERT_EQ(verifications(), 1);
+
+    // A code typed anew is the server's to judge, not the session kept from the first one.
+    typeReset(QStringLiteral("99999999"), kNewPassword, kNewPassword);
+    EXPECT_EQ(verifications(), 2);
+    EXPECT_EQ(sheet->step(), RecoverPasswordSheet::Step::Reset);
+    EXPECT_TRUE(sheet->errorText().startsWith(QStringLiteral("Ese código no es correcto")))
+        << sheet->errorText().toStdString();
+
+    // A new code asked for after the failure is verified before the password is set.
+    clock.advance(std::chrono::seconds(RecoverPasswordSheet::kCooldownSeconds));
+    press(sheet->resendButton());
+    waitIdle();
+    const QString second = *backend.recoveryCode(kEmail);
+    typeReset(second, kNewPassword, kNewPassword);
+    EXPECT_EQ(verifications(), 3);
+    EXPECT_EQ(sheet->step(), RecoverPasswordSheet::Step::Done) << sheet->errorText().toStdString();
+    EXPECT_FALSE(signedIn());
+}
+
 TEST_F(RecoverTest, ClosingAfterAFailedChangeEndsTheKeptSessionOnTheServer) {
     openSheet(kEmail);
     askCode();
@@ -144,13 +176,13 @@ TEST_F(RecoverTest, ClosingAfterAFailedChangeEndsTheKeptSessionOnTheServer) {
 }
 
 TEST_F(RecoverTest, ASessionSetToBeForgottenLeavesTheRememberedEmailAlone) {
-    setValue(kv::rememberSession, QStringLiteral("0"));
-    setValue(kv::rememberEmail, QString());
+    setValue(kv::rememberSession.name(), QStringLiteral("0"));
+    setValue(kv::rememberEmail.name(), QString());
     openSheet(kEmail);
     askCode();
     typeReset(*backend.recoveryCode(kEmail), kNewPassword, kNewPassword);
     ASSERT_EQ(sheet->step(), RecoverPasswordSheet::Step::Done);
-    EXPECT_EQ(value(kv::rememberEmail), QString());
+    EXPECT_EQ(value(kv::rememberEmail.name()), QString());
 }
 
 TEST_F(RecoverTest, AnotherCodeWaitsSixtySecondsOnTheClock) {
@@ -189,5 +221,5 @@ TEST_F(RecoverTest, TheSheetKeepsTheDatabaseItWasGivenWhenTheOwnerLetsGo) {
     ASSERT_EQ(sheet->step(), RecoverPasswordSheet::Step::Done) << sheet->errorText().toStdString();
     const auto kept = watched.lock();
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(await(kept->getValue(kv::rememberEmail)), kEmail);
+    EXPECT_EQ(await(kept->getValue(kv::rememberEmail.name())), kEmail);
 }

@@ -1,5 +1,6 @@
 #include "login_fixture.h"
 
+#include "features/auth/auth_keys.h"
 #include "features/auth/ui/sign_in_flow.h"
 
 using namespace verallo;
@@ -155,8 +156,8 @@ TEST_F(SignInFlowTest, TheGoogleRoadAsksForTheTermsOfANewAccountAndHidesWhenUnav
 }
 
 TEST_F(SignInFlowTest, RememberedChoicesAndTheInvitationAreReadBack) {
-    setValue(kv::rememberEmail, kEmail);
-    setValue(kv::rememberSession, QStringLiteral("0"));
+    setValue(kv::rememberEmail.name(), kEmail);
+    setValue(kv::rememberSession.name(), QStringLiteral("0"));
     backend.setTable(QStringLiteral("businesses"), Json::array({Json{{"id", "b1"}, {"name", "Bodega Sol"}}}));
     addInvite(backend, QStringLiteral("b1"), QStringLiteral("ABCDEFGH2345"),
               backend.clock().now().addDays(7));
@@ -169,7 +170,7 @@ TEST_F(SignInFlowTest, RememberedChoicesAndTheInvitationAreReadBack) {
     EXPECT_TRUE(await(flow->useInviteCode(QStringLiteral("ABCDEFGH2345"))));
     EXPECT_EQ(flow->inviteName(), QStringLiteral("Bodega Sol"));
     EXPECT_TRUE(flow->isSignUp());
-    EXPECT_EQ(value(kv::pendingInvite), QStringLiteral("ABCDEFGH2345"));
+    EXPECT_EQ(value(kv::pendingInvite.name()), QStringLiteral("ABCDEFGH2345"));
 }
 
 } // namespace

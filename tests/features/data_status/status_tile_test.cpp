@@ -27,9 +27,9 @@ protected:
     void queue(const char* kind, OutboxStatus status) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QDateTime now = clock.now();
-        await(db().enqueue(OutboxOpsCompanion::insert(
+        await(db().enqueue(OutboxOpChanges::insert(
             id, QStringLiteral("b-1"), userId, QString::fromLatin1(kind), QStringLiteral("{}"), now, now)));
-        OutboxOpsCompanion changes;
+        OutboxOpChanges changes;
         changes.status = status;
         await(db().updateOp(id, changes));
     }

@@ -2,6 +2,7 @@
 
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/exchange_rates/data/exchange_rate_repository.h"
+#include "features/exchange_rates/data/rate_refresh.h"
 #include "support/backend/rate_service.h"
 
 using namespace verallo;
@@ -50,7 +51,7 @@ protected:
 TEST_F(ExchangeRateRepositoryTest, TheCurrentRateIsTheDownloadedOneWithItsStaleMark) {
     EXPECT_FALSE(await(rates->current()).has_value());
     serverDollar("415.5", "u-1", true);
-    await(sync->refreshRate(business()));
+    await(refreshRate(*db, *client, business()));
     const std::optional<ExchangeRate> current = await(rates->current());
     ASSERT_TRUE(current.has_value());
     EXPECT_EQ(current->id(), QStringLiteral("u-1"));
@@ -65,7 +66,7 @@ TEST_F(ExchangeRateRepositoryTest, TheCurrentRateIsTheDownloadedOneWithItsStaleM
 
 TEST_F(ExchangeRateRepositoryTest, AManualRateHoldsOfflineAndGoesWithTheNextRun) {
     serverDollar(410, "u-1", false);
-    await(sync->refreshRate(business()));
+    await(refreshRate(*db, *client, business()));
     goOffline();
     backend.addFault("POST", rpcPath(QStringLiteral("set_manual_rate")),
                      Fault::answer(502, Json{{"message", "bad gateway"}}));
@@ -117,7 +118,7 @@ TEST_F(ExchangeRateRepositoryTest, ARefreshAsksTheRateServiceWithTheUsersToken) 
     EXPECT_TRUE(request.body.isEmpty());
     EXPECT_EQ(dollarOnServer()["value"], 415);
     // The local rate moves only with the next download.
-    await(sync->refreshRate(business()));
+    await(refreshRate(*db, *client, business()));
     EXPECT_EQ(await(rates->current())->cupPerUsd(), Decimal(415));
 }
 

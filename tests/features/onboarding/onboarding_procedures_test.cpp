@@ -60,10 +60,14 @@ TEST_F(OnboardingProceduresTest, AnInvitationJoinsAsASellerOnce) {
     addInvite(backend, business, QStringLiteral("ABCD-EFGH-JKLM"), clock.now().addDays(7));
     addInvite(backend, business, QStringLiteral("OLDC-ODEO-LDCO"), clock.now().addSecs(-1));
 
-    EXPECT_EQ(refusal("redeem_invite", Json{{"p_code", "XXXXYYYYZZZZ"}}), u("INVITE_INVALID"));
-    EXPECT_EQ(refusal("redeem_invite", Json{{"p_code", "OLDCODEOLDCO"}}), u("INVITE_INVALID"));
-    EXPECT_EQ(call("redeem_invite", Json{{"p_code", "abcd-efgh-jklm"}}), (Json{{"business_id", "b-shop"}}));
-    EXPECT_EQ(refusal("redeem_invite", Json{{"p_code", "ABCDEFGHJKLM"}}), u("INVITE_INVALID"));
+    EXPECT_EQ(refusal("redeem_invite", Json{{"p_code", "XXXXYYYYZZZZ"}, {"p_name", "Luis"}}),
+              u("INVITE_INVALID"));
+    EXPECT_EQ(refusal("redeem_invite", Json{{"p_code", "OLDCODEOLDCO"}, {"p_name", "Luis"}}),
+              u("INVITE_INVALID"));
+    EXPECT_EQ(call("redeem_invite", Json{{"p_code", "abcd-efgh-jklm"}, {"p_name", "Luis"}}),
+              (Json{{"business_id", "b-shop"}}));
+    EXPECT_EQ(refusal("redeem_invite", Json{{"p_code", "ABCDEFGHJKLM"}, {"p_name", "Luis"}}),
+              u("INVITE_INVALID"));
 
     const auto membership = settledMembership();
     ASSERT_TRUE(membership.hasValue() && membership.value().has_value());
@@ -71,20 +75,23 @@ TEST_F(OnboardingProceduresTest, AnInvitationJoinsAsASellerOnce) {
     EXPECT_FALSE(membership.value()->isAdmin());
 }
 
-TEST_F(OnboardingProceduresTest, CreationIsIdempotentOnTheRequestIdOfItsCaller) {
-    const Json params{{"p_name", "Kiosko"},
-                      {"p_province", "La Habana"},
-                      {"p_municipality", "Playa"},
-                      {"p_request_id", "r-1"}};
-    const Json first = call("create_business", params);
-    EXPECT_EQ(call("create_business", params), first);
-    EXPECT_EQ(backend.table(QStringLiteral("businesses")).size(), 1u);
-
-    Json another = params;
-    another["p_request_id"] = "r-2";
-    EXPECT_NE(call("create_business", another), first);
+TEST_F(OnboardingProceduresTest, CreationTakesTheNameAndTheLocationOnly) {
+    const Json params{{"p_name", "Kiosko"}, {"p_province", "La Habana"}, {"p_municipality", "Playa"}};
+    EXPECT_NE(call("create_business", params), call("create_business", params));
     EXPECT_EQ(backend.table(QStringLiteral("businesses")).size(), 2u);
     EXPECT_EQ(refusal("create_business",
                       Json{{"p_name", " K "}, {"p_province", "La Habana"}, {"p_municipality", "Playa"}}),
               u("INVALID_NAME"));
+
+    Json extra = params;
+    extra["p_request_id"] = "r-1";
+    try {
+        call("create_business", extra);
+        ADD_FAILURE() << "a parameter the function does not declare was accepted";
+    } catch (const PostgrestException& e) {
+        EXPECT_EQ(e.code(), QStringLiteral("PGRST202"));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("public.create_business(")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(backend.table(QStringLiteral("businesses")).size(), 2u);
 }

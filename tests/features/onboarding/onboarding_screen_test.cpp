@@ -4,7 +4,7 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
+#include "features/accessibility/accessibility_keys.h"
 #include "features/catalog/ui/location_picker.h"
 #include "features/onboarding/data/business_setup.h"
 #include "features/onboarding/ui/onboarding_screen.h"
@@ -74,8 +74,8 @@ TEST_F(OnboardingScreenTest, CreatesTheShopEndToEndAndTheMembershipAppears) {
     EXPECT_EQ(requests[0]["p_name"], "Bodega El Sol");
     EXPECT_EQ(requests[0]["p_province"], "La Habana");
     EXPECT_EQ(requests[0]["p_municipality"], "Cerro");
-    EXPECT_FALSE(requests[0]["p_request_id"].get<std::string>().empty());
-    EXPECT_EQ(await(db().getValue(kv::uiMode(userId))), QStringLiteral("basic"));
+    EXPECT_EQ(requests[0].size(), 3u) << requests[0].dump();
+    EXPECT_EQ(await(db().getValue(kv::uiMode(userId).name())), QStringLiteral("basic"));
 
     const auto membership = settledMembership();
     ASSERT_TRUE(membership.hasValue() && membership.value().has_value());
@@ -84,31 +84,51 @@ TEST_F(OnboardingScreenTest, CreatesTheShopEndToEndAndTheMembershipAppears) {
     EXPECT_EQ(shownMessage(screen.get()), nullptr);
 }
 
-TEST_F(OnboardingScreenTest, ARetryAfterALostAnswerMakesOneBusiness) {
+TEST_F(OnboardingScreenTest, ABusinessMadeWhoseAnswerWasLostCountsAsCreated) {
     fillIn(QStringLiteral("Bodega El Sol"));
     backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/create_business"),
                      Fault::committedThenDropped());
     await(screen->create());
 
+    EXPECT_GE(businessesNamed("Bodega El Sol"), 1u);
+    EXPECT_EQ(shownMessage(screen.get()), nullptr) << "no retry is offered for a business that exists";
+    EXPECT_EQ(await(db().getValue(kv::uiMode(userId).name())), QStringLiteral("basic"));
+    const auto membership = settledMembership();
+    ASSERT_TRUE(membership.hasValue() && membership.value().has_value());
+    EXPECT_EQ(membership.value()->name(), QStringLiteral("Bodega El Sol"));
+}
+
+TEST_F(OnboardingScreenTest, ALateAnswerOfAMadeBusinessCountsAsCreatedAfterTheTimeOut) {
+    fillIn(QStringLiteral("Bodega El Sol"));
+    backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/create_business"),
+                     Fault::delayed((kCreateBusinessLimit + Millis(60000)).count()));
+    auto attempt = SharedFuture<void>::start(screen->create());
+    ASSERT_TRUE(runUntil([&] { return rpcCount("create_business") == 1; }));
+    clock.advance(kCreateBusinessLimit);
+    ASSERT_TRUE(runUntil([&] { return attempt.isReady(); }));
+
     EXPECT_EQ(businessesNamed("Bodega El Sol"), 1u);
+    EXPECT_EQ(rpcCount("create_business"), 1);
+    EXPECT_EQ(shownMessage(screen.get()), nullptr);
+    EXPECT_FALSE(screen->isBusy());
+    const auto membership = settledMembership();
+    ASSERT_TRUE(membership.hasValue() && membership.value().has_value());
+}
+
+TEST_F(OnboardingScreenTest, ALostAnswerWithoutABusinessOffersTheRetry) {
+    fillIn(QStringLiteral("Bodega El Sol"));
+    backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/create_business"), Fault::dropped());
+    await(screen->create());
+
+    EXPECT_EQ(businessesNamed("Bodega El Sol"), 0u);
     ASSERT_NE(shownMessage(screen.get()), nullptr);
     EXPECT_TRUE(shownMessage(screen.get())->isError());
-    EXPECT_FALSE(screen->isBusy());
     EXPECT_TRUE(screen->createButton()->isEnabledButton());
     EXPECT_EQ(screen->nameField()->text(), QStringLiteral("Bodega El Sol"));
 
     backend.clearFaults();
     await(screen->create());
-
     EXPECT_EQ(businessesNamed("Bodega El Sol"), 1u);
-    EXPECT_EQ(backend.table(QStringLiteral("business_members")).size(), 1u);
-    const auto requests = createRequests();
-    ASSERT_GE(requests.size(), 2u);
-    for (const Json& body : requests)
-        EXPECT_EQ(body["p_request_id"], requests.front()["p_request_id"]);
-    const auto membership = settledMembership();
-    ASSERT_TRUE(membership.hasValue() && membership.value().has_value());
-    EXPECT_EQ(membership.value()->name(), QStringLiteral("Bodega El Sol"));
 }
 
 TEST_F(OnboardingScreenTest, AHungCreationEndsInAnErrorAfterItsTimeOut) {
@@ -130,7 +150,7 @@ TEST_F(OnboardingScreenTest, AHungCreationEndsInAnErrorAfterItsTimeOut) {
     EXPECT_TRUE(screen->backButton()->isEnabled());
     ASSERT_NE(shownMessage(screen.get()), nullptr);
     EXPECT_TRUE(shownMessage(screen.get())->isError());
-    EXPECT_EQ(await(db().getValue(kv::uiMode(userId))), std::nullopt);
+    EXPECT_EQ(await(db().getValue(kv::uiMode(userId).name())), std::nullopt);
 }
 
 TEST_F(OnboardingScreenTest, TheNameStepAsksForANameAndKeepsItAcrossSteps) {

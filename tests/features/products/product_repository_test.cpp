@@ -1,6 +1,6 @@
 #include "products_fixture.h"
 
-#include "core/database/key_value_keys.h"
+#include "features/products/data/product_keys.h"
 
 using namespace verallo;
 using namespace verallo::test;
@@ -121,10 +121,11 @@ TEST_F(ProductsTest, AvailableStockCountsEveryUnsentOperation) {
                     {"p_discount_cup", "0"},
                     {"p_payment_method", "cup_cash"},
                     {"p_payment_status", "paid"},
+                    {"p_notes", nullptr},
+                    {"p_exchange_rate_id", nullptr},
                     {"p_sold_at", sstr(clock.now().toString(Qt::ISODateWithMs))}};
-    await(
-        db->enqueue(OutboxOpsCompanion::insert(saleId, business(), shop.userId, QStringLiteral("create_sale"),
-                                               qstr(sale.dump()), clock.now(), clock.now())));
+    await(db->enqueue(OutboxOpChanges::insert(saleId, business(), shop.userId, QStringLiteral("create_sale"),
+                                              qstr(sale.dump()), clock.now(), clock.now())));
     EXPECT_FALSE(await(repository->registerEntry(business(), arroz, Decimal(4), std::nullopt, QString())));
     EXPECT_FALSE(await(repository->receiveGoods(
         business(),
@@ -310,7 +311,8 @@ TEST_F(ProductsTest, ProductsCarryTheirTiersFromTheLocalCopy) {
     membership();
     await(sync->run(business(), true).task());
     const QString id = productId(0);
-    await(db->setValue(kv::tiers, qstr(Json{{sstr(id), Json::array({Json::array({"6", "160"})})}}.dump())));
+    await(db->setValue(kv::tiers.name(),
+                       qstr(Json{{sstr(id), Json::array({Json::array({"6", "160"})})}}.dump())));
     QList<Product> products = productsWhen([&](const QList<Product>& list) {
         auto product = find(list, id);
         return product && !product->tiers().isEmpty();
@@ -318,7 +320,7 @@ TEST_F(ProductsTest, ProductsCarryTheirTiersFromTheLocalCopy) {
     EXPECT_EQ(find(products, id)->tiers(), (QList<PriceTier>{{Decimal(6), Decimal(160)}}));
     EXPECT_TRUE(find(products, productId(1))->tiers().isEmpty());
 
-    await(db->setValue(kv::tiers, QStringLiteral("{not json")));
+    await(db->setValue(kv::tiers.name(), QStringLiteral("{not json")));
     products = productsWhen([&](const QList<Product>& list) {
         auto product = find(list, id);
         return product && product->tiers().isEmpty();

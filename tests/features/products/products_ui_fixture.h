@@ -5,6 +5,7 @@
 #include "app/messages/message_bar.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
+#include "features/products/data/product_refresh.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -52,7 +53,7 @@ protected:
     }
 
     // The mirror brought up to the server's products.
-    void mirror() { await(sync->refreshProducts(business())); }
+    void mirror() { await(refreshProducts(*db, *client, business())); }
 
     ScopedReduceMotion still{true};
     std::unique_ptr<QWidget> window;

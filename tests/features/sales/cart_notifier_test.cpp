@@ -1,6 +1,7 @@
 #include "features/sales/data/cart_notifier.h"
 
 #include "core/database/app_database.h"
+#include "features/products/data/product_mirror.h"
 #include "support/event_loop.h"
 
 #include <QTemporaryDir>
@@ -43,7 +44,7 @@ protected:
     std::optional<QString> kept() { return await(db->getValue(kKey)); }
     void keep(const QString& text) { await(db->setValue(kKey, text)); }
     void mirror(const char* id, const char* price, bool active) {
-        await(db->upsertProducts({LocalProductsCompanion::insert(
+        await(ProductMirror(*db).upsert({LocalProductChanges::insert(
             QLatin1String(id), QStringLiteral("b1"), QLatin1String(id), QStringLiteral("unidad"), true,
             d(price), Decimal(10), Decimal(1), active, QDateTime::currentDateTimeUtc())}));
     }

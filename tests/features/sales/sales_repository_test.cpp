@@ -352,8 +352,7 @@ TEST_F(SalesTest, RecentSalesAreTheLatestUnwithdrawnSalesOfTheUserNewestFirst) {
     const auto queue = [&](const QString& id, const QString& kind, const QString& user, const Json& payload,
                            int minute) {
         const QDateTime at = clock.now().addSecs(60 * minute);
-        await(db->enqueue(
-            OutboxOpsCompanion::insert(id, business(), user, kind, qstr(payload.dump()), at, at)));
+        await(db->enqueue(OutboxOpChanges::insert(id, business(), user, kind, qstr(payload.dump()), at, at)));
     };
     const auto sale = [](const char* product, const Json& quantity) {
         return Json{{"p_items", Json::array({Json{{"product_id", product}, {"quantity", quantity}}})}};

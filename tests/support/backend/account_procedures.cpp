@@ -26,7 +26,7 @@ QString normalized(const QString& code) {
 
 void installAccountProcedures(TestBackend& backend) {
     backend.registerProcedure(
-        QStringLiteral("invite_info"),
+        QStringLiteral("invite_info"), ProcedureParams{{"p_code"}},
         [](const Json& params, const RequestContext& context) -> Json {
             const QString code = normalized(params.is_object() ? textAt(params, "p_code") : QString());
             if (code.size() != 12)
@@ -41,7 +41,7 @@ void installAccountProcedures(TestBackend& backend) {
                 const QString business = textAt(invite, "business_id");
                 for (const Json& row : context.backend.table(QStringLiteral("businesses")))
                     if (textAt(row, "id") == business)
-                        return Json{{"business_name", row.value("name", Json(nullptr))}};
+                        return row.value("name", Json(nullptr));
             }
             return nullptr;
         },

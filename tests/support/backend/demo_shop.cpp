@@ -28,7 +28,9 @@ DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString&
                                        {"name", "Bodega La Esquina"},
                                        {"timezone", "America/Havana"},
                                        {"tz_rules", Json::array()},
-                                       {"settings", Json{{"cost_method", "average"}}}}}));
+                                       {"settings", Json{{"cost_method", "average"}}},
+                                       {"province", "La Habana"},
+                                       {"municipality", "Centro Habana"}}}));
     backend.setTable(QStringLiteral("business_members"), Json::array({Json{{"business_id", business},
                                                                            {"user_id", sstr(shop.userId)},
                                                                            {"role", "admin"},
@@ -94,7 +96,7 @@ DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString&
                               {"created_at", created}});
     backend.setTable(QStringLiteral("catalog_orders"), orders);
 
-    backend.registerProcedure(QStringLiteral("is_platform_admin"),
+    backend.registerProcedure(QStringLiteral("is_platform_admin"), ProcedureParams{},
                               [](const Json&, const RequestContext&) { return Json(false); });
     return shop;
 }

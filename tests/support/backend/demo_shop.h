@@ -14,8 +14,8 @@ struct DemoShop {
     QString businessId;
 };
 
-// Fills `backend` with one business, `email` as its admin member, a few categories and products, and two
-// pending catalogue orders.
+// Fills `backend` with one business (its location set), `email` as its admin member, a few categories and
+// products, and two pending catalogue orders.
 DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString& password);
 
 // Gives the shop an automatic dollar rate and a manual euro rate, and the market a dollar value to refresh

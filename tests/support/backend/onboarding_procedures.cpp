@@ -6,9 +6,6 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-#include <map>
-#include <memory>
-
 namespace verallo {
 
 namespace {
@@ -54,19 +51,10 @@ void installOnboardingProcedures(TestBackend& backend) {
     backend.table(QStringLiteral("businesses"));
     backend.table(QStringLiteral("business_members"));
     backend.table(QStringLiteral("business_invites"));
-    // The business each (user, request id) made, so that a request sent again after a lost answer finds the
-    // business of its first run instead of making another.
-    auto created = std::make_shared<std::map<std::pair<QString, QString>, QString>>();
-
     backend.registerProcedure(QStringLiteral("create_business"),
-                              [created](const Json& params, const RequestContext& context) -> Json {
+                              ProcedureParams{{"p_name", "p_province", "p_municipality"}},
+                              [](const Json& params, const RequestContext& context) -> Json {
                                   requireUser(context);
-                                  const QString requestId = textParam(params, "p_request_id");
-                                  if (!requestId.isEmpty()) {
-                                      const auto it = created->find({context.userId, requestId});
-                                      if (it != created->end())
-                                          return Json{{"business_id", sstr(it->second)}};
-                                  }
                                   const QString name = textParam(params, "p_name");
                                   if (name.size() < 2)
                                       throw RpcError::business(QStringLiteral("INVALID_NAME"));
@@ -93,12 +81,11 @@ void installOnboardingProcedures(TestBackend& backend) {
                                                       {"role", "admin"},
                                                       {"is_active", true},
                                                       {"created_at", sstr(now)}});
-                                  if (!requestId.isEmpty())
-                                      (*created)[{context.userId, requestId}] = id;
                                   return Json{{"business_id", sstr(id)}};
                               });
 
     backend.registerProcedure(QStringLiteral("set_business_location"),
+                              ProcedureParams{{"p_business", "p_province", "p_municipality"}},
                               [](const Json& params, const RequestContext& context) -> Json {
                                   requireUser(context);
                                   TestBackend& server = context.backend;
@@ -121,22 +108,24 @@ void installOnboardingProcedures(TestBackend& backend) {
                                   return Json(nullptr);
                               });
 
-    backend.registerProcedure(
-        QStringLiteral("business_location"), [](const Json& params, const RequestContext& context) -> Json {
-            requireUser(context);
-            TestBackend& server = context.backend;
-            const QString businessId = textParam(params, "p_business");
-            if (!activeMembership(server, businessId, context.userId))
-                throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-            const Json* business = findRow(server.table(QStringLiteral("businesses")), "id", businessId);
-            if (!business)
-                throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-            return Json{{"province", business->value("province", Json())},
-                        {"municipality", business->value("municipality", Json())}};
-        });
+    backend.registerProcedure(QStringLiteral("business_location"), ProcedureParams{{"p_business"}},
+                              [](const Json& params, const RequestContext& context) -> Json {
+                                  requireUser(context);
+                                  TestBackend& server = context.backend;
+                                  const QString businessId = textParam(params, "p_business");
+                                  if (!activeMembership(server, businessId, context.userId))
+                                      throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
+                                  const Json* business =
+                                      findRow(server.table(QStringLiteral("businesses")), "id", businessId);
+                                  if (!business)
+                                      throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
+                                  return Json{{"province", business->value("province", Json())},
+                                              {"municipality", business->value("municipality", Json())}};
+                              });
 
     backend.registerProcedure(
-        QStringLiteral("redeem_invite"), [](const Json& params, const RequestContext& context) -> Json {
+        QStringLiteral("redeem_invite"), ProcedureParams{{"p_code", "p_name"}},
+        [](const Json& params, const RequestContext& context) -> Json {
             requireUser(context);
             TestBackend& server = context.backend;
             const QString code = normalizedCode(textParam(params, "p_code"));

@@ -4,7 +4,6 @@
 #include "core/json/json_decimal.h"
 #include "core/money/decimal.h"
 #include "core/money/pay_method.h"
-#include "features/products/data/price_tiers.h"
 #include "support/backend/test_backend.h"
 
 #include <QDateTime>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace verallo {
@@ -107,45 +107,25 @@ void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const 
                         {"created_at", nowIso(backend)}});
 }
 
-// The unit price for a quantity, by the same tier rule the application prices with.
+// The unit price for a quantity, by the server's tier rule: of the tiers whose minimum is at most the
+// quantity and whose price is below the normal one, the largest minimum (the last of equal ones). Written
+// here and not taken from the application: a server that shared the client's rule could not catch the client
+// getting it wrong. (The test backend links the core alone.)
 Decimal tierPrice(const Json& product, const Decimal& quantity) {
     const Decimal base = decimalFromJson(product.value("price_cup", Json(0)));
     const Json tiers = product.value("price_tiers", Json::array());
-    QList<PriceTier> parsed;
+    Decimal price = base;
+    std::optional<Decimal> chosenMin;
     if (tiers.is_array())
-        for (const Json& tier : tiers)
-            parsed.append(PriceTier{decimalFromJson(tier.value("min_quantity", Json(0))),
-                                    decimalFromJson(tier.value("unit_price_cup", Json(0)))});
-    return effectivePrice(base, parsed, quantity);
-}
-
-// A call whose named parameters match no signature of the function: what PostgREST answers.
-RpcError noSuchSignature(const char* procedure) {
-    return RpcError(
-        404, Json{{"code", "PGRST202"},
-                  {"message", sstr(QStringLiteral("Could not find the function public.%1 with the given "
-                                                  "parameters")
-                                       .arg(QLatin1String(procedure)))},
-                  {"details", nullptr},
-                  {"hint", nullptr}});
-}
-
-// Refuses, as the server does, a call that lacks one of `required` or names a parameter outside `required`
-// and `optional` (parameters the function declares with a default).
-Procedure declared(const char* procedure, std::vector<const char*> required,
-                   std::vector<const char*> optional, Procedure body) {
-    return [=](const Json& params, const RequestContext& context) -> Json {
-        for (const auto& [key, value] : params.items()) {
-            const auto named = [&key = key](const char* name) { return key == name; };
-            if (std::none_of(required.begin(), required.end(), named) &&
-                std::none_of(optional.begin(), optional.end(), named))
-                throw noSuchSignature(procedure);
+        for (const Json& tier : tiers) {
+            const Decimal min = decimalFromJson(tier.value("min_quantity", Json(0)));
+            const Decimal unit = decimalFromJson(tier.value("unit_price_cup", Json(0)));
+            if (min <= quantity && unit < base && (!chosenMin || min >= *chosenMin)) {
+                price = unit;
+                chosenMin = min;
+            }
         }
-        for (const char* name : required)
-            if (!params.contains(name))
-                throw noSuchSignature(procedure);
-        return body(params, context);
-    };
+    return price;
 }
 
 // Keeps the first answer of every idempotency key, per procedure.
@@ -595,43 +575,57 @@ void installOutboxProcedures(TestBackend& backend) {
     auto numbers = std::make_shared<SaleNumbers>();
     backend.registerProcedure(
         QStringLiteral("create_sale"),
-        declared("create_sale", {"p_business", "p_idempotency_key", "p_items"},
-                 {"p_discount_cup", "p_payment_method", "p_payment_status", "p_notes", "p_exchange_rate_id",
-                  "p_sold_at", "p_rates", "p_origin", "p_allow_negative"},
-                 keys.wrap(QStringLiteral("create_sale"), "p_idempotency_key",
-                           [numbers](const Json& params, const RequestContext& context) {
-                               return createSale(*numbers, params, context);
-                           })));
-    backend.registerProcedure(
-        QStringLiteral("undo_sale"),
-        declared("undo_sale", {"p_business", "p_idempotency_key"}, {},
-                 keys.wrap(QStringLiteral("undo_sale"), "p_idempotency_key", undoSale)));
-    backend.registerProcedure(QStringLiteral("collect_sale"),
-                              declared("collect_sale", {"p_business", "p_sale"}, {}, collectSale));
-    backend.registerProcedure(QStringLiteral("uncollect_sale"),
-                              declared("uncollect_sale", {"p_business", "p_sale"}, {}, uncollectSale));
+        ProcedureParams{{"p_business", "p_idempotency_key", "p_items", "p_discount_cup", "p_payment_method",
+                         "p_payment_status", "p_notes", "p_exchange_rate_id", "p_sold_at", "p_origin"},
+                        {"p_rates", "p_allow_negative"}},
+        keys.wrap(QStringLiteral("create_sale"), "p_idempotency_key",
+                  [numbers](const Json& params, const RequestContext& context) {
+                      return createSale(*numbers, params, context);
+                  }));
+    backend.registerProcedure(QStringLiteral("undo_sale"),
+                              ProcedureParams{{"p_business", "p_idempotency_key"}},
+                              keys.wrap(QStringLiteral("undo_sale"), "p_idempotency_key", undoSale));
+    backend.registerProcedure(QStringLiteral("collect_sale"), ProcedureParams{{"p_business", "p_sale"}},
+                              collectSale);
+    backend.registerProcedure(QStringLiteral("uncollect_sale"), ProcedureParams{{"p_business", "p_sale"}},
+                              uncollectSale);
     backend.registerProcedure(QStringLiteral("set_manual_rate"),
-                              declared("set_manual_rate", {"p_business", "p_cup_per_usd", "p_id"},
-                                       {"p_effective_at"},
-                                       keys.wrap(QStringLiteral("set_manual_rate"), "p_id", setManualRate)));
-    backend.registerProcedure(QStringLiteral("start_shift"),
-                              keys.wrap(QStringLiteral("start_shift"), "p_id", startShift));
+                              ProcedureParams{{"p_business", "p_cup_per_usd", "p_id", "p_effective_at"}},
+                              keys.wrap(QStringLiteral("set_manual_rate"), "p_id", setManualRate));
+    backend.registerProcedure(
+        QStringLiteral("start_shift"),
+        ProcedureParams{{"p_business", "p_id", "p_started_at", "p_opening", "p_opening_extra"}},
+        keys.wrap(QStringLiteral("start_shift"), "p_id", startShift));
     backend.registerProcedure(QStringLiteral("close_shift"),
+                              ProcedureParams{{"p_business", "p_id", "p_ended_at", "p_counted", "p_note"}},
                               keys.wrap(QStringLiteral("close_shift"), "p_id", closeShift));
     backend.registerProcedure(QStringLiteral("add_cash_movement"),
+                              ProcedureParams{{"p_business", "p_id", "p_shift", "p_kind", "p_method",
+                                               "p_amount", "p_reason", "p_at"},
+                                              {"p_category"}},
                               keys.wrap(QStringLiteral("add_cash_movement"), "p_id", addCashMovement));
-    backend.registerProcedure(QStringLiteral("create_product"),
-                              keys.wrap(QStringLiteral("create_product"), "p_id", createProduct));
+    backend.registerProcedure(
+        QStringLiteral("create_product"),
+        ProcedureParams{{"p_business", "p_id", "p_name", "p_price_cup", "p_cost_cup", "p_initial_stock",
+                         "p_min_stock", "p_unit", "p_allows_fraction", "p_sku", "p_description",
+                         "p_category_id"},
+                        {"p_pack_size"}},
+        keys.wrap(QStringLiteral("create_product"), "p_id", createProduct));
     backend.registerProcedure(QStringLiteral("receive_goods"),
+                              ProcedureParams{{"p_business", "p_id", "p_items", "p_supplier", "p_notes"}},
                               keys.wrap(QStringLiteral("receive_goods"), "p_id", receiveGoods));
     backend.registerProcedure(QStringLiteral("register_stock_entry"),
+                              ProcedureParams{{"p_business", "p_product", "p_quantity", "p_unit_cost_cup",
+                                               "p_notes", "p_idempotency_key"}},
                               keys.wrap(QStringLiteral("register_stock_entry"), "p_idempotency_key",
                                         stockChange("p_quantity", "entry")));
-    backend.registerProcedure(QStringLiteral("adjust_inventory"),
-                              keys.wrap(QStringLiteral("adjust_inventory"), "p_idempotency_key",
-                                        stockChange("p_delta", "adjustment")));
-    backend.registerProcedure(QStringLiteral("business_rates"),
-                              declared("business_rates", {"p_business"}, {}, businessRates));
+    backend.registerProcedure(
+        QStringLiteral("adjust_inventory"),
+        ProcedureParams{{"p_business", "p_product", "p_delta", "p_type", "p_notes", "p_idempotency_key"}},
+        keys.wrap(QStringLiteral("adjust_inventory"), "p_idempotency_key",
+                  stockChange("p_delta", "adjustment")));
+    backend.registerProcedure(QStringLiteral("business_rates"), ProcedureParams{{"p_business"}},
+                              businessRates);
 }
 
 } // namespace verallo

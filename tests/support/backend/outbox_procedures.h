@@ -15,9 +15,6 @@ class TestBackend;
 // ("p_idempotency_key", or "p_id" where that is the key): a second call with the same key answers the first
 // result and changes nothing.
 //
-// Each of the point-of-sale procedures accepts exactly its parameters: a missing one, or one it does not
-// know, is refused with 404 "PGRST202" as the real server refuses a call that matches no signature.
-//
 // Tables used: "products", "business_members" (who may act; role "admin" for the admin-only paths), "sales",
 // "shifts", "cash_movements", "inventory_movements", "businesses" ("settings" read by `business_rates`),
 // "exchange_rates" (the current rates, read by `business_rates`) and "exchange_rate_history" (the rates they

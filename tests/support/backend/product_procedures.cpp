@@ -267,15 +267,28 @@ void seedProductHistory(TestBackend& backend) {
 
 void installProductProcedures(TestBackend& backend) {
     seedProductHistory(backend);
-    backend.registerProcedure(QStringLiteral("update_product"), updateProduct);
-    backend.registerProcedure(QStringLiteral("set_product_fx"), setProductFx);
-    backend.registerProcedure(QStringLiteral("admin_product_costs"), adminProductCosts);
-    backend.registerProcedure(QStringLiteral("product_fx_list"), productFxList);
-    backend.registerProcedure(QStringLiteral("product_cost_history"), productCostHistory);
-    backend.registerProcedure(QStringLiteral("set_cost_method"), setCostMethod);
-    backend.registerProcedure(QStringLiteral("create_category"), createCategory);
-    backend.registerProcedure(QStringLiteral("get_price_tiers"), getPriceTiers);
-    backend.registerProcedure(QStringLiteral("set_price_tiers"), setPriceTiers);
+    backend.registerProcedure(
+        QStringLiteral("update_product"),
+        ProcedureParams{{"p_business", "p_product", "p_fields"}, {"p_confirm_below_cost"}}, updateProduct);
+    backend.registerProcedure(QStringLiteral("set_product_fx"),
+                              ProcedureParams{{"p_business", "p_product", "p_price_currency",
+                                               "p_price_amount", "p_cost_currency", "p_cost_amount"}},
+                              setProductFx);
+    backend.registerProcedure(QStringLiteral("admin_product_costs"), ProcedureParams{{"p_business"}},
+                              adminProductCosts);
+    backend.registerProcedure(QStringLiteral("product_fx_list"), ProcedureParams{{"p_business"}},
+                              productFxList);
+    backend.registerProcedure(QStringLiteral("product_cost_history"),
+                              ProcedureParams{{"p_business", "p_product"}}, productCostHistory);
+    backend.registerProcedure(QStringLiteral("set_cost_method"), ProcedureParams{{"p_business", "p_method"}},
+                              setCostMethod);
+    backend.registerProcedure(QStringLiteral("create_category"), ProcedureParams{{"p_business", "p_name"}},
+                              createCategory);
+    backend.registerProcedure(QStringLiteral("get_price_tiers"),
+                              ProcedureParams{{"p_business", "p_product_id"}}, getPriceTiers);
+    backend.registerProcedure(
+        QStringLiteral("set_price_tiers"),
+        ProcedureParams{{"p_business", "p_product_id", "p_tiers"}, {"p_confirm_below_cost"}}, setPriceTiers);
 }
 
 } // namespace verallo

@@ -1,6 +1,7 @@
 #include "support/backend/test_backend.h"
 
 #include "support/backend/realtime_rooms.h"
+#include "support/backend/server_schema.h"
 
 #include <QAbstractHttpServer>
 #include <QHttpServerRequest>
@@ -181,6 +182,41 @@ Json errorBody(const QString& message, const QString& code) {
     return Json{{"message", sstr(message)}, {"code", sstr(code)}, {"details", nullptr}, {"hint", nullptr}};
 }
 
+// "public.name(a, b)" with the names in alphabetical order, or "public.name without parameters", the way
+// the server names a function it looked for.
+QString functionSignature(const QString& name, std::vector<std::string> params) {
+    if (params.empty())
+        return QStringLiteral("public.%1 without parameters").arg(name);
+    std::sort(params.begin(), params.end());
+    QStringList names;
+    for (const std::string& param : params)
+        names << qstr(param);
+    return QStringLiteral("public.%1(%2)").arg(name, names.join(QStringLiteral(", ")));
+}
+
+Json functionNotFound(const QString& name, const std::vector<std::string>& given,
+                      const std::optional<std::vector<std::string>>& declared) {
+    Json body = errorBody(QStringLiteral("Could not find the function %1 in the schema cache")
+                              .arg(functionSignature(name, given)),
+                          QStringLiteral("PGRST202"));
+    if (declared)
+        body["hint"] = sstr(QStringLiteral("Perhaps you meant to call the function %1")
+                                .arg(functionSignature(name, *declared)));
+    return body;
+}
+
+// The column an order entry ("name.desc.nullslast") or a select entry ("name", "alias:name", "name::text")
+// names.
+QString columnOf(const QString& entry) {
+    QString column = entry.trimmed();
+    if (const qsizetype colon = column.indexOf(QLatin1Char(':'));
+        colon >= 0 && column.mid(colon, 2) != QLatin1String("::"))
+        column = column.mid(colon + 1);
+    if (const qsizetype cast = column.indexOf(QLatin1String("::")); cast >= 0)
+        column = column.left(cast);
+    return column;
+}
+
 Json authError(int status, const QString& errorCode, const QString& message) {
     return Json{{"code", status}, {"error_code", sstr(errorCode)}, {"msg", sstr(message)}};
 }
@@ -255,7 +291,9 @@ Fault Fault::unauthorizedOnce() {
 
 TestBackend::TestBackend(Clock* clock)
     : m_clock(clock), m_server(std::make_unique<Frontend>(*this)),
-      m_realtime(std::make_unique<RealtimeRooms>(*this, *m_server)) {}
+      m_realtime(std::make_unique<RealtimeRooms>(*this, *m_server)) {
+    declareServerSchema(*this);
+}
 
 TestBackend::~TestBackend() {
     m_realtime.reset();
@@ -314,6 +352,14 @@ Json TestBackend::userJson(const QString& userId) const {
                 {"app_metadata", user->appMetadata}};
 }
 
+void TestBackend::updateUserMetadata(const QString& userId, const Json& changes) {
+    if (User* user = userById(userId)) {
+        if (!user->userMetadata.is_object())
+            user->userMetadata = Json::object();
+        user->userMetadata.update(changes);
+    }
+}
+
 Json TestBackend::sessionJson(const Session& session) const {
     return Json{{"access_token", sstr(session.accessToken)},   {"token_type", "bearer"},
                 {"expires_in", m_accessLifetimeSeconds},       {"expires_at", session.expiresAtMs / 1000},
@@ -363,8 +409,13 @@ void TestBackend::setRelation(const QString& table, const QString& relation, con
     m_relations[{table, relation}] = column;
 }
 
-void TestBackend::registerProcedure(const QString& name, Procedure procedure, bool requiresAuth) {
-    m_procedures[name] = {std::move(procedure), requiresAuth};
+void TestBackend::declareColumns(const QString& name, const std::vector<std::string>& columns) {
+    m_columns[name].insert(columns.begin(), columns.end());
+}
+
+void TestBackend::registerProcedure(const QString& name, ProcedureParams params, Procedure procedure,
+                                    bool requiresAuth) {
+    m_procedures[name] = RegisteredProcedure{std::move(params), std::move(procedure), requiresAuth};
 }
 
 std::optional<QByteArray> TestBackend::object(const QString& path) const {
@@ -487,7 +538,7 @@ void TestBackend::handle(const QHttpServerRequest& request, QTcpSocket* socket) 
     }
     if (fault && fault->delayMs > 0) {
         m_delayed.push_back(
-            std::make_unique<TimerHandle>(clock().singleShot(Millis(fault->delayMs), [guarded, response] {
+            std::make_unique<CancelHandle>(clock().singleShot(Millis(fault->delayMs), [guarded, response] {
                 if (guarded)
                     write(guarded, response);
             })));
@@ -672,6 +723,36 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
             filters.emplace_back(key, value);
     }
 
+    // Every column the read names must exist, in the table or in the embedded one.
+    QStringList named;
+    for (const QString& entry : splitTopLevel(select)) {
+        const qsizetype paren = entry.indexOf(QLatin1Char('('));
+        if (paren < 0) {
+            if (entry.trimmed() != QLatin1String("*"))
+                named << columnOf(entry);
+            continue;
+        }
+        const QString relation = columnOf(entry.left(paren));
+        if (!m_tables.count(relation))
+            return json(400,
+                        errorBody(QStringLiteral("Could not find a relationship between '%1' and '%2' in "
+                                                 "the schema cache")
+                                      .arg(table, relation),
+                                  QStringLiteral("PGRST200")));
+        QStringList inner;
+        for (const QString& column : splitTopLevel(entry.mid(paren + 1, entry.size() - paren - 2)))
+            if (column.trimmed() != QLatin1String("*"))
+                inner << columnOf(column);
+        if (auto refused = unknownColumn(relation, inner))
+            return *refused;
+    }
+    for (const auto& filter : filters)
+        named << filter.first;
+    for (const QString& entry : ordering)
+        named << columnOf(entry.section(QLatin1Char('.'), 0, 0));
+    if (auto refused = unknownColumn(table, named))
+        return *refused;
+
     std::vector<Json> rows;
     for (const Json& row : found->second) {
         bool keep = true;
@@ -813,13 +894,34 @@ std::optional<TestBackend::Response> TestBackend::ownRoute(const LoggedRequest& 
     return json(status, body);
 }
 
+std::optional<TestBackend::Response> TestBackend::unknownColumn(const QString& table,
+                                                                const QStringList& columns) const {
+    std::set<std::string> known;
+    if (auto declared = m_columns.find(table); declared != m_columns.end())
+        known = declared->second;
+    if (auto rows = m_tables.find(table); rows != m_tables.end())
+        for (const Json& row : rows->second)
+            for (const auto& item : row.items())
+                known.insert(item.key());
+    for (const QString& column : columns)
+        if (!known.count(sstr(column)))
+            return json(400, errorBody(QStringLiteral("column %1.%2 does not exist").arg(table, column),
+                                       QStringLiteral("42703")));
+    return std::nullopt;
+}
+
 TestBackend::Response TestBackend::rpcRoute(const LoggedRequest& request, const QString& name) {
     auto found = m_procedures.find(name);
-    if (found == m_procedures.end())
-        return json(404, errorBody(QStringLiteral("Could not find the function public.%1").arg(name),
-                                   QStringLiteral("PGRST202")));
+    if (found == m_procedures.end()) {
+        const Json params = request.json();
+        std::vector<std::string> given;
+        if (params.is_object())
+            for (const auto& item : params.items())
+                given.push_back(item.key());
+        return json(404, functionNotFound(name, given, std::nullopt));
+    }
     QString userId;
-    if (found->second.second) {
+    if (found->second.requiresAuth) {
         if (auto refused = authorize(request, userId))
             return *refused;
     } else if (request.header("authorization").startsWith("Bearer ")) {
@@ -830,9 +932,28 @@ TestBackend::Response TestBackend::rpcRoute(const LoggedRequest& request, const 
     if (!params.is_object())
         return json(
             400, errorBody(QStringLiteral("Parameters must be a JSON object"), QStringLiteral("PGRST102")));
+    // The server picks a function by its name and the names of the arguments: a name it does not declare,
+    // or a required one left out, asks for a function that does not exist.
+    const ProcedureParams& declared = found->second.params;
+    std::vector<std::string> given;
+    for (const auto& item : params.items())
+        given.push_back(item.key());
+    const auto declares = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    bool fits = std::all_of(given.begin(), given.end(), [&](const std::string& name) {
+        return declares(declared.required, name) || declares(declared.optional, name);
+    });
+    fits = fits && std::all_of(declared.required.begin(), declared.required.end(),
+                               [&](const std::string& name) { return declares(given, name); });
+    if (!fits) {
+        std::vector<std::string> all = declared.required;
+        all.insert(all.end(), declared.optional.begin(), declared.optional.end());
+        return json(404, functionNotFound(name, given, all));
+    }
     const RequestContext context{*this, request, userId, userId.isEmpty() ? Json(nullptr) : userJson(userId)};
     // A copy: the procedure may register others.
-    const Procedure procedure = found->second.first;
+    const Procedure procedure = found->second.procedure;
     try {
         const Json result = procedure(params, context);
         return result.is_null() ? json(204, nullptr) : json(200, result);

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QAbstractHttpServer;
@@ -72,6 +73,14 @@ using Procedure = std::function<Json(const Json& params, const RequestContext& c
 // to answer. `userId` of the context is set when the request carries a valid bearer token.
 using ServiceRoute = std::function<std::pair<int, Json>(const RequestContext& context)>;
 
+// The parameter names of a remote procedure as the server's function declares them. A call must give every
+// required name and may give the optional ones (they have defaults); a call with any other set of names asks
+// for a function the server does not have.
+struct ProcedureParams {
+    std::vector<std::string> required = {};
+    std::vector<std::string> optional = {};
+};
+
 // What a route does instead of (or on top of) its normal answer.
 struct Fault {
     // Answer this status and body without running the route (0: run the route).
@@ -129,6 +138,8 @@ public:
     std::optional<QString> userIdByEmail(const QString& email) const;
     // The user object as the service sends it.
     Json userJson(const QString& userId) const;
+    // Merges `changes` into the user's metadata (what a fresh session of theirs then carries).
+    void updateUserMetadata(const QString& userId, const Json& changes);
     // A fresh session for the user, as the token endpoint answers it.
     Json issueSession(const QString& userId);
     void setAccessTokenLifetime(qint64 seconds) { m_accessLifetimeSeconds = seconds; }
@@ -145,16 +156,22 @@ public:
     // The user of a valid (known, unexpired, not revoked) access token.
     std::optional<QString> userOfAccessToken(const QString& token) const;
 
-    // --- tables (rows are JSON objects; the first rows of a table need not name every column)
+    // --- tables (rows are JSON objects; the first rows of a table need not name every column). A read may
+    // name the declared columns of the table and the keys of its rows; any other column is refused as the
+    // database refuses it (400, "42703").
     Json& table(const QString& name);
     void setTable(const QString& name, Json rows);
+    // Adds `columns` to the columns of `table` (the table itself comes with its first row or `table`).
+    void declareColumns(const QString& table, const std::vector<std::string>& columns);
     // Embedding `relation(...)` in a select of `table` joins `relation` on its "id" = this column of the row.
     // Without one, "<relation in the singular>_id" is used (businesses -> business_id, categories ->
     // category_id).
     void setRelation(const QString& table, const QString& relation, const QString& column);
 
-    // --- remote procedures
-    void registerProcedure(const QString& name, Procedure procedure, bool requiresAuth = true);
+    // --- remote procedures. A call whose parameter names do not fit `params`, like a call of a name that is
+    // not registered, is answered 404 "PGRST202" naming the function.
+    void registerProcedure(const QString& name, ProcedureParams params, Procedure procedure,
+                           bool requiresAuth = true);
 
     // --- other services on the same server: `route` answers requests of exactly `method` and `path`
     void registerRoute(const QString& method, const QString& path, ServiceRoute route);
@@ -190,6 +207,11 @@ private:
     struct User;
     struct Session;
     struct FaultEntry;
+    struct RegisteredProcedure {
+        ProcedureParams params;
+        Procedure procedure;
+        bool requiresAuth = true;
+    };
     struct Object {
         QByteArray bytes;
         QByteArray contentType;
@@ -201,6 +223,8 @@ private:
     Response tableRoute(const LoggedRequest& request, const QString& table);
     Response rpcRoute(const LoggedRequest& request, const QString& name);
     std::optional<Response> ownRoute(const LoggedRequest& request);
+    // The refusal of a read that names a column `table` does not have; nothing when all are known.
+    std::optional<Response> unknownColumn(const QString& table, const QStringList& columns) const;
     Response storageRoute(const LoggedRequest& request);
     // The user of the request's bearer token, or the 401 answer to give.
     std::optional<Response> authorize(const LoggedRequest& request, QString& userId) const;
@@ -222,13 +246,14 @@ private:
     std::map<QString, QString> m_recoveryCodes;
     std::map<QString, Json> m_tables;
     std::map<std::pair<QString, QString>, QString> m_relations;
-    std::map<QString, std::pair<Procedure, bool>> m_procedures;
+    std::map<QString, RegisteredProcedure> m_procedures;
     std::map<std::pair<QString, QString>, ServiceRoute> m_routes;
+    std::map<QString, std::set<std::string>> m_columns;
     std::map<QString, Object> m_objects;
     std::vector<FaultEntry> m_faults;
     std::vector<LoggedRequest> m_log;
     std::vector<QPointer<QTcpSocket>> m_hanging;
-    std::vector<std::unique_ptr<TimerHandle>> m_delayed;
+    std::vector<std::unique_ptr<CancelHandle>> m_delayed;
     std::unique_ptr<RealtimeRooms> m_realtime;
     std::function<void(const QString&, const QString&)> m_recoveryCodeSink;
 };

@@ -3,9 +3,10 @@
 #include "core/backend/api_query.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
+#include "features/accessibility/accessibility_keys.h"
 
 #include <QLocale>
 
@@ -64,13 +65,13 @@ AccessibilityController::AccessibilityController(std::shared_ptr<AppDatabase> da
 }
 
 QCoro::Task<> AccessibilityController::load() {
-    std::weak_ptr<const void> alive = liveness();
+    const auto alive = liveness();
     std::shared_ptr<AppDatabase> db = m_database;
     std::exception_ptr failure;
     A11y loaded;
     try {
-        loaded.textScale = a11yScaleFrom(co_await db->getValue(kv::a11yTextScale));
-        loaded.highContrast = a11yContrastFrom(co_await db->getValue(kv::a11yHighContrast));
+        loaded.textScale = a11yScaleFrom(co_await db->getValue(kv::a11yTextScale.name()));
+        loaded.highContrast = a11yContrastFrom(co_await db->getValue(kv::a11yHighContrast.name()));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -95,10 +96,13 @@ QCoro::Task<> AccessibilityController::save(A11y value) {
     setState(AsyncValue<A11y>::data(value));
     std::shared_ptr<AppDatabase> db = m_database;
     try {
-        co_await db->setValue(kv::a11yTextScale, scaleText(value.textScale));
-        co_await db->setValue(kv::a11yHighContrast,
+        co_await db->setValue(kv::a11yTextScale.name(), scaleText(value.textScale));
+        co_await db->setValue(kv::a11yHighContrast.name(),
                               value.highContrast ? QStringLiteral("1") : QStringLiteral("0"));
     } catch (...) {
+        // The choice holds for this run; only the next start misses it.
+        qCWarning(lcDatabase).noquote()
+            << "reading aids not stored:" << errorLogText(std::current_exception());
     }
 }
 
@@ -107,11 +111,11 @@ const NotifierProvider<AccessibilityController> accessibilityProvider{
     [](Ref& ref) { return std::make_unique<AccessibilityController>(ref.watch(databaseProvider)); }};
 
 QString uiModeKey(const QString& userId) {
-    return kv::uiModePrefix + userId;
+    return kv::uiMode(userId).name();
 }
 
 QString firstRunKey(const QString& userId) {
-    return kv::firstRunDonePrefix + userId;
+    return kv::firstRunDone(userId).name();
 }
 
 UiModeController::UiModeController(Inputs inputs, std::shared_ptr<AppDatabase> database,
@@ -127,7 +131,7 @@ UiModeController::UiModeController(Inputs inputs, std::shared_ptr<AppDatabase> d
 UiModeController::UiModeController() : Notifier(AsyncValue<QString>::loading()) {}
 
 QCoro::Task<> UiModeController::evaluate() {
-    std::weak_ptr<bool> alive = m_alive;
+    const auto alive = m_alive.watch();
     const Inputs inputs = m_inputs;
     std::shared_ptr<AppDatabase> db = m_database;
     BusinessCreatedAt createdAt = m_createdAt;
@@ -137,6 +141,9 @@ QCoro::Task<> UiModeController::evaluate() {
     try {
         stored = co_await db->getValue(key);
     } catch (...) {
+        // Decided again below as for a first run.
+        qCWarning(lcDatabase).noquote()
+            << "interface mode unreadable:" << errorLogText(std::current_exception());
     }
     if (stored == kBasicMode || stored == kFullMode) {
         mode = *stored;
@@ -147,6 +154,8 @@ QCoro::Task<> UiModeController::evaluate() {
         try {
             created = co_await createdAt(*inputs.businessId);
         } catch (...) {
+            // Unknown age: the full interface an admin of an older business has.
+            qCInfo(lcNetwork).noquote() << "business age unknown:" << errorLogText(std::current_exception());
         }
         if (created) {
             const qint64 micros = created->msecsTo(appClock().now()) * 1000;
@@ -155,6 +164,8 @@ QCoro::Task<> UiModeController::evaluate() {
                 try {
                     co_await db->setValue(key, kBasicMode);
                 } catch (...) {
+                    qCWarning(lcDatabase).noquote()
+                        << "interface mode not stored:" << errorLogText(std::current_exception());
                 }
             }
         }
@@ -167,12 +178,15 @@ QCoro::Task<> UiModeController::evaluate() {
 QCoro::Task<> UiModeController::set(QString mode) {
     if (!m_inputs.userId)
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
+    const auto alive = m_alive.watch();
     std::shared_ptr<AppDatabase> db = m_database;
     const QString key = uiModeKey(*m_inputs.userId);
     try {
         co_await db->setValue(key, mode);
     } catch (...) {
+        // The chosen mode holds for this run.
+        qCWarning(lcDatabase).noquote()
+            << "interface mode not stored:" << errorLogText(std::current_exception());
     }
     if (!alive.expired())
         setState(AsyncValue<QString>::data(mode));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/theme/a11y.h"
+#include "core/async/alive_token.h"
 #include "core/state/state.h"
 
 #include <QCoroTask>
@@ -75,7 +76,7 @@ private:
     Inputs m_inputs;
     std::shared_ptr<AppDatabase> m_database;
     BusinessCreatedAt m_createdAt;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    AliveToken m_alive;
 };
 
 extern const NotifierProvider<UiModeController> uiModeProvider;

@@ -30,6 +30,7 @@ template <typename E> const E* as(const std::exception_ptr& error, std::optional
         holder.emplace(e);
         return &*holder;
     } catch (...) {
+        // Only asks whether the error is an E: any other kind simply is not.
     }
     return nullptr;
 }
@@ -39,11 +40,11 @@ template <typename E> const E* as(const std::exception_ptr& error, std::optional
 QString authMessage(const std::exception_ptr& error) {
     std::optional<AuthException> holder;
     const AuthException* auth = as<AuthException>(error, holder);
-    if (auth && auth->code() == QStringLiteral("terms_required"))
+    if (auth && auth->code() == authCode::termsRequired)
         return kTermsText;
     const QString text = (auth ? auth->message() : errorText(error)).toLower();
 
-    if (text.contains(QLatin1String("terms_required")))
+    if (text.contains(authCode::termsRequired))
         return kTermsText;
     if (text.contains(QLatin1String("invalid login")))
         return QStringLiteral("Correo o contraseña incorrectos.");
@@ -77,9 +78,9 @@ QString authMessage(const std::exception_ptr& error) {
 QString googleMessage(const std::exception_ptr& error) {
     std::optional<AuthException> auth;
     if (as<AuthException>(error, auth)) {
-        if (auth->statusCode() == QStringLiteral("401"))
+        if (auth->statusCode() == HttpStatus::Unauthorized)
             return QStringLiteral("No pudimos verificar tu cuenta de Google. Inténtalo de nuevo.");
-        if (auth->statusCode() == QStringLiteral("429"))
+        if (auth->statusCode() == HttpStatus::TooManyRequests)
             return QStringLiteral("Demasiados intentos. Espera un momento.");
     }
     std::optional<GoogleSignInUnavailable> unavailable;
@@ -147,8 +148,7 @@ std::optional<QString> signupBlocker(bool acceptedTerms, bool adult, const QStri
 }
 
 bool isPasswordRejected(const AuthException& error) {
-    return error.code() == QStringLiteral("invalid_credentials") ||
-           error.code() == QStringLiteral("password_invalidated");
+    return error.code() == authCode::invalidCredentials || error.code() == authCode::passwordInvalidated;
 }
 
 } // namespace verallo

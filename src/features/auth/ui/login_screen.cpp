@@ -17,6 +17,7 @@
 #include "app/ui/verallo_mark_painter.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/async/shared_future.h"
+#include "core/backend/backend_errors.h"
 #include "core/database/app_database.h"
 #include "features/auth/ui/auth_messages.h"
 #include "features/auth/ui/auth_widgets.h"
@@ -450,7 +451,7 @@ void LoginScreen::refresh() {
     setFormError(m_errorLabel, errorAt(SignInField::None));
     m_helpCard->setVisible(flow.showsHelp());
     if (flow.showsHelp())
-        m_helpCard->setState(flow.rejectedCode() == QStringLiteral("password_invalidated"), withGoogle, busy);
+        m_helpCard->setState(flow.rejectedCode() == authCode::passwordInvalidated, withGoogle, busy);
     m_rememberBox->setChecked(flow.remember());
     m_adultBox->setChecked(flow.adult());
     m_termsBox->setChecked(flow.acceptedTerms());

@@ -9,7 +9,7 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
+#include "features/auth/auth_keys.h"
 #include "features/auth/ui/auth_messages.h"
 #include "features/auth/ui/auth_widgets.h"
 
@@ -187,6 +187,8 @@ QCoro::Task<void> RecoverPasswordSheet::sendCodeFlow(QString email) {
     if (failure) {
         fail(authMessage(failure));
     } else {
+        // The new code is the one to check: a session kept from the old one must not stand in for it.
+        dropHeldRecovery();
         m_resendAtMs = appClock().nowMs() + kCooldownSeconds * 1000;
         m_ticker = appClock().periodic(kTick, [this] { tick(); });
         m_codeSent = true;
@@ -228,7 +230,7 @@ QCoro::Task<void> RecoverPasswordSheet::resetFlow(QString email, QString code, Q
     std::shared_ptr<AppDatabase> database = m_database;
 
     std::optional<ApiSession> session;
-    if (m_held && m_held->email == email)
+    if (m_held && m_held->email == email && m_held->code == code)
         session = std::exchange(m_held, std::nullopt)->session;
     else
         dropHeldRecovery();
@@ -239,7 +241,7 @@ QCoro::Task<void> RecoverPasswordSheet::resetFlow(QString email, QString code, Q
         try {
             session = co_await client.auth().verifyRecoveryCode(email, code);
         } catch (const AuthException& error) {
-            expired = error.code() == QStringLiteral("otp_expired");
+            expired = error.code() == authCode::otpExpired;
             failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
@@ -255,7 +257,7 @@ QCoro::Task<void> RecoverPasswordSheet::resetFlow(QString email, QString code, Q
             // The code is spent: keep its session for another try while the sheet is open, never as the
             // program's sign-in.
             if (self)
-                self->m_held = HeldRecovery{email, *session};
+                self->m_held = HeldRecovery{email, code, *session};
             else
                 client.auth().revokeSession(*session);
         } else {
@@ -264,9 +266,9 @@ QCoro::Task<void> RecoverPasswordSheet::resetFlow(QString email, QString code, Q
     }
     if (!failure && self) {
         try {
-            const auto remember = co_await database->getValue(kv::rememberSession);
+            const auto remember = co_await database->getValue(kv::rememberSession.name());
             if (self && remember != QStringLiteral("0"))
-                co_await database->setValue(kv::rememberEmail, email);
+                co_await database->setValue(kv::rememberEmail.name(), email);
         } catch (...) {
             failure = std::current_exception();
         }

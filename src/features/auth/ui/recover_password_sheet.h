@@ -68,6 +68,9 @@ signals:
 private:
     struct HeldRecovery {
         QString email;
+        // The code the session was given for: another code (a new one asked for, or one typed anew) is
+        // checked by the server again.
+        QString code;
         ApiSession session;
     };
 
@@ -89,8 +92,9 @@ private:
     int m_shakeCount = 0;
     std::optional<QString> m_error;
     std::optional<qint64> m_resendAtMs;
-    TimerHandle m_ticker;
-    // A code already spent on a password change that failed: kept (in memory only) for the retry.
+    CancelHandle m_ticker;
+    // A code already spent on a password change that failed: kept (in memory only) for a retry with the same
+    // e-mail and code.
     std::optional<HeldRecovery> m_held;
 
     Shake* m_fieldsShake = nullptr;

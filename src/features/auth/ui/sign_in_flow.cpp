@@ -1,29 +1,23 @@
 #include "features/auth/ui/sign_in_flow.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
+#include "features/auth/auth_keys.h"
 #include "features/auth/data/invite_lookup.h"
 #include "features/auth/ui/auth_messages.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(signInLog, "verallo.auth")
-
-const QString kInvalidCredentials = QStringLiteral("invalid_credentials");
-const QString kPasswordInvalidated = QStringLiteral("password_invalidated");
-const QString kTermsRequired = QStringLiteral("terms_required");
-const QString kUnavailable = QStringLiteral("503");
 
 QString existingAccountText() {
     return QStringLiteral("Si ese correo ya tenía una cuenta, inicia sesión con tu contraseña o usa "
@@ -47,7 +41,7 @@ bool isGoogleUnavailable(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const AuthException& error) {
-        return error.statusCode() == kUnavailable;
+        return error.statusCode() == HttpStatus::ServiceUnavailable;
     } catch (...) {
         return false;
     }
@@ -144,12 +138,12 @@ QCoro::Task<std::optional<QString>> SignInFlow::loadRemembered() {
     std::shared_ptr<AppDatabase> database = m_database;
     std::optional<QString> email, session;
     try {
-        email = co_await database->getValue(kv::rememberEmail);
+        email = co_await database->getValue(kv::rememberEmail.name());
         if (self)
-            session = co_await database->getValue(kv::rememberSession);
+            session = co_await database->getValue(kv::rememberSession.name());
     } catch (...) {
-        qCWarning(signInLog, "the remembered choices could not be read: %s",
-                  qUtf8Printable(errorText(std::current_exception())));
+        qCWarning(lcAuth, "the remembered choices could not be read: %s",
+                  qUtf8Printable(errorLogText(std::current_exception())));
     }
     if (!self)
         co_return std::nullopt;
@@ -166,13 +160,13 @@ QCoro::Task<void> SignInFlow::loadInvite() {
     std::shared_ptr<AppDatabase> database = m_database;
     std::optional<QString> name;
     try {
-        const auto code = co_await database->getValue(kv::pendingInvite);
+        const auto code = co_await database->getValue(kv::pendingInvite.name());
         if (self && code && !code->isEmpty())
             name = co_await verallo::inviteName(client, *code);
     } catch (...) {
         // The banner is a courtesy: without an answer the form simply shows none.
-        qCInfo(signInLog, "the kept invitation could not be looked up: %s",
-               qUtf8Printable(errorText(std::current_exception())));
+        qCInfo(lcAuth, "the kept invitation could not be looked up: %s",
+               qUtf8Printable(errorLogText(std::current_exception())));
         name.reset();
     }
     if (!self || !name)
@@ -186,10 +180,10 @@ QCoro::Task<bool> SignInFlow::useInviteCode(QString code) {
     QPointer<SignInFlow> self(this);
     std::shared_ptr<AppDatabase> database = m_database;
     try {
-        co_await database->setValue(kv::pendingInvite, code);
+        co_await database->setValue(kv::pendingInvite.name(), code);
     } catch (...) {
-        qCWarning(signInLog, "the invitation code could not be kept: %s",
-                  qUtf8Printable(errorText(std::current_exception())));
+        qCWarning(lcAuth, "the invitation code could not be kept: %s",
+                  qUtf8Printable(errorLogText(std::current_exception())));
     }
     if (!self)
         co_return false;
@@ -198,7 +192,8 @@ QCoro::Task<bool> SignInFlow::useInviteCode(QString code) {
 }
 
 void SignInFlow::removeInvite() {
-    SharedFuture<void>::start(m_database->setValue(kv::pendingInvite, QString()));
+    fireAndForget(m_database->setValue(kv::pendingInvite.name(), QString()), lcDatabase(),
+                  QStringLiteral("forgetting the invitation"));
     m_inviteName.reset();
     emit changed();
 }
@@ -230,8 +225,8 @@ QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, boo
     bool existingAccount = false;
     try {
         // Stored before the request, so the choice stands even when the sign-in fails.
-        co_await database->setValue(kv::rememberEmail, remember ? email : QString());
-        co_await database->setValue(kv::rememberSession,
+        co_await database->setValue(kv::rememberEmail.name(), remember ? email : QString());
+        co_await database->setValue(kv::rememberSession.name(),
                                     remember ? QStringLiteral("1") : QStringLiteral("0"));
         // A form that is gone has nobody left to sign in for.
         if (!self)
@@ -244,7 +239,7 @@ QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, boo
             try {
                 co_await auth.signInWithPassword(email, password);
             } catch (const AuthException& error) {
-                if (error.code() != kInvalidCredentials)
+                if (error.code() != authCode::invalidCredentials)
                     throw;
                 existingAccount = true;
             }
@@ -294,7 +289,7 @@ QCoro::Task<SignInOutcome> SignInFlow::signInWithGoogle(bool signUp, TermsQuesti
         co_await auth.signInWithGoogle(signUp ? std::optional<QString>(BackendAuth::kTermsVersion)
                                               : std::nullopt);
     } catch (const AuthException& error) {
-        termsRequired = error.code() == kTermsRequired;
+        termsRequired = error.code() == authCode::termsRequired;
         if (!termsRequired)
             failure = std::current_exception();
     } catch (...) {

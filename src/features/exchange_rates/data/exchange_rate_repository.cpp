@@ -5,17 +5,16 @@
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
 #include "core/json/json_decimal.h"
+#include "core/logging/log.h"
 #include "core/time/server_time.h"
-#include "features/exchange_rates/data/rate_stale_key.h"
+#include "features/exchange_rates/data/rate_keys.h"
+#include "features/exchange_rates/data/rate_store.h"
 
-#include <QLoggingCategory>
 #include <QUuid>
 
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcNetwork, "verallo.network")
 
 QString newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -34,10 +33,10 @@ QUrl refreshAddress(const QString& serviceUrl) {
 }
 
 QCoro::Task<std::optional<ExchangeRate>> readCurrent(std::shared_ptr<AppDatabase> db) {
-    const std::optional<CachedRate> row = co_await db->latestRate();
+    const std::optional<CachedRate> row = co_await RateStore(*db).latest();
     if (!row)
         co_return std::nullopt;
-    const bool stale = RateStaleKey::read(co_await db->getValue(RateStaleKey::name));
+    const bool stale = co_await kv::rateStale.read(*db);
     co_return ExchangeRate(row->id, row->cupPerUnit, row->source, row->fetchedAt, row->sourceTimestamp,
                            stale);
 }
@@ -52,11 +51,12 @@ QCoro::Task<bool> askRefresh(BackendClient* client, QUrl address) {
         // The client follows no redirect: a 3xx answer is just not 200.
         const HttpAnswer answer = co_await timeout(client->send("POST", address, std::move(options)),
                                                    ApiExchangeRateProvider::kRefreshLimit);
-        if (answer.status == 200)
+        if (answer.status == HttpStatus::Ok)
             co_return true;
         qCWarning(lcNetwork) << "The rate refresh was not accepted: HTTP" << answer.status;
     } catch (...) {
-        qCWarning(lcNetwork) << "The rate refresh failed:" << errorText(std::current_exception());
+        qCWarning(lcNetwork).noquote()
+            << "The rate refresh failed:" << errorLogText(std::current_exception());
     }
     co_return false;
 }
@@ -65,8 +65,8 @@ QCoro::Task<> storeManual(std::shared_ptr<AppDatabase> db, BackendClient* client
                           Decimal cupPerUsd) {
     const QString rateId = newUuid();
     const QDateTime now = appClock().now();
-    const CachedRatesCompanion row = CachedRatesCompanion::insert(rateId, cupPerUsd, QStringLiteral("manual"),
-                                                                  now, Value<QDateTime>::null());
+    const CachedRateChanges row =
+        CachedRateChanges::insert(rateId, cupPerUsd, QStringLiteral("manual"), now, Value<QDateTime>::null());
     co_await db->transaction<void>([row](Executor& ex) {
         ex.remove(CachedRates(), SqlExpr{});
         ex.insert(CachedRates(), row);
@@ -78,7 +78,7 @@ QCoro::Task<> storeManual(std::shared_ptr<AppDatabase> db, BackendClient* client
                        {"p_cup_per_usd", decimalToJson(cupPerUsd)},
                        {"p_id", sstr(rateId)},
                        {"p_effective_at", sstr(utcIsoText(now))}};
-    co_await db->enqueue(OutboxOpsCompanion::insert(
+    co_await db->enqueue(OutboxOpChanges::insert(
         newUuid(), businessId, userId, QStringLiteral("set_manual_rate"), qstr(payload.dump()), now, now));
 }
 

@@ -5,12 +5,15 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
+
 namespace verallo {
 
+class AppDatabase;
 class BackendClient;
 
 // The longest a business creation or a location save may keep the user waiting. The call itself goes on
-// after that; a creation sent again with the same request id cannot make a second business.
+// after that, so a creation whose answer is late may still have made the business.
 inline constexpr Millis kCreateBusinessLimit{20000};
 inline constexpr Millis kSaveLocationLimit{15000};
 
@@ -18,16 +21,14 @@ struct NewBusiness {
     QString name;
     QString province;
     QString municipality;
-    // Names one attempt to create a business, however many times it is sent.
-    QString requestId;
 };
 
-// A fresh request id for a new attempt.
-QString newBusinessRequestId();
-
-// Creates the business with the signed-in user as its administrator (name sent trimmed). Raises what the
-// call raises, or TimeoutException after kCreateBusinessLimit on `clock`.
-QCoro::Task<void> createBusiness(BackendClient* backend, NewBusiness business, Clock& clock = appClock());
+// Creates the business with the signed-in user `userId` as its administrator (name sent trimmed). The
+// procedure takes no key that would make a second sending harmless, so when its answer is lost or late
+// (TransportException, or TimeoutException after kCreateBusinessLimit on `clock`) the user's membership is
+// read again: a business the user now belongs to counts as created. Otherwise raises what the call raised.
+QCoro::Task<void> createBusiness(BackendClient* backend, std::shared_ptr<AppDatabase> db, QString userId,
+                                 NewBusiness business, Clock& clock = appClock());
 
 // Sets the province and municipality of `businessId`; administrators only. Raises what the call raises, or
 // TimeoutException after kSaveLocationLimit on `clock`.

@@ -14,12 +14,11 @@
 
 namespace verallo {
 
-QMargins formPaddingFor(double width) {
+QMargins formPaddingFor(double width, double column) {
     constexpr double kMaxWidth = 2400;
-    constexpr double kColumn = 420;
     constexpr int kEdge = 24;
     const double w = std::isfinite(width) ? std::min(width, kMaxWidth) : kMaxWidth;
-    const int side = std::max(kEdge, int((w - kColumn) / 2));
+    const int side = std::max(kEdge, int((w - column) / 2));
     return QMargins(side, kEdge, side, kEdge);
 }
 
@@ -31,29 +30,33 @@ FormTitleBar::FormTitleBar(const QString& title, QWidget* leading, QWidget* trai
     row->setSpacing(4);
     if (leading)
         row->addWidget(leading);
-    auto style = appTextTheme().titleLarge;
-    auto* label = new TextBlock(title, soraStyle(style, 20, -0.2), 1);
-    label->setObjectName(QStringLiteral("title"));
-    label->setAccessibleName(title);
-    row->addWidget(label, 1, Qt::AlignVCenter);
+    m_label = new TextBlock(title, soraStyle(appTextTheme().titleLarge, 20, -0.2), 1);
+    m_label->setObjectName(QStringLiteral("title"));
+    m_label->setAccessibleName(title);
+    row->addWidget(m_label, 1, Qt::AlignVCenter);
     if (trailing)
         row->addWidget(trailing);
 }
 
-FormColumn::FormColumn(QWidget* parent) : QWidget(parent) {
+void FormTitleBar::setTitle(const QString& title) {
+    m_title = title;
+    m_label->setText(title);
+}
+
+FormColumn::FormColumn(QWidget* parent, int columnWidth) : QWidget(parent), m_columnWidth(columnWidth) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_content = new QWidget;
     m_column = new QVBoxLayout(m_content);
     m_column->setSpacing(0);
-    m_column->setContentsMargins(formPaddingFor(width()));
+    m_column->setContentsMargins(formPaddingFor(width(), m_columnWidth));
     m_scroll = verticalScroll(m_content);
     outer->addWidget(m_scroll);
 }
 
 void FormColumn::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_column->setContentsMargins(formPaddingFor(event->size().width()));
+    m_column->setContentsMargins(formPaddingFor(event->size().width(), m_columnWidth));
 }
 
 Router* routerOf(QWidget* screen, Router* given) {

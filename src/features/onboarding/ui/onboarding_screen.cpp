@@ -11,8 +11,9 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
+#include "features/accessibility/accessibility_keys.h"
 #include "features/catalog/ui/location_picker.h"
 #include "features/onboarding/data/business_setup.h"
 #include "features/onboarding/ui/form_page.h"
@@ -213,8 +214,6 @@ QCoro::Task<void> OnboardingScreen::create() {
     if (m_busy)
         co_return;
     setBusy(true);
-    if (m_requestId.isEmpty())
-        m_requestId = newBusinessRequestId();
 
     QPointer<OnboardingScreen> self(this);
     // The container outlives every screen; the creation finishes its bookkeeping even if this one is gone.
@@ -222,8 +221,8 @@ QCoro::Task<void> OnboardingScreen::create() {
     const std::optional<QString> userId = container->read(currentUserIdProvider);
     std::exception_ptr failure;
     try {
-        co_await createBusiness(container->read(backendProvider),
-                                NewBusiness{name, *m_province, *m_municipality, m_requestId});
+        co_await createBusiness(container->read(backendProvider), container->read(databaseProvider),
+                                userId.value_or(QString()), NewBusiness{name, *m_province, *m_municipality});
     } catch (...) {
         failure = std::current_exception();
     }
@@ -232,8 +231,10 @@ QCoro::Task<void> OnboardingScreen::create() {
             // The business exists whatever happens here; a lost preference only means the full mode.
             try {
                 co_await container->read(databaseProvider)
-                    ->setValue(kv::uiMode(*userId), QStringLiteral("basic"));
+                    ->setValue(kv::uiMode(*userId).name(), QStringLiteral("basic"));
             } catch (...) {
+                qCWarning(lcDatabase).noquote()
+                    << "interface mode not stored:" << errorLogText(std::current_exception());
             }
         }
         container->invalidate(membershipProvider);

@@ -70,9 +70,6 @@ private:
     std::optional<QString> m_municipality;
     int m_step = 0;
     bool m_busy = false;
-    // One id for every sending of this screen's business, so a retry after a lost answer finds the business
-    // the first sending made.
-    QString m_requestId;
 
     QStackedWidget* m_steps = nullptr;
     QLineEdit* m_name = nullptr;

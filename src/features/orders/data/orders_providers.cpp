@@ -3,6 +3,7 @@
 #include "core/backend/api_query.h"
 #include "core/backend/backend_client.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
 
@@ -26,7 +27,7 @@ QCoro::Task<int> countPending(BackendClient* backend, QString businessId) {
         co_return int(rows.size());
     } catch (...) {
         // A badge is not worth a message: the count simply shows nothing until the next read.
-        qCWarning(lcOrders) << "pending orders count failed:" << errorText(std::current_exception());
+        qCWarning(lcOrders) << "pending orders count failed:" << errorLogText(std::current_exception());
         co_return 0;
     }
 }

@@ -3,16 +3,13 @@
 #include "core/backend/backend_client.h"
 #include "core/cache/cached_fetch.h"
 #include "core/database/app_database.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
-
-#include <QLoggingCategory>
 
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcNetwork, "verallo.network")
 
 constexpr Millis kRatesLimit{15000};
 
@@ -28,7 +25,7 @@ QCoro::Task<PaymentConfig> readConfig(BackendClient* backend, std::shared_ptr<Ap
         current = co_await membership;
     } catch (...) {
         qCWarning(lcNetwork) << "No membership for the payment set-up:"
-                             << errorText(std::current_exception());
+                             << errorLogText(std::current_exception());
     }
     if (!current)
         co_return PaymentConfig{};
@@ -41,7 +38,7 @@ QCoro::Task<PaymentConfig> readConfig(BackendClient* backend, std::shared_ptr<Ap
     } catch (...) {
         // Every money screen must go on working: the default set-up stands in.
         qCWarning(lcNetwork) << "Payment set-up unavailable, using the default:"
-                             << errorText(std::current_exception());
+                             << errorLogText(std::current_exception());
         config = PaymentConfig{};
     }
     Money::setBaseCurrencyLabel(config.baseCurrency);

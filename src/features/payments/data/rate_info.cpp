@@ -2,18 +2,14 @@
 
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
+#include "core/json/json_fields.h"
 #include "core/time/server_time.h"
 
 namespace verallo {
 
 namespace {
 
-QString requiredText(const Json& json, const char* key) {
-    auto it = json.find(key);
-    if (it == json.end() || !it->is_string())
-        throw FormatException(QStringLiteral("A rate needs the text \"%1\"").arg(QLatin1String(key)));
-    return qstr(it->get<std::string>());
-}
+const QString kRate = QStringLiteral("Rate");
 
 // Absent and null are none; anything but a text is wrong.
 std::optional<QString> optionalText(const Json& json, const char* key) {
@@ -38,8 +34,8 @@ RateInfo RateInfo::fromJson(const Json& json) {
     if (!json.is_object())
         throw FormatException(QStringLiteral("A rate is not an object"));
     RateInfo rate;
-    rate.currency = requiredText(json, "currency");
-    requiredText(json, "quote");
+    rate.currency = requiredText(json, "currency", kRate);
+    requiredText(json, "quote", kRate);
     optionalText(json, "source");
     if (auto value = json.find("value"); value != json.end() && !value->is_null())
         rate.value = decimalFromJson(*value);

@@ -2,6 +2,7 @@
 
 #include "core/async/timeout.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "features/printing/data/printer_link.h"
 #include "features/printing/data/printing_log.h"
 #include "features/printing/data/ticket.h"
@@ -40,7 +41,7 @@ QCoro::Task<> BluetoothPrinter::printBytes(QByteArray bytes) {
         co_await link->disconnect();
     } catch (...) {
         qCWarning(lcPrinting) << "disconnecting the ticket printer failed:"
-                              << errorText(std::current_exception());
+                              << errorLogText(std::current_exception());
     }
     if (failure)
         std::rethrow_exception(failure);

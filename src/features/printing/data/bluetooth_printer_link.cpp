@@ -35,7 +35,7 @@ QCoro::Task<QList<PrinterDevice>> BluetoothPrinterLink::pairedDevices() {
     QObject::connect(&agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, &agent,
                      [done]() mutable { done.complete(); });
     agent.start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
-    TimerHandle limit = appClock().singleShot(kSearchLimit, [done]() mutable { done.complete(); });
+    CancelHandle limit = appClock().singleShot(kSearchLimit, [done]() mutable { done.complete(); });
     co_await done.future();
     agent.stop();
     co_return devices;

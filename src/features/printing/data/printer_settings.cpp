@@ -7,61 +7,29 @@ namespace verallo {
 
 namespace {
 
-// An empty text is how the store clears a value.
-std::optional<QString> decodeText(const std::optional<QString>& stored) {
-    if (!stored || stored->isEmpty())
-        return std::nullopt;
-    return stored;
-}
-
-QString encodeText(const std::optional<QString>& value) {
-    return value.value_or(QString());
-}
-
-QString decodePaper(const std::optional<QString>& stored) {
-    return decodeText(stored).value_or(QStringLiteral("58"));
-}
-
-QString encodePaper(const QString& value) {
-    return value;
-}
-
-bool decodeFlag(const std::optional<QString>& stored) {
-    return stored == QStringLiteral("1");
-}
-
-QString encodeFlag(const bool& on) {
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-template <typename T> QCoro::Task<T> load(AppDatabase& database, const SettingKey<T>& key) {
-    co_return key.decode(co_await database.getValue(key.name));
-}
+const QString kDefaultPaper = QStringLiteral("58");
 
 template <typename T>
 QCoro::Task<> store(AppDatabase& database, const SettingKey<T>& key, const std::optional<T>& value) {
     if (value)
-        co_await database.setValue(key.name, key.encode(*value));
+        co_await key.write(database, *value);
 }
 
 } // namespace
 
-const SettingKey<std::optional<QString>> PrinterKeys::kind{QStringLiteral("printer.kind"), decodeText,
-                                                           encodeText};
-const SettingKey<std::optional<QString>> PrinterKeys::mac{QStringLiteral("printer.mac"), decodeText,
-                                                          encodeText};
-const SettingKey<std::optional<QString>> PrinterKeys::name{QStringLiteral("printer.name"), decodeText,
-                                                           encodeText};
-const SettingKey<QString> PrinterKeys::paper{QStringLiteral("printer.paper"), decodePaper, encodePaper};
-const SettingKey<bool> PrinterKeys::autoPrint{QStringLiteral("printer.auto"), decodeFlag, encodeFlag};
+const SettingKey<std::optional<QString>> PrinterKeys::kind{QStringLiteral("printer.kind")};
+const SettingKey<std::optional<QString>> PrinterKeys::mac{QStringLiteral("printer.mac")};
+const SettingKey<std::optional<QString>> PrinterKeys::name{QStringLiteral("printer.name")};
+const SettingKey<std::optional<QString>> PrinterKeys::paper{QStringLiteral("printer.paper")};
+const SettingKey<bool> PrinterKeys::autoPrint{QStringLiteral("printer.auto"), false};
 
 QCoro::Task<PrinterSettings> PrinterSettings::read(AppDatabase& database) {
     PrinterSettings settings;
-    settings.kind = co_await load(database, PrinterKeys::kind);
-    settings.mac = co_await load(database, PrinterKeys::mac);
-    settings.name = co_await load(database, PrinterKeys::name);
-    settings.paper = co_await load(database, PrinterKeys::paper);
-    settings.autoPrint = co_await load(database, PrinterKeys::autoPrint);
+    settings.kind = co_await PrinterKeys::kind.read(database);
+    settings.mac = co_await PrinterKeys::mac.read(database);
+    settings.name = co_await PrinterKeys::name.read(database);
+    settings.paper = (co_await PrinterKeys::paper.read(database)).value_or(kDefaultPaper);
+    settings.autoPrint = co_await PrinterKeys::autoPrint.read(database);
     co_return settings;
 }
 
@@ -79,7 +47,7 @@ QCoro::Task<> savePrinter(ProviderContainer& container, PrinterChange change) {
     co_await store(*database, PrinterKeys::kind, given(change.kind));
     co_await store(*database, PrinterKeys::mac, given(change.mac));
     co_await store(*database, PrinterKeys::name, given(change.name));
-    co_await store(*database, PrinterKeys::paper, change.paper);
+    co_await store(*database, PrinterKeys::paper, given(change.paper));
     co_await store(*database, PrinterKeys::autoPrint, change.autoPrint);
     container.invalidate(printerSettingsProvider);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/setting_key.h"
 #include "core/state/state.h"
 
 #include <QCoroTask>
@@ -11,13 +12,6 @@ namespace verallo {
 
 class AppDatabase;
 
-// One setting of the device in the key-value store: its key and how its stored text reads and writes.
-template <typename T> struct SettingKey {
-    QString name;
-    T (*decode)(const std::optional<QString>& stored);
-    QString (*encode)(const T& value);
-};
-
 // The printing keys belong to the device, not to a business or a user.
 struct PrinterKeys {
     // "bluetooth", "system" or "integrated"; none until the user chooses.
@@ -26,7 +20,7 @@ struct PrinterKeys {
     static const SettingKey<std::optional<QString>> mac;
     static const SettingKey<std::optional<QString>> name;
     // "58", "80" or "a4"; "58" when nothing is stored.
-    static const SettingKey<QString> paper;
+    static const SettingKey<std::optional<QString>> paper;
     // Stored "1" or "0"; anything but "1" reads as off.
     static const SettingKey<bool> autoPrint;
 };

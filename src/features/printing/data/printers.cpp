@@ -1,6 +1,7 @@
 #include "features/printing/data/printers.h"
 
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/time/clock.h"
 #include "features/printing/data/bluetooth_printer.h"
 #include "features/printing/data/bluetooth_printer_link.h"
@@ -46,7 +47,7 @@ QCoro::Task<std::shared_ptr<ReceiptPrinter>> currentPrinter(ProviderContainer& c
 }
 
 QString printingFailure(const std::exception_ptr& error, const QString& during) {
-    qCWarning(lcPrinting).noquote() << during << "failed:" << errorText(error);
+    qCWarning(lcPrinting).noquote() << during << "failed:" << errorLogText(error);
     const QString text = errorSearchText(error);
     return text.contains(QLatin1String("PRINTER_")) ? text : QStringLiteral("PRINTER_FAILED");
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QLoggingCategory>
-#include <QString>
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 
 namespace verallo {
 
-// Printing failures the user was already told about, and those of work nobody waits for.
-Q_DECLARE_LOGGING_CATEGORY(lcPrinting)
-
-// Runs `task` to its end with nobody waiting; a failure is logged as a failure of `what`.
-void startLogged(QCoro::Task<> task, QString what);
+// Runs `task` to its end with nobody waiting; a failure is logged under the printing category as a failure
+// of `what`.
+inline void startLogged(QCoro::Task<> task, QString what) {
+    fireAndForget(std::move(task), lcPrinting(), std::move(what));
+}
 
 } // namespace verallo

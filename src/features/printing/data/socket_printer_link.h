@@ -61,7 +61,7 @@ public:
                          [flushed]() mutable { flushed.complete(false); });
         if (socket->write(bytes) != bytes.size())
             co_return false;
-        TimerHandle limit =
+        CancelHandle limit =
             appClock().singleShot(kWriteLimit, [flushed]() mutable { flushed.complete(false); });
         co_return co_await flushed.future();
     }

@@ -1,6 +1,7 @@
 #include "features/products/data/price_tiers.h"
 
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 
 namespace verallo {
@@ -59,6 +60,9 @@ TiersByProduct parseTiers(const std::optional<QString>& copy) {
         }
         return tiers;
     } catch (...) {
+        // A partial map would price some products with stale tiers; none at all is the safe reading.
+        qCWarning(lcDatabase).noquote()
+            << "price tiers copy unreadable:" << errorLogText(std::current_exception());
         return {};
     }
 }

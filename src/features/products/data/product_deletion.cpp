@@ -1,8 +1,10 @@
 #include "features/products/data/product_deletion.h"
 
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
+#include "features/products/data/product_outbox_kinds.h"
 #include "features/products/data/products_log.h"
 #include "features/products/data/products_providers.h"
 
@@ -19,10 +21,10 @@ QCoro::Task<> deactivateProduct(ProviderContainer& container, QString productId)
     co_await repository->update(membership->businessId(), productId,
                                 Json{{"is_active", false}, {"show_in_catalog", false}});
     try {
-        co_await sync->refreshProducts(membership->businessId());
+        co_await sync->refresh(kProductsRefresh, membership->businessId());
     } catch (...) {
         qCWarning(lcProducts, "mirror refresh after a deletion failed: %s",
-                  qUtf8Printable(errorText(std::current_exception())));
+                  qUtf8Printable(errorLogText(std::current_exception())));
     }
 }
 

@@ -1,7 +1,9 @@
 #include "features/products/data/product_image_cache.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/backend/backend_client.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/products/data/product_photo.h"
 #include "features/products/data/products_log.h"
@@ -93,7 +95,7 @@ void ProductImageCache::request(const QString& address, int width) {
         return;
     }
     m_states.insert(key, State::Loading);
-    SharedFuture<void>::start(fetch(address, width));
+    fireAndForget(fetch(address, width), lcNetwork(), QStringLiteral("fetching a product picture"));
 }
 
 QImage ProductImageCache::decode(const QByteArray& bytes, int width) {
@@ -115,7 +117,7 @@ QCoro::Task<> ProductImageCache::fetch(QString address, int width) {
         if (reply && (received > kMaxBytes || total > kMaxBytes))
             reply->abort();
     });
-    TimerHandle limit = appClock().singleShot(kFetchLimit, [reply] {
+    CancelHandle limit = appClock().singleShot(kFetchLimit, [reply] {
         if (reply)
             reply->abort();
     });

@@ -1,6 +1,7 @@
 #include "features/products/data/product_photo.h"
 
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/products_log.h"
 
@@ -98,7 +99,7 @@ QCoro::Task<QString> storePhotoChange(std::shared_ptr<ProductRepository> reposit
         else
             co_await repository->uploadPhoto(businessId, productId, *photo);
     } catch (...) {
-        qCWarning(lcProducts, "photo not stored: %s", qUtf8Printable(errorText(std::current_exception())));
+        qCWarning(lcProducts, "photo not stored: %s", qUtf8Printable(errorLogText(std::current_exception())));
         co_return photoNote();
     }
     co_return QString();

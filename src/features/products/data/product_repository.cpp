@@ -7,10 +7,13 @@
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/sync/sync_service.h"
 #include "core/time/clock.h"
 #include "core/time/server_time.h"
+#include "features/products/data/product_mirror.h"
 #include "features/products/data/product_photo.h"
 
 #include <QUuid>
@@ -41,12 +44,7 @@ Json optionalDecimal(const std::optional<Decimal>& value) {
     return value ? decimalText(*value) : Json(nullptr);
 }
 
-QString requiredText(const Json& json, const char* key) {
-    auto it = json.find(key);
-    if (it == json.end() || !it->is_string())
-        throw FormatException(QStringLiteral("Expected a text in \"%1\"").arg(QLatin1String(key)));
-    return qstr(it->get<std::string>());
-}
+const QString kAnswer = QStringLiteral("Answer");
 
 std::optional<QString> optionalTextOf(const Json& json, const char* key) {
     auto it = json.find(key);
@@ -93,13 +91,16 @@ QString signedInUser(BackendClient& client) {
 // The user must belong to the business before anything is written for it locally; the membership copy is
 // what the application itself runs on, online or not.
 QCoro::Task<> requireMembership(std::shared_ptr<AppDatabase> db, QString userId, QString businessId) {
-    const std::optional<QString> stored = co_await db->getValue(kv::membership(userId));
+    const std::optional<QString> stored = co_await db->getValue(kv::membership(userId).name());
     bool member = false;
     if (stored) {
         try {
             const Json map = Json::parse(sstr(*stored));
             member = map.is_object() && map.value("business_id", Json(nullptr)) == sstr(businessId);
         } catch (const Json::exception&) {
+            // An unreadable copy proves no membership: refused below.
+            qCWarning(lcDatabase).noquote()
+                << "membership copy unreadable:" << errorLogText(std::current_exception());
         }
     }
     if (!member)
@@ -112,11 +113,13 @@ QCoro::Task<bool> queueOp(BackendClient* client, std::shared_ptr<AppDatabase> db
     const QString userId = signedInUser(*client);
     const QDateTime now = appClock().now();
     co_await db->enqueue(
-        OutboxOpsCompanion::insert(opId, businessId, userId, kind, qstr(payload.dump()), now, now));
+        OutboxOpChanges::insert(opId, businessId, userId, kind, qstr(payload.dump()), now, now));
     try {
         co_await timeout(sync->run(businessId, true), ProductRepository::kQueueWait);
     } catch (...) {
         // Slow or unreachable: the run goes on by itself and the row read below says where things stand.
+        qCInfo(lcSync).noquote() << kind
+                                 << "not confirmed in time:" << errorLogText(std::current_exception());
     }
     const std::optional<OutboxOp> op = co_await db->findOp(opId);
     if (!op)
@@ -142,12 +145,12 @@ QCoro::Task<QString> createProduct(BackendClient* client, std::shared_ptr<AppDat
     co_await requireMembership(db, userId, p.businessId);
 
     const QString id = newUuid();
-    LocalProductsCompanion row = LocalProductsCompanion::insert(
+    LocalProductChanges row = LocalProductChanges::insert(
         id, p.businessId, p.name, p.unit, p.allowsFraction, p.priceCup, p.initialStock, p.minStock, true,
         appClock().now(), p.sku ? Value<QString>(*p.sku) : Value<QString>::null(),
         p.categoryId ? Value<QString>(*p.categoryId) : Value<QString>::null());
     row.packSize = p.packSize ? Value<Decimal>(*p.packSize) : Value<Decimal>::null();
-    co_await db->upsertProducts({row});
+    co_await ProductMirror(*db).upsert({row});
 
     Json payload{{"p_business", text(p.businessId)},
                  {"p_id", text(id)},
@@ -176,7 +179,7 @@ QCoro::Task<std::map<QString, Decimal>> readCosts(BackendClient* client, QString
         co_await call(client, QStringLiteral("admin_product_costs"), Json{{"p_business", text(businessId)}});
     std::map<QString, Decimal> costs;
     for (const Json& element : listOfObjects(answer, "admin_product_costs"))
-        costs[requiredText(element, "product_id")] = decimalOf(element, "cost_cup");
+        costs[requiredText(element, "product_id", kAnswer)] = decimalOf(element, "cost_cup");
     co_return costs;
 }
 
@@ -185,7 +188,7 @@ QCoro::Task<std::map<QString, ProductFx>> readFx(BackendClient* client, QString 
         co_await call(client, QStringLiteral("product_fx_list"), Json{{"p_business", text(businessId)}});
     std::map<QString, ProductFx> fx;
     for (const Json& element : listOfObjects(answer, "product_fx_list"))
-        fx.insert_or_assign(requiredText(element, "product_id"), ProductFx::fromJson(element));
+        fx.insert_or_assign(requiredText(element, "product_id", kAnswer), ProductFx::fromJson(element));
     co_return fx;
 }
 
@@ -271,12 +274,12 @@ Json GoodsLine::toJson() const {
 
 CostEntry CostEntry::fromJson(const Json& json) {
     CostEntry entry;
-    entry.at = localTime(requiredText(json, "at"));
+    entry.at = localTime(requiredText(json, "at", kAnswer));
     entry.quantity = decimalOf(json, "quantity");
     entry.unitCostCup = decimalOf(json, "unit_cost_cup");
     entry.costAmount = optionalDecimalOf(json, "cost_amount").value_or(entry.unitCostCup);
     entry.costCurrency = optionalTextOf(json, "cost_currency").value_or(QStringLiteral("CUP"));
-    entry.source = requiredText(json, "source");
+    entry.source = requiredText(json, "source", kAnswer);
     entry.supplier = optionalTextOf(json, "supplier");
     entry.pctChangeVsPrevious = optionalDecimalOf(json, "pct_change_vs_previous");
     return entry;
@@ -284,12 +287,12 @@ CostEntry CostEntry::fromJson(const Json& json) {
 
 Movement Movement::fromJson(const Json& json) {
     Movement movement;
-    movement.movementType = requiredText(json, "movement_type");
+    movement.movementType = requiredText(json, "movement_type", kAnswer);
     movement.quantityDelta = decimalOf(json, "quantity_delta");
     movement.stockAfter = decimalOf(json, "stock_after");
     movement.notes = optionalTextOf(json, "notes");
     movement.createdBy = optionalTextOf(json, "created_by");
-    movement.createdAt = localTime(requiredText(json, "created_at"));
+    movement.createdAt = localTime(requiredText(json, "created_at", kAnswer));
     return movement;
 }
 
@@ -308,8 +311,9 @@ QString Movement::label() const {
 }
 
 ProductFx ProductFx::fromJson(const Json& json) {
-    return ProductFx{requiredText(json, "price_currency"), requiredText(json, "cost_currency"),
-                     optionalDecimalOf(json, "price_amount"), optionalDecimalOf(json, "cost_amount")};
+    return ProductFx{requiredText(json, "price_currency", kAnswer),
+                     requiredText(json, "cost_currency", kAnswer), optionalDecimalOf(json, "price_amount"),
+                     optionalDecimalOf(json, "cost_amount")};
 }
 
 std::optional<Decimal> packsToQty(const QString& text, const Decimal& packSize) {

@@ -1,10 +1,13 @@
 #include "features/products/data/products_providers.h"
 
+#include "features/products/data/product_mirror.h"
+
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/sync/sync_service.h"
+#include "features/products/data/product_keys.h"
 
 #include <functional>
 
@@ -32,7 +35,7 @@ void followBusiness(Ref& ref, StreamSink<QList<T>> sink, std::optional<QString> 
     }
     std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
     SharedFuture<std::optional<Membership>> membership = ref.watchFuture(membershipProvider);
-    auto subscription = std::make_shared<Subscription>();
+    auto subscription = std::make_shared<CancelHandle>();
     ref.onDispose([subscription] { subscription->cancel(); });
     const QString user = userId.value_or(QString());
     membership.onComplete([sink, membership, db, subscription, user, open] {
@@ -61,7 +64,7 @@ const StreamProvider<QList<LocalProduct>> localRowsProvider{
     "products.localRows", [](Ref& ref, StreamSink<QList<LocalProduct>> sink) {
         followBusiness<LocalProduct>(ref, sink, std::nullopt,
                                      [](AppDatabase& db, const QString& business, const QString&) {
-                                         return db.watchProducts(business);
+                                         return ProductMirror(db).watch(business);
                                      });
     }};
 
@@ -69,7 +72,7 @@ const StreamProvider<QList<OutboxOp>> stockOpsProvider{
     "products.stockOps", [](Ref& ref, StreamSink<QList<OutboxOp>> sink) {
         followBusiness<OutboxOp>(ref, sink, currentUser(ref),
                                  [](AppDatabase& db, const QString& business, const QString& user) {
-                                     return db.watchStockOps(business, user);
+                                     return ProductMirror(db).watchStockOps(business, user);
                                  });
     }};
 
@@ -89,7 +92,7 @@ QCoro::Task<QList<ProductCategory>> buildCategories(Ref& ref) {
     if (!membership)
         co_return QList<ProductCategory>{};
     const QString business = membership->businessId();
-    const QString key = kv::categories(business);
+    const QString key = kv::categories(business).name();
     std::optional<QList<ProductCategory>> fresh;
     try {
         ApiQuery query = backend->from(QStringLiteral("categories")).select(QStringLiteral("id, name"));
@@ -100,6 +103,7 @@ QCoro::Task<QList<ProductCategory>> buildCategories(Ref& ref) {
         co_await db->setValue(key, qstr(answer.dump()));
     } catch (...) {
         // Offline, slow or refused: the copy answers below.
+        qCInfo(lcNetwork).noquote() << "categories not fetched:" << errorLogText(std::current_exception());
     }
     if (fresh)
         co_return *fresh;
@@ -108,6 +112,9 @@ QCoro::Task<QList<ProductCategory>> buildCategories(Ref& ref) {
         if (stored)
             co_return decodeCategories(Json::parse(sstr(*stored)));
     } catch (...) {
+        // No usable copy: no categories rather than no product screen.
+        qCWarning(lcDatabase).noquote()
+            << "categories copy unreadable:" << errorLogText(std::current_exception());
     }
     co_return QList<ProductCategory>{};
 }
@@ -124,7 +131,7 @@ QCoro::Task<QString> buildCostMethod(Ref& ref) {
     const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
     if (!membership)
         co_return kAverage;
-    const QString key = kv::costMethod(membership->businessId());
+    const QString key = kv::costMethod(membership->businessId()).name();
     std::optional<QString> method;
     try {
         ApiQuery query = backend->from(QStringLiteral("businesses")).select(QStringLiteral("settings"));
@@ -133,6 +140,8 @@ QCoro::Task<QString> buildCostMethod(Ref& ref) {
         method = methodOf(row.value("settings", Json(nullptr)));
         co_await db->setValue(key, *method);
     } catch (...) {
+        // Offline or refused: the stored choice answers below.
+        qCInfo(lcNetwork).noquote() << "cost method not fetched:" << errorLogText(std::current_exception());
     }
     if (method)
         co_return *method;
@@ -141,6 +150,9 @@ QCoro::Task<QString> buildCostMethod(Ref& ref) {
         if (stored == kLast)
             co_return kLast;
     } catch (...) {
+        // The average is the method a business starts with.
+        qCWarning(lcDatabase).noquote()
+            << "cost method copy unreadable:" << errorLogText(std::current_exception());
     }
     co_return kAverage;
 }
@@ -169,7 +181,7 @@ AsyncValue<QList<Product>> buildProducts(Ref& ref) {
     // A failed or reloading operations stream keeps its last list, so stock figures stay usable.
     const std::optional<QList<OutboxOp>> ops = ref.watch(stockOpsProvider).valueOrNull();
     const std::optional<TiersByProduct> tiers = ref.watch(priceTiersProvider).valueOrNull();
-    const PendingQuantities pending = AppDatabase::pendingQuantities(ops.value_or(QList<OutboxOp>{}));
+    const PendingQuantities pending = ProductMirror::pendingQuantities(ops.value_or(QList<OutboxOp>{}));
 
     QList<Product> products;
     products.reserve(rows.valueOrNull()->size());
@@ -207,11 +219,13 @@ const StreamProvider<QList<OutboxOp>> unsyncedOpsProvider{
 const StreamProvider<TiersByProduct> priceTiersProvider{
     "priceTiers", [](Ref& ref, StreamSink<TiersByProduct> sink) {
         std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-        auto subscription = std::make_shared<Subscription>(db->watchValue(kv::tiers).listen(
-            [sink](const std::optional<KeyValue>& row) {
-                sink.add(parseTiers(row ? std::optional<QString>(row->value) : std::nullopt));
-            },
-            [sink](std::exception_ptr error) { sink.addError(error); }));
+        auto subscription = std::make_shared<CancelHandle>(
+            db->watchValue(kv::tiers.name())
+                .listen(
+                    [sink](const std::optional<KeyValue>& row) {
+                        sink.add(parseTiers(row ? std::optional<QString>(row->value) : std::nullopt));
+                    },
+                    [sink](std::exception_ptr error) { sink.addError(error); }));
         ref.onDispose([subscription] { subscription->cancel(); });
     }};
 

@@ -9,8 +9,10 @@
 #include "app/ui/labeled_field.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "features/products/data/products_providers.h"
 
 #include <QComboBox>
@@ -111,7 +113,7 @@ void CategoryField::choose(int index) {
     if (value.toString() == kNewEntry) {
         // The creating entry is never a choice of its own: the field shows what it showed before.
         rebuild();
-        SharedFuture<void>::start(createNew());
+        fireAndForget(createNew(), lcApp(), QStringLiteral("creating a category"));
         return;
     }
     const std::optional<QString> id =

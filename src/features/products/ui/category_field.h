@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/soft_dialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -12,8 +13,6 @@
 class QComboBox;
 
 namespace verallo {
-
-class SoftDialog;
 
 // The product form's category chooser, labelled "Categoría": "Sin categoría", the business's categories in
 // their order and last "+ Nueva categoría…", which asks for a name, creates the category and chooses it.

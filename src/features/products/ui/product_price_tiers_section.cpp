@@ -8,7 +8,9 @@
 #include "app/theme/theme_changes.h"
 #include "app/theme/vr_icons.h"
 #include "app/ui/key_button.h"
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/products/data/product_repository.h"
@@ -170,7 +172,8 @@ void ProductPriceTiersSection::reload() {
     }
     m_loadState = LoadState::Loading;
     refresh();
-    SharedFuture<void>::start(runLoad(QPointer(this), repository, membership->businessId(), m_productId));
+    fireAndForget(runLoad(QPointer(this), repository, membership->businessId(), m_productId), lcApp(),
+                  "loading the price tiers");
 }
 
 QCoro::Task<> ProductPriceTiersSection::runLoad(QPointer<ProductPriceTiersSection> self,
@@ -180,6 +183,8 @@ QCoro::Task<> ProductPriceTiersSection::runLoad(QPointer<ProductPriceTiersSectio
     try {
         tiers = co_await repository->loadPriceTiers(businessId, productId);
     } catch (...) {
+        // The section shows that loading failed and keeps saving off.
+        qCWarning(lcNetwork).noquote() << "price tiers not loaded:" << errorLogText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -297,8 +302,8 @@ void ProductPriceTiersSection::save() {
         return;
     }
     setBusy(true);
-    SharedFuture<void>::start(
-        runSave(QPointer(this), repository, membership->businessId(), m_productId, *tiers));
+    fireAndForget(runSave(QPointer(this), repository, membership->businessId(), m_productId, *tiers), lcApp(),
+                  "saving the price tiers");
 }
 
 QCoro::Task<> ProductPriceTiersSection::runSave(QPointer<ProductPriceTiersSection> self,

@@ -1,12 +1,13 @@
 #include "features/sales/data/cart_notifier.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
+#include "core/logging/log.h"
 #include "features/products/data/price_tiers.h"
+#include "features/products/data/product_keys.h"
 #include "features/sales/data/cart_draft_key.h"
-
-#include <QLoggingCategory>
 
 #include <map>
 
@@ -14,14 +15,12 @@ namespace verallo {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcDatabase, "verallo.database")
-
 QCoro::Task<> keep(std::shared_ptr<AppDatabase> db, QString value) {
     try {
         co_await db->setValue(CartDraftKey::name, value);
     } catch (...) {
         // The cart on screen is intact; only the copy for the next start is lost.
-        qCWarning(lcDatabase) << "The cart could not be kept:" << errorText(std::current_exception());
+        qCWarning(lcDatabase) << "The cart could not be kept:" << errorLogText(std::current_exception());
     }
 }
 
@@ -31,7 +30,8 @@ CartNotifier::CartNotifier(std::shared_ptr<AppDatabase> db,
                            std::function<std::optional<QString>()> currentUserId)
     : Notifier(Cart()), m_db(std::move(db)), m_currentUserId(std::move(currentUserId)) {
     // Its first step is a read, so the empty cart is published before anything is taken back.
-    SharedFuture<void>::start(restore(this, liveness(), m_db, m_currentUserId));
+    fireAndForget(restore(this, liveness(), m_db, m_currentUserId), lcDatabase(),
+                  QStringLiteral("taking back the cart"));
 }
 
 void CartNotifier::set(Cart cart) {
@@ -41,10 +41,11 @@ void CartNotifier::set(Cart cart) {
 
 void CartNotifier::save(const Cart& cart) {
     // The writes reach the one database connection in the order of the changes.
-    SharedFuture<void>::start(keep(m_db, CartDraftKey::write(cart, m_currentUserId())));
+    fireAndForget(keep(m_db, CartDraftKey::write(cart, m_currentUserId())), lcDatabase(),
+                  QStringLiteral("keeping the cart"));
 }
 
-QCoro::Task<> CartNotifier::restore(CartNotifier* self, std::weak_ptr<const void> alive,
+QCoro::Task<> CartNotifier::restore(CartNotifier* self, AliveToken::Watch alive,
                                     std::shared_ptr<AppDatabase> db,
                                     std::function<std::optional<QString>()> currentUserId) {
     const auto untouched = [&] { return !alive.expired() && self->state().isEmpty(); };
@@ -70,13 +71,14 @@ QCoro::Task<> CartNotifier::restore(CartNotifier* self, std::weak_ptr<const void
             co_return;
         const Cart restored = Cart::fromLines(std::move(lines), draft.orderDiscount);
 
-        const TiersByProduct tiers = parseTiers(co_await db->getValue(kv::tiers));
+        const TiersByProduct tiers = parseTiers(co_await db->getValue(kv::tiers.name()));
         if (!untouched())
             co_return;
         // Taken back as it was kept: no save, and no word about prices that moved.
         self->setState(restored.repriced(prices, tiers).cart);
     } catch (...) {
-        qCWarning(lcDatabase) << "The kept cart was not taken back:" << errorText(std::current_exception());
+        qCWarning(lcDatabase) << "The kept cart was not taken back:"
+                              << errorLogText(std::current_exception());
     }
 }
 

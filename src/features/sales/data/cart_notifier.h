@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/alive_token.h"
 #include "core/state/notifier.h"
 #include "features/sales/domain/cart.h"
 
@@ -28,8 +29,7 @@ public:
 
 private:
     void save(const Cart& cart);
-    static QCoro::Task<> restore(CartNotifier* self, std::weak_ptr<const void> alive,
-                                 std::shared_ptr<AppDatabase> db,
+    static QCoro::Task<> restore(CartNotifier* self, AliveToken::Watch alive, std::shared_ptr<AppDatabase> db,
                                  std::function<std::optional<QString>()> currentUserId);
 
     std::shared_ptr<AppDatabase> m_db;

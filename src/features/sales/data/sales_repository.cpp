@@ -5,18 +5,17 @@
 #include "core/database/app_database.h"
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
+#include "core/logging/log.h"
 #include "core/sync/sync_service.h"
 #include "core/time/server_time.h"
 #include "features/account/review_prompt.h"
+#include "features/sales/data/sales_outbox_kinds.h"
 
-#include <QLoggingCategory>
 #include <QUuid>
 
 namespace verallo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDatabase, "verallo.database")
 
 const QString kSaleWithdrawn = QStringLiteral("Deshecha por el usuario");
 const QString kCollectionWithdrawn = QStringLiteral("Deshecho por el usuario");
@@ -32,8 +31,8 @@ Json text(const QString& value) {
 
 QCoro::Task<> queue(std::shared_ptr<AppDatabase> db, QString id, QString businessId, QString userId,
                     QString kind, Json payload, QDateTime at) {
-    co_await db->enqueue(OutboxOpsCompanion::insert(std::move(id), std::move(businessId), std::move(userId),
-                                                    std::move(kind), qstr(payload.dump()), at, at));
+    co_await db->enqueue(OutboxOpChanges::insert(std::move(id), std::move(businessId), std::move(userId),
+                                                 std::move(kind), qstr(payload.dump()), at, at));
 }
 
 // One forced run awaited at most kSyncWait. A longer run goes on by itself and counts as offline here: the
@@ -107,7 +106,7 @@ QCoro::Task<SaleResult> confirmSale(std::shared_ptr<AppDatabase> db, std::shared
         co_await countSaleForReview(db);
     } catch (...) {
         qCWarning(lcDatabase) << "The sale was not counted for the review prompt:"
-                              << errorText(std::current_exception());
+                              << errorLogText(std::current_exception());
     }
 
     SyncReport report = co_await runAndWait(sync, businessId);
@@ -158,7 +157,7 @@ QCoro::Task<CollectResult> collectSale(std::shared_ptr<AppDatabase> db, std::sha
 
 QCoro::Task<QList<QList<SoldItem>>> readRecentSales(std::shared_ptr<AppDatabase> db, QString businessId,
                                                     QString userId) {
-    const QList<OutboxOp> ops = co_await db->recentSaleOps(businessId, userId);
+    const QList<OutboxOp> ops = co_await recentSaleOps(*db, businessId, userId);
     QList<QList<SoldItem>> sales;
     sales.reserve(ops.size());
     for (const OutboxOp& op : ops) {

@@ -2,10 +2,11 @@
 
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 #include "core/providers.h"
 #include "core/time/clock.h"
+#include "features/team/team_keys.h"
 
 #include <QPointer>
 
@@ -19,9 +20,12 @@ constexpr Millis kSettingsLimit{15000};
 QCoro::Task<> redeem(ProviderContainer* container, BackendClient* backend, std::shared_ptr<AppDatabase> db) {
     std::optional<QString> code, name;
     try {
-        code = co_await db->getValue(kv::pendingInvite);
-        name = co_await db->getValue(kv::pendingInviteName);
+        code = co_await db->getValue(kv::pendingInvite.name());
+        name = co_await db->getValue(kv::pendingInviteName.name());
     } catch (...) {
+        // The code stays stored for the next sign-in.
+        qCWarning(lcDatabase).noquote()
+            << "pending invitation unreadable:" << errorLogText(std::current_exception());
         co_return;
     }
     if (!code || code->isEmpty())
@@ -39,19 +43,22 @@ QCoro::Task<> redeem(ProviderContainer* container, BackendClient* backend, std::
     }
     try {
         if (redeemed) {
-            co_await db->setValue(kv::pendingInvite, QString());
-            co_await db->setValue(kv::pendingInviteName, QString());
+            co_await db->setValue(kv::pendingInvite.name(), QString());
+            co_await db->setValue(kv::pendingInviteName.name(), QString());
             container->invalidate(membershipProvider);
         } else if (failure.contains(QStringLiteral("INVITE_INVALID"))) {
-            co_await db->setValue(kv::pendingInvite, QString());
+            co_await db->setValue(kv::pendingInvite.name(), QString());
         }
     } catch (...) {
+        // At worst the redeemed code is tried once more at the next sign-in, and refused then.
+        qCWarning(lcDatabase).noquote()
+            << "pending invitation not cleared:" << errorLogText(std::current_exception());
     }
 }
 
 QCoro::Task<bool> readRequireShift(BackendClient* backend, std::shared_ptr<AppDatabase> db,
                                    QString businessId) {
-    const QString key = kv::requireShiftPrefix + businessId;
+    const QString key = kv::requireShift(businessId).name();
     try {
         const Json row = co_await backend->from(QStringLiteral("businesses"))
                              .select(QStringLiteral("settings"))
@@ -64,14 +71,22 @@ QCoro::Task<bool> readRequireShift(BackendClient* backend, std::shared_ptr<AppDa
         try {
             co_await db->setValue(key, required ? QStringLiteral("1") : QStringLiteral("0"));
         } catch (...) {
+            // The fresh answer stands; only an offline start misses it.
+            qCWarning(lcDatabase).noquote()
+                << "shift rule copy not stored:" << errorLogText(std::current_exception());
         }
         co_return required;
     } catch (...) {
+        // Offline or refused: the stored rule answers below.
+        qCInfo(lcNetwork).noquote() << "shift rule not fetched:" << errorLogText(std::current_exception());
     }
     std::optional<QString> kept;
     try {
         kept = co_await db->getValue(key);
     } catch (...) {
+        // No rule known: selling without a shift is allowed.
+        qCWarning(lcDatabase).noquote()
+            << "shift rule copy unreadable:" << errorLogText(std::current_exception());
     }
     co_return kept == QStringLiteral("1");
 }
@@ -87,6 +102,9 @@ QCoro::Task<> redeemPendingInvite(ProviderContainer& container) {
         backend = container.read(backendProvider);
         db = container.read(databaseProvider);
     } catch (...) {
+        // Nobody to remind: the reminders wait for the next start.
+        qCWarning(lcApp).noquote() << "salary reminders not set up:"
+                                   << errorLogText(std::current_exception());
         co_return;
     }
     if (!userId)

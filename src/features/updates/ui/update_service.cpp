@@ -9,6 +9,7 @@
 #include "app/ui/soft_dialog.h"
 #include "core/config/env.h"
 #include "core/errors.h"
+#include "core/logging/log.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,7 +108,7 @@ QCoro::Task<void> reportAndOfferUpdate(QPointer<QWidget> shell, std::shared_ptr<
         failure = std::current_exception();
     }
     if (failure)
-        qWarning("update check failed: %s", qUtf8Printable(errorText(failure)));
+        qCWarning(lcNetwork).noquote() << "update check failed:" << errorLogText(failure);
 }
 
 QCoro::Task<void> checkNow(QWidget* contextArg, AppDatabase* database) {
@@ -119,6 +120,7 @@ QCoro::Task<void> checkNow(QWidget* contextArg, AppDatabase* database) {
         latest = co_await service.fetchLatest();
     } catch (...) {
         // An unreadable release server reads as no answer.
+        qCWarning(lcNetwork).noquote() << "update check failed:" << errorLogText(std::current_exception());
         latest.reset();
     }
     if (!context)

@@ -1,3 +1,5 @@
+#include "features/outbox_kinds.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Verallo"));
     QApplication::setOrganizationName(QStringLiteral("VeralloTests"));
+    // As the program does at start: every feature's outbox kinds are known to the sync.
+    verallo::registerOutboxKinds();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,10 +1,12 @@
-#include "core/sync/product_refresh.h"
+#include "features/products/data/product_refresh.h"
 
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
+#include "core/json/json_fields.h"
+#include "core/sync/outbox_kinds.h"
+#include "features/products/data/product_keys.h"
 
 #include <QSet>
 
@@ -23,7 +25,8 @@ constexpr qint64 kFullRefreshSeconds = 86400;
 // SQLite binds at most a few thousand values per statement in older builds; deletions go in chunks.
 constexpr int kDeleteChunk = 500;
 
-std::optional<QDateTime> parseTime(const std::optional<QString>& text) {
+// The refresh's own keys hold local times without an offset.
+std::optional<QDateTime> parseKeyTime(const std::optional<QString>& text) {
     if (!text)
         return std::nullopt;
     QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
@@ -40,18 +43,7 @@ QString utcIso(const QDateTime& instant) {
     return instant.toUTC().toString(Qt::ISODateWithMs);
 }
 
-// A JSON value as the text the server meant: strings as they are, numbers in their JSON form.
-QString valueText(const Json& value) {
-    return value.is_string() ? qstr(value.get<std::string>()) : qstr(value.dump());
-}
-
-QString requiredText(const Json& row, const char* key) {
-    auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        throw FormatException(QStringLiteral("Product without a text \"%1\"").arg(QLatin1String(key)),
-                              qstr(row.dump()));
-    return qstr(it->get<std::string>());
-}
+const QString kProduct = QStringLiteral("Product");
 
 bool requiredFlag(const Json& row, const char* key) {
     auto it = row.find(key);
@@ -65,11 +57,11 @@ Value<QString> optionalText(const Json& row, const char* key) {
     auto it = row.find(key);
     if (it == row.end() || it->is_null())
         return Value<QString>::null();
-    return valueText(*it);
+    return jsonText(*it);
 }
 
 struct ReadProduct {
-    LocalProductsCompanion companion;
+    LocalProductChanges changes;
     QString id;
     QDateTime updatedAt;
     Json tiers;
@@ -79,22 +71,20 @@ ReadProduct readProduct(const Json& row) {
     if (!row.is_object())
         throw FormatException(QStringLiteral("Product row is not an object"), qstr(row.dump()));
     ReadProduct read;
-    read.id = requiredText(row, "id");
-    const QString businessId = requiredText(row, "business_id");
-    const QString name = requiredText(row, "name");
-    const QString unit = requiredText(row, "unit");
+    read.id = requiredText(row, "id", kProduct);
+    const QString businessId = requiredText(row, "business_id", kProduct);
+    const QString name = requiredText(row, "name", kProduct);
+    const QString unit = requiredText(row, "unit", kProduct);
     const bool allowsFraction = requiredFlag(row, "allows_fraction");
     const bool isActive = requiredFlag(row, "is_active");
-    const auto updated = parseTime(row.value("updated_at", Json()).is_string()
-                                       ? std::optional<QString>(qstr(row["updated_at"].get<std::string>()))
-                                       : std::nullopt);
+    const auto updated = parseServerTime(row.value("updated_at", Json()));
     if (!updated)
         throw FormatException(QStringLiteral("Product without a readable \"updated_at\""), qstr(row.dump()));
     read.updatedAt = *updated;
 
     const Json show = row.value("show_in_catalog", Json());
     const Json pack = row.value("pack_size", Json());
-    read.companion = LocalProductsCompanion::insert(
+    read.changes = LocalProductChanges::insert(
         read.id, businessId, name, unit, allowsFraction, decimalFromJson(row.value("price_cup", Json())),
         decimalFromJson(row.value("stock_quantity", Json())), decimalFromJson(row.value("min_stock", Json())),
         isActive, read.updatedAt, optionalText(row, "sku"), optionalText(row, "category_id"),
@@ -107,8 +97,8 @@ ReadProduct readProduct(const Json& row) {
         for (const Json& tier : tiers) {
             if (!tier.is_object())
                 continue;
-            read.tiers.push_back(Json::array({sstr(valueText(tier.value("min_quantity", Json()))),
-                                              sstr(valueText(tier.value("unit_price_cup", Json())))}));
+            read.tiers.push_back(Json::array({sstr(jsonText(tier.value("min_quantity", Json()))),
+                                              sstr(jsonText(tier.value("unit_price_cup", Json())))}));
         }
     return read;
 }
@@ -137,8 +127,8 @@ QSet<QString> unconfirmedProductIds(const QList<OutboxOp>& ops) {
 
 QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString businessId) {
     const QDateTime started = appClock().now();
-    const auto since = parseTime(co_await db.getValue(kv::productsSince(businessId)));
-    const auto fullAt = parseTime(co_await db.getValue(kv::productsFullAt(businessId)));
+    const auto since = parseKeyTime(co_await db.getValue(kv::productsSince(businessId).name()));
+    const auto fullAt = parseKeyTime(co_await db.getValue(kv::productsFullAt(businessId).name()));
     const bool full = !since || !fullAt || started < *fullAt || fullAt->secsTo(started) > kFullRefreshSeconds;
 
     std::vector<Json> rows;
@@ -155,16 +145,16 @@ QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString bu
         rows.insert(rows.end(), got.begin(), got.end());
         if (static_cast<int>(got.size()) < kProductPageSize)
             break;
-        lastId = requiredText(got.back(), "id");
+        lastId = requiredText(got.back(), "id", kProduct);
     }
 
-    QList<LocalProductsCompanion> products;
-    Json tiers = full ? Json::object() : storedTiers(co_await db.getValue(kv::tiers));
+    QList<LocalProductChanges> products;
+    Json tiers = full ? Json::object() : storedTiers(co_await db.getValue(kv::tiers.name()));
     std::optional<QDateTime> newest = since;
     QSet<QString> answered;
     for (const Json& row : rows) {
         ReadProduct read = readProduct(row);
-        products.append(read.companion);
+        products.append(read.changes);
         answered.insert(read.id);
         tiers.erase(sstr(read.id));
         if (!read.tiers.empty())
@@ -196,89 +186,17 @@ QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString bu
     const QString sinceText = utcIso(newest.value_or(started));
     const QString startedText = localIso(started);
     co_await db.batch([&](Batch& batch) {
-        for (const LocalProductsCompanion& product : products)
+        for (const LocalProductChanges& product : products)
             batch.insertOnConflictUpdate(db.localProducts, product);
         for (qsizetype i = 0; i < stale.size(); i += kDeleteChunk)
             batch.deleteWhere(db.localProducts, Col(QStringLiteral("id")).isIn(stale.mid(i, kDeleteChunk)));
         if (writeTiers)
-            batch.insertOnConflictUpdate(db.keyValues, KeyValuesCompanion::insert(kv::tiers, tiersText));
-        batch.insertOnConflictUpdate(db.keyValues,
-                                     KeyValuesCompanion::insert(kv::productsSince(businessId), sinceText));
+            batch.insertOnConflictUpdate(db.keyValues, kv::tiers.entry(tiersText));
+        batch.insertOnConflictUpdate(db.keyValues, kv::productsSince(businessId).entry(sinceText));
         if (full)
-            batch.insertOnConflictUpdate(
-                db.keyValues, KeyValuesCompanion::insert(kv::productsFullAt(businessId), startedText));
-        batch.insertOnConflictUpdate(db.keyValues,
-                                     KeyValuesCompanion::insert(kv::productsRefreshedAt, startedText));
+            batch.insertOnConflictUpdate(db.keyValues, kv::productsFullAt(businessId).entry(startedText));
+        batch.insertOnConflictUpdate(db.keyValues, kv::productsRefreshedAt.entry(startedText));
     });
-}
-
-QCoro::Task<> refreshRate(AppDatabase& db, BackendClient& client, QString businessId) {
-    const Json answer =
-        co_await client.rpc(QStringLiteral("business_rates"), Json{{"p_business", sstr(businessId)}})
-            .timeout(kSyncCallLimit);
-    if (!answer.is_object() || !answer.contains("rates") || !answer["rates"].is_array())
-        throw FormatException(QStringLiteral("Rates answer without \"rates\""), qstr(answer.dump()));
-    std::optional<Json> kept;
-    for (const Json& rate : answer["rates"]) {
-        if (!rate.is_object())
-            throw FormatException(QStringLiteral("Rate is not an object"), qstr(rate.dump()));
-        if (!kept && rate.value("currency", Json()) == "USD" && !rate.value("value", Json()).is_null() &&
-            !rate.value("rate_id", Json()).is_null())
-            kept = rate;
-    }
-
-    std::optional<CachedRatesCompanion> row;
-    QString stale;
-    if (kept) {
-        const Json& rate = *kept;
-        const auto fetchedAt =
-            parseTime(rate.value("fetched_at", Json()).is_string()
-                          ? std::optional<QString>(qstr(rate["fetched_at"].get<std::string>()))
-                          : std::nullopt);
-        if (!fetchedAt)
-            throw FormatException(QStringLiteral("Rate without a readable \"fetched_at\""),
-                                  qstr(rate.dump()));
-        const auto sourceAt =
-            parseTime(rate.value("source_timestamp", Json()).is_string()
-                          ? std::optional<QString>(qstr(rate["source_timestamp"].get<std::string>()))
-                          : std::nullopt);
-        const Json source = rate.value("source", Json());
-        row = CachedRatesCompanion::insert(
-            valueText(rate["rate_id"]), Decimal::parse(valueText(rate["value"])),
-            source.is_string() ? qstr(source.get<std::string>()) : QStringLiteral("manual"), *fetchedAt,
-            sourceAt ? Value<QDateTime>(*sourceAt) : Value<QDateTime>::null());
-        stale = rate.value("stale", false) == true ? QStringLiteral("1") : QStringLiteral("0");
-    }
-
-    co_await db.batch([&](Batch& batch) {
-        batch.deleteWhere(db.cachedRates, SqlExpr{});
-        if (row) {
-            batch.insert(db.cachedRates, *row);
-            batch.insertOnConflictUpdate(db.keyValues, KeyValuesCompanion::insert(kv::rateStale, stale));
-        }
-    });
-}
-
-void ProductEventThrottle::onEvent() {
-    if (m_timer.isSet())
-        return;
-    const qint64 now = appClock().nowMs();
-    const qint64 wait = m_lastRefreshMs ? kProductEventSpacing.count() - (now - *m_lastRefreshMs) : 0;
-    if (wait <= 0) {
-        fire();
-        return;
-    }
-    m_timer = appClock().singleShot(Millis(wait), [this] {
-        // The handle of a timer that fired is cleared before the refresh starts.
-        TimerHandle fired = std::move(m_timer);
-        fire();
-    });
-}
-
-void ProductEventThrottle::fire() {
-    m_lastRefreshMs = appClock().nowMs();
-    if (m_refresh)
-        m_refresh();
 }
 
 } // namespace verallo

@@ -1,6 +1,7 @@
-#include "db_fixture.h"
+#include "core/database/db_fixture.h"
 
-#include "core/database/key_value_keys.h"
+#include "features/products/data/product_keys.h"
+#include "features/products/data/product_mirror.h"
 
 #include <algorithm>
 #include <atomic>
@@ -76,7 +77,7 @@ TEST(PendingQuantities, AddSalesAndSubtractEverythingThatBringsStockIn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = AppDatabase::pendingQuantities(c.ops);
+        const auto result = ProductMirror::pendingQuantities(c.ops);
         EXPECT_EQ(result.quantities, c.expected);
         EXPECT_EQ(result.skippedOpIds, c.skipped);
     }
@@ -88,10 +89,10 @@ TEST_F(ProductMirrorTest, UpsertKeepsAbsentColumnsAndWatchListsByByteOrder) {
     first.showInCatalog = false;
     auto inactive = product("p2", "Zanahoria");
     inactive.isActive = false;
-    await(db().upsertProducts({first, inactive, product("p3", "Ñame"), product("x", "Otro", "b2")}));
+    await(ProductMirror(db()).upsert({first, inactive, product("p3", "Ñame"), product("x", "Otro", "b2")}));
 
     Recorder<QList<LocalProduct>> products;
-    products.listen(db().watchProducts("b1"));
+    products.listen(ProductMirror(db()).watch("b1"));
     ASSERT_TRUE(products.waitFor(1));
     QStringList names;
     for (const auto& p : products.values[0])
@@ -101,7 +102,7 @@ TEST_F(ProductMirrorTest, UpsertKeepsAbsentColumnsAndWatchListsByByteOrder) {
     // A refresh of p1 without image or catalogue flag keeps both; one notification for the whole batch.
     auto refreshed = product("p1", "arroz");
     refreshed.stockQuantity = Decimal::parse("9.5");
-    await(db().upsertProducts({refreshed, product("p4", "Sal")}));
+    await(ProductMirror(db()).upsert({refreshed, product("p4", "Sal")}));
     ASSERT_TRUE(products.waitFor(2));
     products.settle(db());
     products.settle(db());
@@ -131,17 +132,17 @@ TEST_F(ProductMirrorTest, StockWatchKeepsSentOpsUntilARefreshTwoSecondsLater) {
                 {"sent-03", OutboxStatus::Synced, "10:00:03"},
                 {"failed", OutboxStatus::Failed, "09:00:00"}};
     for (const auto& r : rows) {
-        await(db().enqueue(OutboxOpsCompanion::insert(r.id, "b1", "u1", "create_sale", sale("p1", "1"),
-                                                      stamp(r.updated), stamp(r.updated))));
-        OutboxOpsCompanion changes;
+        await(db().enqueue(OutboxOpChanges::insert(r.id, "b1", "u1", "create_sale", sale("p1", "1"),
+                                                   stamp(r.updated), stamp(r.updated))));
+        OutboxOpChanges changes;
         changes.status = r.status;
         await(db().updateOpsWhere(Col("id").eq(sqlText(r.id)), changes));
     }
-    await(db().enqueue(OutboxOpsCompanion::insert("other-user", "b1", "u2", "create_sale", "{}",
-                                                  m_clock.now(), m_clock.now())));
+    await(db().enqueue(OutboxOpChanges::insert("other-user", "b1", "u2", "create_sale", "{}", m_clock.now(),
+                                               m_clock.now())));
 
     Recorder<QList<OutboxOp>> ops;
-    ops.listen(db().watchStockOps("b1", "u1"));
+    ops.listen(ProductMirror(db()).watchStockOps("b1", "u1"));
     ASSERT_TRUE(ops.waitFor(1));
     auto idsOf = [](const QList<OutboxOp>& list) {
         QStringList out;
@@ -153,22 +154,22 @@ TEST_F(ProductMirrorTest, StockWatchKeepsSentOpsUntilARefreshTwoSecondsLater) {
     // No refresh recorded: sent operations stop counting at once.
     EXPECT_EQ(idsOf(ops.values[0]), QStringList({"failed", "pending"}));
 
-    await(db().setValue(kv::productsRefreshedAt, QStringLiteral("2026-12-15T10:00:05.000")));
+    await(db().setValue(kv::productsRefreshedAt.name(), QStringLiteral("2026-12-15T10:00:05.000")));
     ASSERT_TRUE(ops.waitFor(2));
     EXPECT_EQ(idsOf(ops.values[1]), QStringList({"failed", "pending", "sent-04"}));
 
     // A marker that does not parse means no cut-off; any key-value write re-runs the watch.
-    await(db().setValue(kv::productsRefreshedAt, QStringLiteral("ayer")));
+    await(db().setValue(kv::productsRefreshedAt.name(), QStringLiteral("ayer")));
     ASSERT_TRUE(ops.waitFor(3));
     EXPECT_EQ(idsOf(ops.values[2]), QStringList({"failed", "pending"}));
 
-    const auto pending = AppDatabase::pendingQuantities(ops.values[2]);
+    const auto pending = ProductMirror::pendingQuantities(ops.values[2]);
     EXPECT_EQ(pending.quantities, (std::map<QString, Decimal>{{"p1", Decimal(1)}}));
 }
 
 TEST_F(ProductMirrorTest, StockWatchCoalescesABurstOfKeyValueWrites) {
     Recorder<QList<OutboxOp>> ops;
-    ops.listen(db().watchStockOps("b1", "u1"));
+    ops.listen(ProductMirror(db()).watchStockOps("b1", "u1"));
     ASSERT_TRUE(ops.waitFor(1));
 
     // Hold the worker so that the whole burst (a cart autosaving twenty times) is queued before any of it
@@ -182,7 +183,7 @@ TEST_F(ProductMirrorTest, StockWatchCoalescesABurstOfKeyValueWrites) {
     for (int i = 0; i < 20; ++i)
         writes.push_back(
             SharedFuture<void>::start(db().setValue(QStringLiteral("draft"), QString::number(i))));
-    auto last = SharedFuture<qint64>::start(db().enqueue(OutboxOpsCompanion::insert(
+    auto last = SharedFuture<qint64>::start(db().enqueue(OutboxOpChanges::insert(
         "last", "b1", "u1", "create_sale", sale("p1", "1"), m_clock.now(), m_clock.now())));
     release = true;
     ASSERT_TRUE(runUntil([&] {
@@ -197,25 +198,6 @@ TEST_F(ProductMirrorTest, StockWatchCoalescesABurstOfKeyValueWrites) {
     EXPECT_LE(ops.values.size(), 3u);
     ASSERT_EQ(ops.values.back().size(), 1);
     EXPECT_EQ(ops.values.back().front().id, "last");
-}
-
-TEST_F(ProductMirrorTest, LatestRateIsTheNewestByFetchTime) {
-    EXPECT_EQ(await(db().latestRate()), std::nullopt);
-    await(
-        db().saveRate(CachedRatesCompanion::insert("old", Decimal(400), "api", at("2026-12-14T10:00:00Z"))));
-    await(db().saveRate(CachedRatesCompanion::insert(
-        "new", Decimal::parse("410.5"), "manual", at("2026-12-15T10:00:00Z"), at("2026-12-15T09:00:00Z"))));
-    const auto latest = await(db().latestRate());
-    ASSERT_TRUE(latest);
-    EXPECT_EQ(latest->id, "new");
-    EXPECT_EQ(latest->cupPerUnit, Decimal::parse("410.5"));
-    EXPECT_EQ(latest->sourceTimestamp, at("2026-12-15T09:00:00Z"));
-
-    // Saving an existing id replaces its present columns.
-    CachedRatesCompanion again =
-        CachedRatesCompanion::insert("old", Decimal(420), "api", at("2026-12-16T10:00:00Z"));
-    await(db().saveRate(again));
-    EXPECT_EQ(await(db().latestRate())->cupPerUnit, Decimal(420));
 }
 
 } // namespace

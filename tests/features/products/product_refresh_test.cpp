@@ -1,6 +1,8 @@
-#include "sync_fixture.h"
+#include "core/sync/sync_fixture.h"
 
-#include "core/database/key_value_keys.h"
+#include "features/products/data/product_keys.h"
+#include "features/products/data/product_mirror.h"
+#include "features/products/data/product_refresh.h"
 
 using namespace std::chrono_literals;
 
@@ -45,7 +47,7 @@ protected:
         return queries;
     }
     qsizetype mirrored() { return await(db->select(db->localProducts)).size(); }
-    void refresh() { await(sync->refreshProducts(business())); }
+    void refresh() { await(refreshProducts(*db, *client, business())); }
 };
 
 TEST_F(ProductRefreshTest, ExactlyOneThousandRowsAskForASecondEmptyPage) {
@@ -65,9 +67,9 @@ TEST_F(ProductRefreshTest, AFailedPageWritesNothing) {
     backend.addFault("GET", "/rest/v1/products", Fault::answer(500, Json{{"message", "boom"}}), "id=gt");
     EXPECT_THROW(refresh(), PostgrestException);
     EXPECT_EQ(mirrored(), 0);
-    EXPECT_FALSE(await(db->getValue(kv::productsSince(business()))).has_value());
-    EXPECT_FALSE(await(db->getValue(kv::productsRefreshedAt)).has_value());
-    EXPECT_FALSE(await(db->getValue(kv::tiers)).has_value());
+    EXPECT_FALSE(await(db->getValue(kv::productsSince(business()).name())).has_value());
+    EXPECT_FALSE(await(db->getValue(kv::productsRefreshedAt.name())).has_value());
+    EXPECT_FALSE(await(db->getValue(kv::tiers.name())).has_value());
 }
 
 TEST_F(ProductRefreshTest, ABadRowWritesNothing) {
@@ -84,7 +86,7 @@ TEST_F(ProductRefreshTest, FullOnceADayIncrementalOtherwise) {
     };
     for (const Row row : {Row{86399, false}, Row{86401, true}}) {
         fillProducts(2);
-        await(db->setValue(kv::productsFullAt(business()), {}));
+        await(db->setValue(kv::productsFullAt(business()).name(), {}));
         refresh(); // full: the full-refresh time is unreadable
         backend.clearLog();
         clock.advance(std::chrono::seconds(row.after));
@@ -103,24 +105,24 @@ TEST_F(ProductRefreshTest, EmptyIncrementalKeepsTiersAndSinceButMarksTheRefresh)
     backend.table("products")[0]["price_tiers"] =
         Json::array({Json{{"min_quantity", 10}, {"unit_price_cup", "11.5"}}});
     refresh();
-    EXPECT_EQ(await(db->getValue(kv::tiers)), QStringLiteral(R"({"p-00000":[["10","11.5"]]})"));
-    const auto since = await(db->getValue(kv::productsSince(business())));
+    EXPECT_EQ(await(db->getValue(kv::tiers.name())), QStringLiteral(R"({"p-00000":[["10","11.5"]]})"));
+    const auto since = await(db->getValue(kv::productsSince(business()).name()));
     EXPECT_EQ(since, QStringLiteral("2026-12-01T10:00:00.000Z"));
 
     clock.advance(1h);
     backend.setTable("products", Json::array());
     refresh();
-    EXPECT_EQ(await(db->getValue(kv::tiers)), QStringLiteral(R"({"p-00000":[["10","11.5"]]})"));
-    EXPECT_EQ(await(db->getValue(kv::productsSince(business()))), since);
+    EXPECT_EQ(await(db->getValue(kv::tiers.name())), QStringLiteral(R"({"p-00000":[["10","11.5"]]})"));
+    EXPECT_EQ(await(db->getValue(kv::productsSince(business()).name())), since);
     const QDateTime refreshedAt =
-        QDateTime::fromString(*await(db->getValue(kv::productsRefreshedAt)), Qt::ISODateWithMs);
+        QDateTime::fromString(*await(db->getValue(kv::productsRefreshedAt.name())), Qt::ISODateWithMs);
     EXPECT_EQ(refreshedAt.toUTC(), clock.now());
 }
 
 TEST_F(ProductRefreshTest, FirstRefreshOfAnEmptyBusinessStillWritesTheTiers) {
     backend.setTable("products", Json::array());
     refresh();
-    EXPECT_EQ(await(db->getValue(kv::tiers)), QStringLiteral("{}"));
+    EXPECT_EQ(await(db->getValue(kv::tiers.name())), QStringLiteral("{}"));
 }
 
 TEST_F(ProductRefreshTest, RowsAreStoredAsTheServerSendsThem) {
@@ -140,11 +142,11 @@ TEST_F(ProductRefreshTest, RowsAreStoredAsTheServerSendsThem) {
 
 TEST_F(ProductRefreshTest, FullRefreshDropsProductsTheServerNoLongerHasUnlessStillUnsent) {
     const auto local = [&](const QString& id) {
-        return LocalProductsCompanion::insert(id, business(), id, "unidad", false, Decimal(1), Decimal(0),
-                                              Decimal(0), true, clock.now());
+        return LocalProductChanges::insert(id, business(), id, "unidad", false, Decimal(1), Decimal(0),
+                                           Decimal(0), true, clock.now());
     };
-    await(db->upsertProducts({local("gone"), local("unsent"), local("other-business")}));
-    await(db->upsertProducts({LocalProductsCompanion::insert(
+    await(ProductMirror(*db).upsert({local("gone"), local("unsent"), local("other-business")}));
+    await(ProductMirror(*db).upsert({LocalProductChanges::insert(
         "elsewhere", "b-2", "x", "unidad", false, Decimal(1), Decimal(0), Decimal(0), true, clock.now())}));
     enqueue(QStringLiteral("create_product"), Json{{"p_id", "unsent"}}, QStringLiteral("unsent"));
     fillProducts(2);
@@ -154,77 +156,6 @@ TEST_F(ProductRefreshTest, FullRefreshDropsProductsTheServerNoLongerHasUnlessSti
         ids << product.id;
     ids.sort();
     EXPECT_EQ(ids, (QStringList{"elsewhere", "p-00000", "p-00001", "unsent"}));
-}
-
-TEST_F(ProductRefreshTest, RateRefreshReplacesTheCachedRate) {
-    await(db->saveRate(CachedRatesCompanion::insert("old", Decimal(300), "manual", clock.now())));
-    backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
-                                                        {"currency", "EUR"},
-                                                        {"value", 450},
-                                                        {"rate_id", "e"},
-                                                        {"fetched_at", "2026-12-15T11:00:00Z"}},
-                                                   Json{{"business_id", sstr(business())},
-                                                        {"currency", "USD"},
-                                                        {"value", nullptr},
-                                                        {"rate_id", "u0"},
-                                                        {"fetched_at", "2026-12-15T11:00:00Z"}},
-                                                   Json{{"business_id", sstr(business())},
-                                                        {"currency", "USD"},
-                                                        {"value", "415.5"},
-                                                        {"rate_id", "u1"},
-                                                        {"source", "eltoque"},
-                                                        {"source_timestamp", "2026-12-15T10:00:00Z"},
-                                                        {"fetched_at", "2026-12-15T11:00:00Z"},
-                                                        {"stale", true}}});
-    await(sync->refreshRate(business()));
-    const auto rate = await(db->latestRate());
-    ASSERT_TRUE(rate.has_value());
-    EXPECT_EQ(rate->id, QStringLiteral("u1"));
-    EXPECT_EQ(rate->cupPerUnit, Decimal::parse("415.5"));
-    EXPECT_EQ(rate->source, QStringLiteral("eltoque"));
-    EXPECT_EQ(await(db->getValue(kv::rateStale)), QStringLiteral("1"));
-    EXPECT_EQ(await(db->select(db->cachedRates)).size(), 1);
-
-    // No dollar rate at all: the cache empties and the stale flag stays.
-    backend.table("exchange_rates") = Json::array();
-    await(sync->refreshRate(business()));
-    EXPECT_FALSE(await(db->latestRate()).has_value());
-    EXPECT_EQ(await(db->getValue(kv::rateStale)), QStringLiteral("1"));
-}
-
-TEST_F(ProductRefreshTest, UnreadableRateChangesNothing) {
-    await(db->saveRate(CachedRatesCompanion::insert("old", Decimal(300), "manual", clock.now())));
-    backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
-                                                        {"currency", "USD"},
-                                                        {"value", 400},
-                                                        {"rate_id", "u"},
-                                                        {"fetched_at", "ayer"}}});
-    EXPECT_THROW(await(sync->refreshRate(business())), FormatException);
-    EXPECT_EQ(await(db->latestRate())->id, QStringLiteral("old"));
-}
-
-TEST(ProductEventThrottle, AtMostOneRefreshPerTwentySeconds) {
-    FakeClock clock;
-    ScopedClock scoped(clock);
-    int refreshes = 0;
-    ProductEventThrottle throttle([&] { ++refreshes; });
-
-    throttle.onEvent(); // the first event refreshes at once
-    EXPECT_EQ(refreshes, 1);
-    clock.advance(5s);
-    throttle.onEvent(); // scheduled 15 s ahead
-    throttle.onEvent();
-    clock.advance(10s);
-    throttle.onEvent(); // dropped: a refresh is pending
-    EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(clock.msUntilNextTimer(), 5000);
-    clock.advance(5s);
-    EXPECT_EQ(refreshes, 2);
-    EXPECT_FALSE(throttle.isPending());
-
-    clock.advance(30s); // long after: at once again
-    throttle.onEvent();
-    EXPECT_EQ(refreshes, 3);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
-#include "core/database/app_database.h"
-#include "core/database/key_value_keys.h"
+#include "features/products/data/product_mirror.h"
 
+#include "core/database/app_database.h"
 #include "core/json/json.h"
 #include "core/money/money.h"
+#include "features/products/data/product_keys.h"
 
 namespace verallo {
 
@@ -79,45 +80,50 @@ std::optional<std::vector<Contribution>> contributionsOf(const OutboxOp& op) {
 
 } // namespace
 
-QCoro::Task<> AppDatabase::upsertProducts(const QList<LocalProductsCompanion>& products) {
-    return batch([&products](Batch& b) {
+QCoro::Task<> ProductMirror::upsert(const QList<LocalProductChanges>& products) {
+    return m_db.batch([&products](Batch& b) {
         b.reserve(size_t(products.size()));
         for (const auto& product : products)
             b.insertOnConflictUpdate(LocalProducts(), product);
     });
 }
 
-Stream<QList<LocalProduct>> AppDatabase::watchProducts(const QString& businessId) {
+QCoro::Task<int> ProductMirror::remove(const QString& productId) {
+    return m_db.deleteWhere(m_db.localProducts, col("id").eq(sqlText(productId)));
+}
+
+Stream<QList<LocalProduct>> ProductMirror::watch(const QString& businessId) {
     Query query;
     query.where = col("business_id").eq(sqlText(businessId));
     query.orderBy = {{QStringLiteral("name"), false}};
-    return watch(localProducts, query);
+    return m_db.watch(m_db.localProducts, query);
 }
 
-Stream<QList<OutboxOp>> AppDatabase::watchStockOps(const QString& businessId, const QString& userId) {
+Stream<QList<OutboxOp>> ProductMirror::watchStockOps(const QString& businessId, const QString& userId) {
     // One worker job per emission reads the cut-off and the rows together; the watch re-runs after any commit
     // to either table and never runs twice at once, so lists follow the order of the writes.
-    return watchJob<QList<OutboxOp>>({OutboxOps::info().name, KeyValues::info().name}, [businessId, userId](
-                                                                                           Executor& ex) {
-        std::optional<qint64> cutoff;
-        const auto marker =
-            ex.single(KeyValues(), Query{col("key").eq(sqlText(kv::productsRefreshedAt)), {}, std::nullopt});
-        if (marker) {
-            const QDateTime refreshedAt = QDateTime::fromString(marker->value, Qt::ISODateWithMs);
-            if (refreshedAt.isValid())
-                cutoff = toEpochSeconds(refreshedAt.addSecs(-2));
-        }
-        SqlExpr counted = col("status").ne(sqlText(outboxStatusName(OutboxStatus::Synced)));
-        if (cutoff)
-            counted = counted || col("updated_at").gt(SqlValue(*cutoff));
-        Query query;
-        query.where =
-            col("business_id").eq(sqlText(businessId)) && col("user_id").eq(sqlText(userId)) && counted;
-        return ex.select(OutboxOps(), query);
-    });
+    const QString refreshedAtKey = kv::productsRefreshedAt.name();
+    return m_db.watchJob<QList<OutboxOp>>(
+        {OutboxOps::info().name, KeyValues::info().name}, [businessId, userId, refreshedAtKey](Executor& ex) {
+            std::optional<qint64> cutoff;
+            const auto marker =
+                ex.single(KeyValues(), Query{col("key").eq(sqlText(refreshedAtKey)), {}, std::nullopt});
+            if (marker) {
+                const QDateTime refreshedAt = QDateTime::fromString(marker->value, Qt::ISODateWithMs);
+                if (refreshedAt.isValid())
+                    cutoff = toEpochSeconds(refreshedAt.addSecs(-2));
+            }
+            SqlExpr counted = col("status").ne(sqlText(outboxStatusName(OutboxStatus::Synced)));
+            if (cutoff)
+                counted = counted || col("updated_at").gt(SqlValue(*cutoff));
+            Query query;
+            query.where =
+                col("business_id").eq(sqlText(businessId)) && col("user_id").eq(sqlText(userId)) && counted;
+            return ex.select(OutboxOps(), query);
+        });
 }
 
-PendingQuantities AppDatabase::pendingQuantities(const QList<OutboxOp>& ops) {
+PendingQuantities ProductMirror::pendingQuantities(const QList<OutboxOp>& ops) {
     PendingQuantities result;
     for (const auto& op : ops) {
         if (op.status == OutboxStatus::Failed)
@@ -133,26 +139,6 @@ PendingQuantities AppDatabase::pendingQuantities(const QList<OutboxOp>& ops) {
             result.quantities[c.productId] += c.quantity;
     }
     return result;
-}
-
-QCoro::Task<> AppDatabase::saveRate(const CachedRatesCompanion& rate) {
-    auto values = CachedRates::toColumns(rate);
-    if (auto error = validated(CachedRates::info(), values, true))
-        return failed<void>(error);
-    return run<void>(
-        [values](Executor& ex) { ex.insert(CachedRates::info(), values, InsertMode::UpdateOnConflict); });
-}
-
-QCoro::Task<std::optional<CachedRate>> AppDatabase::latestRate() {
-    Query query;
-    query.orderBy = {{QStringLiteral("fetched_at"), true}};
-    query.limit = 1;
-    return run<std::optional<CachedRate>>([query](Executor& ex) -> std::optional<CachedRate> {
-        auto rows = ex.select(CachedRates(), query);
-        if (rows.isEmpty())
-            return std::nullopt;
-        return rows.front();
-    });
 }
 
 } // namespace verallo

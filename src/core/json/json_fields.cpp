@@ -1,0 +1,24 @@
+#include "core/json/json_fields.h"
+
+#include "core/errors.h"
+
+namespace verallo {
+
+QString jsonText(const Json& value) {
+    return value.is_string() ? qstr(value.get<std::string>()) : qstr(value.dump());
+}
+
+QString requiredText(const Json& object, const char* key, const QString& what) {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        throw FormatException(QStringLiteral("%1 without a text \"%2\"").arg(what, QLatin1String(key)));
+    return qstr(it->get<std::string>());
+}
+
+std::optional<QDateTime> parseServerTime(const Json& value) {
+    if (!value.is_string())
+        return std::nullopt;
+    return parseServerTime(qstr(value.get<std::string>()));
+}
+
+} // namespace verallo

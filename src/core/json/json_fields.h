@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "core/time/server_time.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace verallo {
+
+// A JSON value as the text the server meant: strings as they are, anything else in its JSON form.
+QString jsonText(const Json& value);
+
+// The text under `key` of `object`. FormatException "<what> without a text "<key>"" otherwise; the object is
+// not quoted in the error (it may hold a token or a customer's data).
+QString requiredText(const Json& object, const char* key, const QString& what);
+
+// parseServerTime for a JSON value; none unless it is a text holding such a time.
+std::optional<QDateTime> parseServerTime(const Json& value);
+
+} // namespace verallo

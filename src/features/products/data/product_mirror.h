@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/database/records.h"
+#include "core/database/stream.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+namespace verallo {
+
+class AppDatabase;
+
+// Stock that unsent operations will still take (positive) or add (negative), by product id.
+struct PendingQuantities {
+    std::map<QString, Decimal> quantities;
+    // Operations whose payload could not be read; they count for nothing (a sync screen can list them).
+    QStringList skippedOpIds;
+
+    bool operator==(const PendingQuantities& other) const = default;
+};
+
+// The local copy of the business's products and the outbox rows that still move their stock. Every call runs
+// on the UI thread like the database's own.
+class ProductMirror {
+public:
+    explicit ProductMirror(AppDatabase& db) : m_db(db) {}
+
+    // One transaction: each change set inserted, or written over the existing row (absent columns keep their
+    // values).
+    QCoro::Task<> upsert(const QList<LocalProductChanges>& products);
+    // Removes a product the server never confirmed; the number of rows removed.
+    QCoro::Task<int> remove(const QString& productId);
+    // Every product of the business, active or not, by name (byte order).
+    Stream<QList<LocalProduct>> watch(const QString& businessId);
+    // The operations of the business and user that may still change stock: the unsent ones, and the sent
+    // ones until a product refresh at least two seconds after them.
+    Stream<QList<OutboxOp>> watchStockOps(const QString& businessId, const QString& userId);
+
+    static PendingQuantities pendingQuantities(const QList<OutboxOp>& ops);
+
+private:
+    AppDatabase& m_db;
+};
+
+} // namespace verallo

@@ -1,0 +1,98 @@
+#include "features/sales/data/sales_outbox_kinds.h"
+
+#include "core/backend/backend_errors.h"
+#include "core/database/app_database.h"
+#include "core/json/json_decimal.h"
+#include "core/logging/log.h"
+#include "core/sync/outbox_kinds.h"
+#include "features/products/data/price_tiers.h"
+#include "features/products/data/product_keys.h"
+#include "features/products/data/product_refresh.h"
+
+#include <map>
+
+namespace verallo {
+
+namespace {
+
+constexpr qint64 kOfflineAgeMs = 60'000;
+// The server's refusal of a sale time it does not believe.
+const QString kInvalidSoldAt = QStringLiteral("INVALID_SOLD_AT");
+
+void addOrigin(const OutboxOp& op, Json& payload) {
+    payload["p_origin"] = sstr(originFor(op.createdAt, appClock().now(), static_cast<int>(op.attempts)));
+}
+
+// The server distrusts this device's clock: it stamps the sale itself.
+std::optional<Json> withoutSaleTime(const PostgrestException& refusal, const Json& sent) {
+    if (!refusal.message().contains(kInvalidSoldAt) || !sent.contains("p_sold_at") ||
+        sent["p_sold_at"].is_null())
+        return std::nullopt;
+    Json mended = sent;
+    mended["p_sold_at"] = nullptr;
+    return mended;
+}
+
+} // namespace
+
+void registerSaleOutboxKinds(OutboxKindRegistry& registry) {
+    OutboxKind create{QStringLiteral("create_sale"), QStringLiteral("create_sale")};
+    create.prepare = addOrigin;
+    create.mend = withoutSaleTime;
+    registry.add(std::move(create));
+    for (const char* kind : {"undo_sale", "collect_sale", "uncollect_sale"})
+        registry.add(OutboxKind{QLatin1String(kind), QLatin1String(kind)});
+}
+
+QString originFor(const QDateTime& createdAt, const QDateTime& now, int attempts) {
+    const bool late = createdAt.msecsTo(now) >= kOfflineAgeMs;
+    return attempts != 0 || late ? QStringLiteral("offline") : QStringLiteral("online");
+}
+
+QCoro::Task<QList<OutboxOp>> recentSaleOps(AppDatabase& db, QString businessId, QString userId) {
+    Query query;
+    query.where = Col(QStringLiteral("business_id")).eq(sqlText(businessId)) &&
+                  Col(QStringLiteral("user_id")).eq(sqlText(userId)) &&
+                  Col(QStringLiteral("kind")).eq(sqlText(QStringLiteral("create_sale"))) &&
+                  Col(QStringLiteral("status")).ne(sqlText(outboxStatusName(OutboxStatus::Failed)));
+    query.orderBy = {{QStringLiteral("created_at"), true}, {QStringLiteral("rowid"), true}};
+    query.limit = 200;
+    co_return co_await db.select(db.outboxOps, query);
+}
+
+QCoro::Task<> useCurrentPrices(SyncContext context, OutboxOp op, QString businessId) {
+    AppDatabase& db = context.db;
+    try {
+        co_await refreshProducts(db, context.client, businessId);
+    } catch (...) {
+        // Offline: the mirror as it stands is the best price list there is.
+        qCInfo(lcSync).noquote() << "prices not refreshed before re-pricing:"
+                                 << errorLogText(std::current_exception());
+    }
+    Json payload = outboxPayload(op.payload);
+    Query query;
+    query.where = Col(QStringLiteral("business_id")).eq(sqlText(businessId));
+    std::map<QString, Decimal> prices;
+    for (const LocalProduct& product : co_await db.select(db.localProducts, query))
+        prices[product.id] = product.priceCup;
+    const TiersByProduct tiers = parseTiers(co_await db.getValue(kv::tiers.name()));
+
+    if (payload.contains("p_items") && payload["p_items"].is_array()) {
+        for (Json& item : payload["p_items"]) {
+            if (!item.is_object() || !item.value("product_id", Json()).is_string())
+                continue;
+            const QString productId = qstr(item["product_id"].get<std::string>());
+            auto price = prices.find(productId);
+            if (price == prices.end())
+                continue;
+            const auto productTiers = tiers.find(productId);
+            const Decimal quantity = decimalFromJson(item.value("quantity", Json()));
+            item["expected_unit_price_cup"] = decimalToJson(effectivePrice(
+                price->second, productTiers == tiers.end() ? QList<PriceTier>() : productTiers->second,
+                quantity));
+        }
+    }
+    co_await db.requeueOp(op.id, qstr(payload.dump()));
+}
+
+} // namespace verallo

@@ -1,0 +1,91 @@
+#include "app/messages/date_picker.h"
+
+#include "app/ui/reduced_motion.h"
+#include "app/ui/soft_dialog.h"
+#include "support/event_loop.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace verallo;
+using namespace verallo::test;
+
+namespace {
+
+class DatePickerTest : public ::testing::Test {
+protected:
+    DatePickerTest() {
+        page.resize(600, 700);
+        page.show();
+    }
+
+    // Opens the picker and gives its dialog.
+    SoftDialog* open(QDate initial, QDate first, QDate last) {
+        picking = SharedFuture<std::optional<QDate>>::start(pickDate(&page, initial, first, last));
+        return page.findChild<SoftDialog*>();
+    }
+
+    static QComboBox* field(SoftDialog* dialog, const char* name) {
+        return dialog->findChild<QComboBox*>(QString::fromLatin1(name));
+    }
+
+    static QStringList items(QComboBox* box) {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    }
+
+    static void choose(QComboBox* box, const QString& text) {
+        ASSERT_GE(box->findText(text), 0) << text.toStdString();
+        box->setCurrentIndex(box->findText(text));
+    }
+
+    std::optional<QDate> press(SoftDialog* dialog, const char* button) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        EXPECT_TRUE(runUntil([&] { return picking.isReady(); }));
+        return picking.result();
+    }
+
+    ScopedReduceMotion still{true};
+    QWidget page;
+    SharedFuture<std::optional<QDate>> picking;
+};
+
+} // namespace
+
+TEST_F(DatePickerTest, StartsAtTheDateAndGivesTheOneChosen) {
+    SoftDialog* dialog = open(QDate(1990, 3, 7), QDate(1926, 1, 1), QDate(2026, 12, 17));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(field(dialog, "day")->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(field(dialog, "month")->currentText(), QStringLiteral("marzo"));
+    EXPECT_EQ(field(dialog, "year")->currentText(), QStringLiteral("1990"));
+    EXPECT_EQ(items(field(dialog, "year")).first(), QStringLiteral("2026"));
+    EXPECT_EQ(items(field(dialog, "year")).last(), QStringLiteral("1926"));
+    choose(field(dialog, "year"), QStringLiteral("1984"));
+    choose(field(dialog, "month"), QStringLiteral("febrero"));
+    choose(field(dialog, "day"), QStringLiteral("29"));
+    EXPECT_EQ(press(dialog, "accept"), QDate(1984, 2, 29));
+}
+
+TEST_F(DatePickerTest, OnlyDaysThatExistAndLieInTheRangeCanBeChosen) {
+    SoftDialog* dialog = open(QDate(1984, 2, 29), QDate(1926, 1, 1), QDate(2026, 12, 17));
+    // A year without 29 February keeps the nearest day.
+    choose(field(dialog, "year"), QStringLiteral("1985"));
+    EXPECT_EQ(items(field(dialog, "day")).size(), 28);
+    EXPECT_EQ(field(dialog, "day")->currentText(), QStringLiteral("28"));
+    // The last year offers no month after the last day's, nor a day after it.
+    choose(field(dialog, "year"), QStringLiteral("2026"));
+    choose(field(dialog, "month"), QStringLiteral("diciembre"));
+    EXPECT_EQ(items(field(dialog, "day")).last(), QStringLiteral("17"));
+    EXPECT_EQ(field(dialog, "day")->currentText(), QStringLiteral("17"));
+    EXPECT_EQ(press(dialog, "accept"), QDate(2026, 12, 17));
+}
+
+TEST_F(DatePickerTest, CancellingGivesNothing) {
+    SoftDialog* dialog = open(QDate(2000, 1, 1), QDate(1926, 1, 1), QDate(2026, 12, 17));
+    EXPECT_EQ(press(dialog, "cancel"), std::nullopt);
+}

@@ -1,0 +1,18 @@
+# The sync engine knows kinds only through the registry the features fill: none of its sources may name a
+# sale, product, stock, rate or shift kind, nor a feature's procedure or refresh. Run with -DENGINE_DIR=...
+file(GLOB sources ${ENGINE_DIR}/*.cpp ${ENGINE_DIR}/*.h)
+if(NOT sources)
+    message(FATAL_ERROR "No engine sources under ${ENGINE_DIR}")
+endif()
+set(pattern "\"[a-z_]*(sale|product|stock|inventory|goods|shift|cash|rate)[a-z_]*\"")
+set(found "")
+foreach(source IN LISTS sources)
+    file(STRINGS ${source} lines REGEX "${pattern}")
+    foreach(line IN LISTS lines)
+        string(APPEND found "\n  ${source}: ${line}")
+    endforeach()
+endforeach()
+if(found)
+    message(FATAL_ERROR "The sync engine names feature kinds:${found}")
+endif()
+message(STATUS "The sync engine names no feature kind (${ENGINE_DIR})")

@@ -1,0 +1,50 @@
+#include "support/backend/server_schema.h"
+
+#include "support/backend/test_backend.h"
+
+namespace verallo {
+
+void declareServerSchema(TestBackend& backend) {
+    backend.declareColumns(QStringLiteral("businesses"),
+                           {"id", "name", "timezone", "tz_rules", "settings", "created_at", "province",
+                            "municipality", "category", "brand", "catalog_enabled", "catalog_slug",
+                            "catalog_phone", "catalog_note", "moderation_status", "moderation_note"});
+    backend.declareColumns(QStringLiteral("business_members"),
+                           {"business_id", "user_id", "role", "is_active", "created_at"});
+    backend.declareColumns(QStringLiteral("business_invites"),
+                           {"code", "business_id", "expires_at", "used_by"});
+    backend.declareColumns(QStringLiteral("profiles"), {"id", "full_name"});
+    backend.declareColumns(QStringLiteral("categories"), {"id", "business_id", "name"});
+    backend.declareColumns(QStringLiteral("products"), {"id",
+                                                        "business_id",
+                                                        "category_id",
+                                                        "name",
+                                                        "sku",
+                                                        "description",
+                                                        "unit",
+                                                        "allows_fraction",
+                                                        "price_cup",
+                                                        "cost_cup",
+                                                        "stock_quantity",
+                                                        "min_stock",
+                                                        "is_active",
+                                                        "updated_at",
+                                                        "image_url",
+                                                        "show_in_catalog",
+                                                        "pack_size",
+                                                        "price_tiers",
+                                                        "discount_kind",
+                                                        "discount_value",
+                                                        "discount_ends_on"});
+    backend.declareColumns(QStringLiteral("inventory_movements"),
+                           {"id", "business_id", "product_id", "movement_type", "quantity_delta",
+                            "stock_after", "notes", "created_by", "created_at"});
+    backend.declareColumns(QStringLiteral("sales"),
+                           {"id", "business_id", "sale_number", "sold_at", "total_cup", "notes", "sold_by",
+                            "customer_id", "status", "payment_status", "payment_method"});
+    backend.declareColumns(QStringLiteral("shifts"), {"id", "business_id", "user_id", "started_at",
+                                                      "ended_at", "opening_cash", "opening_extra"});
+    backend.declareColumns(QStringLiteral("catalog_orders"), {"id", "business_id", "status"});
+}
+
+} // namespace verallo
