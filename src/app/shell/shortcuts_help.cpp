@@ -6,7 +6,7 @@
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/ui/key_button.h"
-#include "app/ui/key_card.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/soft_dialog.h"
 
 #include <QCoroSignal>
@@ -136,9 +136,9 @@ SoftDialog* openShortcutsHelp(QWidget* context) {
                                           .variant = KeyVariant::Quiet,
                                           .compact = true}));
         column->addLayout(actions);
-        auto* card =
-            new KeyCard(body, nullptr, QMargins(24, 22, 24, 18), QMargins(), help.title, KeyCardKind::List);
+        auto* card = DialogCard::around(body, QMargins(24, 22, 24, 18));
         card->setObjectName(QStringLiteral("shortcutsHelp"));
+        card->setAccessibleName(help.title);
         return card;
     });
 }

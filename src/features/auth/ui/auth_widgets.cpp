@@ -2,7 +2,6 @@
 
 #include "app/theme/fonts.h"
 #include "app/theme/theme_changes.h"
-#include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
 #include "app/ui/plain_label.h"
 
@@ -55,10 +54,6 @@ QCheckBox* checkBox(const QString& text, QWidget*& row) {
     layout->addWidget(box, 0, Qt::AlignTop);
     layout->addWidget(new CheckText(text, box), 1);
     return box;
-}
-
-QWidget* dialogCard(QWidget* child) {
-    return DialogCard::around(child, {.radius = 22, .outlined = true});
 }
 
 KeyButton* textButton(const QString& label) {

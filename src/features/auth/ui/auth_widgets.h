@@ -16,8 +16,6 @@ namespace verallo {
 
 // An obscured field with a show/hide toggle at its end.
 QLineEdit* passwordField(const QString& accessibleName);
-// `child` on the rounded card surface of a dialog or sheet.
-QWidget* dialogCard(QWidget* child);
 // A check box with `text` beside it, wrapping on narrow widths; a click on the text toggles the box.
 QCheckBox* checkBox(const QString& text, QWidget*& row);
 // A quiet text action: compact and centred.

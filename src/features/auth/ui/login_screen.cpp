@@ -6,6 +6,7 @@
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/dot_grid.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
@@ -569,7 +570,7 @@ void LoginScreen::openRecover() {
                 guard->pop(finished);
         });
         self->m_recoverSheet = sheet;
-        return dialogCard(sheet);
+        return DialogCard::around(sheet);
     });
     // Each step has its own height: keep the card fitted and centred.
     connect(m_recoverSheet, &RecoverPasswordSheet::contentChanged, m_recoverDialog,
