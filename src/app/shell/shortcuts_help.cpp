@@ -5,8 +5,8 @@
 #include "app/shortcuts/app_shortcuts.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
-#include "app/ui/key_button.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 
 #include <QCoroSignal>
