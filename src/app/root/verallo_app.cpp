@@ -1,6 +1,7 @@
 #include "app/root/verallo_app.h"
 
 #include "app/app_keys.h"
+#include "app/root/app_icon.h"
 #include "app/root/app_registry.h"
 #include "app/root/spanish_texts.h"
 #include "app/router/app_routes.h"
@@ -114,6 +115,8 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
       m_watch(container, this, [this] { rebuild(); }) {
     setObjectName(QStringLiteral("veralloApp"));
     setWindowTitle(QStringLiteral("Verallo"));
+    setWindowIcon(appIcon());
+    setMinimumSize(kMinimumSize);
     useSpanishQtTexts();
     if (!m_sync.start)
         m_sync.start = [this](const QString& businessId) {
