@@ -107,6 +107,8 @@ SoftDialog* openShortcutsHelp(QWidget* context) {
 
         auto* scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
+        // Nothing in it takes the keyboard: Tab goes straight to the dialog's button.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(false);
         scroll->viewport()->setAutoFillBackground(false);

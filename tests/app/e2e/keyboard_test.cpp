@@ -96,4 +96,25 @@ TEST_F(KeyboardOnly, AfterTheShortcutsHelpClosesWithEscCtrl3SwitchesBranch) {
     }
 }
 
+TEST_F(KeyboardOnly, TheShortcutsHelpsButtonIsOneTabAwayAndEnterClosesIt) {
+    RootHarness root;
+    root.signIn();
+    ASSERT_TRUE(root.reach(QStringLiteral("/inicio")));
+    QWidget* window = &root.app();
+    QApplication::setActiveWindow(window);
+    press(window, Qt::Key_F1);
+    auto* shell = window->findChild<Shell*>();
+    ASSERT_NE(shell, nullptr);
+    QPointer<SoftDialog> help = shell->helpDialog();
+    ASSERT_NE(help, nullptr);
+    press(window, Qt::Key_Tab);
+    auto* close = qobject_cast<KeyButton*>(window->focusWidget());
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->spec().label, QStringLiteral("Entendido"));
+    press(window, Qt::Key_Return);
+    EXPECT_TRUE(help.isNull() || help->isClosing());
+    press(window, Qt::Key_4, Qt::ControlModifier);
+    EXPECT_TRUE(root.reach(QStringLiteral("/ventas")));
+}
+
 } // namespace
