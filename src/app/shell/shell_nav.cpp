@@ -182,6 +182,38 @@ void SideNavRow::mouseReleaseEvent(QMouseEvent* event) {
         accessibleNodePress();
 }
 
+SideNavRow::Parts SideNavRow::layoutParts() const {
+    Parts parts;
+    const QRectF box = rect();
+    const qreal iconSize = VrIcons::font(kIconSize).pixelSize();
+    parts.icon = QRectF(16, (box.height() - iconSize) / 2, iconSize, iconSize);
+
+    parts.hintFont = appFont(kInterFamily, 11, 500);
+    parts.hintText = QStringLiteral("Ctrl %1").arg(m_item + 1);
+    const qreal hintWidth = QFontMetricsF(parts.hintFont).horizontalAdvance(parts.hintText);
+    parts.hint = QRectF(box.width() - 16 - hintWidth, 0, hintWidth, box.height());
+
+    const QString& text = navTabs()[size_t(m_item)].label;
+    const ThemeFont bodyLarge = appTextTheme().bodyLarge.font;
+    parts.labelFont = bodyLarge;
+    parts.labelFont.setWeight(m_selected ? QFont::Bold : QFont::Medium);
+    parts.label =
+        QRectF(parts.icon.right() + 14, 0, parts.hint.left() - 8 - parts.icon.right() - 14, box.height());
+    // The bar's width is fixed: a label grown with the text scale, or made bold by the selection, gives
+    // back what it needs to fit, down to four fifths of its size at scale 1, before it is cut.
+    const qreal natural = QFontMetricsF(parts.labelFont).horizontalAdvance(text);
+    if (natural > parts.label.width())
+        parts.labelFont.setPixelSize(
+            std::max(qRound(bodyLarge.baseSize() * 0.8),
+                     int(parts.labelFont.pixelSize() * parts.label.width() / natural)));
+    parts.labelText = QFontMetricsF(parts.labelFont).elidedText(text, Qt::ElideRight, parts.label.width());
+    return parts;
+}
+
+QString SideNavRow::shownLabel() const {
+    return layoutParts().labelText;
+}
+
 void SideNavRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -197,34 +229,15 @@ void SideNavRow::paintEvent(QPaintEvent*) {
                          AppColors::accent());
     }
     const NavTab& tab = navTabs()[size_t(m_item)];
-    const QFont iconFont = VrIcons::font(22);
-    const qreal iconSize = iconFont.pixelSize();
-    const QRectF icon(16, (box.height() - iconSize) / 2, iconSize, iconSize);
-    drawIcon(painter, icon, m_selected ? tab.selectedIcon : tab.icon, iconFont,
+    const Parts parts = layoutParts();
+    drawIcon(painter, parts.icon, m_selected ? tab.selectedIcon : tab.icon, VrIcons::font(kIconSize),
              m_selected ? AppColors::accent() : AppColors::secondaryLabel());
-
-    QFont hintFont = appFont(kInterFamily, 11, 500);
-    const QString hint = QStringLiteral("Ctrl %1").arg(m_item + 1);
-    const qreal hintWidth = QFontMetricsF(hintFont).horizontalAdvance(hint);
-    const QRectF hintBox(box.width() - 16 - hintWidth, 0, hintWidth, box.height());
-    painter.setFont(hintFont);
+    painter.setFont(parts.hintFont);
     painter.setPen(withOpacity(AppColors::secondaryLabel(), 0.7 * AppColors::secondaryLabel().alphaF()));
-    painter.drawText(hintBox, Qt::AlignVCenter | Qt::AlignRight, hint);
-
-    const ThemeFont bodyLarge = appTextTheme().bodyLarge.font;
-    QFont labelFont = bodyLarge;
-    labelFont.setWeight(m_selected ? QFont::Bold : QFont::Medium);
-    const QRectF label(icon.right() + 14, 0, hintBox.left() - 8 - icon.right() - 14, box.height());
-    // The bar's width is fixed: a label grown with the text scale gives back what it needs to fit, down to
-    // its size at scale 1, before it is cut.
-    const qreal natural = QFontMetricsF(labelFont).horizontalAdvance(tab.label);
-    if (natural > label.width())
-        labelFont.setPixelSize(
-            std::max(qRound(bodyLarge.baseSize()), int(labelFont.pixelSize() * label.width() / natural)));
-    painter.setFont(labelFont);
+    painter.drawText(parts.hint, Qt::AlignVCenter | Qt::AlignRight, parts.hintText);
+    painter.setFont(parts.labelFont);
     painter.setPen(m_selected ? AppColors::accent() : AppColors::label());
-    painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(tab.label, Qt::ElideRight, int(label.width())));
+    painter.drawText(parts.label, Qt::AlignVCenter | Qt::AlignLeft, parts.labelText);
     if (hasFocus())
         paintFocusRing(painter, box, {12, 12, 12, 12});
 }

@@ -32,6 +32,9 @@ public:
     qreal barHeight() const { return kBarHeight * m_bar; }
     QVariantAnimation* barAnimation() { return &m_barAnimation; }
 
+    // The label as drawn: shrunk to fit and, past that, cut.
+    QString shownLabel() const;
+
     QSize sizeHint() const override { return {208, kHeight}; }
     QAccessible::Role accessibleNodeRole() const override { return QAccessible::Button; }
     QString accessibleNodeLabel() const override;
@@ -47,6 +50,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static constexpr int kIconSize = 22;
+    // Where the row's icon, hint and label go, and in what font.
+    struct Parts {
+        QRectF icon;
+        QRectF hint;
+        QFont hintFont;
+        QString hintText;
+        QRectF label;
+        QFont labelFont;
+        QString labelText;
+    };
+    Parts layoutParts() const;
+
     int m_item;
     std::function<void(int)> m_onSelect;
     bool m_selected = false;
