@@ -141,6 +141,7 @@ TEST_F(LoginTest, RememberingStoresTheTrimmedEmailAndTheNextOpeningReadsItBack) 
     open();
     EXPECT_EQ(screen->emailField()->text(), kEmail);
     EXPECT_TRUE(screen->rememberBox()->isChecked());
+    EXPECT_EQ(screen->window()->focusWidget(), screen->passwordField()) << "the password is next to type";
 
     setValue(kv::rememberEmail.name(), QString());
     setValue(kv::rememberSession.name(), QStringLiteral("0"));

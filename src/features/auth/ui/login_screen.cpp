@@ -489,8 +489,13 @@ QCoro::Task<void> LoginScreen::loadRemembered() {
     const std::optional<QString> email = co_await m_flow->loadRemembered();
     if (!self)
         co_return;
-    if (email)
+    if (email) {
         m_emailField->setText(*email);
+        // The e-mail is there already: the keys go to the password, unless the user is typing elsewhere.
+        QWidget* focused = window()->focusWidget();
+        if (focused == m_emailField || !qobject_cast<QLineEdit*>(focused))
+            m_passwordField->setFocus(Qt::OtherFocusReason);
+    }
     openedStepDone();
 }
 
