@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 
 namespace verallo {
 
@@ -55,6 +56,8 @@ public:
 ComboField::ComboField(QWidget* parent) : QComboBox(parent) {
     setPlaceholderText(kPlaceholder);
     setCursor(Qt::PointingHandCursor);
+    // Not focused by the wheel: a page scrolled past the field must not change it.
+    setFocusPolicy(Qt::StrongFocus);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
     auto* list = new QListView;
@@ -74,6 +77,15 @@ QSize ComboField::sizeHint() const {
 
 QSize ComboField::minimumSizeHint() const {
     return {kPadding + kChevronSize + 12 + 40, sizeHint().height()};
+}
+
+void ComboField::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        // Left unaccepted, the wheel goes on to the page that scrolls.
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void ComboField::paintEvent(QPaintEvent*) {

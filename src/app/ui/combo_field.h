@@ -9,7 +9,8 @@ namespace verallo {
 // border in the separator colour that turns to the accent while focused and to the danger colour while its
 // LabeledField shows an error), with a chevron at its end and the placeholder while nothing is chosen. Its
 // pop-up list is in the theme too. Space or Alt+Down opens it; callers listen to `activated`, which comes
-// from the user only.
+// from the user only. A wheel turned over it while it does not have the focus scrolls the page instead of
+// changing the choice.
 class ComboField : public QComboBox {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 } // namespace verallo

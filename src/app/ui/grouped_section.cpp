@@ -70,6 +70,15 @@ GroupedSection::GroupedSection(QList<QWidget*> children, bool inset, std::option
     restyle();
 }
 
+QString GroupedSection::footer() const {
+    return m_footer ? m_footer->text() : QString();
+}
+
+void GroupedSection::setFooter(const QString& footer) {
+    if (m_footer)
+        m_footer->setText(footer);
+}
+
 void GroupedSection::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)

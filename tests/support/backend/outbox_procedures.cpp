@@ -167,10 +167,9 @@ using SaleNumbers = std::map<std::string, int>;
 bool knownRate(TestBackend& backend, const std::string& business, const Json& rateId) {
     if (!rateId.is_string())
         return false;
-    for (const char* table : {"exchange_rates", "exchange_rate_history"})
-        for (const Json& rate : backend.table(QLatin1String(table)))
-            if (rate.value("business_id", Json()) == business && rate.value("rate_id", Json()) == rateId)
-                return true;
+    for (const Json& rate : backend.table(QStringLiteral("exchange_rates")))
+        if (rate.value("business_id", Json()) == business && rate.value("id", Json()) == rateId)
+            return true;
     return false;
 }
 
@@ -365,18 +364,7 @@ Json uncollectSale(const Json& params, const RequestContext& context) {
 } // namespace
 
 void replaceRate(TestBackend& backend, Json rate) {
-    Json& rates = backend.table(QStringLiteral("exchange_rates"));
-    Json& history = backend.table(QStringLiteral("exchange_rate_history"));
-    Json kept = Json::array();
-    for (const Json& existing : rates) {
-        if (existing.value("business_id", Json()) == rate["business_id"] &&
-            existing.value("currency", Json()) == rate["currency"])
-            history.push_back(existing);
-        else
-            kept.push_back(existing);
-    }
-    kept.push_back(std::move(rate));
-    rates = std::move(kept);
+    backend.table(QStringLiteral("exchange_rates")).push_back(std::move(rate));
 }
 
 namespace {
@@ -389,11 +377,11 @@ Json setManualRate(const Json& params, const RequestContext& context) {
         throw RpcError::business(QStringLiteral("INVALID_EXCHANGE_RATE"));
     const Json effectiveAt = params.value("p_effective_at", Json());
     const std::string at = effectiveAt.is_string() ? effectiveAt.get<std::string>() : nowIso(context.backend);
-    replaceRate(context.backend, Json{{"business_id", sstr(text(params, "p_business"))},
-                                      {"currency", "USD"},
+    replaceRate(context.backend, Json{{"id", sstr(text(params, "p_id"))},
+                                      {"business_id", sstr(text(params, "p_business"))},
+                                      {"currency_code", "USD"},
                                       {"quote", "CUP"},
-                                      {"value", number(value)},
-                                      {"rate_id", sstr(text(params, "p_id"))},
+                                      {"cup_per_unit", number(value)},
                                       {"mode", "manual"},
                                       {"source", "manual"},
                                       {"source_timestamp", at},
@@ -493,6 +481,8 @@ Json createProduct(const Json& params, const RequestContext& context) {
                  {"unit", params.value("p_unit", Json("unidad"))},
                  {"allows_fraction", params.value("p_allows_fraction", false)},
                  {"price_cup", number(decimalParam(params, "p_price_cup"))},
+                 {"cost_cup",
+                  params.contains("p_cost_cup") ? number(decimalParam(params, "p_cost_cup")) : Json(0)},
                  {"stock_quantity", number(stock)},
                  {"min_stock",
                   params.contains("p_min_stock") ? number(decimalParam(params, "p_min_stock")) : Json(0)},
@@ -500,7 +490,9 @@ Json createProduct(const Json& params, const RequestContext& context) {
                  {"updated_at", nowIso(backend)},
                  {"image_url", nullptr},
                  {"show_in_catalog", true},
-                 {"pack_size", params.value("p_pack_size", Json())},
+                 {"pack_size", params.contains("p_pack_size") && !params["p_pack_size"].is_null()
+                                   ? number(decimalParam(params, "p_pack_size"))
+                                   : Json(nullptr)},
                  {"price_tiers", Json::array()}});
     return Json{{"id", sstr(id)}};
 }
@@ -542,15 +534,31 @@ Json businessRates(const Json& params, const RequestContext& context) {
     requireMember(params, context);
     const std::string business = sstr(text(params, "p_business"));
     Json settings = businessSettings(context.backend, business);
+    // The newest row of each currency, in the order the currencies first came.
     Json rates = Json::array();
-    for (const Json& rate : context.backend.table(QStringLiteral("exchange_rates")))
-        if (rate.value("business_id", Json()) == business) {
-            Json copy = rate;
-            copy.erase("business_id");
-            if (!copy.contains("quote"))
-                copy["quote"] = settings["base_currency"];
-            rates.push_back(copy);
+    std::map<Json, size_t> positions;
+    for (const Json& row : context.backend.table(QStringLiteral("exchange_rates"))) {
+        if (row.value("business_id", Json()) != business)
+            continue;
+        Json rate = Json::object();
+        for (const auto& [column, value] : row.items()) {
+            if (column == "business_id")
+                continue;
+            static const std::map<std::string, std::string> answerNames{
+                {"id", "rate_id"}, {"currency_code", "currency"}, {"cup_per_unit", "value"}};
+            const auto renamed = answerNames.find(column);
+            rate[renamed == answerNames.end() ? column : renamed->second] = value;
         }
+        if (!rate.contains("quote"))
+            rate["quote"] = settings["base_currency"];
+        const Json currency = row.value("currency_code", Json());
+        if (auto known = positions.find(currency); known != positions.end()) {
+            rates[known->second] = std::move(rate);
+        } else {
+            positions.emplace(currency, rates.size());
+            rates.push_back(std::move(rate));
+        }
+    }
     return Json{{"settings", settings}, {"rates", rates}};
 }
 

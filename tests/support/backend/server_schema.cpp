@@ -45,6 +45,9 @@ void declareServerSchema(TestBackend& backend) {
     backend.declareColumns(QStringLiteral("shifts"), {"id", "business_id", "user_id", "started_at",
                                                       "ended_at", "opening_cash", "opening_extra"});
     backend.declareColumns(QStringLiteral("catalog_orders"), {"id", "business_id", "status"});
+    backend.declareColumns(QStringLiteral("exchange_rates"),
+                           {"id", "business_id", "currency_code", "quote", "cup_per_unit", "mode", "source",
+                            "source_timestamp", "fetched_at", "stale"});
 }
 
 } // namespace verallo

@@ -2,10 +2,10 @@
 
 #include "app/errors/friendly_error.h"
 #include "app/messages/message_bar.h"
+#include "app/messages/text_prompt.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/combo_field.h"
-#include "app/ui/dialog_card.h"
 #include "app/ui/labeled_field.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
@@ -16,57 +16,9 @@
 #include "features/products/data/products_providers.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace verallo {
-
-namespace {
-
-constexpr int kCardWidth = 340;
-
-QWidget* buildCreateDialog(SoftDialog& dialog) {
-    const AppTextTheme text = appTextTheme();
-    QVBoxLayout* column = nullptr;
-    auto* card = DialogCard::withColumn(kCardWidth, column);
-    auto* title = new TextBlock(QStringLiteral("Nueva categoría"), text.titleLarge);
-    column->addWidget(title);
-    auto* field = new QLineEdit;
-    field->setObjectName(QStringLiteral("categoryName"));
-    field->setAccessibleName(QStringLiteral("Nombre de la categoría"));
-    field->setPlaceholderText(QStringLiteral("Ej.: Bebidas, Repuestos, Aseo"));
-    column->addWidget(field);
-    column->addSpacing(8);
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* create = new QPushButton(QStringLiteral("Crear"));
-    create->setObjectName(QStringLiteral("create"));
-    create->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(create);
-    column->addLayout(buttons);
-    QPointer<SoftDialog> guarded(&dialog);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [guarded] {
-        if (guarded && !guarded->isClosing())
-            guarded->pop();
-    });
-    const auto submit = [guarded, field] {
-        if (guarded && !guarded->isClosing())
-            guarded->pop(field->text().trimmed());
-    };
-    QObject::connect(create, &QPushButton::clicked, &dialog, submit);
-    QObject::connect(field, &QLineEdit::returnPressed, &dialog, submit);
-    field->setFocus();
-    return card;
-}
-
-} // namespace
 
 CategoryField::CategoryField(ProviderContainer& container, std::optional<QString> currentId,
                              std::function<void(const std::optional<QString>&)> onChanged, QWidget* parent)
@@ -126,7 +78,11 @@ void CategoryField::choose(int index) {
 QCoro::Task<> CategoryField::createNew() {
     QPointer<CategoryField> self(this);
     ProviderContainer* container = &m_watch.container();
-    m_dialog = openSoftDialog(this, buildCreateDialog);
+    m_dialog = openTextPrompt(this, TextPromptSpec{.title = QStringLiteral("Nueva categoría"),
+                                                   .hint = QStringLiteral("Ej.: Bebidas, Repuestos, Aseo"),
+                                                   .acceptLabel = QStringLiteral("Crear"),
+                                                   .fieldName = QStringLiteral("categoryName"),
+                                                   .acceptName = QStringLiteral("create")});
     const QVariant result = co_await m_dialog->result();
     const QString name = result.toString().trimmed();
     if (!self || name.isEmpty())
