@@ -7,15 +7,12 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QWidget;
 
 namespace verallo {
 
 // Small building blocks shared by the account screens.
 
-// An obscured field with a show/hide toggle at its end.
-QLineEdit* passwordField(const QString& accessibleName);
 // A check box with `text` beside it, wrapping on narrow widths; a click on the text toggles the box.
 QCheckBox* checkBox(const QString& text, QWidget*& row);
 // A quiet text action: compact and centred.

@@ -12,6 +12,7 @@
 #include "app/ui/key_card.h"
 #include "app/ui/labeled_field.h"
 #include "app/ui/ornaments.h"
+#include "app/ui/password_field.h"
 #include "app/ui/shake.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_intro.h"
@@ -294,8 +295,9 @@ LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions option
     m_emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_emailBox = new LabeledField(QStringLiteral("Correo"), m_emailField);
     fields->addWidget(m_emailBox);
-    m_passwordField = verallo::passwordField(QStringLiteral("Contraseña"));
-    m_passwordBox = new LabeledField(QStringLiteral("Contraseña"), m_passwordField);
+    auto* passwordBox = new PasswordField(QStringLiteral("Contraseña"));
+    m_passwordBox = passwordBox;
+    m_passwordField = passwordBox->lineEdit();
     fields->addWidget(m_passwordBox);
     connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(m_emailField, &QLineEdit::textEdited, m_flow, &SignInFlow::emailEdited);

@@ -5,6 +5,7 @@
 #include "app/theme/theme_changes.h"
 #include "app/ui/key_button.h"
 #include "app/ui/labeled_field.h"
+#include "app/ui/password_field.h"
 #include "app/ui/shake.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
@@ -58,11 +59,13 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     m_code->setMaxLength(kCodeMaxLength);
     m_code->setInputMethodHints(Qt::ImhDigitsOnly);
     codeColumn->addWidget(new LabeledField(QStringLiteral("Código del correo"), m_code));
-    m_password = verallo::passwordField(QStringLiteral("Contraseña nueva"));
-    m_password->setPlaceholderText(QStringLiteral("Mínimo 8 caracteres"));
-    codeColumn->addWidget(new LabeledField(QStringLiteral("Contraseña nueva"), m_password));
-    m_repeat = verallo::passwordField(QStringLiteral("Repite la contraseña nueva"));
-    codeColumn->addWidget(new LabeledField(QStringLiteral("Repite la contraseña nueva"), m_repeat));
+    auto* password =
+        new PasswordField(QStringLiteral("Contraseña nueva"), QStringLiteral("Mínimo 8 caracteres"));
+    m_password = password->lineEdit();
+    codeColumn->addWidget(password);
+    auto* repeat = new PasswordField(QStringLiteral("Repite la contraseña nueva"));
+    m_repeat = repeat->lineEdit();
+    codeColumn->addWidget(repeat);
     connect(m_repeat, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy)
             reset();
