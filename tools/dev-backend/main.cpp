@@ -7,6 +7,7 @@
 #include "support/backend/payment_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/backend/rate_service.h"
+#include "support/backend/sale_change_procedures.h"
 #include "support/backend/setup_procedures.h"
 #include "support/backend/test_backend.h"
 
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
     // refreshes and a euro rate set by hand.
     verallo::installRateService(backend);
     verallo::seedDemoRates(backend, shop);
+    // Two sellers and the last days' sales, so the history has something to show, cancel and return.
+    verallo::installSaleChangeProcedures(backend);
+    verallo::seedDemoSalesHistory(backend, shop, QDateTime::currentDateTimeUtc());
     // Nothing is e-mailed here: a recovery code goes to the log, where the developer trying the flow reads
     // it.
     backend.setRecoveryCodeSink([](const QString& address, const QString& code) {

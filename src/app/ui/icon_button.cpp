@@ -27,7 +27,9 @@ void IconButton::paintEvent(QPaintEvent*) {
     }
     if (hasFocus())
         paintFocusCircle(painter, QRectF(rect()).adjusted(2, 2, -2, -2));
-    painter.setPen(AppColors::secondaryLabel());
+    // A button that cannot be pressed now (a quantity at its limit) is drawn faint.
+    painter.setPen(isEnabled() ? QColor(AppColors::secondaryLabel())
+                               : withOpacity(AppColors::secondaryLabel(), 0.35));
     painter.setFont(VrIcons::font(m_iconSize));
     painter.drawText(QRectF(rect()), Qt::AlignCenter, m_icon.text());
 }

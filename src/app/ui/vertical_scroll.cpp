@@ -48,6 +48,12 @@ private:
 
 } // namespace
 
+void makeTransparent(QAbstractScrollArea* area) {
+    area->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"
+                                       " QAbstractScrollArea > QWidget { background: transparent; }"));
+    area->viewport()->setAutoFillBackground(false);
+}
+
 QScrollArea* verticalScroll(QWidget* content) {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -56,8 +62,9 @@ QScrollArea* verticalScroll(QWidget* content) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // After setWidget, which turns the content's own fill on.
+    content->setAutoFillBackground(false);
     new FloatingScrollBar(scroll);
     return scroll;
 }

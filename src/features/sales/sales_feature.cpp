@@ -2,11 +2,16 @@
 
 #include "app/root/app_registry.h"
 #include "features/sales/data/sales_providers.h"
+#include "features/sales/ui/history_screen.h"
 
 namespace verallo {
 
 void registerSalesFeature(AppRegistry& app) {
     app.hooks.userChanged.push_back([](ProviderContainer& container) { container.invalidate(cartProvider); });
+    for (const char* pattern : {"/ventas", "/mas/historial"})
+        app.screens.add(QLatin1String(pattern), [](ProviderContainer& container, const RouteMatch&) {
+            return makeHistoryScreen(container);
+        });
 }
 
 } // namespace verallo

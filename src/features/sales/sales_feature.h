@@ -4,7 +4,7 @@ namespace verallo {
 
 struct AppRegistry;
 
-// Registers the cart that starts again for each user.
+// Registers the cart that starts again for each user and the sale history's screens.
 void registerSalesFeature(AppRegistry& app);
 
 } // namespace verallo

@@ -233,7 +233,7 @@ TEST_F(ProductFormFlowTest, AForeignPriceWhoseRateVanishedIsRefusedAndNothingIsS
     Json& rates = backend.table(QStringLiteral("exchange_rates"));
     rates.erase(
         std::remove_if(rates.begin(), rates.end(),
-                       [](const Json& rate) { return rate.value("currency", std::string()) == "EUR"; }),
+                       [](const Json& rate) { return rate.value("currency_code", std::string()) == "EUR"; }),
         rates.end());
     container->invalidate(paymentConfigProvider);
     ASSERT_TRUE(runUntil([&] {
@@ -389,7 +389,7 @@ TEST_F(ProductFormFlowTest, TheCurrencyMenuOffersOnlyCurrenciesWithARate) {
     Json& rates = backend.table(QStringLiteral("exchange_rates"));
     rates.erase(
         std::remove_if(rates.begin(), rates.end(),
-                       [](const Json& rate) { return rate.value("currency", std::string()) == "EUR"; }),
+                       [](const Json& rate) { return rate.value("currency_code", std::string()) == "EUR"; }),
         rates.end());
     ProductFormFlow& form = open();
     const QList<CurrencyChoice> choices = form.currencyChoices(FormField::Price);

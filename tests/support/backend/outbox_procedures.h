@@ -15,7 +15,8 @@ class TestBackend;
 // ("p_idempotency_key", or "p_id" where that is the key): a second call with the same key answers the first
 // result and changes nothing.
 //
-// Tables used: "products", "business_members" (who may act; role "admin" for the admin-only paths), "sales",
+// Tables used: "products", "business_members" (who may act; role "admin" for the admin-only paths), "sales"
+// (with the seller in "sold_by" and the dollar figures of the sale's rate) and its lines in "sale_items",
 // "shifts", "cash_movements", "inventory_movements", "businesses" ("settings" read by `business_rates`),
 // "exchange_rates" (every rate each business has had, in the server's columns: "id", "business_id",
 // "currency_code", "cup_per_unit", "source", "fetched_at", and "quote", "mode", "stale", "source_timestamp";
