@@ -1,6 +1,7 @@
 #include "app/ui/soft_dialog.h"
 
 #include "app/ui/easing.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/reduced_motion.h"
 
 #include <QCoroSignal>
@@ -237,14 +238,7 @@ void SoftDialog::keyPressEvent(QKeyEvent* event) {
 
 bool SoftDialog::focusNextPrevChild(bool next) {
     // Round the content's own controls only: the screen behind the barrier is out of reach.
-    QList<QWidget*> stops;
-    if (m_content && !m_closing) {
-        for (QWidget* w = m_content->nextInFocusChain(); w && w != m_content; w = w->nextInFocusChain()) {
-            if (m_content->isAncestorOf(w) && w->isVisibleTo(m_content) && w->isEnabled() &&
-                (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
-                stops.append(w);
-        }
-    }
+    const QList<QWidget*> stops = m_content && !m_closing ? focusStops(m_content) : QList<QWidget*>();
     if (stops.isEmpty())
         return true;
     const qsizetype at = stops.indexOf(window()->focusWidget());
