@@ -1,5 +1,6 @@
 #include "support/backend/account_procedures.h"
 #include "support/backend/barcode_procedures.h"
+#include "support/backend/customer_procedures.h"
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
     verallo::installBarcodeProcedures(backend);
+    verallo::installCustomerProcedures(backend);
+    verallo::seedDemoCustomers(backend, shop);
     verallo::installAccountProcedures(backend);
     verallo::installSetupProcedures(backend);
     verallo::installPaymentProcedures(backend);

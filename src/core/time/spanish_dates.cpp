@@ -52,4 +52,10 @@ QString spanishShortDay(const QDate& date) {
     return QString::number(date.day()) + QLatin1Char(' ') + spanishShortMonthName(date.month());
 }
 
+QString spanishShortDate(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return spanishShortDay(date) + QLatin1Char(' ') + QString::number(date.year());
+}
+
 } // namespace verallo

@@ -21,5 +21,7 @@ QString dayOfMonthText(const QDate& date);
 QString spanishLongDay(const QDate& date);
 // "3 nov": the pattern "d MMM".
 QString spanishShortDay(const QDate& date);
+// "3 nov 2026": the pattern "d MMM yyyy".
+QString spanishShortDate(const QDate& date);
 
 } // namespace verallo

@@ -3,6 +3,7 @@
 #include "app/root/app_registry.h"
 #include "features/sales/data/sales_providers.h"
 #include "features/sales/ui/history_screen.h"
+#include "features/sales/ui/receivables_screen.h"
 
 namespace verallo {
 
@@ -12,6 +13,9 @@ void registerSalesFeature(AppRegistry& app) {
         app.screens.add(QLatin1String(pattern), [](ProviderContainer& container, const RouteMatch&) {
             return makeHistoryScreen(container);
         });
+    app.screens.add(QStringLiteral("/mas/por-cobrar"), [](ProviderContainer& container, const RouteMatch&) {
+        return makeReceivablesScreen(container);
+    });
 }
 
 } // namespace verallo

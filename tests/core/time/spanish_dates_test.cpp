@@ -19,6 +19,8 @@ TEST(SpanishDatesTest, DaysAreWrittenAsTheSpanishLocaleWritesThem) {
         EXPECT_EQ(spanishLongDay(c.date), QString::fromUtf8(c.longDay));
         EXPECT_EQ(spanishShortDay(c.date), QString::fromUtf8(c.shortDay));
     }
+    EXPECT_EQ(spanishShortDate(QDate(2026, 9, 30)), QStringLiteral("30 sept 2026"));
+    EXPECT_EQ(spanishShortDate(QDate()), QString());
     EXPECT_EQ(spanishMonthName(13), QString());
     EXPECT_EQ(spanishWeekdayName(0), QString());
 }

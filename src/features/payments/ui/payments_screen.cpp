@@ -7,6 +7,7 @@
 #include "app/ui/fade_slide_in.h"
 #include "app/ui/grouped_section.h"
 #include "app/ui/key_button.h"
+#include "app/ui/padded.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/segmented_choice.h"
 #include "app/ui/text_block.h"
@@ -41,14 +42,6 @@ constexpr VrIcon kExchange{0xE02E};
 
 const QString kAuto = QStringLiteral("auto");
 const QString kManual = QStringLiteral("manual");
-
-QWidget* boxed(QWidget* child, QMargins margins) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(margins);
-    layout->addWidget(child);
-    return box;
-}
 
 TextStyle secondary(TextStyle style) {
     style.color = AppColors::secondaryLabel();
@@ -105,14 +98,14 @@ PaymentsScreen::PaymentsScreen(ProviderContainer& container, QWidget* parent)
     keepInStore(intro, container.read(databaseProvider));
     connect(intro, &ScreenIntro::helpTopicRequested, this,
             [this](const QString& topic) { showHelpTopic(this, topic); });
-    layout->addWidget(boxed(intro, QMargins(16, 0, 16, 8)));
+    layout->addWidget(padded(intro, QMargins(16, 0, 16, 8)));
 
     m_readOnly =
         new TextBlock(QStringLiteral("Solo el dueño o un administrador puede cambiar las monedas y los "
                                      "pagos. Aquí ves cómo están."),
                       secondary(appTextTheme().bodyMedium));
     m_readOnly->setObjectName(QStringLiteral("readOnlyNote"));
-    m_readOnlyBox = boxed(m_readOnly, QMargins(32, 0, 32, 16));
+    m_readOnlyBox = padded(m_readOnly, QMargins(32, 0, 32, 16));
     m_readOnlyBox->hide();
     layout->addWidget(m_readOnlyBox);
 
@@ -147,7 +140,7 @@ PaymentsScreen::PaymentsScreen(ProviderContainer& container, QWidget* parent)
 
     m_save = new KeyButton({.label = QStringLiteral("Guardar configuración"), .expand = true});
     m_save->setObjectName(QStringLiteral("saveSettings"));
-    m_saveBlock = boxed(m_save, QMargins(16, 0, 16, 24));
+    m_saveBlock = padded(m_save, QMargins(16, 0, 16, 24));
 
     m_ratesBlock = new QWidget;
     auto* rates = new QVBoxLayout(m_ratesBlock);
@@ -156,7 +149,7 @@ PaymentsScreen::PaymentsScreen(ProviderContainer& container, QWidget* parent)
     TextStyle heading = appTextTheme().labelMedium;
     heading.font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
     rates->addWidget(
-        boxed(new TextBlock(QStringLiteral("TASAS DE CAMBIO"), heading), QMargins(16, 0, 16, 8)));
+        padded(new TextBlock(QStringLiteral("TASAS DE CAMBIO"), heading), QMargins(16, 0, 16, 8)));
     m_ratesHolder = new QVBoxLayout;
     m_ratesHolder->setContentsMargins(0, 0, 0, 0);
     rates->addLayout(m_ratesHolder);
@@ -307,7 +300,7 @@ void PaymentsScreen::updateWarnings(const PaymentConfig& config) {
                                    QStringLiteral(": sin ella no aparecerá en tu catálogo"));
         box->setObjectName(QStringLiteral("missingRate-") + currency);
         m_warnings << box;
-        m_warningHolder->addWidget(boxed(box, QMargins(0, 0, 0, 12)));
+        m_warningHolder->addWidget(padded(box, QMargins(0, 0, 0, 12)));
     }
 }
 
@@ -336,7 +329,7 @@ void PaymentsScreen::updateMainCurrency() {
                 m_flow->chooseBase(m_mainSegments[index]);
         });
         m_mainSection = new GroupedSection(
-            {boxed(m_mainCurrency, QMargins(12, 8, 12, 8))}, true, QStringLiteral("Moneda principal"),
+            {padded(m_mainCurrency, QMargins(12, 8, 12, 8))}, true, QStringLiteral("Moneda principal"),
             QStringLiteral(
                 "Tus precios y totales se guardan en esta moneda. No se puede cambiar cuando ya hay "
                 "productos o ventas."));
@@ -361,7 +354,7 @@ void PaymentsScreen::updateUsdMode() {
         m_usdMode->setObjectName(QStringLiteral("usdMode"));
         connect(m_usdMode, &SegmentedChoice::chosen, this,
                 [this](int index) { m_flow->setUsdMode(index == 0 ? kAuto : kManual); });
-        m_usdSection = new GroupedSection({boxed(m_usdMode, QMargins(12, 8, 12, 8))}, true,
+        m_usdSection = new GroupedSection({padded(m_usdMode, QMargins(12, 8, 12, 8))}, true,
                                           QStringLiteral("Tasa del dólar"), usdModeFooter(m_flow->usdMode()));
         m_usdHolder->addWidget(m_usdSection);
     }
@@ -389,7 +382,7 @@ void PaymentsScreen::updateRates(const PaymentConfig& config) {
     const auto addNote = [&](const QString& text) {
         auto* block = new TextBlock(text, note);
         m_rateNotes << block;
-        column->addWidget(boxed(block, QMargins(16, 4, 16, 4)));
+        column->addWidget(padded(block, QMargins(16, 4, 16, 4)));
     };
     if (config.rates.isEmpty())
         addNote(QStringLiteral("Tu moneda principal no necesita tasas."));
