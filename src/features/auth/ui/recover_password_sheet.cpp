@@ -66,6 +66,15 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     auto* repeat = new PasswordField(QStringLiteral("Repite la contraseña nueva"));
     m_repeat = repeat->lineEdit();
     codeColumn->addWidget(repeat);
+    for (QLineEdit* field : {m_email, m_code, m_password, m_repeat})
+        connect(field, &QLineEdit::textEdited, this, [this, field] {
+            // The user is mending the field at fault: its error has said what it had to.
+            if (field != m_errorAt)
+                return;
+            m_error.reset();
+            m_errorAt = nullptr;
+            refresh();
+        });
     connect(m_repeat, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy)
             reset();
@@ -149,8 +158,9 @@ QString RecoverPasswordSheet::errorText() const {
     return m_error.value_or(QString());
 }
 
-void RecoverPasswordSheet::fail(const QString& text) {
+void RecoverPasswordSheet::fail(const QString& text, QLineEdit* at) {
     m_error = text;
+    m_errorAt = at;
     refresh();
     m_fieldsShake->setTrigger(++m_shakeCount);
 }
@@ -165,7 +175,7 @@ void RecoverPasswordSheet::sendCode() {
         return;
     const QString email = m_email->text().trimmed();
     if (!email.contains(QLatin1Char('@'))) {
-        fail(QStringLiteral("Escribe el correo con el que te registraste."));
+        fail(QStringLiteral("Escribe el correo con el que te registraste."), m_email);
         return;
     }
     if (const int left = wait(); left > 0) {
@@ -210,15 +220,15 @@ void RecoverPasswordSheet::reset() {
         return;
     const QString code = m_code->text().trimmed();
     if (code.size() < 6) {
-        fail(QStringLiteral("Escribe los 6 números del código que llegó a tu correo."));
+        fail(QStringLiteral("Escribe los 6 números del código que llegó a tu correo."), m_code);
         return;
     }
     if (m_password->text().size() < 8) {
-        fail(QStringLiteral("La contraseña nueva debe tener al menos 8 caracteres."));
+        fail(QStringLiteral("La contraseña nueva debe tener al menos 8 caracteres."), m_password);
         return;
     }
     if (m_password->text() != m_repeat->text()) {
-        fail(QStringLiteral("Las dos contraseñas no coinciden."));
+        fail(QStringLiteral("Las dos contraseñas no coinciden."), m_repeat);
         return;
     }
     m_error.reset();
@@ -310,7 +320,11 @@ void RecoverPasswordSheet::refresh() {
     m_fieldsShake->setVisible(current != Step::Done);
     m_email->setEnabled(current == Step::AskCode);
     m_codeBox->setVisible(current == Step::Reset);
-    setFormError(m_errorLabel, current == Step::Done ? QString() : m_error.value_or(QString()));
+    const QString error = current == Step::Done ? QString() : m_error.value_or(QString());
+    setFormError(m_errorLabel, m_errorAt ? QString() : error);
+    for (QLineEdit* field : {m_email, m_code, m_password, m_repeat})
+        if (auto* box = qobject_cast<LabeledField*>(field->parentWidget()))
+            box->setError(field == m_errorAt ? error : QString());
     m_askPage->setVisible(current == Step::AskCode);
     m_resetPage->setVisible(current == Step::Reset);
     m_donePage->setVisible(current == Step::Done);
