@@ -16,4 +16,8 @@ void makeTransparent(QAbstractScrollArea* area);
 // into view.
 QScrollArea* verticalScroll(QWidget* content);
 
+// A frameless area that scrolls `content` sideways only, at the area's height, without a scroll bar: the
+// wheel (either way) and the focus moving along it scroll it.
+QScrollArea* horizontalScroll(QWidget* content);
+
 } // namespace verallo
