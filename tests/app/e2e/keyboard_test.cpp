@@ -43,6 +43,19 @@ bool tabTo(QWidget* window, QWidget* target, QList<QWidget*>& stops) {
 class KeyboardOnly : public ::testing::Test {
 protected:
     ScopedReduceMotion still{true};
+
+    // Signs in on `root`, reaches the start with the window active and opens the shortcuts help with F1.
+    void openHelp(RootHarness& root, QWidget*& window, QPointer<SoftDialog>& help) {
+        root.signIn();
+        ASSERT_TRUE(root.reach(QStringLiteral("/inicio")));
+        window = &root.app();
+        QApplication::setActiveWindow(window);
+        press(window, Qt::Key_F1);
+        auto* shell = window->findChild<Shell*>();
+        ASSERT_NE(shell, nullptr);
+        help = shell->helpDialog();
+        ASSERT_NE(help, nullptr);
+    }
 };
 
 TEST_F(KeyboardOnly, TheSignInScreenIsFilledWithTabAndSentWithEnterOnItsButton) {
@@ -75,16 +88,9 @@ TEST_F(KeyboardOnly, AfterTheShortcutsHelpClosesWithEscCtrl3SwitchesBranch) {
         SCOPED_TRACE(animated ? "animated" : "reduced motion");
         ScopedReduceMotion motion{!animated};
         RootHarness root;
-        root.signIn();
-        ASSERT_TRUE(root.reach(QStringLiteral("/inicio")));
-        QWidget* window = &root.app();
-        QApplication::setActiveWindow(window);
-
-        press(window, Qt::Key_F1);
-        auto* shell = window->findChild<Shell*>();
-        ASSERT_NE(shell, nullptr);
-        QPointer<SoftDialog> help = shell->helpDialog();
-        ASSERT_NE(help, nullptr);
+        QWidget* window = nullptr;
+        QPointer<SoftDialog> help;
+        ASSERT_NO_FATAL_FAILURE(openHelp(root, window, help));
         press(window, Qt::Key_Escape);
         ASSERT_TRUE(help.isNull() || help->isClosing());
         press(window, Qt::Key_3, Qt::ControlModifier);
@@ -98,15 +104,9 @@ TEST_F(KeyboardOnly, AfterTheShortcutsHelpClosesWithEscCtrl3SwitchesBranch) {
 
 TEST_F(KeyboardOnly, TheShortcutsHelpsButtonIsOneTabAwayAndEnterClosesIt) {
     RootHarness root;
-    root.signIn();
-    ASSERT_TRUE(root.reach(QStringLiteral("/inicio")));
-    QWidget* window = &root.app();
-    QApplication::setActiveWindow(window);
-    press(window, Qt::Key_F1);
-    auto* shell = window->findChild<Shell*>();
-    ASSERT_NE(shell, nullptr);
-    QPointer<SoftDialog> help = shell->helpDialog();
-    ASSERT_NE(help, nullptr);
+    QWidget* window = nullptr;
+    QPointer<SoftDialog> help;
+    ASSERT_NO_FATAL_FAILURE(openHelp(root, window, help));
     press(window, Qt::Key_Tab);
     auto* close = qobject_cast<KeyButton*>(window->focusWidget());
     ASSERT_NE(close, nullptr);
