@@ -72,7 +72,10 @@ RootHarness::RootHarness(QSize size, Member member) {
 }
 
 RootHarness::~RootHarness() {
-    // Reads the screens started on the database finish first: its worker answers in order.
+    // The screens' requests get their answers (a moment for them: one the program keeps open never ends), and
+    // what those answers read or write on the database is done before anything goes: its worker answers in
+    // order.
+    runUntil([&] { return m_net.client->requestsInFlight() == 0; }, std::chrono::milliseconds(500));
     for (int i = 0; i < 4; ++i) {
         await(m_database->getValue(QStringLiteral("drain")));
         QCoreApplication::processEvents();
