@@ -16,6 +16,8 @@
 #include "features/printing/printing_feature.h"
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
+#include "features/shifts/shifts_feature.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "features/team/team_feature.h"
 #include "features/updates/updates_feature.h"
 
@@ -35,7 +37,9 @@ void registerFeatures() {
     registerPaymentsFeature(app);
     registerSalesFeature(app);
     registerCustomersFeature(app);
+    registerSuppliersFeature(app);
     registerDashboardFeature(app);
+    registerShiftsFeature(app);
     registerDataStatusFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);

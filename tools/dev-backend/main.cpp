@@ -8,8 +8,10 @@
 #include "support/backend/payment_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/backend/rate_service.h"
+#include "support/backend/restock_procedures.h"
 #include "support/backend/sale_change_procedures.h"
 #include "support/backend/setup_procedures.h"
+#include "support/backend/supplier_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QCommandLineParser>
@@ -52,7 +54,10 @@ int main(int argc, char** argv) {
         QStringLiteral("products"),
         QStringLiteral("Adds N made-up products to the demo shop, for trying a large shop (default: none)."),
         QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({port, email, password, products});
+    const QCommandLineOption requireShift(
+        QStringLiteral("require-shift"),
+        QStringLiteral("The demo shop requires its sellers to open a cash shift before selling."));
+    parser.addOptions({port, email, password, products, requireShift});
     parser.process(app);
 
     bool ok = false;
@@ -71,6 +76,9 @@ int main(int argc, char** argv) {
     verallo::TestBackend backend;
     const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
     verallo::seedDemoCatalogue(backend, shop, extraProducts);
+    if (parser.isSet(requireShift))
+        for (verallo::Json& business : backend.table(QStringLiteral("businesses")))
+            business["settings"]["require_shift"] = true;
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
     verallo::installBarcodeProcedures(backend);
@@ -79,6 +87,9 @@ int main(int argc, char** argv) {
     verallo::installAccountProcedures(backend);
     verallo::installSetupProcedures(backend);
     verallo::installPaymentProcedures(backend);
+    verallo::installSupplierProcedures(backend);
+    verallo::seedDemoSuppliers(backend, shop);
+    verallo::installRestockProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
     // refreshes and a euro rate set by hand.
     verallo::installRateService(backend);
