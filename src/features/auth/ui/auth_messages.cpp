@@ -103,17 +103,47 @@ QMargins authPad(const QWidget* widget) {
     return authPadFor(window ? window->width() : 2400.0);
 }
 
+std::optional<FormProblem> textProblem(SignInField field, const QString& text) {
+    if (field == SignInField::Email) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty() || !trimmed.contains(QLatin1Char('@')))
+            return FormProblem{field, QStringLiteral("Escribe tu correo.")};
+    } else if (field == SignInField::Password && text.size() < 8) {
+        return FormProblem{field, QStringLiteral("La contraseña debe tener al menos 8 caracteres.")};
+    }
+    return std::nullopt;
+}
+
+std::optional<FormProblem> boxProblem(SignInField field, bool ticked) {
+    if (ticked)
+        return std::nullopt;
+    if (field == SignInField::Adult)
+        return FormProblem{field, QStringLiteral("Verallo es solo para mayores de 18 años.")};
+    if (field == SignInField::Terms)
+        return FormProblem{
+            field, QStringLiteral("Para crear la cuenta acepta los Términos y la Política de privacidad.")};
+    return std::nullopt;
+}
+
+std::optional<FormProblem> signinProblem(const QString& email, const QString& password) {
+    if (auto problem = textProblem(SignInField::Email, email))
+        return problem;
+    return textProblem(SignInField::Password, password);
+}
+
+std::optional<FormProblem> signupProblem(bool acceptedTerms, bool adult, const QString& email,
+                                         const QString& password) {
+    if (auto problem = signinProblem(email, password))
+        return problem;
+    if (auto problem = boxProblem(SignInField::Adult, adult))
+        return problem;
+    return boxProblem(SignInField::Terms, acceptedTerms);
+}
+
 std::optional<QString> signupBlocker(bool acceptedTerms, bool adult, const QString& email,
                                      const QString& password) {
-    const QString trimmed = email.trimmed();
-    if (trimmed.isEmpty() || !trimmed.contains(QLatin1Char('@')))
-        return QStringLiteral("Escribe tu correo.");
-    if (password.size() < 8)
-        return QStringLiteral("La contraseña debe tener al menos 8 caracteres.");
-    if (!adult)
-        return QStringLiteral("Verallo es solo para mayores de 18 años.");
-    if (!acceptedTerms)
-        return QStringLiteral("Para crear la cuenta acepta los Términos y la Política de privacidad.");
+    if (auto problem = signupProblem(acceptedTerms, adult, email, password))
+        return problem->text;
     return std::nullopt;
 }
 
