@@ -9,8 +9,7 @@ namespace verallo {
 
 // At most one run at a time: a caller that arrives while a run is in flight joins it and gets its result. A
 // finished run is forgotten, so the next caller starts a new one.
-template <typename T>
-class SingleFlight {
+template <typename T> class SingleFlight {
 public:
     SharedFuture<T> run(const std::function<QCoro::Task<T>()>& start) {
         if (m_current && !m_current->isReady())
@@ -26,6 +25,9 @@ public:
     }
 
     bool inFlight() const { return m_current && !m_current->isReady(); }
+
+    // Lets the run in flight finish on its own: the next caller starts a new one.
+    void forget() { m_current.reset(); }
 
     // The run in flight, if any.
     std::optional<SharedFuture<T>> current() const {

@@ -251,6 +251,15 @@ Fault Fault::answer(int status, Json body, int times) {
     return fault;
 }
 
+Fault Fault::raw(int status, QByteArray body, QByteArray contentType, int times) {
+    Fault fault;
+    fault.status = status;
+    fault.rawBody = std::move(body);
+    fault.rawContentType = std::move(contentType);
+    fault.times = times;
+    return fault;
+}
+
 Fault Fault::delayed(qint64 ms, int times) {
     Fault fault;
     fault.delayMs = ms;
@@ -528,6 +537,10 @@ void TestBackend::handle(const QHttpServerRequest& request, QTcpSocket* socket) 
     if (fault && fault->status > 0) {
         response = json(fault->status, fault->body);
         response.location = fault->location;
+        if (fault->rawBody) {
+            response.body = *fault->rawBody;
+            response.contentType = fault->rawContentType;
+        }
     } else {
         response = route(logged);
     }
