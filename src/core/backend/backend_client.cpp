@@ -6,6 +6,7 @@
 #include "core/backend/backend_storage.h"
 #include "core/backend/google_id_token_source.h"
 #include "core/backend/realtime_hub.h"
+#include "core/backend/reply_finished.h"
 #include "core/backend/session_store.h"
 #include "core/errors.h"
 #include "core/json/json_fields.h"
@@ -19,8 +20,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
-
-#include <QCoroNetworkReply>
 
 #include <cstring>
 
@@ -243,8 +242,7 @@ QCoro::Task<HttpAnswer> BackendClient::awaitReply(QNetworkReply* reply, std::opt
                          *tooLarge = true;
                          reply->abort();
                      });
-    if (!reply->isFinished())
-        co_await reply;
+    co_await replyFinished(reply);
     m_inFlight.remove(reply);
     stop.cancel();
 
