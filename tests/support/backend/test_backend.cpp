@@ -93,6 +93,8 @@ QByteArray reasonPhrase(int status) {
         return "Not Found";
     case 409:
         return "Conflict";
+    case 413:
+        return "Payload Too Large";
     case 422:
         return "Unprocessable Entity";
     case 500:
