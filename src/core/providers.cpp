@@ -218,6 +218,11 @@ const Provider<std::shared_ptr<AppDatabase>> databaseProvider{"database",
 
 const FutureProvider<std::optional<Membership>> membershipProvider{"membership", buildMembership};
 
+std::optional<Membership> loadedMembership(ProviderContainer& container) {
+    const AsyncValue<std::optional<Membership>> state = container.read(membershipProvider);
+    return state.valueOrNull().value_or(std::nullopt);
+}
+
 const Provider<std::shared_ptr<SyncService>> syncServiceProvider{
     "syncService", [](Ref& ref) {
         std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);

@@ -74,6 +74,8 @@ extern const Provider<std::optional<QString>> currentUserIdProvider;
 extern const Provider<std::shared_ptr<AppDatabase>> databaseProvider;
 // None without a signed-in user or without an active membership; computed again when the user changes.
 extern const FutureProvider<std::optional<Membership>> membershipProvider;
+// The membership `container` holds now; none while it loads, after a failure, or without one.
+std::optional<Membership> loadedMembership(ProviderContainer& container);
 
 // The one sync service of the run over the database and the backend client; disposed with its build.
 extern const Provider<std::shared_ptr<SyncService>> syncServiceProvider;

@@ -4,6 +4,7 @@
 #include "features/accessibility/accessibility_feature.h"
 #include "features/account/account_feature.h"
 #include "features/auth/auth_feature.h"
+#include "features/customers/customers_feature.h"
 #include "features/dashboard/dashboard_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
 #include "features/more/more_feature.h"
@@ -32,6 +33,7 @@ void registerFeatures() {
     registerExchangeRatesFeature(app);
     registerPaymentsFeature(app);
     registerSalesFeature(app);
+    registerCustomersFeature(app);
     registerDashboardFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);

@@ -1,10 +1,14 @@
 #include "support/backend/account_procedures.h"
+#include "support/backend/barcode_procedures.h"
+#include "support/backend/customer_procedures.h"
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/outbox_procedures.h"
+#include "support/backend/payment_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/backend/rate_service.h"
+#include "support/backend/sale_change_procedures.h"
 #include "support/backend/setup_procedures.h"
 #include "support/backend/test_backend.h"
 
@@ -69,12 +73,19 @@ int main(int argc, char** argv) {
     verallo::seedDemoCatalogue(backend, shop, extraProducts);
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
+    verallo::installBarcodeProcedures(backend);
+    verallo::installCustomerProcedures(backend);
+    verallo::seedDemoCustomers(backend, shop);
     verallo::installAccountProcedures(backend);
     verallo::installSetupProcedures(backend);
+    verallo::installPaymentProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
     // refreshes and a euro rate set by hand.
     verallo::installRateService(backend);
     verallo::seedDemoRates(backend, shop);
+    // Two sellers and the last days' sales, so the history has something to show, cancel and return.
+    verallo::installSaleChangeProcedures(backend);
+    verallo::seedDemoSalesHistory(backend, shop, QDateTime::currentDateTimeUtc());
     // Nothing is e-mailed here: a recovery code goes to the log, where the developer trying the flow reads
     // it.
     backend.setRecoveryCodeSink([](const QString& address, const QString& code) {
@@ -93,6 +104,8 @@ int main(int argc, char** argv) {
     std::printf("Verallo dev backend listening on %s\n", qPrintable(backend.url()));
     std::printf("Demo account: %s  password: %s\n", qPrintable(shop.email), qPrintable(shop.password));
     std::printf("Invitation code to join the demo shop: %s\n", qPrintable(inviteCode));
+    std::printf("Barcodes the shared base knows: %s\n",
+                qPrintable(verallo::demoBarcodes().join(QStringLiteral(", "))));
     std::printf("Realtime rooms: ws://127.0.0.1:%u/realtime/v1?business_id=<id>\n", unsigned(backend.port()));
     std::fflush(stdout);
     return app.exec();

@@ -140,9 +140,9 @@ void MessageBarManager::showNext() {
     m_current->raise();
     QAccessibleEvent shown(m_current.data(), QAccessible::Alert);
     QAccessible::updateAccessibility(&shown);
-    // A bar with an action waits for the user.
+    // A bar with an action waits for the user, unless the offer is timed.
     std::optional<std::chrono::milliseconds> after;
-    if (!next.action)
+    if (!next.action || next.action->timed)
         after = next.duration ? next.duration : messageAutoCloseAfter(next.text, next.error);
     if (after)
         m_autoClose = appClock().singleShot(*after, [this] { closeCurrent(); });

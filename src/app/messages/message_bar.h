@@ -17,10 +17,12 @@ class QPushButton;
 namespace verallo {
 
 // The button of a message bar that offers a way out ("Usar sistema"): pressing it closes the bar, then runs
-// `onPressed`.
+// `onPressed`. A bar with an action waits for the user, unless the action is `timed`: an offer that lasts
+// only the bar's display time (an undo that expires).
 struct MessageAction {
     QString label;
     std::function<void()> onPressed;
+    bool timed = false;
 };
 
 // A short text at the bottom of a page. An error bar carries a "Cerrar" action and stays until it is closed;
@@ -115,7 +117,8 @@ private:
 void showMessage(QWidget* context, const QString& text, bool error = false);
 
 // Shows `text` for `duration` in a message bar of the page that holds `context`; with an action, the bar
-// carries it and stays until the action is pressed or the bar is swiped away.
+// carries it and stays until the action is pressed or the bar is swiped away (a timed action: at most
+// `duration`).
 void showMessage(QWidget* context, const QString& text, std::chrono::milliseconds duration,
                  std::optional<MessageAction> action);
 

@@ -135,8 +135,9 @@ std::vector<Route> moreChildren() {
     for (const char* path : {"vendedores", "turno", "ipv", "asistente", "precios", "costo"})
         routes.push_back(page(path));
     routes.push_back(numbersTab("mi-dia", "hoy"));
-    for (const char* path : {"clientes", "comisiones", "mi-salario", "proveedores", "ayuda", "que-hacer",
-                             "novedades", "letra", "alertas"})
+    routes.push_back(page("clientes", {page(":id").withFormat(QStringLiteral("id"), kIdFormat)}));
+    for (const char* path :
+         {"comisiones", "mi-salario", "proveedores", "ayuda", "que-hacer", "novedades", "letra", "alertas"})
         routes.push_back(page(path));
     routes.push_back(numbersTab("resumen-mensual", "mes"));
     routes.push_back(numbersTab("productos-estadisticas", "productos"));

@@ -587,6 +587,80 @@ const Router::Page* Router::shownPage() const {
     return navigator.pages.empty() ? nullptr : &navigator.pages.back();
 }
 
+void Router::setLeaveGuard(QWidget* page, LeaveGuard guard) {
+    if (!page)
+        return;
+    const bool known = m_guards.count(page) != 0;
+    m_guards[page] = std::move(guard);
+    if (!known)
+        connect(page, &QObject::destroyed, this, [this](QObject* gone) { m_guards.erase(gone); });
+}
+
+const LeaveGuard* Router::guardOf(const QWidget* page) const {
+    auto it = m_guards.find(page);
+    return it == m_guards.end() ? nullptr : &it->second;
+}
+
+QCoro::Task<bool> Router::back() {
+    QPointer<Router> self(this);
+    QPointer<QWidget> page = currentScreen();
+    if (!page || !canPop())
+        co_return false;
+    if (const LeaveGuard* guard = guardOf(page); guard && guard->needsAsking && guard->needsAsking()) {
+        const auto ask = guard->ask;
+        const bool leave = co_await ask();
+        if (!leave || !self || !page || self->currentScreen() != page)
+            co_return false;
+    }
+    self->pop();
+    co_return true;
+}
+
+std::vector<QWidget*> Router::pagesClosedByBranchSwitch(int index, bool resetToRoot) const {
+    std::vector<QWidget*> pages;
+    const ShellState* shell = openShell();
+    if (!shell)
+        return pages;
+    for (auto it = m_root->pages.rbegin(); it + 1 != m_root->pages.rend(); ++it)
+        if (it->widget)
+            pages.push_back(it->widget);
+    if (index < 0 || size_t(index) >= shell->branches.size())
+        return pages;
+    const Navigator& branch = shell->branches[size_t(index)];
+    if (resetToRoot && !branch.pages.empty())
+        for (auto it = branch.pages.rbegin(); it + 1 != branch.pages.rend(); ++it)
+            if (it->widget)
+                pages.push_back(it->widget);
+    return pages;
+}
+
+bool Router::branchSwitchNeedsAsking(int index, bool resetToRoot) const {
+    for (QWidget* page : pagesClosedByBranchSwitch(index, resetToRoot))
+        if (const LeaveGuard* guard = guardOf(page); guard && guard->needsAsking && guard->needsAsking())
+            return true;
+    return false;
+}
+
+QCoro::Task<bool> Router::confirmBranchSwitch(int index, bool resetToRoot) {
+    QPointer<Router> self(this);
+    std::vector<QPointer<QWidget>> pages;
+    for (QWidget* page : pagesClosedByBranchSwitch(index, resetToRoot))
+        pages.emplace_back(page);
+    for (const QPointer<QWidget>& page : pages) {
+        if (!self)
+            co_return false;
+        if (!page)
+            continue;
+        const LeaveGuard* guard = self->guardOf(page);
+        if (!guard || !guard->needsAsking || !guard->needsAsking())
+            continue;
+        const auto ask = guard->ask;
+        if (!co_await ask())
+            co_return false;
+    }
+    co_return bool(self);
+}
+
 Router* Router::showing(const QWidget* widget) {
     for (QWidget* parent = widget ? widget->parentWidget() : nullptr; parent; parent = parent->parentWidget())
         if (auto* router = qobject_cast<Router*>(parent))

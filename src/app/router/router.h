@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +20,14 @@ class QStackedWidget;
 namespace verallo {
 
 template <typename T> class Promise;
+
+// How a page asks before the user's navigation closes it (a form with unsaved changes).
+struct LeaveGuard {
+    // Whether leaving now needs asking at all.
+    std::function<bool()> needsAsking;
+    // Asks; resumes with true to let the page go.
+    std::function<QCoro::Task<bool>()> ask;
+};
 
 struct RouterConfig {
     // The table, tried in order; the first route whose pattern takes the whole path wins.
@@ -73,6 +82,18 @@ public:
     // The shell's current branch; -1 while no shell page is open.
     int currentBranch() const;
 
+    // Guards `page` for as long as it lives: the user's own ways of leaving it (back(), and a branch switch
+    // asked for through confirmBranchSwitch) ask it first. Navigations the program makes (go, pop, a
+    // redirect) do not.
+    void setLeaveGuard(QWidget* page, LeaveGuard guard);
+    // The user's way back from the shown page: asks its guard, then closes it. True when it closed.
+    QCoro::Task<bool> back();
+    // Whether goBranch(index, resetToRoot) would close a page whose guard needs asking.
+    bool branchSwitchNeedsAsking(int index, bool resetToRoot) const;
+    // Asks the guards of the pages goBranch(index, resetToRoot) would close, the shown one first; true when
+    // every one lets its page go.
+    QCoro::Task<bool> confirmBranchSwitch(int index, bool resetToRoot);
+
     // The router that shows `widget` (the nearest one among its parents); null when none does.
     static Router* showing(const QWidget* widget);
 
@@ -114,6 +135,10 @@ private:
     void watch(QWidget* widget);
     void forget(QObject* widget);
 
+    // The pages goBranch(index, resetToRoot) would close, the shown one first.
+    std::vector<QWidget*> pagesClosedByBranchSwitch(int index, bool resetToRoot) const;
+    const LeaveGuard* guardOf(const QWidget* page) const;
+
     ShellState* openShell() const;
     Navigator& shownNavigator();
     const Navigator& shownNavigator() const;
@@ -126,6 +151,7 @@ private:
     std::deque<std::function<void()>> m_deferred;
     bool m_busy = false;
     bool m_closing = false;
+    std::map<const QObject*, LeaveGuard> m_guards;
     QString m_reportedLocation;
     int m_reportedBranch = -1;
 };

@@ -9,6 +9,8 @@
 #include "app/theme/app_colors.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_intro.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -71,7 +73,19 @@ int Shell::selectedItem() const {
 
 void Shell::selectItem(int item) {
     const int branch = branchForNavItem(item);
-    m_router.goBranch(branch, branch == m_router.currentBranch());
+    const bool reset = branch == m_router.currentBranch();
+    if (!m_router.branchSwitchNeedsAsking(branch, reset)) {
+        m_router.goBranch(branch, reset);
+        return;
+    }
+    fireAndForget(switchWhenAllowed(branch, reset), lcApp(), QStringLiteral("switching the branch"));
+}
+
+QCoro::Task<> Shell::switchWhenAllowed(int branch, bool resetToRoot) {
+    QPointer<Router> router(&m_router);
+    const bool allowed = co_await m_router.confirmBranchSwitch(branch, resetToRoot);
+    if (allowed && router)
+        router->goBranch(branch, resetToRoot);
 }
 
 void Shell::showHelp() {

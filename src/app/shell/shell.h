@@ -2,6 +2,7 @@
 
 #include "app/ui/soft_dialog.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -37,7 +38,8 @@ public:
     bool isWide() const { return m_wide; }
     // The highlighted destination.
     int selectedItem() const;
-    // Switches to item `item`'s branch; on the current branch, returns it to its root screen.
+    // Switches to item `item`'s branch; on the current branch, returns it to its root screen. A page that
+    // would close and asks before it is left (unsaved changes) is asked first.
     void selectItem(int item);
     // Opens the shortcuts help unless it is open already.
     void showHelp();
@@ -59,6 +61,7 @@ protected:
 
 private:
     void onBranchChanged(int branch);
+    QCoro::Task<> switchWhenAllowed(int branch, bool resetToRoot);
     void arrange();
     void takeFocusIfFree();
 

@@ -160,6 +160,9 @@ QString styleSheetFor(const AppTheme& theme) {
                  .arg(accent, separator);
     sheet += QStringLiteral("QPushButton[variant=\"danger\"] { background: %1; color: %2; }\n")
                  .arg(css(AppColors::danger()), css(AppColors::onAccent()));
+    // A danger button waiting for its input (a required reason) looks disabled, not ready.
+    sheet += QStringLiteral("QPushButton[variant=\"danger\"]:disabled { background: %1; color: %2; }\n")
+                 .arg(fill, secondary);
     sheet +=
         QStringLiteral("QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none;"
                        " min-height: 0; padding: 8px 12px; font-weight: 500; }\n")

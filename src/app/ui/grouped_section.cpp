@@ -4,6 +4,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/accessible_node.h"
 #include "app/ui/key_card.h"
+#include "app/ui/padded.h"
 #include "app/ui/rounded_clip.h"
 #include "app/ui/text_block.h"
 
@@ -29,14 +30,6 @@ protected:
         painter.fillRect(QRect(56, 0, std::max(0, width() - 56), 1), AppColors::separator());
     }
 };
-
-QWidget* padded(QWidget* widget, QMargins margins) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(margins);
-    layout->addWidget(widget);
-    return box;
-}
 
 } // namespace
 
@@ -68,6 +61,15 @@ GroupedSection::GroupedSection(QList<QWidget*> children, bool inset, std::option
         layout->addWidget(padded(m_footer, QMargins(16, 6, 16, 0)));
     }
     restyle();
+}
+
+QString GroupedSection::footer() const {
+    return m_footer ? m_footer->text() : QString();
+}
+
+void GroupedSection::setFooter(const QString& footer) {
+    if (m_footer)
+        m_footer->setText(footer);
 }
 
 void GroupedSection::changeEvent(QEvent* event) {

@@ -19,6 +19,10 @@ public:
                    std::optional<QString> footer = std::nullopt, QWidget* parent = nullptr);
 
     KeyCard* card() const { return m_card; }
+    // The footer's text; empty without a footer.
+    QString footer() const;
+    // Changes the footer's text; only a section made with a footer has one to change.
+    void setFooter(const QString& footer);
     int dividerCount() const { return m_dividers; }
 
 protected:

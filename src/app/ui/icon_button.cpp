@@ -31,7 +31,9 @@ void IconButton::paintEvent(QPaintEvent*) {
         const qreal side = std::min(width(), height()) - 6;
         painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
     }
-    painter.setPen(AppColors::secondaryLabel());
+    // A button that cannot be pressed now (a quantity at its limit) is drawn faint.
+    painter.setPen(isEnabled() ? QColor(AppColors::secondaryLabel())
+                               : withOpacity(AppColors::secondaryLabel(), 0.35));
     painter.setFont(VrIcons::font(m_iconSize));
     painter.drawText(QRectF(rect()), Qt::AlignCenter, m_icon.text());
 }

@@ -87,6 +87,9 @@ QColor KeyButton::foregroundColor() const {
     switch (m_spec.variant) {
     case KeyVariant::Primary:
         return AppColors::onAccent();
+    case KeyVariant::Danger:
+        // The dark theme's red is light: white on it would not read.
+        return themeIsDark() ? AppColors::background() : AppColors::onAccent();
     case KeyVariant::Success:
         return AppColors::onAccent2();
     case KeyVariant::Secondary:
@@ -120,6 +123,9 @@ void KeyButton::refresh() {
             break;
         case KeyVariant::Quiet:
             d.fill = AppColors::fill();
+            break;
+        case KeyVariant::Danger:
+            d.fill = AppColors::danger();
             break;
         }
     }

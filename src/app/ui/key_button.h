@@ -10,7 +10,8 @@
 
 namespace verallo {
 
-enum class KeyVariant { Primary, Success, Secondary, Quiet };
+// Danger: for the action that takes something back for good ("Anular"), filled in the danger red.
+enum class KeyVariant { Primary, Success, Secondary, Quiet, Danger };
 
 // Everything a key button shows, apart from a leading picture (setLeading).
 struct KeyButtonSpec {

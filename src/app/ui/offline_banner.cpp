@@ -7,23 +7,14 @@
 #include "app/theme/theme.h"
 #include "core/money/money.h"
 #include "core/time/clock.h"
+#include "core/time/spanish_dates.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
-#include <array>
-
 namespace verallo {
-
-namespace {
-
-// Spanish short month names as dates write them ("3 de sept").
-const std::array<const char*, 12> kShortMonths = {"ene", "feb", "mar",  "abr", "may", "jun",
-                                                  "jul", "ago", "sept", "oct", "nov", "dic"};
-
-} // namespace
 
 QString offlineWhenPhrase(const QDateTime& savedAt, const QDateTime& now) {
     const QDateTime at = savedAt.toLocalTime();
@@ -32,7 +23,7 @@ QString offlineWhenPhrase(const QDateTime& savedAt, const QDateTime& now) {
         return QStringLiteral("a las ") + time;
     return QStringLiteral("el %1 de %2 a las %3")
         .arg(at.date().day())
-        .arg(QLatin1String(kShortMonths[size_t(at.date().month() - 1)]), time);
+        .arg(spanishShortMonthName(at.date().month()), time);
 }
 
 QString offlineBannerText(const std::optional<QDateTime>& savedAt, int pendingCount,

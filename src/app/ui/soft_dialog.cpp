@@ -103,7 +103,10 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
     setFocusPolicy(Qt::StrongFocus);
     // The content sits in a frame of its own, which carries the transition: the content may have an effect of
     // its own already.
+    // The field the builder gave the focus to keeps it; otherwise the content takes it.
+    QPointer<QWidget> wanted;
     if (QWidget* built = builder(*this)) {
+        wanted = built->focusWidget();
         m_content = new QWidget(this);
         auto* layout = new QVBoxLayout(m_content);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -113,6 +116,9 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
     }
     if (m_host)
         m_host->installEventFilter(this);
+    // A sheet that grows or shrinks (dragged by its handle) is placed again.
+    if (m_content)
+        m_content->installEventFilter(this);
     m_transition.setStartValue(0.0);
     m_transition.setEndValue(1.0);
     connect(&m_transition, &QVariantAnimation::valueChanged, this,
@@ -124,7 +130,9 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
     place();
     show();
     raise();
-    if (m_content)
+    if (wanted)
+        wanted->setFocus(Qt::PopupFocusReason);
+    else if (m_content)
         m_content->setFocus(Qt::PopupFocusReason);
     else
         setFocus(Qt::PopupFocusReason);
@@ -184,12 +192,30 @@ void SoftDialog::place() {
     if (m_host)
         setGeometry(m_host->rect());
     m_barrier->setGeometry(rect());
-    if (m_content) {
+    if (!m_content)
+        return;
+    switch (m_placement) {
+    case Placement::Centre: {
         const QSize hint =
             m_content->sizeHint().boundedTo(size() - QSize(48, 48)).expandedTo(m_content->minimumSizeHint());
-        m_content->resize(hint);
-        m_content->move((width() - hint.width()) / 2, (height() - hint.height()) / 2);
+        m_content->setGeometry(
+            QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
+        break;
     }
+    case Placement::Bottom: {
+        const QSize hint = m_content->sizeHint().boundedTo(size());
+        m_content->setGeometry(QRect(QPoint((width() - hint.width()) / 2, height() - hint.height()), hint));
+        break;
+    }
+    case Placement::Fill:
+        m_content->setGeometry(rect());
+        break;
+    }
+}
+
+void SoftDialog::setPlacement(Placement placement) {
+    m_placement = placement;
+    place();
 }
 
 void SoftDialog::keyPressEvent(QKeyEvent* event) {
@@ -201,7 +227,8 @@ void SoftDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SoftDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_host && event->type() == QEvent::Resize)
+    if ((watched == m_host && event->type() == QEvent::Resize) ||
+        (watched == m_content && event->type() == QEvent::LayoutRequest && m_placement != Placement::Centre))
         place();
     return QWidget::eventFilter(watched, event);
 }

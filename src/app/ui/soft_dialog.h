@@ -39,6 +39,12 @@ public:
     SoftDialog(QWidget* context, const Builder& builder, bool barrierDismissible = true);
     ~SoftDialog() override;
 
+    // Where the content sits: centred at its size (dialogs), along the bottom edge at the height it asks for
+    // (sheets), or over the whole host (full-screen pages).
+    enum class Placement { Centre, Bottom, Fill };
+    void setPlacement(Placement placement);
+    Placement placement() const { return m_placement; }
+
     // Closes the dialog with `value`; the reverse transition runs and the dialog deletes itself.
     void pop(const QVariant& value = {});
 
@@ -84,6 +90,7 @@ private:
     qreal m_progress = 0;
     bool m_barrierDismissible;
     bool m_closing = false;
+    Placement m_placement = Placement::Centre;
 
     friend class SoftDialogContentEffect;
 };

@@ -1,9 +1,13 @@
 #pragma once
 
+class QAbstractScrollArea;
 class QScrollArea;
 class QWidget;
 
 namespace verallo {
+
+// Lets what lies behind `area` show through it and its viewport (a list on a card).
+void makeTransparent(QAbstractScrollArea* area);
 
 // A frameless area that scrolls `content` up and down only, at the area's width, over what lies behind it.
 QScrollArea* verticalScroll(QWidget* content);

@@ -1,5 +1,7 @@
 #include "app/ui/vr_table.h"
 
+#include "app/ui/vertical_scroll.h"
+
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 
@@ -16,12 +18,6 @@ namespace {
 constexpr qreal kSidePadding = 10;
 
 // Rows lie on the card: the scroll areas holding them paint no background of their own.
-void makeTransparent(QAbstractScrollArea* area) {
-    area->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"
-                                       " QAbstractScrollArea > QWidget { background: transparent; }"));
-    area->viewport()->setAutoFillBackground(false);
-}
-
 QColor hoverColor() {
     return withOpacity(AppColors::label(), 0.04);
 }

@@ -35,6 +35,16 @@ QString filterText(const Json& value) {
     return qstr(value.dump());
 }
 
+QString logicCondition(const QString& column, const QString& op, const Json& value) {
+    QString text = filterText(value);
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return column + QLatin1Char('.') + op + QStringLiteral(".\"") + text + QLatin1Char('"');
+}
+
+QString allOf(const QStringList& conditions) {
+    return QStringLiteral("and(") + conditions.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 ApiTable::ApiTable(BackendClient& client, QString name) : m_client(&client), m_name(std::move(name)) {
     checkPathName(m_name, "table");
 }
@@ -47,6 +57,12 @@ ApiQuery::ApiQuery(BackendClient& client, QString table, const QString& select) 
 
 ApiQuery& ApiQuery::filter(const QString& column, const QString& op, const Json& value) {
     m_spec.filters.emplace_back(column, op + QLatin1Char('.') + filterText(value));
+    return *this;
+}
+
+ApiQuery& ApiQuery::anyOf(const QStringList& conditions) {
+    m_spec.filters.emplace_back(QStringLiteral("or"),
+                                QLatin1Char('(') + conditions.join(QLatin1Char(',')) + QLatin1Char(')'));
     return *this;
 }
 

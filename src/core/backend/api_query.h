@@ -21,6 +21,12 @@ QString formEncode(const QString& text);
 // A value as a filter prints it: true/false, null, numbers in their JSON form, text unchanged.
 QString filterText(const Json& value);
 
+// One condition of a logic tree ("or", "and"): the column, the operator and the value in double quotes, so
+// that the characters the tree reserves ("," "." ":" "(" ")") stay part of the value.
+QString logicCondition(const QString& column, const QString& op, const Json& value);
+// Conditions that must all hold, as one condition of a tree: "and(a,b,...)".
+QString allOf(const QStringList& conditions);
+
 // A table read: GET /rest/v1/<table>, sent once when first awaited. The rows are JSON objects.
 class ApiQuery : public LazyFuture<std::vector<Json>> {
 public:
@@ -40,6 +46,9 @@ public:
         return filter(column, QStringLiteral("lt"), value);
     }
     ApiQuery& isNull(const QString& column) { return filter(column, QStringLiteral("is"), nullptr); }
+    // Rows that meet at least one of `conditions` (the parameter "or=(a,b,...)"), each made with `condition`
+    // or `allOf`.
+    ApiQuery& anyOf(const QStringList& conditions);
     ApiQuery& order(const QString& column, bool ascending = true);
     ApiQuery& limit(int count);
     // Rows first..last, both counted from 0 and included.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -44,7 +45,20 @@ void writeReplacing(const QString& path, const QByteArray& bytes) {
     file.close();
 }
 
+// Made on first use and removed with the program.
+QString privateShareFolder() {
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/verallo-share-XXXXXX"));
+    if (!folder.isValid())
+        throw StateError(QStringLiteral("No se pudo crear la carpeta temporal: ") + folder.errorString());
+    return folder.path();
+}
+
 } // namespace
+
+QCoro::Task<TextShare> ShareSheet::shareText(QString, QString) {
+    throw StateError(QStringLiteral("SHARE_NOT_AVAILABLE"));
+    co_return TextShare::Handed;
+}
 
 void installShareSheet(std::shared_ptr<ShareSheet> sheet) {
     installedSheet() = std::move(sheet);
@@ -88,8 +102,15 @@ QCoro::Task<> shareFileBytes(QByteArray bytes, QString name, QString mimeType, Q
     auto sheet = installedSheet();
     if (!sheet)
         throw StateError(QStringLiteral("SHARE_NOT_AVAILABLE"));
-    co_await shareFileBytes(sheet, QDir::tempPath(), std::move(bytes), std::move(name), std::move(mimeType),
-                            std::move(subject));
+    co_await shareFileBytes(sheet, privateShareFolder(), std::move(bytes), std::move(name),
+                            std::move(mimeType), std::move(subject));
+}
+
+QCoro::Task<TextShare> shareText(QString text, QString subject) {
+    auto sheet = installedSheet();
+    if (!sheet)
+        throw StateError(QStringLiteral("SHARE_NOT_AVAILABLE"));
+    co_return co_await sheet->shareText(std::move(text), std::move(subject));
 }
 
 } // namespace verallo

@@ -8,11 +8,17 @@
 
 namespace verallo {
 
-// Hands one file to the operating system for the user to send on. May throw.
+// How a text share ended: handed to the system's share sheet, or, where there is none, copied for the user to
+// paste where it should go.
+enum class TextShare { Handed, Copied };
+
+// Hands one file, or a text, to the operating system for the user to send on. May throw.
 class ShareSheet {
 public:
     virtual ~ShareSheet() = default;
     virtual QCoro::Task<> share(QString filePath, QString mimeType, QString subject) = 0;
+    // A sheet that cannot take texts refuses them (StateError "SHARE_NOT_AVAILABLE").
+    virtual QCoro::Task<TextShare> shareText(QString text, QString subject);
 };
 
 // The sheet shareFileBytes uses by default; the program start installs the desktop one.
@@ -27,8 +33,12 @@ QString safeShareFileName(const QString& name);
 // However `name` is formed, the file stays inside `folder`. Write and share failures reach the caller.
 QCoro::Task<> shareFileBytes(std::shared_ptr<ShareSheet> sheet, QString folder, QByteArray bytes,
                              QString name, QString mimeType, QString subject);
-// The same into the system's temporary folder, with the installed sheet (StateError "SHARE_NOT_AVAILABLE"
-// when there is none).
+// The same with the installed sheet (StateError "SHARE_NOT_AVAILABLE" when there is none), into a folder of
+// this run's own inside the system's temporary folder: readable by this user only and removed when the
+// program ends, so a predictable name there cannot be read or replaced by anybody else.
 QCoro::Task<> shareFileBytes(QByteArray bytes, QString name, QString mimeType, QString subject);
+
+// `text` to the installed sheet (StateError "SHARE_NOT_AVAILABLE" when there is none).
+QCoro::Task<TextShare> shareText(QString text, QString subject);
 
 } // namespace verallo

@@ -4,7 +4,8 @@ namespace verallo {
 
 struct AppRegistry;
 
-// Registers the payment configuration, read again with the live figures and kept for the whole run.
+// Registers the payments screen ("/mas/monedas") and the payment configuration, read again with the live
+// figures and kept for the whole run.
 void registerPaymentsFeature(AppRegistry& app);
 
 } // namespace verallo

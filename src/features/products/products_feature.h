@@ -4,7 +4,7 @@ namespace verallo {
 
 struct AppRegistry;
 
-// Registers the products list ("/productos").
+// Registers the products list ("/productos") and the product form ("/productos/nuevo", "/productos/:id").
 void registerProductsFeature(AppRegistry& app);
 
 } // namespace verallo

@@ -2,11 +2,20 @@
 
 #include "app/root/app_registry.h"
 #include "features/sales/data/sales_providers.h"
+#include "features/sales/ui/history_screen.h"
+#include "features/sales/ui/receivables_screen.h"
 
 namespace verallo {
 
 void registerSalesFeature(AppRegistry& app) {
     app.hooks.userChanged.push_back([](ProviderContainer& container) { container.invalidate(cartProvider); });
+    for (const char* pattern : {"/ventas", "/mas/historial"})
+        app.screens.add(QLatin1String(pattern), [](ProviderContainer& container, const RouteMatch&) {
+            return makeHistoryScreen(container);
+        });
+    app.screens.add(QStringLiteral("/mas/por-cobrar"), [](ProviderContainer& container, const RouteMatch&) {
+        return makeReceivablesScreen(container);
+    });
 }
 
 } // namespace verallo

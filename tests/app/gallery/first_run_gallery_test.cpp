@@ -1,3 +1,4 @@
+#include "demo_shop_gallery.h"
 #include "gallery_support.h"
 
 #include "support/contrast.h"
@@ -36,16 +37,9 @@ namespace {
 
 // The first-run screens over the demo shop, each shot light, then dark after switching the theme at run
 // time with the screen still up; the dark shot's texts must stand at least 4.5:1 from their background.
-class FirstRunGallery : public ::testing::Test {
+class FirstRunGallery : public DemoShopGallery {
 protected:
-    static inline const QString kPassword = QStringLiteral("pw-123456");
-
-    void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(dir));
-        applyTheme(buildTheme(Brightness::Light, false));
-        shop = seedDemoShop(net.backend, QStringLiteral("ana@example.com"), kPassword);
-        installOutboxProcedures(net.backend);
-        installProductProcedures(net.backend);
+    void seed() override {
         installSetupProcedures(net.backend);
         seller = net.backend.addUser(QStringLiteral("luis@example.com"), kPassword);
         net.backend.table(QStringLiteral("business_members"))
@@ -54,29 +48,6 @@ protected:
                             {"role", "seller"},
                             {"is_active", true},
                             {"created_at", "2026-12-01T10:00:00Z"}});
-        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
-        sync = std::make_shared<SyncService>(*database, *net.client, std::make_shared<LifecycleSource>());
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            backendProvider.overrideWithValue(net.client.get()), databaseProvider.overrideWithValue(database),
-            syncServiceProvider.overrideWithValue(sync)});
-        signIn(shop.email);
-    }
-
-    void TearDown() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        runUntil([this] { return !sync->isRunning(); });
-        container->dispose();
-        container.reset();
-        sync->dispose();
-        sync.reset();
-        await(database->close());
-    }
-
-    void signIn(const QString& email) {
-        await(net.client->auth().signInWithPassword(email, kPassword));
-        container->flush();
-        await(container->readFuture(membershipProvider).task());
     }
 
     static void settle() {
@@ -90,20 +61,7 @@ protected:
         screen->setAutoFillBackground(true);
         screen->resize(size);
         screen->show();
-        settle();
-        const QString base = QStringLiteral("%1/first-run-%2").arg(dir, name);
-        const QImage light = renderAt(screen, 2);
-        EXPECT_TRUE(light.save(base + QStringLiteral("-light.png")));
-        EXPECT_FALSE(isOneColour(light, 3)) << name.toStdString();
-        EXPECT_GT(expectReadableTexts(screen, light, name + QStringLiteral(" light"), within), 0);
-
-        applyTheme(buildTheme(Brightness::Dark, false));
-        settle();
-        const QImage dark = renderAt(screen, 2);
-        EXPECT_TRUE(dark.save(base + QStringLiteral("-dark.png")));
-        EXPECT_GT(expectReadableTexts(screen, dark, name + QStringLiteral(" dark"), within), 0);
-        applyTheme(buildTheme(Brightness::Light, false));
-        settle();
+        shootLightAndDark(screen, QStringLiteral("%1/first-run-%2").arg(dir, name), name, within);
     }
 
     SetupFlowScreen* openSetup() {
@@ -118,14 +76,7 @@ protected:
     }
 
     ScopedReduceMotion still{true};
-    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
-    TestClient net;
-    QTemporaryDir folder;
-    DemoShop shop;
     QString seller;
-    std::shared_ptr<AppDatabase> database;
-    std::shared_ptr<SyncService> sync;
-    std::unique_ptr<ProviderContainer> container;
 };
 
 } // namespace

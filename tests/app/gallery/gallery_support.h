@@ -8,7 +8,14 @@
 class QLabel;
 class QWidget;
 
+namespace verallo {
+class AppDatabase;
+}
+
 namespace verallo::test {
+
+// Lets the reads and writes a screen started on `database` land, with the events they bring.
+void drainDatabase(AppDatabase& database);
 
 // `widget` with its children drawn at `dpr` image pixels per widget pixel, over the page background.
 QImage renderAt(QWidget* widget, qreal dpr = 1);
@@ -17,6 +24,11 @@ QImage renderAt(QWidget* widget, qreal dpr, const QColor& background);
 
 // A plain-text label in `style` that keeps to one line.
 QLabel* oneLineLabel(const QString& text, const TextStyle& style);
+
+// Shoots `window` as it stands to `<base>-light.png`, switches the theme to dark at run time and shoots it
+// again to `<base>-dark.png`; both must draw something and every text of each (only those under `within`,
+// when given) must read, failures named with `name`. The theme is light again at the end.
+void shootLightAndDark(QWidget* window, const QString& base, const QString& name, QWidget* within = nullptr);
 
 // Whether the pixels sampled every `step` pixels across and down all match the first one: a shot that drew
 // nothing. A null image counts as one colour.

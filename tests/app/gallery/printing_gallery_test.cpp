@@ -31,13 +31,6 @@ protected:
     const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
 };
 
-void drain(AppDatabase& database) {
-    for (int i = 0; i < 12; ++i) {
-        await(database.getValue(QStringLiteral("drain")));
-        QCoreApplication::processEvents();
-    }
-}
-
 } // namespace
 
 // The printer screen with a Bluetooth printer chosen among two paired ones, drawn light, then dark after
@@ -67,7 +60,7 @@ TEST_F(PrintingGallery, PrinterScreen) {
             screen->resize(size.size);
             screen->show();
             await(screen->flow()->search());
-            drain(*database);
+            drainDatabase(*database);
             ASSERT_EQ(screen->deviceRows().size(), 2);
 
             for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
@@ -84,7 +77,7 @@ TEST_F(PrintingGallery, PrinterScreen) {
                 EXPECT_GT(expectReadableTexts(screen.get(), image, file), 10);
             }
             screen.reset();
-            drain(*database);
+            drainDatabase(*database);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -147,6 +147,20 @@ TEST_F(MessageBarTest, ABarWithAnActionWaitsForItAndRunsItOnceClosed) {
     EXPECT_EQ(current(), nullptr);
 }
 
+TEST_F(MessageBarTest, ATimedActionLastsOnlyTheBarsDuration) {
+    int ran = 0;
+    showMessage(&m_window, QStringLiteral("Cobrado: 500 CUP"), std::chrono::seconds(5),
+                MessageAction{QStringLiteral("DESHACER"), [&] { ++ran; }, true});
+    MessageBar* bar = current();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->actionButton(), nullptr);
+    m_clock.advance(Millis(4999));
+    EXPECT_EQ(current(), bar);
+    m_clock.advance(Millis(1));
+    EXPECT_EQ(current(), nullptr);
+    EXPECT_EQ(ran, 0);
+}
+
 TEST_F(MessageBarTest, ABarOfAGivenDurationKeepsItWhateverItsLength) {
     showMessage(&m_window, QString(200, QLatin1Char('a')), std::chrono::seconds(4), std::nullopt);
     ASSERT_NE(current(), nullptr);

@@ -1,5 +1,8 @@
 #include "app/router/router_fixture.h"
 
+#include "core/async/shared_future.h"
+#include "support/event_loop.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -157,6 +160,38 @@ TEST_F(RouterTest, GoBranchRunsTheRedirect) {
     signedIn = false;
     router->goBranch(1);
     EXPECT_EQ(shownName(), "login");
+}
+
+TEST_F(RouterTest, BackAsksTheShownPagesGuardAndTheProgramsOwnNavigationDoesNot) {
+    start().go(QStringLiteral("/productos"));
+    auto opened = SharedFuture<std::optional<QVariant>>::start(router->push(QStringLiteral("/productos/42")));
+    QPointer<QWidget> form = router->currentScreen();
+    int asked = 0;
+    bool answer = false;
+    router->setLeaveGuard(form, LeaveGuard{[] { return true; },
+                                           [&]() -> QCoro::Task<bool> {
+                                               ++asked;
+                                               co_return answer;
+                                           }});
+    EXPECT_FALSE(test::await(router->back()));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(router->currentScreen(), form);
+
+    answer = true;
+    EXPECT_TRUE(test::await(router->back()));
+    EXPECT_EQ(shownName(), "products");
+    EXPECT_TRUE(opened.isReady());
+    EXPECT_FALSE(test::await(router->back())) << "nothing under the branch root";
+
+    SharedFuture<std::optional<QVariant>>::start(router->push(QStringLiteral("/productos/43")));
+    router->setLeaveGuard(router->currentScreen(), LeaveGuard{[] { return true; },
+                                                              [&]() -> QCoro::Task<bool> {
+                                                                  ++asked;
+                                                                  co_return false;
+                                                              }});
+    router->pop();
+    EXPECT_EQ(shownName(), "products") << "pop is the program's own";
+    EXPECT_EQ(asked, 2);
 }
 
 } // namespace

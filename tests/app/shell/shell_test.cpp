@@ -3,6 +3,7 @@
 #include "app/ui/key_button.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include "app/shell/nav_destinations.h"
@@ -101,6 +102,44 @@ TEST_F(ShellTest, ReselectingTheCurrentItemResetsItsBranchAndOtherItemsKeepTheir
     EXPECT_EQ(h.location(), QStringLiteral("/inicio"));
     h.shell().selectItem(2);
     EXPECT_EQ(h.location(), QStringLiteral("/productos/7"));
+    h.shell().selectItem(2);
+    EXPECT_EQ(h.location(), QStringLiteral("/productos"));
+}
+
+TEST_F(ShellTest, AGuardedPageIsAskedBeforeABranchResetClosesItButNotWhenItIsOnlyLeftBehind) {
+    ShellHarness h;
+    h.router().go(QStringLiteral("/productos/7"));
+    QPointer<QWidget> form = h.router().currentScreen();
+    bool dirty = true;
+    bool answer = false;
+    int asked = 0;
+    h.router().setLeaveGuard(form, LeaveGuard{[&] { return dirty; },
+                                              [&]() -> QCoro::Task<bool> {
+                                                  ++asked;
+                                                  co_return answer;
+                                              }});
+
+    // Another branch keeps the form in its stack: nothing is lost, nothing is asked.
+    h.shell().selectItem(0);
+    EXPECT_EQ(h.location(), QStringLiteral("/inicio"));
+    h.shell().selectItem(2);
+    EXPECT_EQ(h.location(), QStringLiteral("/productos/7"));
+    EXPECT_EQ(asked, 0);
+
+    // Reselecting the branch would close it: the user keeps it.
+    h.shell().selectItem(2);
+    ASSERT_TRUE(test::runUntil([&] { return asked == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.location(), QStringLiteral("/productos/7"));
+
+    answer = true;
+    h.shell().selectItem(2);
+    ASSERT_TRUE(test::runUntil([&] { return h.location() == QStringLiteral("/productos"); }));
+    EXPECT_EQ(asked, 2);
+
+    // Nothing to lose: closed at once.
+    h.router().go(QStringLiteral("/productos/8"));
+    h.router().setLeaveGuard(h.router().currentScreen(), LeaveGuard{[] { return false; }, {}});
     h.shell().selectItem(2);
     EXPECT_EQ(h.location(), QStringLiteral("/productos"));
 }

@@ -126,6 +126,7 @@ TEST_F(KeyButtonTest, VariantsTakeTheirColoursAndALoadingSecondaryLosesItsBorder
          AppColors::label()},
         {KeyVariant::Secondary, true, AppColors::card(), std::nullopt, AppColors::label()},
         {KeyVariant::Quiet, false, AppColors::fill(), std::nullopt, AppColors::label()},
+        {KeyVariant::Danger, false, AppColors::danger(), std::nullopt, AppColors::onAccent()},
     };
     for (const auto& row : rows) {
         KeyButton button({.label = QStringLiteral("Aceptar"),
@@ -138,6 +139,15 @@ TEST_F(KeyButtonTest, VariantsTakeTheirColoursAndALoadingSecondaryLosesItsBorder
         EXPECT_EQ(button.foregroundColor(), row.foreground);
         EXPECT_EQ(button.decoration().radii, kSoftCorners);
     }
+}
+
+// The dark theme's red is light: the label turns dark on it.
+TEST_F(KeyButtonTest, ADangerButtonKeepsItsLabelReadableInTheDarkTheme) {
+    buildTheme(Brightness::Dark, false);
+    KeyButton button(
+        {.label = QStringLiteral("Anular"), .onPressed = action(), .variant = KeyVariant::Danger});
+    EXPECT_EQ(button.decoration().fill, std::optional<QColor>(AppColors::danger()));
+    EXPECT_EQ(button.foregroundColor(), AppColors::background());
 }
 
 TEST_F(KeyButtonTest, ContentFollowsItsPrecedence) {

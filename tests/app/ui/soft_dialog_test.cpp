@@ -6,8 +6,10 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,49 @@ TEST(SoftDialog, FadesAndGrowsInOverTwoHundredMilliseconds) {
     EXPECT_EQ(dialog->content()->geometry().center(), window.rect().center());
     dialog->pop();
     EXPECT_TRUE(dialog->isClosing());
+}
+
+TEST(SoftDialog, TheFieldTheBuilderFocusesKeepsTheFocus) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QLineEdit* field = nullptr;
+    openSoftDialog(&window, [&field](SoftDialog&) -> QWidget* {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->addWidget(new QLineEdit);
+        field = new QLineEdit;
+        column->addWidget(field);
+        field->setFocus();
+        return box;
+    });
+    EXPECT_EQ(window.focusWidget(), field);
+}
+
+TEST(SoftDialog, ASheetSitsOnTheBottomEdgeAtTheHeightItAsksForAndAPageFillsTheHost) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QWidget* sheet = nullptr;
+    auto* dialog = openSoftDialog(&window, [&](SoftDialog&) {
+        sheet = new QWidget;
+        sheet->setMinimumSize(300, 100);
+        sheet->setMaximumSize(300, 100);
+        return sheet;
+    });
+    dialog->setPlacement(SoftDialog::Placement::Bottom);
+    EXPECT_EQ(dialog->content()->geometry(), QRect(150, 300, 300, 100));
+    sheet->setMinimumSize(300, 250);
+    sheet->setMaximumSize(300, 250);
+    ASSERT_TRUE(test::runUntil([&] { return dialog->content()->height() == 250; }));
+    EXPECT_EQ(dialog->content()->geometry().bottom(), 399) << "it grows upwards";
+    sheet->setMinimumSize(300, 900);
+    sheet->setMaximumSize(300, 900);
+    ASSERT_TRUE(test::runUntil([&] { return dialog->content()->height() == 400; })) << "never past the host";
+
+    dialog->setPlacement(SoftDialog::Placement::Fill);
+    EXPECT_EQ(dialog->content()->geometry(), window.rect());
+    dialog->pop();
 }
 
 TEST(SoftDialog, TheBarrierClosesItOnlyWhenDismissible) {

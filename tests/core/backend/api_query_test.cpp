@@ -104,6 +104,11 @@ TEST_F(ApiQueryTest, QueryStringTable) {
         {products().range(1000, 1999), "select=id%2Cname&limit=1000&offset=1000"},
         {products().limit(200).eq("a", 1).order("created_at", false),
          "select=id%2Cname&a=eq.1&order=created_at.desc&limit=200"},
+        {products().anyOf(
+             {logicCondition("price", "lt", 5),
+              allOf({logicCondition("name", "eq", "a,b.(\"c\")"), logicCondition("id", "gt", "p1")})}),
+         "select=id%2Cname&or=%28price.lt.%225%22%2Cand%28name.eq.%22a%2Cb.%28%5C%22c%5C%22%29%22%2Cid.gt.%"
+         "22p1%22%29%29"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.query.queryString(), row.expected);
@@ -128,6 +133,14 @@ TEST_F(ApiQueryTest, TheBackendHonoursFiltersOrderLimitAndOffset) {
          {"Café", "Arroz", "Azúcar"}},
         {"range", products().order("id").range(1, 2), {"Café", "Azúcar"}},
         {"limit", products().order("id", false).limit(1), {"Otro"}},
+        // Where a read of a newest-first list left off: after Café at its time, or anything older.
+        {"or/and",
+         products()
+             .anyOf({logicCondition("updated_at", "lt", "2026-12-01T11:00:00.000Z"),
+                     allOf({logicCondition("updated_at", "eq", "2026-12-01T11:00:00.000Z"),
+                            logicCondition("id", "gt", "p1")})})
+             .order("id"),
+         {"Arroz", "Café"}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(names(await(rowsOf(row.query))), row.expected) << row.name;

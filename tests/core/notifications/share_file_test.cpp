@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,34 @@ TEST_F(ShareFileTest, FailuresReachTheCaller) {
     folder = root.filePath(QStringLiteral("no-existe"));
     EXPECT_THROW(share("x", QStringLiteral("a.csv")), StateError);
     EXPECT_TRUE(sheet->shared.empty());
+}
+
+// A receipt's file name is predictable; it goes into a folder only this user can enter, made for this run.
+TEST_F(ShareFileTest, TheInstalledSheetGetsItsFilesFromAPrivateFolder) {
+    installShareSheet(sheet);
+    test::await(shareFileBytes("%PDF-1", QStringLiteral("comprobante-12.pdf"),
+                               QStringLiteral("application/pdf"), QStringLiteral("Venta N.º 12")));
+    test::await(shareFileBytes("%PDF-2", QStringLiteral("comprobante-13.pdf"),
+                               QStringLiteral("application/pdf"), QString()));
+    installShareSheet(nullptr);
+    ASSERT_EQ(sheet->shared.size(), 2u);
+    const QFileInfo file(sheet->shared[0].path);
+    EXPECT_EQ(file.fileName(), QStringLiteral("comprobante-12.pdf"));
+    EXPECT_EQ(sheet->shared[0].content, QByteArray("%PDF-1"));
+    EXPECT_NE(file.absolutePath(), QDir(QDir::tempPath()).absolutePath());
+    EXPECT_EQ(QFileInfo(file.absolutePath()).absolutePath(), QDir(QDir::tempPath()).absolutePath());
+    EXPECT_EQ(QFileInfo(sheet->shared[1].path).absolutePath(), file.absolutePath());
+    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                   QFile::WriteOther | QFile::ExeOther),
+              QFileDevice::Permissions());
+}
+
+TEST_F(ShareFileTest, ASheetThatTakesNoTextsRefusesThem) {
+    installShareSheet(sheet);
+    EXPECT_THROW(test::await(shareText(QStringLiteral("Venta N.º 12"), QString())), StateError);
+    installShareSheet(nullptr);
+    EXPECT_THROW(test::await(shareText(QStringLiteral("Venta N.º 12"), QString())), StateError);
 }
 
 TEST_F(ShareFileTest, WithoutAnInstalledSheetSharingIsNotAvailable) {

@@ -31,9 +31,9 @@ protected:
     void serverDollar(Json value, const char* id, bool stale) {
         backend.table(QStringLiteral("exchange_rates")) =
             Json::array({Json{{"business_id", sstr(business())},
-                              {"currency", "USD"},
-                              {"value", std::move(value)},
-                              {"rate_id", id},
+                              {"currency_code", "USD"},
+                              {"cup_per_unit", std::move(value)},
+                              {"id", id},
                               {"source", "eltoque"},
                               {"source_timestamp", "2026-12-15T09:30:00Z"},
                               {"fetched_at", "2026-12-15T11:00:00Z"},
@@ -41,10 +41,11 @@ protected:
     }
     int refreshes() const { return backend.count(QStringLiteral("POST"), kRefreshPath); }
     Json dollarOnServer() {
+        Json current = nullptr;
         for (const Json& rate : backend.table(QStringLiteral("exchange_rates")))
-            if (rate["currency"] == "USD")
-                return rate;
-        return nullptr;
+            if (rate["currency_code"] == "USD")
+                current = rate;
+        return current;
     }
 };
 
@@ -102,8 +103,8 @@ TEST_F(ExchangeRateRepositoryTest, AManualRateHoldsOfflineAndGoesWithTheNextRun)
 
     backend.clearFaults();
     EXPECT_FALSE(await(sync->run(business(), true).task()).offline);
-    EXPECT_EQ(dollarOnServer()["rate_id"], sstr(manual->id()));
-    EXPECT_EQ(dollarOnServer()["value"], 420.5);
+    EXPECT_EQ(dollarOnServer()["id"], sstr(manual->id()));
+    EXPECT_EQ(dollarOnServer()["cup_per_unit"], 420.5);
     EXPECT_EQ(await(rates->current())->id(), manual->id());
 }
 
@@ -116,7 +117,7 @@ TEST_F(ExchangeRateRepositoryTest, ARefreshAsksTheRateServiceWithTheUsersToken) 
     EXPECT_EQ(request.header("authorization"),
               "Bearer " + client->auth().currentSession()->accessToken.toUtf8());
     EXPECT_TRUE(request.body.isEmpty());
-    EXPECT_EQ(dollarOnServer()["value"], 415);
+    EXPECT_EQ(dollarOnServer()["cup_per_unit"], 415);
     // The local rate moves only with the next download.
     await(refreshRate(*db, *client, business()));
     EXPECT_EQ(await(rates->current())->cupPerUsd(), Decimal(415));

@@ -12,19 +12,19 @@ using RateRefreshTest = SyncTest;
 TEST_F(RateRefreshTest, RateRefreshReplacesTheCachedRate) {
     await(RateStore(*db).save(CachedRateChanges::insert("old", Decimal(300), "manual", clock.now())));
     backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
-                                                        {"currency", "EUR"},
-                                                        {"value", 450},
-                                                        {"rate_id", "e"},
+                                                        {"currency_code", "EUR"},
+                                                        {"cup_per_unit", 450},
+                                                        {"id", "e"},
                                                         {"fetched_at", "2026-12-15T11:00:00Z"}},
                                                    Json{{"business_id", sstr(business())},
-                                                        {"currency", "USD"},
-                                                        {"value", nullptr},
-                                                        {"rate_id", "u0"},
+                                                        {"currency_code", "USD"},
+                                                        {"cup_per_unit", nullptr},
+                                                        {"id", "u0"},
                                                         {"fetched_at", "2026-12-15T11:00:00Z"}},
                                                    Json{{"business_id", sstr(business())},
-                                                        {"currency", "USD"},
-                                                        {"value", "415.5"},
-                                                        {"rate_id", "u1"},
+                                                        {"currency_code", "USD"},
+                                                        {"cup_per_unit", "415.5"},
+                                                        {"id", "u1"},
                                                         {"source", "eltoque"},
                                                         {"source_timestamp", "2026-12-15T10:00:00Z"},
                                                         {"fetched_at", "2026-12-15T11:00:00Z"},
@@ -48,9 +48,9 @@ TEST_F(RateRefreshTest, RateRefreshReplacesTheCachedRate) {
 TEST_F(RateRefreshTest, UnreadableRateChangesNothing) {
     await(RateStore(*db).save(CachedRateChanges::insert("old", Decimal(300), "manual", clock.now())));
     backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
-                                                        {"currency", "USD"},
-                                                        {"value", 400},
-                                                        {"rate_id", "u"},
+                                                        {"currency_code", "USD"},
+                                                        {"cup_per_unit", 400},
+                                                        {"id", "u"},
                                                         {"fetched_at", "ayer"}}});
     EXPECT_THROW(await(refreshRate(*db, *client, business())), FormatException);
     EXPECT_EQ(await(RateStore(*db).latest())->id, QStringLiteral("old"));
@@ -59,9 +59,9 @@ TEST_F(RateRefreshTest, UnreadableRateChangesNothing) {
 TEST_F(RateRefreshTest, PendingManualRateHoldsTheRateDownload) {
     backend.table("exchange_rates")
         .push_back(Json{{"business_id", sstr(business())},
-                        {"currency", "USD"},
-                        {"value", 410},
-                        {"rate_id", "r-1"},
+                        {"currency_code", "USD"},
+                        {"cup_per_unit", 410},
+                        {"id", "r-1"},
                         {"fetched_at", "2026-12-15T11:00:00.000Z"},
                         {"stale", true}});
     backend.addFault("POST", rpcPath("set_manual_rate"), Fault::answer(503, Json{{"message", "busy"}}, 1));

@@ -180,4 +180,26 @@ TEST(PaymentConfig, RateIdsKeepTheLastIdOfEachCurrency) {
     EXPECT_TRUE(withRates({}).rateIds().empty());
 }
 
+TEST(PaymentConfig, TheCheckoutOffersTheAcceptedMethodsAndEurosUnlessTheBaseIsTheEuro) {
+    struct Case {
+        const char* base;
+        QStringList methods;
+        QStringList offered;
+    };
+    const Case cases[] = {
+        {"CUP", {"cup_cash", "cup_transfer"}, {"cup_cash", "cup_transfer", "eur"}},
+        {"CUP", {"eur", "cup_cash"}, {"eur", "cup_cash"}},
+        {"USD", {"usd_zelle", "usd_cash"}, {"usd_zelle", "usd_cash", "eur"}},
+        {"EUR", {"usd_cash", "eur"}, {"usd_cash", "eur"}},
+        {"EUR", {"usd_cash"}, {"usd_cash"}},
+        {"CUP", {}, {"eur"}},
+    };
+    for (const Case& c : cases) {
+        PaymentConfig config;
+        config.baseCurrency = QLatin1String(c.base);
+        config.methods = c.methods;
+        EXPECT_EQ(config.checkoutMethods(), c.offered) << c.base << " " << c.methods.join(',').toStdString();
+    }
+}
+
 } // namespace

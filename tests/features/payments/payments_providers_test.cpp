@@ -33,9 +33,9 @@ TEST_F(PaymentsProviderTest, TheShopsSetUpComesFromBusinessRatesAndNamesTheBaseC
     settings()["base_currency"] = "USD";
     backend.table(QStringLiteral("exchange_rates")) =
         Json::array({Json{{"business_id", sstr(business())},
-                          {"currency", "EUR"},
-                          {"value", 0.92},
-                          {"rate_id", "e-1"},
+                          {"currency_code", "EUR"},
+                          {"cup_per_unit", 0.92},
+                          {"id", "e-1"},
                           {"mode", "manual"},
                           {"source", "manual"},
                           {"fetched_at", "2026-12-15T11:00:00Z"}}});

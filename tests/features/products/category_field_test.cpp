@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -111,4 +112,23 @@ TEST_F(CategoryFieldTest, ADuplicateNameIsToldInItsOwnWords) {
     EXPECT_FALSE(MessageBarManager::forContext(window.get())->current()->isError());
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(chooser->combo()->currentText(), QStringLiteral("Bebidas"));
+}
+
+TEST_F(CategoryFieldTest, TheWheelChangesTheChoiceOnlyWhileTheFieldHasTheFocus) {
+    CategoryField* chooser = field(drinks);
+    QWidget* other = new QLineEdit(window.get());
+    other->show();
+    other->setFocus();
+    QComboBox* combo = chooser->combo();
+    const auto roll = [combo] {
+        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(combo, &wheel);
+    };
+    roll();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Bebidas")) << "a form rolled past it keeps its category";
+    combo->setFocus();
+    roll();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Limpieza"));
 }

@@ -57,8 +57,8 @@ TEST_F(SalesTest, AnOnlineSaleAnswersItsNumberAndMovesTheStockOnce) {
 
 TEST_F(SalesTest, ACreditSaleCarriesItsNoteDiscountsAndRates) {
     backend.table(QStringLiteral("exchange_rates")) =
-        Json::array({Json{{"business_id", sstr(business())}, {"currency", "USD"}, {"rate_id", "usd-1"}},
-                     Json{{"business_id", sstr(business())}, {"currency", "EUR"}, {"rate_id", "eur-1"}}});
+        Json::array({Json{{"business_id", sstr(business())}, {"currency_code", "USD"}, {"id", "usd-1"}},
+                     Json{{"business_id", sstr(business())}, {"currency_code", "EUR"}, {"id", "eur-1"}}});
     const ExchangeRate rate(QStringLiteral("usd-1"), Decimal(410), QStringLiteral("eltoque"), clock.now());
     const Cart cart = Cart()
                           .add(lineOf(2, "3"))

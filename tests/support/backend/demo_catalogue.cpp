@@ -114,8 +114,9 @@ Json product(const std::string& business, const std::string& category, const std
                 {"discount_ends_on", nullptr}};
 }
 
-// A still life of a product: a soft background in the product's colour and a round shape on it.
-QByteArray photoFor(int seed) {
+} // namespace
+
+QByteArray demoProductPhoto(int seed) {
     const QColor base = QColor::fromHsv((seed * 47) % 360, 120, 220);
     QImage image(480, 480, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -136,8 +137,6 @@ QByteArray photoFor(int seed) {
     image.save(&buffer, "JPEG", 75);
     return jpeg;
 }
-
-} // namespace
 
 void seedDemoCatalogue(TestBackend& backend, const DemoShop& shop, int extraProducts) {
     const std::string business = sstr(shop.businessId);
@@ -189,7 +188,7 @@ void addDemoPhotos(TestBackend& backend, const DemoShop& shop) {
             continue;
         const QString path =
             shop.businessId + QLatin1Char('/') + qstr(row["id"].get<std::string>()) + QStringLiteral(".jpg");
-        backend.putObject(path, photoFor(seed));
+        backend.putObject(path, demoProductPhoto(seed));
         row["image_url"] = sstr(backend.url() + QStringLiteral("/storage/v1/object/public/productos/") +
                                 path + QStringLiteral("?v=1"));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 namespace verallo {
 
 class TestBackend;
@@ -14,5 +16,8 @@ void seedDemoCatalogue(TestBackend& backend, const DemoShop& shop, int extraProd
 // Puts a photo in the object store for some of the demo products and records its public address on them.
 // Needs the backend listening: the addresses carry its port.
 void addDemoPhotos(TestBackend& backend, const DemoShop& shop);
+
+// A still life of a product as JPEG: a soft background in a colour chosen by `seed` and a round shape on it.
+QByteArray demoProductPhoto(int seed);
 
 } // namespace verallo

@@ -104,28 +104,29 @@ DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString&
 void seedDemoRates(TestBackend& backend, const DemoShop& shop) {
     const std::string business = sstr(shop.businessId);
     const std::string fetched = "2026-11-01T09:00:00.000Z";
-    backend.setTable(QStringLiteral("exchange_rates"), Json::array({Json{{"business_id", business},
-                                                                         {"currency", "USD"},
+    backend.setTable(QStringLiteral("exchange_rates"), Json::array({Json{{"id", newId()},
+                                                                         {"business_id", business},
+                                                                         {"currency_code", "USD"},
                                                                          {"quote", "CUP"},
-                                                                         {"value", 410},
-                                                                         {"rate_id", newId()},
+                                                                         {"cup_per_unit", 410},
                                                                          {"mode", "auto"},
                                                                          {"source", "eltoque"},
                                                                          {"source_timestamp", fetched},
                                                                          {"fetched_at", fetched},
                                                                          {"stale", false}},
-                                                                    Json{{"business_id", business},
-                                                                         {"currency", "EUR"},
+                                                                    Json{{"id", newId()},
+                                                                         {"business_id", business},
+                                                                         {"currency_code", "EUR"},
                                                                          {"quote", "CUP"},
-                                                                         {"value", 450},
-                                                                         {"rate_id", newId()},
+                                                                         {"cup_per_unit", 450},
                                                                          {"mode", "manual"},
                                                                          {"source", "manual"},
                                                                          {"source_timestamp", nullptr},
                                                                          {"fetched_at", fetched},
                                                                          {"stale", false}}}));
-    backend.setTable(QStringLiteral("market_rates"),
-                     Json::array({Json{{"currency", "USD"}, {"value", 415}}}));
+    backend.setTable(
+        QStringLiteral("market_rates"),
+        Json::array({Json{{"currency", "USD"}, {"value", 415}}, Json{{"currency", "EUR"}, {"value", 455}}}));
     for (Json& row : backend.table(QStringLiteral("businesses")))
         if (row.value("id", Json()) == business)
             row["settings"]["payment_methods"] = Json::array({"cup_cash", "cup_transfer", "usd_cash", "eur"});

@@ -18,8 +18,8 @@ struct DemoShop {
 // products, and two pending catalogue orders.
 DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString& password);
 
-// Gives the shop an automatic dollar rate and a manual euro rate, and the market a dollar value to refresh
-// to. Apart from the shop itself: tests of the rate download set the rates they need.
+// Gives the shop an automatic dollar rate and a manual euro rate, and the market a dollar and a euro value
+// to refresh to. Apart from the shop itself: tests of the rate download set the rates they need.
 void seedDemoRates(TestBackend& backend, const DemoShop& shop);
 
 } // namespace verallo

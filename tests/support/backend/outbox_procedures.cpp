@@ -4,6 +4,7 @@
 #include "core/json/json_decimal.h"
 #include "core/money/decimal.h"
 #include "core/money/pay_method.h"
+#include "support/backend/procedure_support.h"
 #include "support/backend/test_backend.h"
 
 #include <QDateTime>
@@ -19,93 +20,9 @@ namespace verallo {
 
 namespace {
 
+using namespace procedures;
+
 constexpr int kMaxItems = 200;
-
-std::string newId() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-}
-
-QString text(const Json& params, const char* key) {
-    auto it = params.find(key);
-    return it != params.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
-}
-
-std::string nowIso(const TestBackend& backend) {
-    return sstr(backend.clock().now().toUTC().toString(Qt::ISODateWithMs));
-}
-
-// Decimal amounts written back as JSON numbers, as the database's numeric columns come out.
-Json number(const Decimal& value) {
-    return Json::parse(value.toString().toStdString());
-}
-
-Decimal decimalParam(const Json& params, const char* key) {
-    auto it = params.find(key);
-    if (it == params.end() || it->is_null())
-        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
-    try {
-        return decimalFromJson(*it);
-    } catch (const std::exception&) {
-        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
-    }
-}
-
-const Json* memberRow(TestBackend& backend, const QString& business, const QString& user) {
-    for (const Json& row : backend.table(QStringLiteral("business_members")))
-        if (row.value("business_id", Json()) == sstr(business) &&
-            row.value("user_id", Json()) == sstr(user) && row.value("is_active", true))
-            return &row;
-    return nullptr;
-}
-
-// The caller's role in the business; NOT_A_MEMBER when there is none.
-QString requireMember(const Json& params, const RequestContext& context) {
-    const Json* member = memberRow(context.backend, text(params, "p_business"), context.userId);
-    if (!member)
-        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-    return qstr(member->value("role", std::string()));
-}
-
-Json* productRow(TestBackend& backend, const QString& business, const QString& id) {
-    for (Json& row : backend.table(QStringLiteral("products")))
-        if (row.value("id", Json()) == sstr(id) && row.value("business_id", Json()) == sstr(business))
-            return &row;
-    return nullptr;
-}
-
-// The business's product named `id`; PRODUCT_NOT_FOUND otherwise.
-Json& existingProduct(TestBackend& backend, const QString& business, const QString& id) {
-    Json* product = productRow(backend, business, id);
-    if (!product)
-        throw RpcError::business(QStringLiteral("PRODUCT_NOT_FOUND"));
-    return *product;
-}
-
-// A line's quantity, which must be above zero.
-Decimal positiveQuantity(const Json& item) {
-    const Decimal quantity = decimalParam(item, "quantity");
-    if (!(quantity > Decimal(0)))
-        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
-    return quantity;
-}
-
-void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const char* reason,
-               const QString& reference) {
-    const Decimal after = decimalFromJson(product.value("stock_quantity", Json(0))) + delta;
-    product["stock_quantity"] = number(after);
-    product["updated_at"] = nowIso(backend);
-    // The same table the product's movement list reads.
-    backend.table(QStringLiteral("inventory_movements"))
-        .push_back(Json{{"id", newId()},
-                        {"business_id", product["business_id"]},
-                        {"product_id", product["id"]},
-                        {"movement_type", reason},
-                        {"quantity_delta", number(delta)},
-                        {"stock_after", number(after)},
-                        {"notes", nullptr},
-                        {"reference", sstr(reference)},
-                        {"created_at", nowIso(backend)}});
-}
 
 // The unit price for a quantity, by the server's tier rule: of the tiers whose minimum is at most the
 // quantity and whose price is below the normal one, the largest minimum (the last of equal ones). Written
@@ -128,50 +45,22 @@ Decimal tierPrice(const Json& product, const Decimal& quantity) {
     return price;
 }
 
-// Keeps the first answer of every idempotency key, per procedure.
-class KeyStore {
-public:
-    using Body = std::function<Json(const Json& params, const RequestContext& context)>;
-
-    Procedure wrap(const QString& name, const char* keyField, Body body) {
-        auto self = m_self;
-        return [self, name, keyField, body](const Json& params, const RequestContext& context) -> Json {
-            const QString key = text(params, keyField);
-            if (key.isEmpty())
-                throw RpcError::business(QStringLiteral("IDEMPOTENCY_KEY_REQUIRED"));
-            const auto slot = std::make_pair(name, key);
-            if (auto it = self->find(slot); it != self->end())
-                return it->second;
-            Json result = body(params, context);
-            (*self)[slot] = result;
-            return result;
-        };
-    }
-
-private:
-    std::shared_ptr<std::map<std::pair<QString, QString>, Json>> m_self =
-        std::make_shared<std::map<std::pair<QString, QString>, Json>>();
-};
-
-Json* findSale(TestBackend& backend, const QString& business, const char* field, const QString& value) {
-    for (Json& sale : backend.table(QStringLiteral("sales")))
-        if (sale.value("business_id", Json()) == sstr(business) && sale.value(field, Json()) == sstr(value))
-            return &sale;
-    return nullptr;
-}
-
 // Sale numbers run per business; counted once, then kept, so numbering stays cheap for long runs.
 using SaleNumbers = std::map<std::string, int>;
 
-// The rate ids the business has had: a sale queued offline may name one replaced since.
-bool knownRate(TestBackend& backend, const std::string& business, const Json& rateId) {
+// The rate `rateId` among those the business has had (the table keeps the replaced ones: a sale queued
+// offline may name one of them).
+const Json* rateRow(TestBackend& backend, const std::string& business, const Json& rateId) {
     if (!rateId.is_string())
-        return false;
-    for (const char* table : {"exchange_rates", "exchange_rate_history"})
-        for (const Json& rate : backend.table(QLatin1String(table)))
-            if (rate.value("business_id", Json()) == business && rate.value("rate_id", Json()) == rateId)
-                return true;
-    return false;
+        return nullptr;
+    for (const Json& rate : backend.table(QStringLiteral("exchange_rates")))
+        if (rate.value("business_id", Json()) == business && rate.value("id", Json()) == rateId)
+            return &rate;
+    return nullptr;
+}
+
+bool knownRate(TestBackend& backend, const std::string& business, const Json& rateId) {
+    return rateRow(backend, business, rateId) != nullptr;
 }
 
 Decimal amountParam(const Json& params, const char* key) {
@@ -230,6 +119,7 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
 
     // Everything is checked before any stock moves.
     std::vector<std::pair<Json*, Decimal>> moves;
+    Json lines = Json::array();
     Decimal subtotal = 0;
     for (const Json& item : items) {
         const Decimal quantity = positiveQuantity(item);
@@ -251,6 +141,15 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
             throw RpcError::business(QStringLiteral("INSUFFICIENT_STOCK"));
         moves.emplace_back(product, quantity);
         subtotal += gross - lineDiscount;
+        lines.push_back(Json{{"id", newId()},
+                             {"business_id", businessKey},
+                             {"product_id", (*product)["id"]},
+                             {"product_name_snapshot", (*product)["name"]},
+                             {"quantity", number(quantity)},
+                             {"returned_quantity", 0},
+                             {"unit_price_cup_snapshot", number(price)},
+                             {"discount_cup", number(lineDiscount)},
+                             {"line_total_cup", number(gross - lineDiscount)}});
     }
     const Decimal orderDiscount = amountParam(params, "p_discount_cup");
     if (orderDiscount > subtotal)
@@ -270,21 +169,43 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
     const QString key = text(params, "p_idempotency_key");
     for (auto& [product, quantity] : moves)
         moveStock(backend, *product, -quantity, "sale", qstr(saleId));
+    const Decimal total = subtotal - orderDiscount;
+    // The dollar figures of the sale's own rate, as the history shows them.
+    Json totalUsd = nullptr, rateValue = nullptr, rateSource = nullptr;
+    if (const Json* rate = rateRow(backend, businessKey, rateId)) {
+        const Decimal value = decimalFromJson(rate->value("cup_per_unit", Json(0)));
+        if (value > Decimal(0)) {
+            totalUsd = number((total / value).round(2));
+            rateValue = number(value);
+            rateSource =
+                rate->value("mode", Json()) == "manual" ? Json("manual") : rate->value("source", Json());
+        }
+    }
+    Json& saleItems = backend.table(QStringLiteral("sale_items"));
+    for (Json& line : lines) {
+        line["sale_id"] = saleId;
+        saleItems.push_back(std::move(line));
+    }
     sales.push_back(Json{{"id", saleId},
                          {"business_id", businessKey},
                          {"sale_number", saleNumber},
                          {"idempotency_key", sstr(key)},
-                         {"user_id", sstr(context.userId)},
+                         {"sold_by", sstr(context.userId)},
                          {"origin", sstr(origin)},
                          {"sold_at", sstr(soldAt.toUTC().toString(Qt::ISODateWithMs))},
                          {"created_at", nowIso(backend)},
                          {"items", items},
                          {"subtotal_cup", number(subtotal)},
                          {"discount_cup", number(orderDiscount)},
-                         {"total_cup", number(subtotal - orderDiscount)},
+                         {"delivery_fee_cup", nullptr},
+                         {"total_cup", number(total)},
+                         {"total_usd", totalUsd},
+                         {"exchange_rate_value", rateValue},
+                         {"exchange_rate_source", rateSource},
                          {"payment_method", method},
                          {"payment_status", paymentStatus},
                          {"notes", params.value("p_notes", Json())},
+                         {"customer_id", nullptr},
                          {"exchange_rate_id", rateId},
                          {"rates", rates},
                          {"collected_by", nullptr},
@@ -311,7 +232,7 @@ Json undoSale(const Json& params, const RequestContext& context) {
         throw RpcError::business(QStringLiteral("SALE_NOT_FOUND"));
     if ((*sale)["status"] == "undone")
         return Json{{"sale_id", (*sale)["id"]}, {"undone", true}};
-    if (role != QLatin1String("admin") && (*sale)["user_id"] != sstr(context.userId))
+    if (role != QLatin1String("admin") && (*sale)["sold_by"] != sstr(context.userId))
         throw RpcError::business(QStringLiteral("NOT_YOUR_SALE"), 403);
     if (serverTime(*sale, "created_at").secsTo(backend.clock().now()) > kUndoWindowSeconds)
         throw RpcError::business(QStringLiteral("UNDO_EXPIRED"));
@@ -365,35 +286,23 @@ Json uncollectSale(const Json& params, const RequestContext& context) {
 } // namespace
 
 void replaceRate(TestBackend& backend, Json rate) {
-    Json& rates = backend.table(QStringLiteral("exchange_rates"));
-    Json& history = backend.table(QStringLiteral("exchange_rate_history"));
-    Json kept = Json::array();
-    for (const Json& existing : rates) {
-        if (existing.value("business_id", Json()) == rate["business_id"] &&
-            existing.value("currency", Json()) == rate["currency"])
-            history.push_back(existing);
-        else
-            kept.push_back(existing);
-    }
-    kept.push_back(std::move(rate));
-    rates = std::move(kept);
+    backend.table(QStringLiteral("exchange_rates")).push_back(std::move(rate));
 }
 
 namespace {
 
 Json setManualRate(const Json& params, const RequestContext& context) {
-    if (requireMember(params, context) != QLatin1String("admin"))
-        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
+    requireAdmin(params, context);
     const Decimal value = decimalParam(params, "p_cup_per_usd");
     if (!(value > Decimal(0)))
         throw RpcError::business(QStringLiteral("INVALID_EXCHANGE_RATE"));
     const Json effectiveAt = params.value("p_effective_at", Json());
     const std::string at = effectiveAt.is_string() ? effectiveAt.get<std::string>() : nowIso(context.backend);
-    replaceRate(context.backend, Json{{"business_id", sstr(text(params, "p_business"))},
-                                      {"currency", "USD"},
+    replaceRate(context.backend, Json{{"id", sstr(text(params, "p_id"))},
+                                      {"business_id", sstr(text(params, "p_business"))},
+                                      {"currency_code", "USD"},
                                       {"quote", "CUP"},
-                                      {"value", number(value)},
-                                      {"rate_id", sstr(text(params, "p_id"))},
+                                      {"cup_per_unit", number(value)},
                                       {"mode", "manual"},
                                       {"source", "manual"},
                                       {"source_timestamp", at},
@@ -493,6 +402,8 @@ Json createProduct(const Json& params, const RequestContext& context) {
                  {"unit", params.value("p_unit", Json("unidad"))},
                  {"allows_fraction", params.value("p_allows_fraction", false)},
                  {"price_cup", number(decimalParam(params, "p_price_cup"))},
+                 {"cost_cup",
+                  params.contains("p_cost_cup") ? number(decimalParam(params, "p_cost_cup")) : Json(0)},
                  {"stock_quantity", number(stock)},
                  {"min_stock",
                   params.contains("p_min_stock") ? number(decimalParam(params, "p_min_stock")) : Json(0)},
@@ -500,7 +411,9 @@ Json createProduct(const Json& params, const RequestContext& context) {
                  {"updated_at", nowIso(backend)},
                  {"image_url", nullptr},
                  {"show_in_catalog", true},
-                 {"pack_size", params.value("p_pack_size", Json())},
+                 {"pack_size", params.contains("p_pack_size") && !params["p_pack_size"].is_null()
+                                   ? number(decimalParam(params, "p_pack_size"))
+                                   : Json(nullptr)},
                  {"price_tiers", Json::array()}});
     return Json{{"id", sstr(id)}};
 }
@@ -542,15 +455,31 @@ Json businessRates(const Json& params, const RequestContext& context) {
     requireMember(params, context);
     const std::string business = sstr(text(params, "p_business"));
     Json settings = businessSettings(context.backend, business);
+    // The newest row of each currency, in the order the currencies first came.
     Json rates = Json::array();
-    for (const Json& rate : context.backend.table(QStringLiteral("exchange_rates")))
-        if (rate.value("business_id", Json()) == business) {
-            Json copy = rate;
-            copy.erase("business_id");
-            if (!copy.contains("quote"))
-                copy["quote"] = settings["base_currency"];
-            rates.push_back(copy);
+    std::map<Json, size_t> positions;
+    for (const Json& row : context.backend.table(QStringLiteral("exchange_rates"))) {
+        if (row.value("business_id", Json()) != business)
+            continue;
+        Json rate = Json::object();
+        for (const auto& [column, value] : row.items()) {
+            if (column == "business_id")
+                continue;
+            static const std::map<std::string, std::string> answerNames{
+                {"id", "rate_id"}, {"currency_code", "currency"}, {"cup_per_unit", "value"}};
+            const auto renamed = answerNames.find(column);
+            rate[renamed == answerNames.end() ? column : renamed->second] = value;
         }
+        if (!rate.contains("quote"))
+            rate["quote"] = settings["base_currency"];
+        const Json currency = row.value("currency_code", Json());
+        if (auto known = positions.find(currency); known != positions.end()) {
+            rates[known->second] = std::move(rate);
+        } else {
+            positions.emplace(currency, rates.size());
+            rates.push_back(std::move(rate));
+        }
+    }
     return Json{{"settings", settings}, {"rates", rates}};
 }
 

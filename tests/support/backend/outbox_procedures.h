@@ -15,10 +15,13 @@ class TestBackend;
 // ("p_idempotency_key", or "p_id" where that is the key): a second call with the same key answers the first
 // result and changes nothing.
 //
-// Tables used: "products", "business_members" (who may act; role "admin" for the admin-only paths), "sales",
+// Tables used: "products", "business_members" (who may act; role "admin" for the admin-only paths), "sales"
+// (with the seller in "sold_by" and the dollar figures of the sale's rate) and its lines in "sale_items",
 // "shifts", "cash_movements", "inventory_movements", "businesses" ("settings" read by `business_rates`),
-// "exchange_rates" (the current rates, read by `business_rates`) and "exchange_rate_history" (the rates they
-// replaced, which sales queued earlier may still name).
+// "exchange_rates" (every rate each business has had, in the server's columns: "id", "business_id",
+// "currency_code", "cup_per_unit", "source", "fetched_at", and "quote", "mode", "stale", "source_timestamp";
+// the last row of a business and currency is its current rate, which `business_rates` answers, and a sale
+// queued earlier may still name an older one).
 void installOutboxProcedures(TestBackend& backend);
 
 // The payment settings of the business as `business_rates` answers them: the defaults ("CUP", cash and
@@ -26,8 +29,8 @@ void installOutboxProcedures(TestBackend& backend);
 // "settings".
 Json businessSettings(TestBackend& backend, const std::string& businessId);
 
-// Makes `rate` ({"business_id", "currency", ...}) the current rate of its business and currency; the one it
-// replaces goes to "exchange_rate_history".
+// Makes `rate` (a row of "exchange_rates") the current rate of its business and currency; the ones before it
+// stay as its history.
 void replaceRate(TestBackend& backend, Json rate);
 
 } // namespace verallo

@@ -93,7 +93,9 @@ Json updateProduct(const Json& params, const RequestContext& context) {
             throw RpcError::business(QStringLiteral("INVALID_FIELDS"));
         updated[key] = numericColumns().count(key) && !value.is_null() ? number(decimalOf(value)) : value;
     }
-    if (decimalOf(updated.value("price_cup", Json(0))) < costOf(updated) &&
+    // Only a change of price or cost is checked: a product already below cost can still get its photo.
+    const bool pricing = fields.contains("price_cup") || fields.contains("cost_cup");
+    if (pricing && decimalOf(updated.value("price_cup", Json(0))) < costOf(updated) &&
         !params.value("p_confirm_below_cost", false))
         throw RpcError::business(QStringLiteral("BELOW_COST"));
     updated["updated_at"] = nowIso(context.backend);

@@ -10,6 +10,8 @@ class TestBackend;
 // anybody else), create_category (23505 on a duplicate name in the business), get_price_tiers and
 // set_price_tiers (INVALID_PRICE_TIERS, BELOW_COST unless confirmed). Every existing product gets a cost and
 // an "initial" row in "inventory_movements", so the movement list and the costs have something to show.
+// update_product, set_product_fx, admin_product_costs and product_fx_list take exactly their parameters (404
+// "PGRST202" otherwise).
 //
 // Tables used: "products" (its "cost_cup" and "price_tiers" columns), "business_members", "businesses"
 // ("settings"), "categories", "inventory_movements", "product_fx", "product_cost_history".

@@ -29,17 +29,16 @@ std::pair<int, Json> refresh(const RequestContext& context) {
     for (const std::string& business : businesses) {
         if (businessSettings(backend, business).value("usd_rate_mode", Json()) != "auto")
             continue;
-        replaceRate(backend,
-                    Json{{"business_id", business},
-                         {"currency", "USD"},
-                         {"quote", "CUP"},
-                         {"value", marketValue(backend)},
-                         {"rate_id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
-                         {"mode", "auto"},
-                         {"source", "eltoque"},
-                         {"source_timestamp", now},
-                         {"fetched_at", now},
-                         {"stale", false}});
+        replaceRate(backend, Json{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+                                  {"business_id", business},
+                                  {"currency_code", "USD"},
+                                  {"quote", "CUP"},
+                                  {"cup_per_unit", marketValue(backend)},
+                                  {"mode", "auto"},
+                                  {"source", "eltoque"},
+                                  {"source_timestamp", now},
+                                  {"fetched_at", now},
+                                  {"stale", false}});
         ++refreshed;
     }
     return {200, Json{{"refreshed", refreshed}}};

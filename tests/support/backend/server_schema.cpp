@@ -41,10 +41,19 @@ void declareServerSchema(TestBackend& backend) {
                             "stock_after", "notes", "created_by", "created_at"});
     backend.declareColumns(QStringLiteral("sales"),
                            {"id", "business_id", "sale_number", "sold_at", "total_cup", "notes", "sold_by",
-                            "customer_id", "status", "payment_status", "payment_method"});
+                            "customer_id", "status", "payment_status", "payment_method", "discount_cup",
+                            "delivery_fee_cup", "total_usd", "exchange_rate_value", "exchange_rate_source",
+                            "origin"});
+    backend.declareColumns(QStringLiteral("sale_items"),
+                           {"id", "sale_id", "business_id", "product_id", "product_name_snapshot", "quantity",
+                            "returned_quantity", "unit_price_cup_snapshot", "discount_cup",
+                            "line_total_cup"});
     backend.declareColumns(QStringLiteral("shifts"), {"id", "business_id", "user_id", "started_at",
                                                       "ended_at", "opening_cash", "opening_extra"});
     backend.declareColumns(QStringLiteral("catalog_orders"), {"id", "business_id", "status"});
+    backend.declareColumns(QStringLiteral("exchange_rates"),
+                           {"id", "business_id", "currency_code", "quote", "cup_per_unit", "mode", "source",
+                            "source_timestamp", "fetched_at", "stale"});
 }
 
 } // namespace verallo

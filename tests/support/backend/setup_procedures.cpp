@@ -1,5 +1,6 @@
 #include "support/backend/setup_procedures.h"
 
+#include "support/backend/business_rows.h"
 #include "support/backend/test_backend.h"
 
 #include <QDate>
@@ -13,25 +14,6 @@ namespace {
 std::string text(const Json& params, const char* key) {
     auto it = params.find(key);
     return it != params.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// The caller's business row when the caller administers it; NOT_A_MEMBER or ADMIN_REQUIRED otherwise.
-Json& administeredBusiness(const Json& params, const RequestContext& context) {
-    const std::string business = text(params, "p_business");
-    const Json* member = nullptr;
-    for (const Json& row : context.backend.table(QStringLiteral("business_members")))
-        if (row.value("business_id", Json()) == business &&
-            row.value("user_id", Json()) == sstr(context.userId) &&
-            row.value("is_active", true) == Json(true))
-            member = &row;
-    if (!member)
-        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-    if (member->value("role", Json()) != Json("admin"))
-        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
-    for (Json& row : context.backend.table(QStringLiteral("businesses")))
-        if (row.value("id", Json()) == business)
-            return row;
-    throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
 }
 
 Json setPaymentSettings(const Json& params, const RequestContext& context) {

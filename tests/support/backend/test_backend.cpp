@@ -180,6 +180,139 @@ int compareJson(const Json& a, const Json& b) {
     return b < a ? 1 : 0;
 }
 
+// "sales" -> "sale", "categories" -> "category": the name a foreign key to the table starts with.
+QString singular(const QString& table) {
+    if (table.endsWith(QLatin1String("ies")))
+        return table.chopped(3) + QLatin1Char('y');
+    if (table.endsWith(QLatin1Char('s')))
+        return table.chopped(1);
+    return table;
+}
+
+// Whether `row` meets `condition` ("op.value") on `column`; none for an operator this backend does not know.
+std::optional<bool> meetsCondition(const Json& row, const QString& column, const QString& condition) {
+    const qsizetype dot = condition.indexOf(QLatin1Char('.'));
+    const QString op = condition.left(dot);
+    const QString operand = dot < 0 ? QString() : condition.mid(dot + 1);
+    const Json value = row.value(sstr(column), Json(nullptr));
+    if (op == QLatin1String("is")) {
+        if (operand == QLatin1String("null"))
+            return value.is_null();
+        return value.is_boolean() && compareToText(value, operand) == 0;
+    }
+    if (op == QLatin1String("in")) {
+        QString list = operand;
+        list.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+        for (const QString& item : list.split(QLatin1Char(',')))
+            if (compareToText(value, item) == 0)
+                return true;
+        return false;
+    }
+    const auto cmp = compareToText(value, operand);
+    if (op == QLatin1String("eq"))
+        return cmp && *cmp == 0;
+    if (op == QLatin1String("neq"))
+        return cmp && *cmp != 0;
+    if (op == QLatin1String("gt"))
+        return cmp && *cmp > 0;
+    if (op == QLatin1String("gte"))
+        return cmp && *cmp >= 0;
+    if (op == QLatin1String("lt"))
+        return cmp && *cmp < 0;
+    if (op == QLatin1String("lte"))
+        return cmp && *cmp <= 0;
+    return std::nullopt;
+}
+
+// The items of a logic tree's list "(a,b,...)", split at the commas outside parentheses and double quotes.
+std::optional<QStringList> treeItems(const QString& list) {
+    if (!list.startsWith(QLatin1Char('(')) || !list.endsWith(QLatin1Char(')')))
+        return std::nullopt;
+    QStringList items;
+    QString current;
+    int depth = 0;
+    bool quoted = false;
+    const QString inner = list.mid(1, list.size() - 2);
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner[i];
+        if (quoted && c == QLatin1Char('\\') && i + 1 < inner.size()) {
+            current += c;
+            current += inner[++i];
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && c == QLatin1Char(')'))
+            --depth;
+        if (!quoted && depth == 0 && c == QLatin1Char(',')) {
+            items << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (quoted || depth != 0)
+        return std::nullopt;
+    items << current;
+    return items;
+}
+
+// The columns the conditions of a logic tree's list name, nested lists included; none when it does not read.
+std::optional<QStringList> treeColumns(const QString& list) {
+    const std::optional<QStringList> items = treeItems(list);
+    if (!items)
+        return std::nullopt;
+    QStringList columns;
+    for (const QString& item : *items) {
+        if (item.startsWith(QLatin1String("or(")) || item.startsWith(QLatin1String("and("))) {
+            const std::optional<QStringList> nested = treeColumns(item.mid(item.indexOf(QLatin1Char('('))));
+            if (!nested)
+                return std::nullopt;
+            columns << *nested;
+        } else {
+            columns << item.section(QLatin1Char('.'), 0, 0);
+        }
+    }
+    return columns;
+}
+
+// A logic tree as PostgREST reads "or=(...)" and "and=(...)": each item is a nested "or(...)" / "and(...)" or
+// a condition "column.op.value" whose value may stand in double quotes.
+std::optional<bool> meetsTree(const Json& row, const QString& logic, const QString& list) {
+    const std::optional<QStringList> items = treeItems(list);
+    if (!items || items->isEmpty())
+        return std::nullopt;
+    const bool any = logic == QLatin1String("or");
+    for (const QString& item : *items) {
+        std::optional<bool> met;
+        if (item.startsWith(QLatin1String("or(")) || item.startsWith(QLatin1String("and("))) {
+            const qsizetype paren = item.indexOf(QLatin1Char('('));
+            met = meetsTree(row, item.left(paren), item.mid(paren));
+        } else {
+            const qsizetype dot = item.indexOf(QLatin1Char('.'));
+            if (dot < 0)
+                return std::nullopt;
+            QString condition = item.mid(dot + 1);
+            const qsizetype valueAt = condition.indexOf(QLatin1Char('.')) + 1;
+            if (valueAt > 0 && condition.mid(valueAt).startsWith(QLatin1Char('"')) &&
+                condition.endsWith(QLatin1Char('"'))) {
+                QString value = condition.mid(valueAt + 1, condition.size() - valueAt - 2);
+                value.replace(QStringLiteral("\\\""), QStringLiteral("\""))
+                    .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+                condition = condition.left(valueAt) + value;
+            }
+            met = meetsCondition(row, item.left(dot), condition);
+        }
+        if (!met)
+            return std::nullopt;
+        if (*met == any)
+            return any;
+    }
+    return !any;
+}
+
 Json errorBody(const QString& message, const QString& code) {
     return Json{{"message", sstr(message)}, {"code", sstr(code)}, {"details", nullptr}, {"hint", nullptr}};
 }
@@ -761,8 +894,17 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
         if (auto refused = unknownColumn(relation, inner))
             return *refused;
     }
-    for (const auto& filter : filters)
-        named << filter.first;
+    for (const auto& [column, condition] : filters) {
+        if (column == QLatin1String("or") || column == QLatin1String("and")) {
+            const std::optional<QStringList> columns = treeColumns(condition);
+            if (!columns)
+                return json(400, errorBody(QStringLiteral("failed to parse logic tree (%1)").arg(condition),
+                                           QStringLiteral("PGRST100")));
+            named << *columns;
+        } else {
+            named << column;
+        }
+    }
     for (const QString& entry : ordering)
         named << columnOf(entry.section(QLatin1Char('.'), 0, 0));
     if (auto refused = unknownColumn(table, named))
@@ -772,39 +914,13 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
     for (const Json& row : found->second) {
         bool keep = true;
         for (const auto& [column, condition] : filters) {
-            const qsizetype dot = condition.indexOf(QLatin1Char('.'));
-            const QString op = condition.left(dot);
-            const QString operand = dot < 0 ? QString() : condition.mid(dot + 1);
-            const Json value = row.value(sstr(column), Json(nullptr));
-            if (op == QLatin1String("is")) {
-                if (operand == QLatin1String("null"))
-                    keep = value.is_null();
-                else
-                    keep = value.is_boolean() && compareToText(value, operand) == 0;
-            } else if (op == QLatin1String("in")) {
-                QString list = operand;
-                list.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-                keep = false;
-                for (const QString& item : list.split(QLatin1Char(',')))
-                    keep = keep || compareToText(value, item) == 0;
-            } else {
-                const auto cmp = compareToText(value, operand);
-                if (op == QLatin1String("eq"))
-                    keep = cmp && *cmp == 0;
-                else if (op == QLatin1String("neq"))
-                    keep = cmp && *cmp != 0;
-                else if (op == QLatin1String("gt"))
-                    keep = cmp && *cmp > 0;
-                else if (op == QLatin1String("gte"))
-                    keep = cmp && *cmp >= 0;
-                else if (op == QLatin1String("lt"))
-                    keep = cmp && *cmp < 0;
-                else if (op == QLatin1String("lte"))
-                    keep = cmp && *cmp <= 0;
-                else
-                    return json(400, errorBody(QStringLiteral("unknown operator \"%1\"").arg(op),
-                                               QStringLiteral("PGRST100")));
-            }
+            const bool tree = column == QLatin1String("or") || column == QLatin1String("and");
+            const std::optional<bool> met =
+                tree ? meetsTree(row, column, condition) : meetsCondition(row, column, condition);
+            if (!met)
+                return json(400, errorBody(QStringLiteral("unknown operator in \"%1\"").arg(condition),
+                                           QStringLiteral("PGRST100")));
+            keep = *met;
             if (!keep)
                 break;
         }
@@ -872,6 +988,25 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
                     }
             }
             Json embedded = nullptr;
+            const std::string back = sstr(singular(table) + QStringLiteral("_id"));
+            const auto pointsBack = [&back](const Json& candidate) { return candidate.contains(back); };
+            if (auto related = m_tables.find(relation);
+                foreignKey.isEmpty() && related != m_tables.end() &&
+                std::any_of(related->second.begin(), related->second.end(), pointsBack)) {
+                // No key to the relation on this row, and the relation's rows point here instead: all of
+                // those that point at this row come as a list, in their table's order.
+                embedded = Json::array();
+                for (const Json& candidate : related->second) {
+                    if (candidate.value(back, Json(nullptr)) != row.value("id", Json(nullptr)))
+                        continue;
+                    Json item = Json::object();
+                    for (const QString& name : inner)
+                        item[sstr(name)] = candidate.value(sstr(name), Json(nullptr));
+                    embedded.push_back(std::move(item));
+                }
+                projected[sstr(relation)] = std::move(embedded);
+                continue;
+            }
             const Json key = row.value(sstr(foreignKey), Json(nullptr));
             if (auto related = m_tables.find(relation); related != m_tables.end() && !key.is_null()) {
                 for (const Json& candidate : related->second) {

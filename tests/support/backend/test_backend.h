@@ -170,7 +170,9 @@ public:
     void declareColumns(const QString& table, const std::vector<std::string>& columns);
     // Embedding `relation(...)` in a select of `table` joins `relation` on its "id" = this column of the row.
     // Without one, "<relation in the singular>_id" is used (businesses -> business_id, categories ->
-    // category_id).
+    // category_id). When the row has no such column and the relation's rows have "<table in the
+    // singular>_id", the relation's rows whose column is this row's "id" come as a list instead (sales ->
+    // sale_items by "sale_id").
     void setRelation(const QString& table, const QString& relation, const QString& column);
 
     // --- remote procedures. A call whose parameter names do not fit `params`, like a call of a name that is

@@ -14,7 +14,8 @@ constexpr VrIcon kBack{0xE5C4};
 
 } // namespace
 
-HubPageBar::HubPageBar(ProviderContainer& container, QString title, QWidget* parent)
+HubPageBar::HubPageBar(ProviderContainer& container, QString title, std::vector<QWidget*> actions,
+                       QWidget* parent)
     : QWidget(parent), m_title(std::move(title)), m_back(new IconButton(kBack, 24, QStringLiteral("Atrás"))) {
     setObjectName(QStringLiteral("hubPageBar"));
     setFixedHeight(60);
@@ -29,7 +30,7 @@ HubPageBar::HubPageBar(ProviderContainer& container, QString title, QWidget* par
             router->pop();
     });
     row->addWidget(m_back);
-    row->addWidget(new VrHeader(m_title), 1);
+    row->addWidget(new VrHeader(m_title, {}, std::move(actions)), 1);
 }
 
 } // namespace verallo

@@ -2,16 +2,19 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace verallo {
 
 class IconButton;
 class ProviderContainer;
 
-// The bar over the hub's own pages: a back arrow that closes the page, and the title.
+// The bar over the hub's own pages: a back arrow that closes the page, the title and the page's actions.
 class HubPageBar : public QWidget {
     Q_OBJECT
 public:
-    HubPageBar(ProviderContainer& container, QString title, QWidget* parent = nullptr);
+    HubPageBar(ProviderContainer& container, QString title, std::vector<QWidget*> actions = {},
+               QWidget* parent = nullptr);
 
     QString title() const { return m_title; }
     IconButton* backButton() const { return m_back; }

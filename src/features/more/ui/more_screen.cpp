@@ -5,6 +5,7 @@
 #include "app/ui/grouped_section.h"
 #include "app/ui/key_card.h"
 #include "app/ui/large_title.h"
+#include "app/ui/padded.h"
 #include "app/ui/text_block.h"
 #include "app/ui/vertical_scroll.h"
 #include "features/accessibility/data/accessibility.h"
@@ -40,12 +41,6 @@ QVBoxLayout* columnOf(QWidget* widget, QMargins margins, int spacing) {
     layout->setContentsMargins(margins);
     layout->setSpacing(spacing);
     return layout;
-}
-
-QWidget* padded(QWidget* child, QMargins margins) {
-    auto* box = new QWidget;
-    columnOf(box, margins, 0)->addWidget(child);
-    return box;
 }
 
 QList<QWidget*> rowsOf(ProviderContainer& container, const QList<MenuEntry>& entries, bool compact) {

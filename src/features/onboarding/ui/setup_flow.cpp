@@ -14,6 +14,7 @@
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/onboarding/data/tutorial_progress.h"
 #include "features/payments/data/payments_providers.h"
+#include "features/payments/data/payments_repository.h"
 #include "features/products/data/product_keys.h"
 #include "features/products/data/products_providers.h"
 
@@ -234,17 +235,8 @@ QCoro::Task<> SetupFlow::savePage(SetupStep step, QString businessId) {
     BackendClient* backend = container->read(backendProvider);
     switch (step) {
     case SetupStep::Currencies: {
-        const QString base = deriveBase(m_methods, m_base);
-        Json methods = Json::array();
-        for (const QString& code : m_methods)
-            methods.push_back(sstr(code));
-        const QString usdMode = base == QLatin1String("CUP") ? m_usdMode : QStringLiteral("manual");
-        co_await backend
-            ->rpc(QStringLiteral("set_payment_settings"), Json{{"p_business", sstr(businessId)},
-                                                               {"p_base", sstr(base)},
-                                                               {"p_methods", methods},
-                                                               {"p_usd_mode", sstr(usdMode)}})
-            .timeout(kSaveLimit);
+        const QString base = co_await container->read(paymentsRepositoryProvider)
+                                 ->savePaymentSettings(businessId, m_methods, m_base, m_usdMode);
         if (self)
             m_base = base;
         container->invalidate(paymentConfigProvider);

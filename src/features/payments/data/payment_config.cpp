@@ -96,4 +96,12 @@ std::map<QString, QString> PaymentConfig::rateIds() const {
     return ids;
 }
 
+QStringList PaymentConfig::checkoutMethods() const {
+    QStringList offered = methods;
+    const QString euro = QStringLiteral("eur");
+    if (baseCurrency != QLatin1String("EUR") && !offered.contains(euro))
+        offered << euro;
+    return offered;
+}
+
 } // namespace verallo

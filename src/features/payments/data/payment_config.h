@@ -39,6 +39,9 @@ struct PaymentConfig {
     bool missingRate(const QString& code) const;
     // Currency -> rate id of every rate that has one; a later rate of a currency replaces an earlier one.
     std::map<QString, QString> rateIds() const;
+    // The methods a sale can be paid with: the accepted ones in their order, then "eur" when the base
+    // currency is not the euro and the euro is not among them already (a shop can always take euros).
+    QStringList checkoutMethods() const;
 
     bool operator==(const PaymentConfig& other) const = default;
 

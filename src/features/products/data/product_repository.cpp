@@ -15,6 +15,7 @@
 #include "core/time/server_time.h"
 #include "features/products/data/product_mirror.h"
 #include "features/products/data/product_photo.h"
+#include "features/products/data/products_log.h"
 
 #include <QUuid>
 
@@ -246,6 +247,35 @@ QCoro::Task<> dropPhoto(BackendClient* client, QString businessId, QString produ
     co_await timeout(client->storage().from().remove({path}), ProductRepository::kCallLimit);
 }
 
+QCoro::Task<std::optional<BarcodeHit>> findBarcode(BackendClient* client, QString businessId, QString code) {
+    const Json answer = co_await client
+                            ->rpc(QStringLiteral("lookup_barcode"),
+                                  Json{{"p_business", text(businessId)}, {"p_code", text(code)}})
+                            .timeout(ProductRepository::kBarcodeLimit);
+    co_return BarcodeHit::fromRpc(answer);
+}
+
+QCoro::Task<> offerBarcode(BackendClient* client, QString businessId, QString barcode, QString name) {
+    try {
+        co_await client
+            ->rpc(QStringLiteral("contribute_product"), Json{{"p_business", text(businessId)},
+                                                             {"p_barcode", text(barcode)},
+                                                             {"p_name", text(name)},
+                                                             {"p_brand", nullptr},
+                                                             {"p_quantity_text", nullptr}})
+            .timeout(ProductRepository::kBarcodeLimit);
+    } catch (...) {
+        // Sharing is a courtesy to other shops: the product is saved whatever happens here.
+        qCInfo(lcProducts, "barcode not shared: %s", qUtf8Printable(errorLogText(std::current_exception())));
+    }
+}
+
+QCoro::Task<bool> creationPending(std::shared_ptr<AppDatabase> db, QString productId) {
+    const std::optional<OutboxOp> op = co_await db->findOp(productId);
+    co_return op && op->kind == QLatin1String("create_product") &&
+        (op->status == OutboxStatus::Pending || op->status == OutboxStatus::Syncing);
+}
+
 QCoro::Task<QList<PriceTier>> readPriceTiers(BackendClient* client, QString businessId, QString productId) {
     const Json answer =
         co_await call(client, QStringLiteral("get_price_tiers"),
@@ -348,6 +378,18 @@ ProductRepository::ProductRepository(BackendClient& client, std::shared_ptr<AppD
 
 QCoro::Task<QString> ProductRepository::create(NewProduct product) {
     return createProduct(m_client, m_db, m_sync, std::move(product));
+}
+
+QCoro::Task<bool> ProductRepository::isCreationPending(QString productId) {
+    return creationPending(m_db, std::move(productId));
+}
+
+QCoro::Task<std::optional<BarcodeHit>> ProductRepository::lookupBarcode(QString businessId, QString code) {
+    return findBarcode(m_client, std::move(businessId), std::move(code));
+}
+
+QCoro::Task<> ProductRepository::contributeProduct(QString businessId, QString barcode, QString name) {
+    return offerBarcode(m_client, std::move(businessId), std::move(barcode), std::move(name));
 }
 
 QCoro::Task<bool> ProductRepository::receiveGoods(QString businessId, QList<GoodsLine> lines,

@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/money/decimal.h"
+#include "features/products/data/barcode_hit.h"
 #include "features/products/data/price_tiers.h"
 
 #include <QByteArray>
@@ -106,6 +107,9 @@ public:
 
     // Returns the new product's id; raises when the server refused it.
     QCoro::Task<QString> create(NewProduct product);
+    // Whether this device's creation of `productId` still waits in the outbox, so the server does not know
+    // the product yet: false once it was sent, and for a product not created here.
+    QCoro::Task<bool> isCreationPending(QString productId);
     // The outbox operations: true when the server has applied them, false when they stay queued.
     QCoro::Task<bool> receiveGoods(QString businessId, QList<GoodsLine> lines, QString receiptId,
                                    std::optional<QString> notes = std::nullopt,
@@ -142,10 +146,17 @@ public:
     // orphan object but the product already has no photo.
     QCoro::Task<> removePhoto(QString businessId, QString productId);
 
+    // What the server knows of a barcode, from the products shops shared or from Open Food Facts; none when
+    // it knows nothing. Raises the call's failure.
+    QCoro::Task<std::optional<BarcodeHit>> lookupBarcode(QString businessId, QString code);
+    // Offers a new product's barcode and name to the shared base. Never raises: a failure is only logged.
+    QCoro::Task<> contributeProduct(QString businessId, QString barcode, QString name);
+
     // The operation's outcome after one forced sync run awaited at most this long.
     static constexpr std::chrono::milliseconds kQueueWait{6000};
     static constexpr std::chrono::milliseconds kCallLimit{20000};
     static constexpr std::chrono::milliseconds kPhotoUploadLimit{60000};
+    static constexpr std::chrono::milliseconds kBarcodeLimit{10000};
 
 private:
     BackendClient* m_client;

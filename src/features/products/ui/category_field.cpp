@@ -2,9 +2,9 @@
 
 #include "app/errors/friendly_error.h"
 #include "app/messages/message_bar.h"
+#include "app/messages/text_prompt.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
-#include "app/ui/dialog_card.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "core/async/fire_and_forget.h"
@@ -14,57 +14,9 @@
 #include "features/products/data/products_providers.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace verallo {
-
-namespace {
-
-constexpr int kCardWidth = 340;
-
-QWidget* buildCreateDialog(SoftDialog& dialog) {
-    const AppTextTheme text = appTextTheme();
-    QVBoxLayout* column = nullptr;
-    auto* card = DialogCard::withColumn(kCardWidth, column);
-    auto* title = new TextBlock(QStringLiteral("Nueva categoría"), text.titleLarge);
-    column->addWidget(title);
-    auto* field = new QLineEdit;
-    field->setObjectName(QStringLiteral("categoryName"));
-    field->setAccessibleName(QStringLiteral("Nombre de la categoría"));
-    field->setPlaceholderText(QStringLiteral("Ej.: Bebidas, Repuestos, Aseo"));
-    column->addWidget(field);
-    column->addSpacing(8);
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* create = new QPushButton(QStringLiteral("Crear"));
-    create->setObjectName(QStringLiteral("create"));
-    create->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(create);
-    column->addLayout(buttons);
-    QPointer<SoftDialog> guarded(&dialog);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [guarded] {
-        if (guarded && !guarded->isClosing())
-            guarded->pop();
-    });
-    const auto submit = [guarded, field] {
-        if (guarded && !guarded->isClosing())
-            guarded->pop(field->text().trimmed());
-    };
-    QObject::connect(create, &QPushButton::clicked, &dialog, submit);
-    QObject::connect(field, &QLineEdit::returnPressed, &dialog, submit);
-    field->setFocus();
-    return card;
-}
-
-} // namespace
 
 CategoryField::CategoryField(ProviderContainer& container, std::optional<QString> currentId,
                              std::function<void(const std::optional<QString>&)> onChanged, QWidget* parent)
@@ -79,6 +31,8 @@ CategoryField::CategoryField(ProviderContainer& container, std::optional<QString
     m_combo->setObjectName(QStringLiteral("category"));
     m_combo->setAccessibleName(QStringLiteral("Categoría"));
     m_combo->setPlaceholderText(QStringLiteral("Elige una o crea una nueva"));
+    m_combo->setFocusPolicy(Qt::StrongFocus);
+    m_combo->installEventFilter(this);
     column->addWidget(m_combo);
     connect(m_combo, &QComboBox::activated, this, [this](int index) { choose(index); });
     rebuild();
@@ -129,7 +83,11 @@ void CategoryField::choose(int index) {
 QCoro::Task<> CategoryField::createNew() {
     QPointer<CategoryField> self(this);
     ProviderContainer* container = &m_watch.container();
-    m_dialog = openSoftDialog(this, buildCreateDialog);
+    m_dialog = openTextPrompt(this, TextPromptSpec{.title = QStringLiteral("Nueva categoría"),
+                                                   .hint = QStringLiteral("Ej.: Bebidas, Repuestos, Aseo"),
+                                                   .acceptLabel = QStringLiteral("Crear"),
+                                                   .fieldName = QStringLiteral("categoryName"),
+                                                   .acceptName = QStringLiteral("create")});
     const QVariant result = co_await m_dialog->result();
     const QString name = result.toString().trimmed();
     if (!self || name.isEmpty())
@@ -149,6 +107,15 @@ QCoro::Task<> CategoryField::createNew() {
                                   ? QStringLiteral("Ya existe una categoría con ese nombre.")
                                   : friendlyError(error));
     }
+}
+
+bool CategoryField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_combo && event->type() == QEvent::Wheel && !m_combo->hasFocus()) {
+        // Left unaccepted, the wheel goes on to the page that scrolls.
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CategoryField::changeEvent(QEvent* event) {

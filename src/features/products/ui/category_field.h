@@ -18,7 +18,8 @@ namespace verallo {
 // their order and last "+ Nueva categoría…", which asks for a name, creates the category and chooses it.
 // The entries are made again whenever the categories or the current id change; an id that is not among the
 // categories shows as "Sin categoría". `onChanged` receives the chosen id, or none for no category; it never
-// receives the reserved value of the creating entry.
+// receives the reserved value of the creating entry. The wheel changes the choice only while the field has
+// the focus: rolling the wheel over a form scrolls it.
 class CategoryField : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();

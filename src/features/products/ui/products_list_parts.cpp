@@ -4,6 +4,7 @@
 #include "app/theme/fonts.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/key_button.h"
+#include "app/ui/search_field.h"
 #include "app/ui/skeleton.h"
 #include "app/ui/tour_target.h"
 #include "app/ui/vr_menu.h"
@@ -19,40 +20,6 @@
 namespace verallo {
 
 namespace {
-
-class SearchField : public QLineEdit {
-public:
-    SearchField(ProductsListFlow* flow, int iconSize) : m_flow(flow), m_iconSize(iconSize) {
-        setObjectName(QStringLiteral("search"));
-        setAccessibleName(QStringLiteral("Buscar productos"));
-        setPlaceholderText(QStringLiteral("Buscar por nombre o código"));
-        setClearButtonEnabled(true);
-        m_icon =
-            addAction(glyphIcon(VrIcons::search, iconSize, AppColors::secondaryLabel()), LeadingPosition);
-        connect(this, &QLineEdit::textChanged, this, [this](const QString& typed) {
-            if (m_flow)
-                m_flow->setSearch(typed);
-        });
-        connect(flow, &ProductsListFlow::queryChanged, this, [this] {
-            if (m_flow && text() != m_flow->query().search) {
-                const QSignalBlocker quiet(this);
-                setText(m_flow->query().search);
-            }
-        });
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        QLineEdit::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-            m_icon->setIcon(glyphIcon(VrIcons::search, m_iconSize, AppColors::secondaryLabel()));
-    }
-
-private:
-    QPointer<ProductsListFlow> m_flow;
-    int m_iconSize;
-    QAction* m_icon;
-};
 
 class InventoryButton : public QPushButton {
 public:
@@ -90,7 +57,18 @@ void popUnder(VrMenu* menu, QWidget* anchor) {
 } // namespace
 
 QLineEdit* makeProductSearchField(ProductsListFlow* flow, int iconSize) {
-    return new SearchField(flow, iconSize);
+    QPointer<ProductsListFlow> guarded(flow);
+    auto* field =
+        new SearchField(QStringLiteral("Buscar por nombre o código"), QStringLiteral("Buscar productos"),
+                        iconSize, [guarded](const QString& typed) {
+                            if (guarded)
+                                guarded->setSearch(typed);
+                        });
+    QObject::connect(flow, &ProductsListFlow::queryChanged, field, [field, guarded] {
+        if (guarded)
+            field->showText(guarded->query().search);
+    });
+    return field;
 }
 
 QPushButton* makeInventoryButton(ProductsListFlow* flow) {

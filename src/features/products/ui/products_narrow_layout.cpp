@@ -3,6 +3,7 @@
 #include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
+#include "app/ui/choice_chip.h"
 #include "app/ui/filter_drawer.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/icon_button.h"
@@ -28,33 +29,6 @@ namespace verallo {
 namespace {
 
 constexpr int kSide = 16;
-
-// A choice chip of the filter panel: the chosen one is filled and shows a check before its label. Choosing
-// the chip that is already chosen keeps it chosen.
-class ChoiceChip : public QPushButton {
-public:
-    ChoiceChip(const QString& label, std::function<bool()> chosen, std::function<void()> choose)
-        : QPushButton(label), m_chosen(std::move(chosen)) {
-        setObjectName(QStringLiteral("chip:") + label);
-        setProperty("chip", true);
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        connect(this, &QPushButton::clicked, this, [this, choose = std::move(choose)] {
-            choose();
-            sync();
-        });
-        sync();
-    }
-
-    void sync() {
-        const bool chosen = m_chosen();
-        setChecked(chosen);
-        setIcon(chosen ? glyphIcon(VrIcons::check, 16, AppColors::onAccent()) : QIcon());
-    }
-
-private:
-    std::function<bool()> m_chosen;
-};
 
 } // namespace
 

@@ -5,13 +5,12 @@
 
 #include <QWidget>
 
-class QStackedWidget;
-
 namespace verallo {
 
 class ProductListModel;
 class ProductsNarrowLayout;
 class ProductsWideLayout;
+class WidthSwitch;
 
 // The screen of "/productos": the business's products from the local mirror, searched, filtered, sorted and
 // leading to the product form, the inventory and deletion. Below 760 px it is a list of cards, from 760 px a
@@ -32,15 +31,10 @@ public:
     ProductsWideLayout* wide() const { return m_wide; }
     bool isWide() const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void chooseLayout();
-
     ProductsListFlow* m_flow;
     ProductListModel* m_model;
-    QStackedWidget* m_stack;
+    WidthSwitch* m_stack;
     ProductsNarrowLayout* m_narrow;
     ProductsWideLayout* m_wide;
 };

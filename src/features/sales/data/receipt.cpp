@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/money/money.h"
 #include "core/money/pay_method.h"
+#include "features/sales/data/sale_fields.h"
 
 #include <QLocale>
 
@@ -10,31 +11,9 @@ namespace verallo {
 
 namespace {
 
+using namespace sale_fields;
+
 const QString kRule = QString(30, QLatin1Char('-'));
-
-const Json& field(const Json& object, const char* key) {
-    static const Json absent;
-    const auto found = object.find(key);
-    return found == object.end() ? absent : *found;
-}
-
-std::optional<Decimal> optionalAmount(const Json& value) {
-    if (value.is_null())
-        return std::nullopt;
-    return Money::parse(value);
-}
-
-std::optional<QString> optionalText(const Json& value, const char* key) {
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        throw FormatException(QStringLiteral("\"%1\" is not a text").arg(QLatin1String(key)));
-    return qstr(value.get<std::string>());
-}
-
-bool textEquals(const Json& value, const char* expected) {
-    return value.is_string() && value.get_ref<const std::string&>() == expected;
-}
 
 ReceiptLine lineFrom(const Json& item) {
     if (!item.is_object())
@@ -45,25 +24,6 @@ ReceiptLine lineFrom(const Json& item) {
     return ReceiptLine{qstr(name.get<std::string>()), Money::parse(field(item, "quantity")),
                        Money::parse(field(item, "unit_price_cup_snapshot")),
                        Money::parse(field(item, "line_total_cup"))};
-}
-
-QDateTime soldAt(const Json& row) {
-    const Json& value = field(row, "sold_at");
-    if (!value.is_string())
-        throw FormatException(QStringLiteral("\"sold_at\" is missing or not a text"));
-    const QString text = qstr(value.get<std::string>());
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        throw FormatException(QStringLiteral("\"sold_at\" is not a time"), text);
-    return parsed.toLocalTime();
-}
-
-std::optional<qint64> saleNumber(const Json& value) {
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_number())
-        throw FormatException(QStringLiteral("\"sale_number\" is not a number"));
-    return Money::parse(value).truncate().toInt64();
 }
 
 } // namespace

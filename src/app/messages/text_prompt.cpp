@@ -1,0 +1,65 @@
+#include "app/messages/text_prompt.h"
+
+#include "app/theme/theme.h"
+#include "app/ui/dialog_card.h"
+#include "app/ui/soft_dialog.h"
+#include "app/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+constexpr int kCardWidth = 340;
+
+} // namespace
+
+SoftDialog* openTextPrompt(QWidget* context, TextPromptSpec spec) {
+    QLineEdit* field = nullptr;
+    SoftDialog* dialog = openSoftDialog(context, [&spec, &field](SoftDialog& host) {
+        QVBoxLayout* column = nullptr;
+        auto* card = DialogCard::withColumn(kCardWidth, column);
+        column->addWidget(new TextBlock(spec.title, appTextTheme().titleLarge));
+        field = new QLineEdit;
+        field->setObjectName(spec.fieldName);
+        field->setAccessibleName(spec.title);
+        field->setPlaceholderText(spec.hint);
+        column->addWidget(field);
+        column->addSpacing(8);
+        auto* cancel = new QPushButton(spec.cancelLabel);
+        cancel->setObjectName(QStringLiteral("cancel"));
+        cancel->setProperty("variant", QStringLiteral("text"));
+        auto* accept = new QPushButton(spec.acceptLabel);
+        accept->setObjectName(spec.acceptName);
+        accept->setDefault(true);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch();
+        buttons->addWidget(cancel);
+        buttons->addWidget(accept);
+        column->addLayout(buttons);
+        QPointer<SoftDialog> guarded(&host);
+        QObject::connect(cancel, &QPushButton::clicked, &host, [guarded] {
+            if (guarded && !guarded->isClosing())
+                guarded->pop();
+        });
+        const auto submit = [guarded, typed = field] {
+            if (guarded && !guarded->isClosing())
+                guarded->pop(typed->text());
+        };
+        QObject::connect(accept, &QPushButton::clicked, &host, submit);
+        QObject::connect(field, &QLineEdit::returnPressed, &host, submit);
+        return card;
+    });
+    // The dialog takes the focus for itself once built; the field is where the user types.
+    if (field)
+        field->setFocus(Qt::PopupFocusReason);
+    return dialog;
+}
+
+} // namespace verallo

@@ -1,0 +1,39 @@
+#include "app/ui/search_field.h"
+
+#include "app/theme/app_colors.h"
+#include "app/theme/fonts.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QSignalBlocker>
+
+namespace verallo {
+
+SearchField::SearchField(const QString& placeholder, const QString& accessibleName, int iconSize,
+                         std::function<void(const QString&)> onChanged, QWidget* parent)
+    : QLineEdit(parent), m_iconSize(iconSize), m_onChanged(std::move(onChanged)) {
+    setObjectName(QStringLiteral("search"));
+    setAccessibleName(accessibleName);
+    setPlaceholderText(placeholder);
+    setClearButtonEnabled(true);
+    m_icon = addAction(glyphIcon(VrIcons::search, iconSize, AppColors::secondaryLabel()), LeadingPosition);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& typed) {
+        if (m_onChanged)
+            m_onChanged(typed);
+    });
+}
+
+void SearchField::showText(const QString& text) {
+    if (this->text() == text)
+        return;
+    const QSignalBlocker quiet(this);
+    setText(text);
+}
+
+void SearchField::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        m_icon->setIcon(glyphIcon(VrIcons::search, m_iconSize, AppColors::secondaryLabel()));
+}
+
+} // namespace verallo

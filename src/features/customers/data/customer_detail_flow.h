@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/state/state.h"
+#include "features/customers/data/business_call.h"
+#include "features/customers/data/customer.h"
+#include "features/sales/data/credit_collection.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace verallo {
+
+// The state of one customer's page: the record from the book, the customer's sales split into those to
+// collect and those collected, the summary texts and the actions. A sale whose collection already waits in
+// this user's outbox is not offered again: it is neither to collect nor in the reminder.
+class CustomerDetailFlow : public QObject {
+    Q_OBJECT
+public:
+    enum class SalesState { Loading, Error, Ready };
+    // The summary card's look: green settled, orange owing, a red edge over the limit.
+    enum class Tone { Settled, Owing, OverLimit };
+
+    CustomerDetailFlow(ProviderContainer& container, QString customerId, QObject* parent = nullptr);
+
+    ProviderContainer& container() const { return m_container; }
+    const QString& customerId() const { return m_customerId; }
+    // The record of the book with this id; none while the book loads, when it failed or without the customer.
+    const std::optional<Customer>& customer() const { return m_customer; }
+    bool isAdmin() const { return m_admin; }
+    QString shopName() const { return m_shopName; }
+
+    SalesState salesState() const;
+    const QList<CustomerSale>& pending() const { return m_pending; }
+    const QList<CustomerSale>& collected() const { return m_collected; }
+
+    Tone tone() const;
+    // "Debe <importe>" or "Al día".
+    QString owedText() const;
+    // "Pasa su límite de crédito (<límite>)" over the limit; none otherwise.
+    std::optional<QString> overLimitText() const;
+    QString boughtText() const;
+    // "Última compra: d MMM yyyy"; none without a purchase.
+    std::optional<QString> lastPurchaseText() const;
+    // The trimmed phone; empty without one.
+    QString phone() const;
+    // The reminder is offered while there is something to collect.
+    bool canRemind() const { return m_customer && !m_pending.isEmpty(); }
+    // One sale: its own reminder; several: one text for all of them with the record's total owed.
+    QString reminderText() const;
+
+    // The pull: the book and this customer's sales are read again.
+    void refresh();
+    // Collects `sale` through the outbox; then the receivables, the book and these sales are read again.
+    QCoro::Task<CollectOutcome> collect(CustomerSale sale);
+    // Removes the customer from the book (administrators), then the book is read again.
+    QCoro::Task<BusinessCallOutcome> remove();
+
+signals:
+    void changed();
+
+private:
+    void read();
+
+    ProviderContainer& m_container;
+    QString m_customerId;
+    std::optional<Customer> m_customer;
+    bool m_admin = false;
+    QString m_shopName;
+    AsyncValue<QList<CustomerSale>> m_sales = AsyncValue<QList<CustomerSale>>::loading();
+    QList<CustomerSale> m_pending;
+    QList<CustomerSale> m_collected;
+    std::vector<ProviderSubscription> m_subscriptions;
+};
+
+// Line of a sale of the page: "d MMM yyyy · N.º <n>".
+QString customerSaleSubtitle(const CustomerSale& sale);
+
+} // namespace verallo

@@ -1,0 +1,100 @@
+#include "features/customers/data/customer_editor_flow.h"
+
+#include "core/money/money.h"
+#include "core/providers.h"
+#include "features/customers/data/business_call.h"
+#include "features/customers/data/customers_providers.h"
+
+namespace verallo {
+
+namespace {
+
+QCoro::Task<> saveInto(std::shared_ptr<CustomerRepository> repository, QString business, CustomerInput input,
+                       std::shared_ptr<QString> id) {
+    *id = co_await repository->save(std::move(business), std::move(input));
+}
+
+std::optional<QString> optionalText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+} // namespace
+
+CustomerEditorFlow::CustomerEditorFlow(ProviderContainer& container, std::optional<Customer> customer)
+    : m_container(container), m_customer(std::move(customer)) {
+    if (!m_customer)
+        return;
+    m_initial.name = m_customer->name();
+    m_initial.phone = m_customer->phone();
+    m_initial.notes = m_customer->notes();
+    if (m_customer->creditLimit())
+        m_initial.limit = Money::amount(*m_customer->creditLimit());
+}
+
+QString CustomerEditorFlow::title() const {
+    return isNew() ? QStringLiteral("Nuevo cliente") : QStringLiteral("Editar cliente");
+}
+
+QString CustomerEditorFlow::limitLabel() {
+    return QStringLiteral("Límite de crédito en ") + Money::baseCurrencyLabel() +
+           QStringLiteral(" (opcional)");
+}
+
+bool CustomerEditorFlow::isChanged(const CustomerForm& form) const {
+    return form != m_initial;
+}
+
+std::variant<CustomerInput, QString> CustomerEditorFlow::check(const CustomerForm& form) const {
+    CustomerInput input;
+    if (m_customer)
+        input.id = m_customer->id();
+    input.name = form.name.trimmed();
+    input.phone = optionalText(form.phone);
+    input.notes = optionalText(form.notes);
+    const QString limit = form.limit.trimmed();
+    if (!limit.isEmpty()) {
+        input.creditLimit = Money::tryParseAmount(limit);
+        if (!input.creditLimit || input.creditLimit->isNegative())
+            return kInvalid;
+    }
+    if (input.name.size() < 2)
+        return kInvalid;
+    return input;
+}
+
+QCoro::Task<CustomerSaveOutcome> CustomerEditorFlow::save(CustomerForm form) {
+    CustomerSaveOutcome outcome;
+    auto checked = check(form);
+    if (auto* refusal = std::get_if<QString>(&checked)) {
+        outcome.kind = CustomerSaveOutcome::Kind::Invalid;
+        outcome.message = *refusal;
+        co_return outcome;
+    }
+    ProviderContainer& container = m_container;
+    std::shared_ptr<CustomerRepository> repository = container.read(customerRepositoryProvider);
+    auto id = std::make_shared<QString>();
+    const BusinessCallOutcome call = co_await callForBusiness(
+        container,
+        [repository, input = std::get<CustomerInput>(std::move(checked)), id](QString business) {
+            return saveInto(repository, std::move(business), input, id);
+        },
+        QStringLiteral("Saving a customer"));
+    switch (call.kind) {
+    case BusinessCallOutcome::Kind::Done:
+        outcome.kind = CustomerSaveOutcome::Kind::Saved;
+        outcome.customerId = *id;
+        container.invalidate(customersProvider);
+        break;
+    case BusinessCallOutcome::Kind::Failed:
+        outcome.kind = CustomerSaveOutcome::Kind::Failed;
+        outcome.message = call.message;
+        outcome.error = call.error;
+        break;
+    case BusinessCallOutcome::Kind::Skipped:
+        break;
+    }
+    co_return outcome;
+}
+
+} // namespace verallo

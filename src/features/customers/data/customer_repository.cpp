@@ -1,0 +1,71 @@
+#include "features/customers/data/customer_repository.h"
+
+#include "core/backend/backend_client.h"
+#include "core/errors.h"
+#include "core/json/json_decimal.h"
+
+namespace verallo {
+
+namespace {
+
+Json textOrNull(const std::optional<QString>& value) {
+    return value ? Json(sstr(*value)) : Json(nullptr);
+}
+
+} // namespace
+
+CustomerRepository::CustomerRepository(BackendClient& client) : m_client(&client) {}
+
+QCoro::Task<Json> CustomerRepository::list(QString businessId) {
+    Json answer =
+        co_await m_client->rpc(QStringLiteral("list_customers"), Json{{"p_business", sstr(businessId)}})
+            .timeout(kCallLimit);
+    if (!answer.is_array())
+        throw FormatException(QStringLiteral("list_customers did not answer a list"));
+    co_return answer;
+}
+
+QCoro::Task<QList<CustomerSale>> CustomerRepository::sales(QString businessId, QString customerId) {
+    const Json answer = co_await m_client
+                            ->rpc(QStringLiteral("customer_sales"),
+                                  Json{{"p_business", sstr(businessId)}, {"p_customer", sstr(customerId)}})
+                            .timeout(kCallLimit);
+    if (!answer.is_array())
+        throw FormatException(QStringLiteral("customer_sales did not answer a list"));
+    QList<CustomerSale> sales;
+    for (const Json& row : answer)
+        sales.append(CustomerSale::fromJson(row));
+    co_return sales;
+}
+
+QCoro::Task<QString> CustomerRepository::save(QString businessId, CustomerInput input) {
+    const Json params{
+        {"p_business", sstr(businessId)},
+        {"p_id", textOrNull(input.id)},
+        {"p_name", sstr(input.name)},
+        {"p_phone", textOrNull(input.phone)},
+        {"p_notes", textOrNull(input.notes)},
+        {"p_credit_limit", input.creditLimit ? decimalToJson(*input.creditLimit) : Json(nullptr)}};
+    const Json answer = co_await m_client->rpc(QStringLiteral("upsert_customer"), params).timeout(kCallLimit);
+    if (!answer.is_string())
+        throw FormatException(QStringLiteral("upsert_customer did not answer an id"));
+    co_return qstr(answer.get<std::string>());
+}
+
+QCoro::Task<> CustomerRepository::remove(QString businessId, QString customerId) {
+    co_await m_client
+        ->rpc(QStringLiteral("delete_customer"),
+              Json{{"p_business", sstr(businessId)}, {"p_id", sstr(customerId)}})
+        .timeout(kCallLimit);
+}
+
+QCoro::Task<> CustomerRepository::assignSale(QString businessId, QString saleId,
+                                             std::optional<QString> customerId) {
+    co_await m_client
+        ->rpc(QStringLiteral("set_sale_customer"), Json{{"p_business", sstr(businessId)},
+                                                        {"p_sale", sstr(saleId)},
+                                                        {"p_customer", textOrNull(customerId)}})
+        .timeout(kCallLimit);
+}
+
+} // namespace verallo

@@ -1,0 +1,46 @@
+#include "features/customers/data/customers_list_flow.h"
+
+#include "core/providers.h"
+#include "features/customers/data/customers_providers.h"
+
+namespace verallo {
+
+CustomersListFlow::CustomersListFlow(ProviderContainer& container, QObject* parent)
+    : CustomerSearchFlow(container, parent) {
+    follow(container.listen(membershipProvider, [this](const auto&) { read(); }));
+    read();
+}
+
+CustomersListFlow::Content CustomersListFlow::content() const {
+    return book().when(
+        [](const QList<Customer>& book) { return book.isEmpty() ? Content::Empty : Content::List; },
+        [] { return Content::Loading; }, [](std::exception_ptr) { return Content::Error; });
+}
+
+std::optional<QString> CustomersListFlow::noMatch() const {
+    if (content() != Content::List || !visible().isEmpty())
+        return std::nullopt;
+    return noMatchText();
+}
+
+QString CustomersListFlow::emptyText() const {
+    return m_admin
+               ? QStringLiteral(
+                     "Aún no tienes clientes guardados.\nGuarda a quien te compra seguido para anotar "
+                     "lo que te debe.")
+               : QStringLiteral("Aún no hay clientes guardados.\nPídele al administrador que lo agregue.");
+}
+
+void CustomersListFlow::refresh() {
+    container().invalidate(customersProvider);
+}
+
+void CustomersListFlow::readMore() {
+    const std::optional<Membership> membership = loadedMembership(container());
+    m_admin = membership && membership->isAdmin();
+    m_total = Decimal(0);
+    for (const Customer& customer : book().valueOrNull().value_or(QList<Customer>{}))
+        m_total += customer.owed();
+}
+
+} // namespace verallo

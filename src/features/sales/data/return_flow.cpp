@@ -1,0 +1,97 @@
+#include "features/sales/data/return_flow.h"
+
+#include "app/errors/friendly_error.h"
+#include "core/errors.h"
+#include "core/providers.h"
+
+#include <QPointer>
+#include <QUuid>
+
+namespace verallo {
+
+ReturnFlow::ReturnFlow(ProviderContainer& container, SaleRow sale, QObject* parent)
+    : QObject(parent), m_container(container), m_sale(std::move(sale)), m_items(m_sale.returnableItems()),
+      m_key(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    for (const SaleItemRow& line : m_items)
+        m_chosen[line.id] = 0;
+}
+
+const SaleItemRow* ReturnFlow::item(const QString& itemId) const {
+    for (const SaleItemRow& line : m_items)
+        if (line.id == itemId)
+            return &line;
+    return nullptr;
+}
+
+Decimal ReturnFlow::chosen(const QString& itemId) const {
+    auto found = m_chosen.find(itemId);
+    return found == m_chosen.end() ? Decimal(0) : found->second;
+}
+
+bool ReturnFlow::canIncrease(const QString& itemId) const {
+    const SaleItemRow* line = item(itemId);
+    return line && chosen(itemId) < line->left();
+}
+
+bool ReturnFlow::canDecrease(const QString& itemId) const {
+    return chosen(itemId) > Decimal(0);
+}
+
+void ReturnFlow::increase(const QString& itemId) {
+    if (!canIncrease(itemId))
+        return;
+    const Decimal now = chosen(itemId);
+    const Decimal remainder = item(itemId)->left() - now;
+    m_chosen[itemId] = now + (remainder < Decimal(1) ? remainder : Decimal(1));
+    emit changed();
+}
+
+void ReturnFlow::decrease(const QString& itemId) {
+    if (!canDecrease(itemId))
+        return;
+    const Decimal now = chosen(itemId);
+    m_chosen[itemId] = now < Decimal(1) ? Decimal(0) : now - Decimal(1);
+    emit changed();
+}
+
+QList<ReturnItem> ReturnFlow::chosenItems() const {
+    QList<ReturnItem> items;
+    for (const SaleItemRow& line : m_items)
+        if (chosen(line.id) > Decimal(0))
+            items.append({line.id, chosen(line.id)});
+    return items;
+}
+
+QCoro::Task<ReturnOutcome> ReturnFlow::save() {
+    if (m_saving)
+        co_return ReturnOutcome{ReturnOutcome::Kind::Busy, {}};
+    const QList<ReturnItem> items = chosenItems();
+    if (items.isEmpty())
+        co_return ReturnOutcome{ReturnOutcome::Kind::NothingChosen,
+                                QStringLiteral("Indica cuántas unidades devuelve el cliente.")};
+    QPointer<ReturnFlow> self(this);
+    // Everything the send needs is taken now: the sheet may close while it runs.
+    ProviderContainer* container = &m_container;
+    const QString saleId = m_sale.id;
+    const QString note = m_note;
+    const QString key = m_key;
+    m_saving = true;
+    emit changed();
+    ReturnOutcome outcome;
+    try {
+        const std::optional<Membership> membership = co_await container->readFuture(membershipProvider);
+        if (!membership)
+            throw StateError(QStringLiteral("NOT_A_MEMBER"));
+        std::shared_ptr<SalesHistoryRepository> repository = container->read(salesHistoryRepositoryProvider);
+        co_await repository->registerReturn(membership->businessId(), saleId, items, note, key);
+    } catch (...) {
+        outcome = ReturnOutcome{ReturnOutcome::Kind::Failed, friendlyError(std::current_exception())};
+    }
+    if (self) {
+        m_saving = false;
+        emit changed();
+    }
+    co_return outcome;
+}
+
+} // namespace verallo

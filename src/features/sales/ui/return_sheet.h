@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/state/state.h"
+#include "features/sales/data/return_flow.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QLineEdit;
+
+namespace verallo {
+
+class AnimatedValueText;
+class IconButton;
+class KeyButton;
+class SoftDialog;
+
+// The return of a sale: "Devolución · venta N.º 12", what to do, one row per line that can still be returned
+// (its name, "Puede devolver hasta" what is left, minus, the quantity chosen and plus), the note "Motivo
+// (opcional)" and "Registrar devolución", busy while the return is sent. Emits `saved` once the server took
+// it; a refusal is told in an error bar and the sheet keeps its choices and its key.
+class ReturnSheet : public QWidget {
+    Q_OBJECT
+public:
+    ReturnSheet(ProviderContainer& container, SaleRow sale, QWidget* parent = nullptr);
+
+    ReturnFlow* flow() const { return m_flow; }
+    // The buttons and quantity of the line `itemId`.
+    IconButton* plusButton(const QString& itemId) const;
+    IconButton* minusButton(const QString& itemId) const;
+    QString quantityText(const QString& itemId) const;
+    QLineEdit* noteField() const { return m_note; }
+    KeyButton* saveButton() const { return m_save; }
+
+    // Sends the return (what the button does).
+    QCoro::Task<> save();
+
+signals:
+    void saved();
+
+private:
+    void refresh();
+
+    ReturnFlow* m_flow;
+    QLineEdit* m_note;
+    KeyButton* m_save;
+};
+
+// Opens the sheet of `sale` over the page of `context`; it closes with true once the return was recorded.
+SoftDialog* openReturnSheet(QWidget* context, ProviderContainer& container, const SaleRow& sale);
+// Whether the return was recorded (the sheet closed otherwise, nothing changed).
+QCoro::Task<bool> registerReturnFor(QWidget* context, ProviderContainer& container, SaleRow sale);
+
+} // namespace verallo

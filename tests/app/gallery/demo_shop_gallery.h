@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/state/state.h"
+#include "support/backend/demo_shop.h"
+#include "support/test_client.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace verallo {
+class AppDatabase;
+class SyncService;
+} // namespace verallo
+
+namespace verallo::test {
+
+// The demo shop on a test backend with its outbox and product procedures, a local database, a sync service
+// and a provider container over them, the shop's admin signed in and the light theme in force: for the
+// galleries of screens that read the shop.
+class DemoShopGallery : public ::testing::Test {
+protected:
+    static inline const QString kPassword = QStringLiteral("pw-123456");
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // What a gallery adds to the backend before anybody signs in.
+    virtual void seed() {}
+    // What a gallery adds to the container's overrides.
+    virtual std::vector<Override> moreOverrides() { return {}; }
+
+    void signIn(const QString& email);
+
+    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
+    QTemporaryDir folder;
+    TestClient net;
+    DemoShop shop;
+    std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<SyncService> sync;
+    std::unique_ptr<ProviderContainer> container;
+};
+
+} // namespace verallo::test

@@ -1,0 +1,248 @@
+#include "../history_fixture.h"
+
+#include "core/backend/backend_errors.h"
+#include "core/money/money.h"
+#include "features/sales/data/sale_texts.h"
+#include "features/sales/data/sales_history_repository.h"
+
+using namespace verallo;
+using namespace verallo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The fake clock starts on Tuesday 15 December 2026 at 12:00 UTC; the device's zone is UTC.
+const QDate kToday(2026, 12, 15);
+
+class HistoryFlowTest : public HistoryTest {
+protected:
+    // The flow's rows once a read after `reads` reads of the sales table has come in.
+    void readAgain(HistoryFlow& history) {
+        const int reads = backend.count("GET", QStringLiteral("/rest/v1/sales"));
+        history.refresh();
+        ASSERT_TRUE(runUntil([&] {
+            container->flush();
+            return backend.count("GET", QStringLiteral("/rest/v1/sales")) > reads &&
+                   !container->read(salesHistoryProvider(history.filter())).isLoading();
+        }));
+        QCoreApplication::processEvents();
+    }
+
+    QStringList numbersShown(const HistoryFlow& history) {
+        QStringList numbers;
+        for (int i = 0; i < history.shownCount(); ++i)
+            numbers << history.shownSale(i).numberText();
+        return numbers;
+    }
+};
+
+TEST_F(HistoryFlowTest, EachRangeReadsFromItsFirstDay) {
+    auto history = flow();
+    EXPECT_EQ(history->range(), HistoryRange::Week);
+    struct Case {
+        HistoryRange range;
+        std::optional<QDate> from;
+    };
+    for (const Case& c :
+         {Case{HistoryRange::Today, kToday}, Case{HistoryRange::Week, QDate(2026, 12, 14)},
+          Case{HistoryRange::Month, QDate(2026, 12, 1)}, Case{HistoryRange::All, std::nullopt}}) {
+        history->selectRange(c.range);
+        EXPECT_EQ(history->filter(), (HistoryFilter{c.from, std::nullopt, std::nullopt})) << int(c.range);
+    }
+    history->chooseDates(QDate(2026, 12, 7), QDate(2026, 12, 1));
+    EXPECT_EQ(history->range(), HistoryRange::Custom);
+    EXPECT_EQ(history->filter(), (HistoryFilter{QDate(2026, 12, 1), QDate(2026, 12, 8), std::nullopt}));
+    EXPECT_EQ(history->chipLabel(HistoryRange::Custom), QStringLiteral("01/12–07/12"));
+    EXPECT_EQ(history->activeLabels(), QStringList{QStringLiteral("Fechas")});
+    history->selectRange(HistoryRange::Today);
+    EXPECT_EQ(history->chipLabel(HistoryRange::Custom), QStringLiteral("Fechas…"));
+    EXPECT_EQ(history->activeLabels(), QStringList{QStringLiteral("Hoy")});
+}
+
+// Opened from the sales by seller with a week (Monday to the next Monday).
+TEST_F(HistoryFlowTest, OpenedWithAWeekAndASellerShowsThemAndClearingKeepsTheDates) {
+    const QString seller = addSeller();
+    record(1, havana(QDate(2026, 12, 7), QTime(0, 30)), "1", 180, seller);
+    record(2, havana(QDate(2026, 12, 13), QTime(23, 30)), "1", 180, seller);
+    record(3, havana(QDate(2026, 12, 14), QTime(0, 0)), "1", 180, seller);
+    record(4, havana(QDate(2026, 12, 10), QTime(12, 0)));
+    auto history = flow(seller, QDate(2026, 12, 7), QDate(2026, 12, 14));
+    settle(*history);
+
+    EXPECT_EQ(history->range(), HistoryRange::Custom);
+    EXPECT_EQ(history->chipLabel(HistoryRange::Custom), QStringLiteral("07/12–13/12"));
+    EXPECT_EQ(numbersShown(*history), (QStringList{"2", "1"}));
+    runUntil([&] { return history->sellerChipLabel() == QStringLiteral("Luis Martínez"); });
+    EXPECT_EQ(history->activeLabels(), (QStringList{"Fechas", "Luis Martínez"}));
+
+    history->clearFilters();
+    EXPECT_EQ(history->range(), HistoryRange::Week);
+    EXPECT_FALSE(history->seller());
+    EXPECT_EQ(history->chosenDates(), std::make_pair(QDate(2026, 12, 7), QDate(2026, 12, 13)));
+    EXPECT_EQ(history->sellerChipLabel(), QStringLiteral("Vendedor: todos"));
+    EXPECT_TRUE(history->activeLabels().isEmpty());
+
+    // With only one end given, neither counts.
+    EXPECT_EQ(flow(std::nullopt, QDate(2026, 12, 7))->range(), HistoryRange::Week);
+}
+
+TEST_F(HistoryFlowTest, TheSearchMatchesTheWholeSaleNumber) {
+    for (int number : {1, 12, 120})
+        record(number, havana(QDate(2026, 12, 14), QTime(8, 0)).addSecs(60 * number));
+    auto history = flow();
+    settle(*history);
+    struct Case {
+        const char* search;
+        QStringList shown;
+    };
+    for (const Case& c : {Case{"12", {"12"}}, Case{" 12 ", {"12"}}, Case{"012", {}}, Case{"12a", {}},
+                          Case{"", {"120", "12", "1"}}}) {
+        history->setSearch(QLatin1String(c.search));
+        EXPECT_EQ(numbersShown(*history), c.shown) << c.search;
+    }
+    history->setSearch(QStringLiteral("7"));
+    EXPECT_EQ(history->content(), HistoryFlow::Content::Empty);
+    EXPECT_EQ(history->emptyText(), QStringLiteral("No hay ninguna venta N.º 7 en este período"));
+}
+
+TEST_F(HistoryFlowTest, TotalsLeaveCancelledSalesOutAndDaysGetHeaders) {
+    record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "2", 180);
+    const Json cancelled = record(2, havana(QDate(2026, 12, 14), QTime(10, 0)), "1", 990);
+    for (Json& sale : backend.table(QStringLiteral("sales")))
+        if (sale["id"] == cancelled["id"])
+            sale["status"] = "cancelled";
+    record(3, havana(QDate(2026, 12, 15), QTime(7, 0)), "1", 150);
+    auto history = flow();
+    settle(*history);
+
+    EXPECT_EQ(history->rangeTotals(), (HistoryFlow::Totals{Decimal(510), 2}));
+    EXPECT_EQ(history->shownTotals(), history->rangeTotals());
+    EXPECT_EQ(saleCountText(history->rangeTotals().count), QStringLiteral("2 ventas"));
+    const QList<HistoryFlow::Entry> entries = history->entries();
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(entries[0].day, QStringLiteral("Martes 15 de diciembre"));
+    EXPECT_EQ(entries[2].day, QStringLiteral("Lunes 14 de diciembre"));
+    EXPECT_EQ(entries[3].row, 1);
+    // The search narrows the narrow layout's totals, not the wide header's.
+    history->setSearch(QStringLiteral("3"));
+    EXPECT_EQ(history->shownTotals(), (HistoryFlow::Totals{Decimal(150), 1}));
+    EXPECT_EQ(history->rangeTotals().count, 2);
+}
+
+TEST_F(HistoryFlowTest, TheNarrowListGrowsAPageAtATime) {
+    for (int i = 1; i <= HistoryFlow::kPageSize + 5; ++i)
+        record(i, havana(QDate(2026, 12, 14), QTime(8, 0)).addSecs(60 * i));
+    auto history = flow();
+    settle(*history);
+    const auto sales = [&] {
+        int count = 0;
+        for (const HistoryFlow::Entry& entry : history->entries())
+            count += entry.isDay() ? 0 : 1;
+        return count;
+    };
+    EXPECT_EQ(sales(), HistoryFlow::kPageSize);
+    EXPECT_TRUE(history->hasMore());
+    history->showMore();
+    EXPECT_EQ(sales(), HistoryFlow::kPageSize + 5);
+    EXPECT_FALSE(history->hasMore());
+}
+
+TEST_F(HistoryFlowTest, OnlyUnsentSalesAreCountedAndLeadToTheSyncScreen) {
+    auto history = flow();
+    settle(*history);
+    EXPECT_EQ(history->unsentCount(), 0);
+    goOfflineForSales();
+    for (int i = 0; i < 5; ++i)
+        sell(Cart().add(lineOf(0, "1")));
+    await(repository->adjust(business(), productId(1), Decimal(1), QStringLiteral("adjustment"), QString()));
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return history->unsentCount() == 5;
+    }));
+    EXPECT_EQ(unsentSalesText(history->unsentCount()), QStringLiteral("5 ventas sin enviar"));
+    EXPECT_EQ(unsentSalesText(1), QStringLiteral("1 venta sin enviar"));
+    history->openUnsent();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/mas/sincronizacion")});
+}
+
+// The mended fault: the reason the dialog asks for as required is required.
+TEST_F(HistoryFlowTest, CancellingNeedsAReasonAndTakesTheSaleOutOfTheTotals) {
+    record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "2", 180);
+    const Json sale = record(2, havana(QDate(2026, 12, 14), QTime(10, 0)), "3", 180);
+    const Json stock = serverProduct(0)["stock_quantity"];
+    auto history = flow();
+    settle(*history);
+    ASSERT_EQ(history->rangeTotals(), (HistoryFlow::Totals{Decimal(900), 2}));
+    const SaleRow row = history->shownSale(0);
+
+    const SaleActionOutcome blank = await(history->cancel(row, QStringLiteral("   ")));
+    EXPECT_FALSE(blank.ok);
+    EXPECT_EQ(calls("cancel_sale"), 0);
+
+    const SaleActionOutcome done = await(history->cancel(row, QStringLiteral("  Se equivocó de producto ")));
+    EXPECT_TRUE(done.ok);
+    EXPECT_EQ(done.message, QStringLiteral("Venta N.º 2 anulada"));
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return history->rangeTotals() == HistoryFlow::Totals{Decimal(360), 1};
+    }));
+    EXPECT_TRUE(history->shownSale(0).cancelled);
+    EXPECT_EQ(saleStatusLabel(saleStatusOf(history->shownSale(0))), QStringLiteral("Anulada"));
+    EXPECT_EQ(backend.table(QStringLiteral("sales"))[1]["cancel_reason"], "Se equivocó de producto");
+    EXPECT_EQ(Money::parse(serverProduct(0)["stock_quantity"]), Money::parse(stock) + Decimal(3));
+
+    // A second cancellation is refused with the friendly text of the server's code.
+    const SaleActionOutcome again = await(history->cancel(row, QStringLiteral("otra vez")));
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.message, QStringLiteral("Esa venta ya estaba anulada."));
+    // Offline, the sale stays as it was.
+    backend.addFault("POST", rpcPath(QStringLiteral("cancel_sale")), Fault::dropped());
+    const Json other = record(3, havana(QDate(2026, 12, 14), QTime(11, 0)));
+    readAgain(*history);
+    EXPECT_FALSE(await(history->cancel(history->shownSale(0), QStringLiteral("x"))).ok);
+    EXPECT_EQ(backend.table(QStringLiteral("sales")).back()["status"], "completed");
+}
+
+TEST_F(HistoryFlowTest, SellersAreNoAdministratorsAndTheServerRefusesThemBoth) {
+    const Json sale = record(1, havana(QDate(2026, 12, 14), QTime(9, 0)));
+    const QString line = qstr(serverLine(idOf(sale))["id"].get<std::string>());
+    addSeller();
+    await(client->auth().signInWithPassword(kSellerEmail, kPassword));
+    container->invalidate(currentUserIdProvider);
+    auto history = flow();
+    settle(*history, false);
+    EXPECT_FALSE(history->isAdmin());
+
+    SalesHistoryRepository repository(*client);
+    for (const auto& call : std::vector<std::function<QCoro::Task<>()>>{
+             [&] { return repository.cancelSale(business(), idOf(sale), QStringLiteral("error")); },
+             [&] {
+                 return repository.registerReturn(business(), idOf(sale), {{line, Decimal(1)}}, {}, "k-1");
+             }}) {
+        try {
+            await(call());
+            ADD_FAILURE() << "accepted";
+        } catch (const PostgrestException& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("ADMIN_REQUIRED"));
+        }
+    }
+    EXPECT_EQ(backend.table(QStringLiteral("sales"))[0]["status"], "completed");
+    EXPECT_EQ(serverLine(idOf(sale))["returned_quantity"], 0);
+}
+
+TEST_F(HistoryFlowTest, AfterMidnightTheSameScreenReadsTheNewDay) {
+    auto history = flow();
+    history->selectRange(HistoryRange::Today);
+    settle(*history);
+    EXPECT_EQ(history->filter().from, kToday);
+    clock.advance(12h + 2s);
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return history->filter().from == kToday.addDays(1) &&
+               history->content() != HistoryFlow::Content::Loading;
+    }));
+    EXPECT_EQ(valuesOf(salesReads().back(), QStringLiteral("sold_at")),
+              QStringList{QStringLiteral("gte.2026-12-16T04:00:00.000Z")});
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "support/backend/procedure_support.h"
+
+#include "core/json/json_decimal.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace verallo::procedures {
+
+std::string newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
+QString text(const Json& params, const char* key) {
+    auto it = params.find(key);
+    return it != params.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
+}
+
+std::string nowIso(const TestBackend& backend) {
+    return sstr(backend.clock().now().toUTC().toString(Qt::ISODateWithMs));
+}
+
+Json number(const Decimal& value) {
+    return Json::parse(value.toString().toStdString());
+}
+
+Decimal decimalParam(const Json& params, const char* key) {
+    auto it = params.find(key);
+    if (it == params.end() || it->is_null())
+        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+    try {
+        return decimalFromJson(*it);
+    } catch (const std::exception&) {
+        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+    }
+}
+
+const Json* memberRow(TestBackend& backend, const QString& business, const QString& user) {
+    for (const Json& row : backend.table(QStringLiteral("business_members")))
+        if (row.value("business_id", Json()) == sstr(business) &&
+            row.value("user_id", Json()) == sstr(user) && row.value("is_active", true))
+            return &row;
+    return nullptr;
+}
+
+QString requireMember(const Json& params, const RequestContext& context) {
+    const Json* member = memberRow(context.backend, text(params, "p_business"), context.userId);
+    if (!member)
+        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
+    return qstr(member->value("role", std::string()));
+}
+
+void requireAdmin(const Json& params, const RequestContext& context) {
+    if (requireMember(params, context) != QLatin1String("admin"))
+        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
+}
+
+Json* productRow(TestBackend& backend, const QString& business, const QString& id) {
+    for (Json& row : backend.table(QStringLiteral("products")))
+        if (row.value("id", Json()) == sstr(id) && row.value("business_id", Json()) == sstr(business))
+            return &row;
+    return nullptr;
+}
+
+Json& existingProduct(TestBackend& backend, const QString& business, const QString& id) {
+    Json* product = productRow(backend, business, id);
+    if (!product)
+        throw RpcError::business(QStringLiteral("PRODUCT_NOT_FOUND"));
+    return *product;
+}
+
+Decimal positiveQuantity(const Json& item) {
+    const Decimal quantity = decimalParam(item, "quantity");
+    if (!(quantity > Decimal(0)))
+        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+    return quantity;
+}
+
+void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const char* reason,
+               const QString& reference) {
+    const Decimal after = decimalFromJson(product.value("stock_quantity", Json(0))) + delta;
+    product["stock_quantity"] = number(after);
+    product["updated_at"] = nowIso(backend);
+    // The same table the product's movement list reads.
+    backend.table(QStringLiteral("inventory_movements"))
+        .push_back(Json{{"id", newId()},
+                        {"business_id", product["business_id"]},
+                        {"product_id", product["id"]},
+                        {"movement_type", reason},
+                        {"quantity_delta", number(delta)},
+                        {"stock_after", number(after)},
+                        {"notes", nullptr},
+                        {"reference", sstr(reference)},
+                        {"created_at", nowIso(backend)}});
+}
+
+Procedure KeyStore::wrap(const QString& name, const char* keyField, Body body) {
+    auto self = m_self;
+    return [self, name, keyField, body](const Json& params, const RequestContext& context) -> Json {
+        const QString key = text(params, keyField);
+        if (key.isEmpty())
+            throw RpcError::business(QStringLiteral("IDEMPOTENCY_KEY_REQUIRED"));
+        const auto slot = std::make_pair(name, key);
+        if (auto it = self->find(slot); it != self->end())
+            return it->second;
+        Json result = body(params, context);
+        (*self)[slot] = result;
+        return result;
+    };
+}
+
+Json* findSale(TestBackend& backend, const QString& business, const char* field, const QString& value) {
+    for (Json& sale : backend.table(QStringLiteral("sales")))
+        if (sale.value("business_id", Json()) == sstr(business) && sale.value(field, Json()) == sstr(value))
+            return &sale;
+    return nullptr;
+}
+
+} // namespace verallo::procedures

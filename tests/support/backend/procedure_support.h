@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "core/money/decimal.h"
+#include "support/backend/test_backend.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What the procedures of the test backend share: reading parameters, membership and role checks, stock moves
+// and idempotency keys.
+namespace verallo::procedures {
+
+// A new random id as the server makes them.
+std::string newId();
+
+// The text parameter `key`; empty when it is missing or not text.
+QString text(const Json& params, const char* key);
+
+// The backend's clock now, as the database writes times (UTC, milliseconds, "Z").
+std::string nowIso(const TestBackend& backend);
+
+// Decimal amounts written back as JSON numbers, as the database's numeric columns come out.
+Json number(const Decimal& value);
+
+// The decimal parameter `key`; INVALID_QUANTITY when it is missing, null or not a number.
+Decimal decimalParam(const Json& params, const char* key);
+
+// The active membership of `user` in `business`; null when there is none.
+const Json* memberRow(TestBackend& backend, const QString& business, const QString& user);
+
+// The caller's role in the business of "p_business"; NOT_A_MEMBER (403) when there is none.
+QString requireMember(const Json& params, const RequestContext& context);
+
+// The caller must be an administrator of the business of "p_business": NOT_A_MEMBER (403) for an outsider,
+// ADMIN_REQUIRED (403) for any other role.
+void requireAdmin(const Json& params, const RequestContext& context);
+
+Json* productRow(TestBackend& backend, const QString& business, const QString& id);
+
+// The business's product named `id`; PRODUCT_NOT_FOUND otherwise.
+Json& existingProduct(TestBackend& backend, const QString& business, const QString& id);
+
+// A line's quantity, which must be above zero.
+Decimal positiveQuantity(const Json& item);
+
+// Moves the product's stock by `delta` and records the movement with its `reason` and `reference`.
+void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const char* reason,
+               const QString& reference);
+
+// Keeps the first answer of every idempotency key, per procedure.
+class KeyStore {
+public:
+    using Body = std::function<Json(const Json& params, const RequestContext& context)>;
+
+    // `body` behind the key in the parameter `keyField`: a repeated key answers the first result again and
+    // changes nothing; a missing key is IDEMPOTENCY_KEY_REQUIRED.
+    Procedure wrap(const QString& name, const char* keyField, Body body);
+
+private:
+    std::shared_ptr<std::map<std::pair<QString, QString>, Json>> m_self =
+        std::make_shared<std::map<std::pair<QString, QString>, Json>>();
+};
+
+// The business's sale whose `field` is `value`; null when there is none.
+Json* findSale(TestBackend& backend, const QString& business, const char* field, const QString& value);
+
+} // namespace verallo::procedures
