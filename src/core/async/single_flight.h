@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/shared_future.h"
+#include "core/errors.h"
 
 #include <functional>
 #include <memory>
@@ -30,10 +31,15 @@ public:
         if (!m_state->next) {
             m_state->next.emplace();
             std::weak_ptr<State> weak = m_state;
-            m_state->current->onComplete([weak] {
-                // A flight that is gone lets its queued run go: its waiters hear nothing more.
-                if (auto state = weak.lock())
+            m_state->current->onComplete([weak, queued = *m_state->next] {
+                if (auto state = weak.lock()) {
                     beginQueued(state);
+                    return;
+                }
+                // The owner is gone and its queued run never starts: its waiters are told so (a waiter left
+                // waiting is a frame never freed).
+                Promise<T> told = queued;
+                told.fail(StateError(QStringLiteral("RUN_DROPPED")));
             });
         }
         return m_state->next->future();

@@ -199,9 +199,8 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
     try {
         // A copy: a refresh may register nothing, but the list must not move under the loop either way.
         const std::vector<SyncRefresh> refreshes = m_kinds.refreshes();
-        SyncContext context = this->context();
         for (const SyncRefresh& refresh : refreshes) {
-            co_await refresh.run(context, businessId);
+            co_await runRefresh(refresh, businessId);
             if (alive.expired())
                 co_return report;
         }
@@ -461,9 +460,25 @@ QCoro::Task<> SyncService::refresh(QString name, QString businessId) {
     const SyncRefresh* found = m_kinds.findRefresh(name);
     if (!found)
         throw StateError(QStringLiteral("UNKNOWN_REFRESH"));
-    // A copy: the registry may change while the refresh runs.
-    const SyncRefresh refresh = *found;
-    co_await refresh.run(context(), businessId);
+    co_await runRefresh(*found, businessId);
+}
+
+SyncContext SyncService::context() {
+    SyncContext context{m_db, m_client, {}};
+    context.refresh = [this, alive = m_alive.watch()](QString name, QString businessId) -> QCoro::Task<> {
+        if (alive.expired())
+            throw StateError(QStringLiteral("SYNC_GONE"));
+        return refresh(std::move(name), std::move(businessId));
+    };
+    return context;
+}
+
+SharedFuture<void> SyncService::runRefresh(const SyncRefresh& refresh, const QString& businessId) {
+    // The run is copied: the registry may change while it runs. It holds no pointer to this service.
+    const auto start = [run = refresh.run, context = SyncContext{m_db, m_client, {}}, businessId] {
+        return run(context, businessId);
+    };
+    return m_refreshFlights[refresh.name].runFresh(start);
 }
 
 } // namespace verallo

@@ -124,7 +124,11 @@ private:
     // Rows this service claimed and never settled (a pass ended by an error) go back to pending.
     QCoro::Task<> putBackUnsettled();
     void tick();
-    SyncContext context() { return SyncContext{m_db, m_client}; }
+    SyncContext context();
+    // The one run of `refresh` at a time: a caller that comes while one is in flight gets the run queued
+    // after it (it asks because something changed after the one in flight read), shared with every caller
+    // meanwhile.
+    SharedFuture<void> runRefresh(const SyncRefresh& refresh, const QString& businessId);
 
     AppDatabase& m_db;
     BackendClient& m_client;
@@ -132,6 +136,7 @@ private:
     const OutboxKindRegistry& m_kinds;
     RealtimeEvents m_realtimeEvents;
     SingleFlight<SyncReport> m_passes;
+    std::map<QString, SingleFlight<void>> m_refreshFlights;
     // Rows claimed by this service whose outcome is not written yet.
     QSet<QString> m_claimed;
     bool m_recovered = false;

@@ -8,6 +8,8 @@
 
 #include <QUuid>
 
+#include <random>
+
 using namespace std::chrono_literals;
 
 namespace verallo::test {
@@ -560,6 +562,89 @@ TEST_F(EngineTest, ARowWithAnUnknownStatusIsSkippedAndReported) {
     EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const QString& line) {
         return line.contains(future) && line.contains(QStringLiteral("archived"));
     })) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A realtime event, a pass and a screen may all ask for the same refresh: it never runs beside itself.
+// Callers that come while it runs share one more run after it.
+TEST_F(EngineTest, ARefreshNeverRunsBesideItselfAndLateCallersShareOneMoreRun) {
+    int runs = 0;
+    int running = 0;
+    int mostAtOnce = 0;
+    std::vector<Promise<void>> gates;
+    outboxKinds().addRefresh(
+        SyncRefresh{QStringLiteral("counted"), {}, [&](SyncContext, QString) -> QCoro::Task<> {
+                        ++runs;
+                        mostAtOnce = std::max(mostAtOnce, ++running);
+                        gates.emplace_back();
+                        co_await gates.back().future();
+                        --running;
+                    }});
+    // A copy: releasing a run may start the next one, which adds its own gate.
+    const auto release = [&](size_t run) {
+        Promise<void> gate = gates.at(run);
+        gate.complete();
+    };
+    auto first = SharedFuture<void>::start(sync->refresh(QStringLiteral("counted"), business()));
+    ASSERT_EQ(runs, 1);
+    auto second = SharedFuture<void>::start(sync->refresh(QStringLiteral("counted"), business()));
+    auto third = SharedFuture<void>::start(sync->refresh(QStringLiteral("counted"), business()));
+    auto pass = sync->run(business(), true);
+    EXPECT_EQ(runs, 1);
+
+    release(0);
+    ASSERT_TRUE(runUntil([&] { return first.isReady() && runs == 2; }));
+    EXPECT_FALSE(second.isReady());
+    release(1);
+    ASSERT_TRUE(runUntil([&] { return second.isReady() && third.isReady(); }));
+    // The pass joins the run queued when it reaches its refreshes (the second, or a third after it).
+    ASSERT_TRUE(runUntil([&] {
+        for (size_t run = 0; run < gates.size(); ++run)
+            release(run);
+        return pass.isReady();
+    }));
+    EXPECT_FALSE(pass.result().offline);
+    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_LE(runs, 3);
+}
+
+// Many sales through a random schedule of dropped requests, answers lost after the commit, hangs past the
+// limit and 503s: in the end the server holds each sale exactly once and every row is synced.
+TEST_F(EngineTest, ManySalesThroughRandomFaultsEndExactlyOnceAndAllSynced) {
+    for (int index = 0; index < 3; ++index)
+        serverProduct(index)["stock_quantity"] = 100000;
+    std::mt19937 random(20261218);
+    std::vector<QString> ids;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        for (int k = 0; k < 4; ++k)
+            ids.push_back(enqueueSale(int(random() % 3), 1));
+        backend.clearFaults();
+        const int fault = int(random() % 5);
+        const auto add = [&](Fault f) { backend.addFault("POST", rpcPath("create_sale"), std::move(f)); };
+        if (fault == 0)
+            add(Fault::dropped(1 + int(random() % 2)));
+        else if (fault == 1)
+            add(Fault::committedThenDropped(1 + int(random() % 2)));
+        else if (fault == 2)
+            add(Fault::hanging(1));
+        else if (fault == 3)
+            add(Fault::answer(503, Json{{"message", "Service Unavailable"}}, 1));
+        const int before = calls("create_sale");
+        auto pass = sync->run(business(), true);
+        if (fault == 2) {
+            ASSERT_TRUE(runUntil([&] { return calls("create_sale") > before; }));
+            clock.advance(kSyncCallLimit);
+        }
+        ASSERT_TRUE(runUntil([&] { return pass.isReady(); }));
+        clock.advance(1s);
+    }
+    backend.clearFaults();
+    for (int attempt = 0; attempt < 3 && runPass(true).offline; ++attempt) {
+    }
+    for (const QString& id : ids)
+        EXPECT_EQ(op(id).status, OutboxStatus::Synced) << id.toStdString();
+    EXPECT_EQ(sales(), ids.size());
+    expectConverged();
 }
 
 // The service may be destroyed at any point of a pass (the user signs out): nothing that resumes afterwards
