@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace verallo;
+using bench::maxOf;
 using bench::median;
 
 namespace {
@@ -84,10 +85,6 @@ std::vector<ProductListQuery> keystrokes() {
             typed.push_back(ProductListQuery{session.text.left(length), session.sort, false, session.category,
                                              session.stock});
     return typed;
-}
-
-double maxOf(const std::vector<double>& values) {
-    return *std::max_element(values.begin(), values.end());
 }
 
 } // namespace

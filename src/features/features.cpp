@@ -6,6 +6,7 @@
 #include "features/auth/auth_feature.h"
 #include "features/customers/customers_feature.h"
 #include "features/dashboard/dashboard_feature.h"
+#include "features/data_status/data_status_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
 #include "features/more/more_feature.h"
 #include "features/notices/notices_feature.h"
@@ -35,6 +36,7 @@ void registerFeatures() {
     registerSalesFeature(app);
     registerCustomersFeature(app);
     registerDashboardFeature(app);
+    registerDataStatusFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);
     registerOnboardingFeature(app);

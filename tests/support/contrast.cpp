@@ -57,6 +57,15 @@ QColor ringColour(const QImage& shot, const QRect& box) {
     return QColor::fromRgb(best);
 }
 
+// Whether `widget` lies in a surface drawn faded on purpose (a product that cannot be added any more): the
+// look of an inactive control, which the guidelines leave out of the contrast rule.
+bool inFadedSurface(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* at = widget; at && at != window; at = at->parentWidget())
+        if (const auto* surface = qobject_cast<const Surface*>(at); surface && surface->drawOpacity() < 1)
+            return true;
+    return false;
+}
+
 } // namespace
 
 double contrastRatio(const QColor& text, const QColor& background) {
@@ -68,7 +77,8 @@ double contrastRatio(const QColor& text, const QColor& background) {
 std::vector<ShownText> shownTexts(QWidget* window, const QImage& shot, QWidget* within) {
     std::vector<ShownText> found;
     for (QWidget* widget : (within ? within : window)->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(window) || widget->width() <= 0 || widget->height() <= 0)
+        if (!widget->isVisibleTo(window) || widget->width() <= 0 || widget->height() <= 0 ||
+            inFadedSurface(widget, window))
             continue;
         ShownText shown;
         // Where the text lies in the widget: all of it, but a button's text lies on its box.

@@ -17,6 +17,7 @@ struct SampleProduct {
     QString stock = QStringLiteral("10");
     QString minStock = QStringLiteral("2");
     QString unit = QStringLiteral("unidad");
+    bool fraction = false;
     std::optional<QString> category;
     std::optional<QString> sku;
     bool active = true;
@@ -33,6 +34,7 @@ struct SampleProduct {
         row.stockQuantity = Decimal::parse(stock);
         row.minStock = Decimal::parse(minStock);
         row.unit = unit;
+        row.allowsFraction = fraction;
         row.categoryId = category;
         row.sku = sku;
         row.isActive = active;

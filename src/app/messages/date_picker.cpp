@@ -115,19 +115,8 @@ QWidget* buildPicker(SoftDialog& dialog, QDate initial, QDate first, QDate last)
     fields->setObjectName(QStringLiteral("date"));
     column->addWidget(fields);
     column->addSpacing(8);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* accept = new QPushButton(QStringLiteral("Aceptar"));
-    accept->setObjectName(QStringLiteral("accept"));
-    accept->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(accept);
-    column->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(); });
+    QPushButton* accept =
+        addDialogButtons(column, dialog, QStringLiteral("Cancelar"), QStringLiteral("Aceptar"));
     QObject::connect(accept, &QPushButton::clicked, &dialog,
                      [&dialog, fields] { dialog.pop(fields->date()); });
     return card;

@@ -5,7 +5,6 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -31,23 +30,9 @@ SoftDialog* openTextPrompt(QWidget* context, TextPromptSpec spec) {
         field->setPlaceholderText(spec.hint);
         column->addWidget(field);
         column->addSpacing(8);
-        auto* cancel = new QPushButton(spec.cancelLabel);
-        cancel->setObjectName(QStringLiteral("cancel"));
-        cancel->setProperty("variant", QStringLiteral("text"));
-        auto* accept = new QPushButton(spec.acceptLabel);
-        accept->setObjectName(spec.acceptName);
-        accept->setDefault(true);
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        buttons->addStretch();
-        buttons->addWidget(cancel);
-        buttons->addWidget(accept);
-        column->addLayout(buttons);
+        QPushButton* accept =
+            addDialogButtons(column, host, spec.cancelLabel, spec.acceptLabel, spec.acceptName);
         QPointer<SoftDialog> guarded(&host);
-        QObject::connect(cancel, &QPushButton::clicked, &host, [guarded] {
-            if (guarded && !guarded->isClosing())
-                guarded->pop();
-        });
         const auto submit = [guarded, typed = field] {
             if (guarded && !guarded->isClosing())
                 guarded->pop(typed->text());

@@ -19,7 +19,12 @@ public:
     explicit SurfaceEffect(Surface* surface) : QGraphicsEffect(surface), m_surface(surface) {}
 
     QRectF boundingRectFor(const QRectF& rect) const override {
-        return rect.marginsAdded(shadowExtent(m_surface->m_decoration.shadows));
+        const QRectF shadowed = rect.marginsAdded(shadowExtent(m_surface->m_decoration.shadows));
+        if (m_surface->m_drawScale <= 1)
+            return shadowed;
+        const qreal grow = (m_surface->m_drawScale - 1) / 2;
+        return shadowed.marginsAdded(QMarginsF(grow * shadowed.width(), grow * shadowed.height(),
+                                               grow * shadowed.width(), grow * shadowed.height()));
     }
 
     void refreshBounds() { updateBoundingRect(); }
@@ -32,11 +37,13 @@ protected:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        if (s.m_scale != 1) {
+        if (const qreal scale = s.m_scale * s.m_drawScale; scale != 1) {
             painter->translate(box.center());
-            painter->scale(s.m_scale, s.m_scale);
+            painter->scale(scale, scale);
             painter->translate(-box.center());
         }
+        if (s.m_drawOpacity != 1)
+            painter->setOpacity(painter->opacity() * s.m_drawOpacity);
         paintCachedShadows(*painter, box, shape);
         // Always through a pixmap: drawing the source directly lands at a doubled offset when a parent is
         // rendered with QWidget::render.
@@ -88,12 +95,26 @@ Surface::Surface(QWidget* parent) : QWidget(parent), m_effect(new SurfaceEffect(
     }
     connect(&m_scaleAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_scale = value.toReal();
-        m_effect->update();
+        refreshEffect();
     });
     connect(&m_veilAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_veil = value.toReal();
-        m_effect->update();
+        refreshEffect();
     });
+    refreshEffect();
+}
+
+// Drawing through the effect costs an off-screen picture per paint: a surface at rest without shadows
+// paints directly, which matters where many of them share a screen (the grids of products).
+void Surface::refreshEffect() {
+    const bool needed = !m_decoration.shadows.isEmpty() || m_scale != 1 || m_veil > 0 || m_drawOpacity != 1 ||
+                        m_drawScale != 1;
+    if (needed != m_effect->isEnabled())
+        m_effect->setEnabled(needed);
+    if (needed)
+        m_effect->update();
+    else
+        update();
 }
 
 Surface::~Surface() {
@@ -108,6 +129,7 @@ void Surface::setDecoration(const SurfaceDecoration& decoration) {
     m_decoration = decoration;
     if (reach)
         m_effect->refreshBounds();
+    refreshEffect();
     update();
 }
 
@@ -119,6 +141,21 @@ void Surface::setOuterMargin(const QMargins& margin) {
 
 QRectF Surface::boxRect() const {
     return QRectF(rect()).marginsRemoved(m_outerMargin.toMarginsF());
+}
+
+void Surface::setDrawOpacity(qreal opacity) {
+    if (opacity == m_drawOpacity)
+        return;
+    m_drawOpacity = opacity;
+    refreshEffect();
+}
+
+void Surface::setDrawScale(qreal scale) {
+    if (scale == m_drawScale)
+        return;
+    m_drawScale = scale;
+    m_effect->refreshBounds();
+    refreshEffect();
 }
 
 void Surface::setTapAction(std::function<void()> action) {
@@ -265,7 +302,7 @@ void Surface::animate(QVariantAnimation& animation, qreal to, int ms, const QEas
     const qreal from = &animation == &m_scaleAnimation ? m_scale : m_veil;
     if (ms <= 0) {
         (&animation == &m_scaleAnimation ? m_scale : m_veil) = to;
-        m_effect->update();
+        refreshEffect();
         return;
     }
     animation.setStartValue(from);

@@ -72,6 +72,13 @@ public:
     void setSurfaceEnabled(bool enabled) { m_enabled = enabled; }
     bool isSurfaceEnabled() const { return m_enabled; }
 
+    // The whole surface, children included, drawn at `opacity` and scaled by `scale` about the centre of its
+    // box, on top of the press; a scale above 1 reaches outside the widget.
+    void setDrawOpacity(qreal opacity);
+    void setDrawScale(qreal scale);
+    qreal drawOpacity() const { return m_drawOpacity; }
+    qreal drawScale() const { return m_drawScale; }
+
     bool isPressed() const { return m_pressed; }
     qreal scale() const { return m_scale; }
     qreal veilOpacity() const { return m_veil; }
@@ -102,6 +109,7 @@ protected:
 
 private:
     void setPressed(bool pressed);
+    void refreshEffect();
     void animate(QVariantAnimation& animation, qreal to, int ms, const QEasingCurve& curve);
 
     SurfaceDecoration m_decoration;
@@ -114,6 +122,8 @@ private:
     bool m_pressed = false;
     qreal m_scale = 1;
     qreal m_veil = 0;
+    qreal m_drawOpacity = 1;
+    qreal m_drawScale = 1;
     QVariantAnimation m_scaleAnimation;
     QVariantAnimation m_veilAnimation;
     SurfaceEffect* m_effect;

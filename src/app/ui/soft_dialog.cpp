@@ -6,9 +6,11 @@
 #include <QCoroSignal>
 #include <QEvent>
 #include <QGraphicsEffect>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -231,6 +233,28 @@ bool SoftDialog::eventFilter(QObject* watched, QEvent* event) {
         (watched == m_content && event->type() == QEvent::LayoutRequest && m_placement != Placement::Centre))
         place();
     return QWidget::eventFilter(watched, event);
+}
+
+QPushButton* addDialogButtons(QVBoxLayout* column, SoftDialog& dialog, const QString& cancelLabel,
+                              const QString& acceptLabel, const QString& acceptName) {
+    auto* cancel = new QPushButton(cancelLabel);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* accept = new QPushButton(acceptLabel);
+    accept->setObjectName(acceptName);
+    accept->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(accept);
+    column->addLayout(buttons);
+    QPointer<SoftDialog> guarded(&dialog);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, [guarded] {
+        if (guarded)
+            guarded->pop();
+    });
+    return accept;
 }
 
 SoftDialog* openSoftDialog(QWidget* context, const SoftDialog::Builder& builder, bool barrierDismissible) {

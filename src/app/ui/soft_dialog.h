@@ -13,6 +13,9 @@
 
 #include <functional>
 
+class QPushButton;
+class QVBoxLayout;
+
 namespace verallo {
 
 // The animation style of every bottom sheet.
@@ -94,6 +97,13 @@ private:
 
     friend class SoftDialogContentEffect;
 };
+
+// Ends a dialog's column with its two buttons: `cancelLabel` as a text button ("cancel") that closes `dialog`
+// without a value, then `acceptLabel` filled, the default, named `acceptName`. Gives the accept button, for
+// the caller's own action.
+QPushButton* addDialogButtons(QVBoxLayout* column, SoftDialog& dialog, const QString& cancelLabel,
+                              const QString& acceptLabel,
+                              const QString& acceptName = QStringLiteral("accept"));
 
 // Soft dialogs cover the nearest ancestor of their context marked as a dialog host, or else its window.
 void markAsDialogHost(QWidget* widget);

@@ -40,20 +40,20 @@ qreal TextBlock::lineHeight() const {
     return m_style.height > 0 ? m_style.height * m_style.font.pixelSize() : metrics.height();
 }
 
-QStringList TextBlock::linesFor(int width) const {
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines) {
     QStringList lines;
-    const QFontMetricsF metrics(m_style.font);
-    const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+    const QFontMetricsF metrics(font);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
         const QString& paragraph = paragraphs[p];
-        QTextLayout layout(paragraph, m_style.font);
+        QTextLayout layout(paragraph, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
-            if (m_maxLines > 0 && lines.size() == m_maxLines - 1) {
+            line.setLineWidth(std::max<qreal>(1, width));
+            if (maxLines > 0 && lines.size() == maxLines - 1) {
                 // The last line allowed takes everything that is left, cut with an ellipsis.
                 QString rest = paragraph.mid(line.textStart());
                 for (qsizetype q = p + 1; q < paragraphs.size(); ++q)
@@ -69,6 +69,10 @@ QStringList TextBlock::linesFor(int width) const {
             lines.append(QString());
     }
     return lines;
+}
+
+QStringList TextBlock::linesFor(int width) const {
+    return wrappedLines(m_text, m_style.font, std::max(1, width), m_maxLines);
 }
 
 int TextBlock::heightForWidth(int width) const {

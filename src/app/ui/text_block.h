@@ -6,6 +6,10 @@
 
 namespace verallo {
 
+// `text` broken into the lines it takes in `font` at `width`, each paragraph on lines of its own; with
+// `maxLines` above 0 the last line allowed takes the rest, cut with an ellipsis.
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines = 0);
+
 // Plain text in a text style, wrapped to the width it gets, with a line height of its own and an optional
 // limit of lines (the last shown line then ends with an ellipsis). Never interprets markup.
 class TextBlock : public QWidget {

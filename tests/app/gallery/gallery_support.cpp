@@ -5,11 +5,14 @@
 #include "app/ui/plain_label.h"
 #include "app/ui/text_block.h"
 #include "core/database/app_database.h"
-#include "support/event_loop.h"
 #include "support/contrast.h"
+#include "support/event_loop.h"
+
+#include "support/sample_products.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,69 @@
 #include <map>
 
 namespace verallo::test {
+
+QList<Product> galleryShopProducts() {
+    const QString drinks = QStringLiteral("c-drinks"), food = QStringLiteral("c-food"),
+                  cleaning = QStringLiteral("c-clean");
+    return makeProducts({
+        {.name = QStringLiteral("Café molido 250 g"),
+         .price = 650,
+         .stock = QStringLiteral("24"),
+         .category = food,
+         .sku = QStringLiteral("750100000010"),
+         .image = kGalleryPhoto},
+        {.name = QStringLiteral("Refresco de cola 355 ml"),
+         .price = 180,
+         .stock = QStringLiteral("48"),
+         .category = drinks,
+         .sku = QStringLiteral("750100000001"),
+         .pack = QStringLiteral("24")},
+        {.name = QStringLiteral("Arroz"),
+         .price = 320,
+         .stock = QStringLiteral("1.5"),
+         .unit = QStringLiteral("kg"),
+         .fraction = true,
+         .category = food},
+        {.name = QStringLiteral("Aceite vegetal 1 L"),
+         .price = 990,
+         .stock = QStringLiteral("0"),
+         .category = food},
+        {.name = QStringLiteral("Detergente en polvo de lavado a mano, bolsa grande de 5 kg"),
+         .price = 1850,
+         .stock = QStringLiteral("3"),
+         .minStock = QStringLiteral("5"),
+         .category = cleaning},
+        {.name = QStringLiteral("Ñame"),
+         .price = 120,
+         .stock = QStringLiteral("12"),
+         .unit = QStringLiteral("lb")},
+        {.name = QStringLiteral("Galletas de soda"), .price = 210, .stock = QStringLiteral("1")},
+        {.name = QStringLiteral("Cerveza clara 355 ml"),
+         .price = 240,
+         .stock = QStringLiteral("-2"),
+         .category = drinks,
+         .active = false},
+    });
+}
+
+QList<ProductCategory> galleryShopCategories() {
+    return {{QStringLiteral("c-drinks"), QStringLiteral("Bebidas")},
+            {QStringLiteral("c-food"), QStringLiteral("Alimentos")},
+            {QStringLiteral("c-clean"), QStringLiteral("Limpieza")}};
+}
+
+QImage galleryPhoto(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, side, side);
+    gradient.setColorAt(0, QColor(0x6F, 0x4E, 0x37));
+    gradient.setColorAt(1, QColor(0xC8, 0x9B, 0x6D));
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(QColor(0x3B, 0x24, 0x14));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(side / 4.0, side / 4.0, side / 2.0, side / 2.0));
+    return image;
+}
 
 void drainDatabase(AppDatabase& database) {
     for (int i = 0; i < 12; ++i) {

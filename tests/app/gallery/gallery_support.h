@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/theme/theme.h"
+#include "features/products/data/product.h"
 
 #include <QColor>
 #include <QImage>
@@ -25,6 +26,15 @@ QImage renderAt(QWidget* widget, qreal dpr, const QColor& background);
 // A plain-text label in `style` that keeps to one line.
 QLabel* oneLineLabel(const QString& text, const TextStyle& style);
 
+// The address of the one product photo of the gallery's shop; the cache of a shot holds galleryPhoto there.
+inline const QString kGalleryPhoto =
+    QStringLiteral("http://127.0.0.1:9/storage/v1/object/public/productos/biz-1/cafe.jpg");
+// The shop of the product screens' shots: a photo, a pack, one sold by weight, one out of stock, one low, a
+// long name, an Ñ, one at its last unit and one deactivated; three categories.
+QList<Product> galleryShopProducts();
+QList<ProductCategory> galleryShopCategories();
+// A coffee-coloured picture `side` pixels square, the photo at kGalleryPhoto.
+QImage galleryPhoto(int side);
 // Shoots `window` as it stands to `<base>-light.png`, switches the theme to dark at run time and shoots it
 // again to `<base>-dark.png`; both must draw something and every text of each (only those under `within`,
 // when given) must read, failures named with `name`. The theme is light again at the end.

@@ -1,4 +1,5 @@
 #include "gallery_support.h"
+#include "local_shop_gallery.h"
 
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
@@ -27,70 +28,6 @@ using namespace verallo::test;
 
 namespace {
 
-const QString kPhoto = QStringLiteral("http://127.0.0.1:9/storage/v1/object/public/productos/biz-1/cafe.jpg");
-
-QList<Product> shopProducts() {
-    const QString drinks = QStringLiteral("c-drinks"), food = QStringLiteral("c-food"),
-                  cleaning = QStringLiteral("c-clean");
-    return makeProducts({
-        {.name = QStringLiteral("Café molido 250 g"),
-         .price = 650,
-         .stock = QStringLiteral("24"),
-         .category = food,
-         .sku = QStringLiteral("750100000010"),
-         .image = kPhoto},
-        {.name = QStringLiteral("Refresco de cola 355 ml"),
-         .price = 180,
-         .stock = QStringLiteral("48"),
-         .category = drinks,
-         .sku = QStringLiteral("750100000001"),
-         .pack = QStringLiteral("24")},
-        {.name = QStringLiteral("Arroz"),
-         .price = 320,
-         .stock = QStringLiteral("1.5"),
-         .unit = QStringLiteral("kg"),
-         .category = food},
-        {.name = QStringLiteral("Aceite vegetal 1 L"),
-         .price = 990,
-         .stock = QStringLiteral("0"),
-         .category = food},
-        {.name = QStringLiteral("Detergente en polvo de lavado a mano, bolsa grande de 5 kg"),
-         .price = 1850,
-         .stock = QStringLiteral("3"),
-         .minStock = QStringLiteral("5"),
-         .category = cleaning},
-        {.name = QStringLiteral("Ñame"),
-         .price = 120,
-         .stock = QStringLiteral("12"),
-         .unit = QStringLiteral("lb")},
-        {.name = QStringLiteral("Galletas de soda"), .price = 210, .stock = QStringLiteral("1")},
-        {.name = QStringLiteral("Cerveza clara 355 ml"),
-         .price = 240,
-         .stock = QStringLiteral("-2"),
-         .category = drinks,
-         .active = false},
-    });
-}
-
-QList<ProductCategory> shopCategories() {
-    return {{QStringLiteral("c-drinks"), QStringLiteral("Bebidas")},
-            {QStringLiteral("c-food"), QStringLiteral("Alimentos")},
-            {QStringLiteral("c-clean"), QStringLiteral("Limpieza")}};
-}
-
-QImage coffeePhoto() {
-    QImage image(180, 180, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 180, 180);
-    gradient.setColorAt(0, QColor(0x6F, 0x4E, 0x37));
-    gradient.setColorAt(1, QColor(0xC8, 0x9B, 0x6D));
-    painter.fillRect(image.rect(), gradient);
-    painter.setBrush(QColor(0x3B, 0x24, 0x14));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QRectF(45, 45, 90, 90));
-    return image;
-}
-
 struct Shot {
     const char* name;
     QSize size;
@@ -103,24 +40,7 @@ void PrintTo(const Shot& shot, std::ostream* out) {
     *out << shot.name;
 }
 
-class ProductsListGallery : public ::testing::TestWithParam<Shot> {
-protected:
-    void SetUp() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        FilterDrawer::resetMemoryForTesting();
-        ASSERT_TRUE(QDir().mkpath(dir));
-        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
-    }
-    void TearDown() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        await(database->close());
-    }
-
-    ScopedReduceMotion still{true};
-    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
-    QTemporaryDir folder;
-    std::shared_ptr<AppDatabase> database;
-};
+using ProductsListGallery = LocalShopGallery<Shot>;
 
 } // namespace
 
@@ -128,8 +48,8 @@ protected:
 TEST_P(ProductsListGallery, ListAndTable) {
     const Shot& shot = GetParam();
     auto cache = std::make_shared<ProductImageCache>(QStringLiteral("http://127.0.0.1:9"));
-    cache->insert(kPhoto, 3 * 60, coffeePhoto());
-    cache->insert(kPhoto, 3 * 34, coffeePhoto());
+    cache->insert(kGalleryPhoto, 3 * 60, galleryPhoto(180));
+    cache->insert(kGalleryPhoto, 3 * 34, galleryPhoto(180));
     const std::optional<Membership> membership = Membership(
         QStringLiteral("America/Havana"), QStringLiteral("biz-1"), QStringLiteral("Bodega La Esquina"),
         shot.admin ? QStringLiteral("admin") : QStringLiteral("seller"));
@@ -140,8 +60,9 @@ TEST_P(ProductsListGallery, ListAndTable) {
         databaseProvider.overrideWithValue(database),
         membershipProvider.overrideWithValue(membership),
         productsProvider.overrideWithValue(
-            AsyncValue<QList<Product>>::data(shot.withProducts ? shopProducts() : QList<Product>{})),
-        categoriesProvider.overrideWithValue(shot.withProducts ? shopCategories() : QList<ProductCategory>{}),
+            AsyncValue<QList<Product>>::data(shot.withProducts ? galleryShopProducts() : QList<Product>{})),
+        categoriesProvider.overrideWithValue(shot.withProducts ? galleryShopCategories()
+                                                               : QList<ProductCategory>{}),
         productFxProvider.overrideWithValue(fx),
         isBasicModeProvider.overrideWithValue(false),
         productImageCacheProvider.overrideWithValue(cache),

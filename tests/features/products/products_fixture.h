@@ -52,6 +52,13 @@ protected:
         backend.releaseHangingConnections();
         clock.advance(std::chrono::seconds(30));
         runUntil([this] { return !sync->isRunning(); });
+        // What the screens started goes on to the database with its answers: let the answers arrive, then
+        // drain the database's worker, which answers in order, before anything goes away.
+        runUntil([this] { return client->requestsInFlight() == 0; });
+        for (int i = 0; i < 8; ++i) {
+            await(db->getValue(QStringLiteral("drain")));
+            QCoreApplication::processEvents();
+        }
         container->dispose();
         container.reset();
         repository.reset();

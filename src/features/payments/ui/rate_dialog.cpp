@@ -9,7 +9,6 @@
 #include "features/payments/data/rate_value.h"
 #include "features/payments/ui/rate_field.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -43,24 +42,9 @@ SoftDialog* openRateDialog(QWidget* context, const QString& currency, const QStr
         column->addWidget(new TextBlock(QStringLiteral("Esta tasa es manual: no se cambia sola."), note));
         column->addSpacing(8);
 
-        auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
-        cancel->setObjectName(QStringLiteral("cancel"));
-        cancel->setProperty("variant", QStringLiteral("text"));
-        auto* save = new QPushButton(QStringLiteral("Guardar tasa"));
-        save->setObjectName(QStringLiteral("save"));
-        save->setDefault(true);
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        buttons->addStretch();
-        buttons->addWidget(cancel);
-        buttons->addWidget(save);
-        column->addLayout(buttons);
-
+        QPushButton* save = addDialogButtons(column, dialog, QStringLiteral("Cancelar"),
+                                             QStringLiteral("Guardar tasa"), QStringLiteral("save"));
         QPointer<SoftDialog> guarded(&dialog);
-        QObject::connect(cancel, &QPushButton::clicked, &dialog, [guarded] {
-            if (guarded)
-                guarded->pop();
-        });
         const auto submit = [guarded, field] {
             if (!guarded || guarded->isClosing())
                 return;

@@ -66,9 +66,14 @@ ProductListIndex::ProductListIndex(QList<Product> products) : m_search(std::move
 }
 
 std::vector<int> ProductListIndex::visible(const ProductListQuery& query) const {
-    const std::vector<int>& order = query.sort == ProductSort::PriceAsc    ? m_byPriceAsc
-                                    : query.sort == ProductSort::PriceDesc ? m_byPriceDesc
-                                                                           : m_byName;
+    return visibleIn(query.sort == ProductSort::PriceAsc    ? m_byPriceAsc
+                     : query.sort == ProductSort::PriceDesc ? m_byPriceDesc
+                                                            : m_byName,
+                     query);
+}
+
+std::vector<int> ProductListIndex::visibleIn(const std::vector<int>& order,
+                                             const ProductListQuery& query) const {
     const QString needle = ProductSearch::foldQuery(query.search);
     std::vector<int> shown;
     shown.reserve(order.size());

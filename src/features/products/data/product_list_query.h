@@ -49,6 +49,11 @@ public:
     // The positions in products() of those that pass `query`, in its order. Names sort by their lower-cased
     // code units (accented initials after "z"); prices by their decimal value; equal keys by name, then id.
     std::vector<int> visible(const ProductListQuery& query) const;
+    // The same filter walking `order`, positions in products() of an order of the caller's own; the query's
+    // sort is not used.
+    std::vector<int> visibleIn(const std::vector<int>& order, const ProductListQuery& query) const;
+    // Every position in products() by lower-cased name, then id.
+    const std::vector<int>& byName() const { return m_byName; }
 
 private:
     enum class Stock : quint8 { Normal, Low, Out };

@@ -1,5 +1,7 @@
 #include "features/products/ui/product_card_list.h"
 
+#include "app/ui/text_block.h"
+
 #include "app/theme/app_colors.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
@@ -267,25 +269,7 @@ private:
 
     // The name in at most `count` lines, the last one cut with an ellipsis when more is left.
     QStringList nameLines(const QString& name, qreal width, int count) const {
-        const QFontMetricsF metrics(m_fonts.name);
-        if (count <= 1)
-            return {metrics.elidedText(name, Qt::ElideRight, width)};
-        QStringList lines;
-        QTextLayout layout(name, m_fonts.name);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            if (lines.size() == count - 1) {
-                lines.append(metrics.elidedText(name.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
-                break;
-            }
-            lines.append(name.mid(line.textStart(), line.textLength()).trimmed());
-        }
-        layout.endLayout();
-        return lines;
+        return wrappedLines(name, m_fonts.name, width, std::max(1, count));
     }
 
     ProductCardList* m_view;

@@ -28,20 +28,19 @@ QString productInitial(const QString& name) {
     return name.left(end > 0 ? end : 1).toUpper();
 }
 
-void paintProductThumb(QPainter& painter, const QRectF& box, qreal radius, const QString& name,
-                       const QImage& image, qreal imageOpacity) {
+void paintThumb(QPainter& painter, const QRectF& box, qreal radius, const ThumbLetter& letter,
+                const QImage& image, qreal imageOpacity) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPainterPath shape = roundedPath(box, {radius, radius, radius, radius});
     painter.setClipPath(shape);
-    painter.fillPath(shape, withOpacity(brandTint(name), 0.22));
+    painter.fillPath(shape, letter.background);
     const bool covered = !image.isNull() && imageOpacity >= 1;
     if (!covered) {
-        QFont font = appFont(kInterFamily, std::max(1, qRound(0.42 * box.width())), 700);
-        painter.setFont(font);
-        painter.setPen(AppColors::label());
-        painter.drawText(box, Qt::AlignCenter, productInitial(name));
+        painter.setFont(appFont(kInterFamily, std::max(1, qRound(letter.size)), 700));
+        painter.setPen(letter.color);
+        painter.drawText(box, Qt::AlignCenter, letter.text);
     }
     if (!image.isNull()) {
         // Cover the square: the picture's shorter side fills it, the rest is cut away around the centre.
@@ -54,6 +53,14 @@ void paintProductThumb(QPainter& painter, const QRectF& box, qreal radius, const
         painter.drawImage(box, image, crop);
     }
     painter.restore();
+}
+
+void paintProductThumb(QPainter& painter, const QRectF& box, qreal radius, const QString& name,
+                       const QImage& image, qreal imageOpacity) {
+    paintThumb(painter, box, radius,
+               ThumbLetter{productInitial(name), withOpacity(brandTint(name), 0.22), AppColors::label(),
+                           0.42 * box.width()},
+               image, imageOpacity);
 }
 
 // --- ThumbFades

@@ -26,6 +26,20 @@ QColor brandTint(const QString& name);
 // The name's first character (grapheme) in capitals; "?" for an empty name.
 QString productInitial(const QString& name);
 
+// What a thumbnail shows under its photo, and while the photo is missing: a letter on a background.
+struct ThumbLetter {
+    QString text;
+    QColor background;
+    QColor color;
+    // Pixels at text scale 1.
+    qreal size = 16;
+};
+
+// A thumbnail in `box` with corners of `radius`: the background with the letter (bold), and over them
+// `image` (when not null) covering the square at `imageOpacity`.
+void paintThumb(QPainter& painter, const QRectF& box, qreal radius, const ThumbLetter& letter,
+                const QImage& image, qreal imageOpacity = 1);
+
 // A product thumbnail in `box` with corners of `radius`: the name's tint at 22 % with its letter, and over
 // them `image` (when not null) covering the square at `imageOpacity`.
 void paintProductThumb(QPainter& painter, const QRectF& box, qreal radius, const QString& name,

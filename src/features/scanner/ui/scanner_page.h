@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/soft_dialog.h"
 #include "core/state/state.h"
 #include "features/scanner/data/camera_scanner.h"
 
@@ -17,8 +18,6 @@ class QStackedWidget;
 class QToolButton;
 
 namespace verallo {
-
-class SoftDialog;
 
 // The full-window barcode scanner: the camera's picture with a frame to aim at, the torch when the camera
 // has one, and "Escribir el código" to type it instead. When the camera cannot be opened (always on the

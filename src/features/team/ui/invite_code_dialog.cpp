@@ -7,7 +7,6 @@
 #include "app/ui/text_block.h"
 
 #include <QCoroSignal>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -46,24 +45,10 @@ QWidget* buildDialog(SoftDialog& dialog) {
     column->addWidget(field);
     column->addSpacing(8);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* accept = new QPushButton(QStringLiteral("Continuar"));
-    accept->setObjectName(QStringLiteral("continue"));
-    accept->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(accept);
-    column->addLayout(buttons);
+    QPushButton* accept = addDialogButtons(column, dialog, QStringLiteral("Cancelar"),
+                                           QStringLiteral("Continuar"), QStringLiteral("continue"));
 
     QPointer<SoftDialog> guarded(&dialog);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [guarded] {
-        if (guarded)
-            guarded->pop();
-    });
     auto submit = [guarded, field] {
         if (!guarded || guarded->isClosing())
             return;

@@ -1,0 +1,127 @@
+#include "features/sales/ui/product_grid.h"
+
+#include "app/ui/key_button.h"
+#include "app/ui/reduced_motion.h"
+#include "features/sales/ui/product_card.h"
+#include "features/sales/ui/product_tile.h"
+#include "support/event_loop.h"
+#include "support/sample_products.h"
+
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace verallo;
+using namespace verallo::test;
+
+TEST(ProductGridTest, ColumnsAreAsManyAsKeepEveryCellWithinItsWidth) {
+    struct Case {
+        int usable, maxWidth, gap, columns;
+    };
+    for (const Case& row :
+         {Case{368, 200, 10, 2}, Case{410, 200, 10, 2}, Case{420, 200, 10, 2}, Case{421, 200, 10, 3},
+          Case{100, 200, 10, 1}, Case{0, 200, 10, 1}, Case{1068, 160, 8, 7}})
+        EXPECT_EQ(ProductGrid::columnsFor(row.usable, row.maxWidth, row.gap), row.columns)
+            << row.usable << " / " << row.maxWidth;
+}
+
+// Twenty thousand products cost one screenful of cells, wherever the grid is scrolled to; a product keeps
+// its cell while it stays on screen.
+TEST(ProductGridTest, OnlyTheCellsOnScreenAreBuiltAndBound) {
+    QList<SampleProduct> samples;
+    for (int i = 0; i < 20000; ++i)
+        samples.append({.id = QStringLiteral("p%1").arg(i), .name = QStringLiteral("Producto %1").arg(i)});
+    const QList<Product> products = makeProducts(samples);
+    int binds = 0;
+    ProductGrid grid([](QWidget* parent) { return new ProductTile(parent); },
+                     [&](ProductCell* cell, int row) {
+                         ++binds;
+                         cell->bind({products[row], std::nullopt, false, false, {}, {}, {}, {}});
+                     },
+                     [&](int row) { return products[row].id(); });
+    grid.setSpec(GridSpec{130, 96, 8, QMargins(16, 8, 16, 16)});
+    grid.resize(600, 500);
+    grid.show();
+    grid.setCount(int(products.size()));
+    QCoreApplication::processEvents();
+
+    const int onScreen = int(grid.shownCells().size());
+    EXPECT_GT(onScreen, 0);
+    EXPECT_LE(onScreen, grid.columns() * (500 / 104 + 2));
+    EXPECT_EQ(grid.builtCells(), onScreen);
+    ProductCell* first = grid.cellFor(QStringLiteral("p0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->productId(), "p0");
+
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.cellFor(QStringLiteral("p0")), nullptr);
+    ASSERT_NE(grid.cellFor(QStringLiteral("p19999")), nullptr);
+    EXPECT_EQ(grid.cellFor(QStringLiteral("p19999"))->productId(), "p19999");
+    EXPECT_LE(grid.builtCells(), onScreen + grid.columns());
+
+    // The same rows bound again (a cart change) keep their cells.
+    ProductCell* last = grid.cellFor(QStringLiteral("p19999"));
+    grid.rebind();
+    EXPECT_EQ(grid.cellFor(QStringLiteral("p19999")), last);
+    EXPECT_LT(binds, 4 * onScreen + 8);
+}
+
+TEST(ProductCellTest, TheStockLineAndTheLabelOfBothCells) {
+    struct Case {
+        SampleProduct product;
+        const char* stock;
+        bool low;
+    };
+    for (const Case& row :
+         {Case{{.name = QStringLiteral("Jabón"), .stock = QStringLiteral("12")}, "Quedan 12", false},
+          Case{{.name = QStringLiteral("Queso"),
+          .stock = QStringLiteral("2.5"),
+          .minStock = QStringLiteral("1"),
+          .unit = QStringLiteral("kg")},
+               "Quedan 2,5 kg",
+               false},
+          Case{{.name = QStringLiteral("Aceite"),
+          .stock = QStringLiteral("10"),
+          .pending = QStringLiteral("10")},
+               "Agotado",
+               true},
+          Case{
+              {.name = QStringLiteral("Café"), .stock = QStringLiteral("2"), .minStock = QStringLiteral("5")},
+              "Quedan 2",
+              true}}) {
+        const ProductCellFacts facts = ProductCellFacts::of(row.product.make());
+        EXPECT_EQ(facts.stockText, row.stock);
+        EXPECT_EQ(facts.low, row.low) << row.stock;
+        EXPECT_EQ(facts.accessibleLabel, row.product.name + ", " + facts.priceText + ", " + facts.stockText);
+    }
+}
+
+TEST(ProductCellTest, ACardSwellsWhenItsQuantityGrowsAndOnlyThen) {
+    ScopedReduceMotion motion(false);
+    FakeClock clock;
+    ScopedClock scoped(clock);
+    const Product product = SampleProduct{.id = QStringLiteral("a"), .name = QStringLiteral("árbol")}.make();
+    ProductCard card({});
+    card.resize(190, 172);
+    const auto bind = [&](std::optional<Decimal> quantity) {
+        card.bind({product, quantity, false, false, {}, {}, {}, {}});
+    };
+    bind(std::nullopt);
+    EXPECT_TRUE(card.addButton()->isVisibleTo(&card));
+    EXPECT_FALSE(card.isBumped());
+    bind(Decimal(1));
+    EXPECT_TRUE(card.isBumped());
+    EXPECT_FALSE(card.addButton()->isVisibleTo(&card));
+    EXPECT_EQ(card.quantityText()->text(), "1");
+    clock.advance(std::chrono::milliseconds(ProductCard::kBumpMs));
+    EXPECT_FALSE(card.isBumped());
+    bind(Decimal(2));
+    EXPECT_TRUE(card.isBumped());
+    clock.advance(std::chrono::milliseconds(ProductCard::kBumpMs));
+    // Down again: only the number changes.
+    bind(Decimal(1));
+    EXPECT_FALSE(card.isBumped());
+    EXPECT_EQ(card.quantityText()->text(), "1");
+    EXPECT_FALSE(card.showsPhoto());
+}
