@@ -107,6 +107,10 @@ public:
     // A realtime event of the business being synced.
     void onRealtimeEvent(const QString& type);
 
+    // What the kinds' hooks get: the database, the client and this engine's refreshes (for a hook run from a
+    // screen, so that its refresh joins the engine's).
+    SyncContext context();
+
 private:
     enum class Sent { synced, conflict, retry, failed };
 
@@ -127,7 +131,6 @@ private:
     // Rows this service claimed and never settled (a pass ended by an error) go back to pending.
     QCoro::Task<> putBackUnsettled();
     void tick();
-    SyncContext context();
     // The one run of `refresh` at a time: a caller that comes while one is in flight gets the run queued
     // after it (it asks because something changed after the one in flight read), shared with every caller
     // meanwhile.
