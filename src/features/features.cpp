@@ -16,6 +16,7 @@
 #include "features/printing/printing_feature.h"
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "features/team/team_feature.h"
 #include "features/updates/updates_feature.h"
 
@@ -35,6 +36,7 @@ void registerFeatures() {
     registerPaymentsFeature(app);
     registerSalesFeature(app);
     registerCustomersFeature(app);
+    registerSuppliersFeature(app);
     registerDashboardFeature(app);
     registerDataStatusFeature(app);
     registerTeamFeature(app);
