@@ -54,7 +54,10 @@ int main(int argc, char** argv) {
         QStringLiteral("products"),
         QStringLiteral("Adds N made-up products to the demo shop, for trying a large shop (default: none)."),
         QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({port, email, password, products});
+    const QCommandLineOption requireShift(
+        QStringLiteral("require-shift"),
+        QStringLiteral("The demo shop requires its sellers to open a cash shift before selling."));
+    parser.addOptions({port, email, password, products, requireShift});
     parser.process(app);
 
     bool ok = false;
@@ -73,6 +76,9 @@ int main(int argc, char** argv) {
     verallo::TestBackend backend;
     const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
     verallo::seedDemoCatalogue(backend, shop, extraProducts);
+    if (parser.isSet(requireShift))
+        for (verallo::Json& business : backend.table(QStringLiteral("businesses")))
+            business["settings"]["require_shift"] = true;
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
     verallo::installBarcodeProcedures(backend);
