@@ -1,6 +1,7 @@
 #include "login_fixture.h"
 
 #include "features/auth/auth_keys.h"
+#include "features/auth/ui/auth_messages.h"
 #include "features/auth/ui/sign_in_flow.h"
 
 using namespace verallo;
@@ -108,6 +109,26 @@ TEST_F(SignInFlowTest, ASignUpMeetingAnExistingAccountReturnsToSignIn) {
     EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("Si ese correo ya tenía una cuenta")));
     EXPECT_FALSE(flow->isSignUp());
     EXPECT_FALSE(flow->showsHelp());
+}
+
+// A local file that cannot be written does not keep the user out, and the message says what is wrong.
+TEST_F(SignInFlowTest, ALocalFileThatCannotBeWrittenStillLetsTheUserIn) {
+    await(database->run<int>([](Executor& ex) {
+        for (const char* when : {"INSERT", "UPDATE"})
+            ex.execute(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON key_values "
+                                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                           .arg(QLatin1String(when)),
+                       {}, {});
+        return 0;
+    }));
+    auto flow = makeFlow();
+    const SignInOutcome outcome = await(flow->submit(kEmail, kPassword));
+    EXPECT_EQ(outcome.kind, Kind::SignedIn);
+    EXPECT_EQ(outcome.message, localDataText());
+    EXPECT_TRUE(client->auth().currentSession().has_value());
+    EXPECT_EQ(
+        authMessage(std::make_exception_ptr(DatabaseException(QStringLiteral("disk I/O error"), 10, 10))),
+        localDataText());
 }
 
 TEST_F(SignInFlowTest, OneAttemptAtATime) {

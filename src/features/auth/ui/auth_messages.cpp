@@ -2,6 +2,7 @@
 
 #include "core/backend/backend_errors.h"
 #include "core/backend/google_id_token_source.h"
+#include "core/database/sql.h"
 #include "core/errors.h"
 #include "core/time/clock.h"
 
@@ -37,6 +38,12 @@ template <typename E> const E* as(const std::exception_ptr& error, std::optional
 
 } // namespace
 
+QString localDataText() {
+    return QStringLiteral(
+        "No se pueden guardar datos en este equipo: el archivo local está dañado, es de solo "
+        "lectura o el disco está lleno.");
+}
+
 QString authMessage(const std::exception_ptr& error) {
     std::optional<AuthException> holder;
     const AuthException* auth = as<AuthException>(error, holder);
@@ -62,6 +69,10 @@ QString authMessage(const std::exception_ptr& error) {
         return QStringLiteral("La contraseña debe tener al menos 8 caracteres.");
     if (text.contains(QLatin1String("not authorized")))
         return QStringLiteral("Ese correo no puede recibir mensajes todavía. Escribe a soporte.");
+    // The local file, not the network: asking to check the internet would send the user the wrong way.
+    std::optional<DatabaseException> database;
+    if (as<DatabaseException>(error, database))
+        return localDataText();
     // Our transport error stands for the platform's socket failure, whatever words its text holds.
     std::optional<TransportException> transport;
     if (containsAny(text, {"socket", "network", "timeout", "failed host"}) ||

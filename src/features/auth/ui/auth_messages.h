@@ -12,6 +12,9 @@ namespace verallo {
 
 class AuthException;
 
+// The sentence for a local database that cannot be written (damaged, read-only, disk full).
+QString localDataText();
+
 // The Spanish sentence for any failure of an authentication call.
 QString authMessage(const std::exception_ptr& error);
 // The sentence for a failed Google sign-in.

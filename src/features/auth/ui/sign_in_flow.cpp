@@ -223,11 +223,20 @@ QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, boo
     std::shared_ptr<AppDatabase> database = m_database;
     std::exception_ptr failure;
     bool existingAccount = false;
+    bool localWriteFailed = false;
     try {
         // Stored before the request, so the choice stands even when the sign-in fails.
         co_await database->setValue(kv::rememberEmail.name(), remember ? email : QString());
         co_await database->setValue(kv::rememberSession.name(),
                                     remember ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (...) {
+        // A file that cannot be written (damaged, read-only, disk full) must not keep the user out: the
+        // sign-in goes on and the user is told.
+        localWriteFailed = true;
+        qCWarning(lcDatabase).noquote()
+            << "the sign-in choices could not be stored:" << errorLogText(std::current_exception());
+    }
+    try {
         // A form that is gone has nobody left to sign in for.
         if (!self)
             co_return SignInOutcome{};
@@ -254,7 +263,8 @@ QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, boo
         co_return SignInOutcome{SignInOutcome::Kind::ExistingAccount, existingAccountText()};
     }
     if (!failure)
-        co_return SignInOutcome{SignInOutcome::Kind::SignedIn, {}};
+        co_return SignInOutcome{SignInOutcome::Kind::SignedIn,
+                                localWriteFailed ? localDataText() : QString()};
     if (const auto rejected = signUp ? std::nullopt : rejectedPasswordCode(failure)) {
         m_rejectedCode = rejected;
         ++m_shakeCount;
