@@ -270,16 +270,18 @@ int main(int argc, char** argv) {
                  po = median(plainOutbox), mirrorRatio = median(mirrorRatios),
                  outboxRatio = median(outboxRatios);
     const double handOff = median(handOffs);
-    const auto verdict = [](double ratio) { return ratio <= 1.5 ? "met" : "not met"; };
-    std::printf("\nmedians of %d rounds (ratio: median of the rounds' ratios; goal <= 1.5)\n", rounds);
+    const auto verdict = [](double ratio, double goal) { return ratio <= goal ? "met" : "not met"; };
+    std::printf(
+        "\nmedians of %d rounds (ratio: median of the rounds' ratios; goals: mirror <= 1.5, outbox <= 1.3)\n",
+        rounds);
     // Disk flush times vary from round to round; the ratio of each round, whose two sides took turns on the
     // same slices, is the steadier figure.
     std::printf(
         "mirror, %d products in pages of %d: AppDatabase %.1f ms, plain SQLite %.1f ms, ratio %.2f (%s)\n",
-        productCount, pageSize, lm, pm, mirrorRatio, verdict(mirrorRatio));
+        productCount, pageSize, lm, pm, mirrorRatio, verdict(mirrorRatio, 1.5));
     std::printf(
         "outbox, %d queued operations:        AppDatabase %.1f ms, plain SQLite %.1f ms, ratio %.2f (%s)\n",
-        opCount, lo, po, outboxRatio, verdict(outboxRatio));
+        opCount, lo, po, outboxRatio, verdict(outboxRatio, 1.3));
     std::printf("outbox, per queued operation:\n");
     std::printf("  disk syncs:        AppDatabase %.2f, plain SQLite %.2f\n", median(layerSyncs),
                 median(plainSyncs));
