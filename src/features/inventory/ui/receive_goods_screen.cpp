@@ -19,6 +19,7 @@
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/text/normalize.h"
+#include "features/products/ui/cost_history_screen.h"
 #include "features/products/ui/form_field_box.h"
 #include "features/scanner/ui/scanner_page.h"
 #include "features/suppliers/ui/supplier_picker.h"
@@ -43,6 +44,7 @@ constexpr VrIcon kAdd{0xe145};
 constexpr VrIcon kSupplier{0xe0af};
 constexpr VrIcon kClose{0xe5cd};
 constexpr VrIcon kChevron{0xe5cc};
+constexpr VrIcon kHistory{0xe889};
 const QString kWhat = QStringLiteral("receiving goods");
 
 TextStyle coloured(TextStyle style, ThemeColor color) {
@@ -425,6 +427,19 @@ QWidget* ReceiveGoodsScreen::buildLine(int index) {
     column->addLayout(prices);
     parts.converted = new TextBlock(QString(), secondary(text.bodySmall));
     column->addWidget(parts.converted);
+    if (m_flow->isAdmin()) {
+        QString label = QStringLiteral("Ver historial de compras");
+        if (line.previousCost)
+            label = QStringLiteral("Costo actual: ") + Money::amount(*line.previousCost) + QLatin1Char(' ') +
+                    Money::baseCurrencyLabel() + QStringLiteral(" · ") + label;
+        const QString name = line.product.name();
+        auto* history = new KeyButton(KeyButtonSpec{
+            label,
+            [this, id, name] { fireAndForget(showCostHistory(this, m_container, id, name), lcApp(), kWhat); },
+            kHistory, KeyVariant::Quiet, false, false, true});
+        history->setObjectName(QStringLiteral("costHistory"));
+        column->addWidget(history, 0, Qt::AlignLeft);
+    }
     parts.change = new TextBlock(QString(), text.bodySmall);
     parts.change->setObjectName(QStringLiteral("costChange"));
     column->addWidget(parts.change);
