@@ -84,7 +84,7 @@ protected:
 // supplier with part paid.
 TEST_F(ReceiveGallery, LinesInSeveralCurrenciesWithTheNotice) {
     const QList<Product> products = galleryShopProducts();
-    for (const QSize size : {QSize(420, 2100), QSize(1000, 1900)}) {
+    for (const QSize size : {QSize(420, 2400), QSize(1000, 2100)}) {
         auto container = containerFor(products);
         // Each shot starts without the draft the one before left on closing.
         await(kv::receiveGoodsDraft(QStringLiteral("biz-1")).write(*database, QString()));

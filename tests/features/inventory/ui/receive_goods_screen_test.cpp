@@ -94,5 +94,22 @@ TEST_F(ReceiveGoodsScreenTest, LeavingWithLinesAsksAndStayingKeepsThem) {
     EXPECT_TRUE(await(std::move(leaving)));
 }
 
+TEST_F(ReceiveGoodsScreenTest, LeavingIsRefusedWhileTheReceiptIsBeingRegistered) {
+    backend.addFault("POST", rpcPath(QStringLiteral("receive_goods")), Fault::delayed(3000, 1));
+    open();
+    pick(QStringLiteral("Arroz"));
+    type(screen->field(0, "quantity"), QStringLiteral("2"));
+    click(screen->saveButton());
+    ASSERT_TRUE(settleUntil([&] { return calls("receive_goods") == 1; }));
+    EXPECT_TRUE(screen->saveButton()->spec().loading);
+    EXPECT_FALSE(await(screen->confirmLeave()));
+    EXPECT_TRUE(barSays(QStringLiteral("Espera: se está registrando la recepción.")));
+    clock.advance(std::chrono::seconds(3));
+    ASSERT_TRUE(settleUntil([&] { return !screen->flow()->isSaving(); }));
+    // The success waits behind the bar above, which closes 5 s after it opened.
+    clock.advance(std::chrono::seconds(3));
+    EXPECT_TRUE(barSays(QStringLiteral("✓  Mercancía recibida: existencias, costos y precios actualizados")));
+}
+
 } // namespace
 } // namespace verallo::test
