@@ -9,6 +9,7 @@
 #include "support/backend/payment_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/backend/rate_service.h"
+#include "support/backend/receive_procedures.h"
 #include "support/backend/restock_procedures.h"
 #include "support/backend/sale_change_procedures.h"
 #include "support/backend/setup_procedures.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     verallo::installPaymentProcedures(backend);
     verallo::installSupplierProcedures(backend);
     verallo::seedDemoSuppliers(backend, shop);
+    verallo::installReceiveProcedures(backend);
     verallo::installRestockProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
     // refreshes and a euro rate set by hand.

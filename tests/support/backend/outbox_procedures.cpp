@@ -365,12 +365,43 @@ Json receiveGoods(const Json& params, const RequestContext& context) {
         Json* product = &existingProduct(backend, business, text(item, "product_id"));
         lines.emplace_back(product, quantity);
     }
+    const bool lastCost =
+        businessSettings(backend, sstr(business)).value("cost_method", Json("average")) == Json("last");
+    Decimal total = 0;
+    QStringList summary;
     for (size_t i = 0; i < lines.size(); ++i) {
-        moveStock(backend, *lines[i].first, lines[i].second, "receipt", text(params, "p_id"));
+        Json& product = *lines[i].first;
+        const Decimal& quantity = lines[i].second;
+        const Json cost = items[i].value("unit_cost_cup", Json());
+        if (!cost.is_null()) {
+            const Decimal unitCost = decimalFromJson(cost);
+            const Decimal stock = decimalFromJson(product.value("stock_quantity", Json(0)));
+            const Decimal before = decimalFromJson(product.value("cost_cup", Json(0)));
+            // The average over what is on hand and what came; the last cost when the shop asks for it or
+            // has nothing on hand.
+            product["cost_cup"] = number(
+                lastCost || stock.sign() <= 0
+                    ? unitCost
+                    : ((stock * before + quantity * unitCost) / (stock + quantity)).truncate(6).round(2));
+            total += (quantity * unitCost).round(2);
+        }
+        moveStock(backend, product, quantity, "receipt", text(params, "p_id"));
         const Json price = items[i].value("price_cup", Json());
         if (!price.is_null())
-            (*lines[i].first)["price_cup"] = number(decimalFromJson(price));
+            product["price_cup"] = number(decimalFromJson(price));
+        summary << qstr(product["name"].get<std::string>());
     }
+    // What a later supplier link of this receipt reads.
+    backend.table(QStringLiteral("goods_receipts"))
+        .push_back(Json{{"id", sstr(text(params, "p_id"))},
+                        {"business_id", sstr(business)},
+                        {"created_by", sstr(context.userId)},
+                        {"created_at", nowIso(backend)},
+                        {"total_cost_cup", number(total)},
+                        {"supplier", params.value("p_supplier", Json())},
+                        {"notes", params.value("p_notes", Json())},
+                        {"items_summary", sstr(summary.join(QStringLiteral(", ")))},
+                        {"supplier_purchase", nullptr}});
     return Json{{"receipt_id", sstr(text(params, "p_id"))}};
 }
 

@@ -1,0 +1,11 @@
+#include "features/inventory/inventory_feature.h"
+
+#include "features/inventory/receive_feature.h"
+
+namespace verallo {
+
+void registerInventoryFeature(AppRegistry& app) {
+    registerReceiveFeature(app);
+}
+
+} // namespace verallo
