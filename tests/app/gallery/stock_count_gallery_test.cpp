@@ -92,7 +92,10 @@ TEST_P(StockCountGallery, CountReviewAndHistory) {
             auto shown = showCountReview(screen, *review, QStringLiteral("Cierre de mes"));
             for (int i = 0; i < 20; ++i)
                 QCoreApplication::processEvents();
-            shootLightAndDark(window.get(), dir + QStringLiteral("/stock-count-") + name, name);
+            const QList<SoftDialog*> open = window->findChildren<SoftDialog*>();
+            ASSERT_EQ(open.size(), 1);
+            shootLightAndDark(window.get(), dir + QStringLiteral("/stock-count-") + name, name,
+                              open[0]->content());
             for (SoftDialog* dialog : window->findChildren<SoftDialog*>())
                 dialog->pop();
             await(std::move(shown));
@@ -114,7 +117,7 @@ TEST_P(StockCountGallery, CountReviewAndHistory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, StockCountGallery,
-                         ::testing::Values(Shot{"count", {420, 860}}, Shot{"count-wide", {1100, 760}},
+                         ::testing::Values(Shot{"count", {420, 1500}}, Shot{"count-wide", {1100, 1400}},
                                            Shot{"review", {420, 860}}, Shot{"history", {420, 760}},
                                            Shot{"seller", {420, 600}}),
                          [](const auto& info) {

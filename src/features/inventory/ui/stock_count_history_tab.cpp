@@ -11,6 +11,7 @@
 #include "app/ui/vertical_scroll.h"
 #include "core/money/money.h"
 #include "features/inventory/data/stock_count_flow.h"
+#include "features/inventory/ui/stock_count_icons.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -20,9 +21,6 @@
 namespace verallo {
 
 namespace {
-
-constexpr VrIcon kOfflineIcon{0xE02A};
-constexpr VrIcon kHistoryIcon{0xE889};
 
 QLabel* plainLabel(const QString& text, const TextStyle& style, const ThemeColor& color) {
     auto* label = new QLabel(text);
@@ -52,12 +50,13 @@ StockCountHistoryTab::StockCountHistoryTab(ProviderContainer& container, QWidget
     setObjectName(QStringLiteral("stockCountHistory"));
     m_stack = new QStackedWidget;
     m_stack->addWidget(new SkeletonList);
-    m_error = new EmptyState(
-        kOfflineIcon, QStringLiteral("Para ver los conteos anteriores hace falta conexión a internet."));
+    m_error =
+        new EmptyState(stock_count_icons::offline,
+                       QStringLiteral("Para ver los conteos anteriores hace falta conexión a internet."));
     m_error->setObjectName(QStringLiteral("historyError"));
     m_stack->addWidget(m_error);
     m_empty = new EmptyState(
-        kHistoryIcon,
+        stock_count_icons::history,
         QStringLiteral("Aún no has contado nada.\nHaz tu primer conteo y queda guardado aquí."));
     m_empty->setObjectName(QStringLiteral("historyEmpty"));
     m_stack->addWidget(m_empty);

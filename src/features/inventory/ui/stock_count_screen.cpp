@@ -7,6 +7,7 @@
 #include "app/ui/vr_page.h"
 #include "core/providers.h"
 #include "features/inventory/ui/stock_count_history_tab.h"
+#include "features/inventory/ui/stock_count_icons.h"
 #include "features/inventory/ui/stock_count_tab.h"
 #include "features/more/ui/hub_page_bar.h"
 
@@ -17,7 +18,6 @@ namespace verallo {
 
 namespace {
 
-constexpr VrIcon kLockIcon{0xE897};
 const QString kTitle = QStringLiteral("Conteo físico");
 
 } // namespace
@@ -26,8 +26,8 @@ StockCountScreen::StockCountScreen(ProviderContainer& container, QWidget* parent
     : QWidget(parent), m_container(container),
       m_watcher(new ProviderWatcher(container, this, [this] { refresh(); })) {
     setObjectName(QStringLiteral("stockCountScreen"));
-    m_seller =
-        new EmptyState(kLockIcon, QStringLiteral("Solo el administrador puede hacer un conteo físico."));
+    m_seller = new EmptyState(stock_count_icons::lock,
+                              QStringLiteral("Solo el administrador puede hacer un conteo físico."));
     m_seller->setObjectName(QStringLiteral("sellerState"));
 
     m_admin = new QWidget;

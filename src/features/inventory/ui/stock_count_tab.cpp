@@ -24,6 +24,7 @@
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/inventory/ui/stock_count_dialogs.h"
+#include "features/inventory/ui/stock_count_icons.h"
 #include "features/inventory/ui/stock_count_progress_bar.h"
 #include "features/notices/data/guidance.h"
 #include "features/products/data/products_providers.h"
@@ -41,12 +42,6 @@ namespace verallo {
 
 namespace {
 
-constexpr VrIcon kCountIcon{0xE179};
-constexpr VrIcon kScanIcon{0xE4F7};
-constexpr VrIcon kEditIcon{0xE3C9};
-constexpr VrIcon kWarningIcon{0xE002};
-constexpr VrIcon kCheckIcon{0xE5CA};
-constexpr VrIcon kEmptyIcon{0xE8B6};
 constexpr int kSide = 16;
 constexpr int kRowHeight = 64;
 
@@ -81,7 +76,7 @@ StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
     column->setSpacing(12);
 
     auto* intro = new ScreenIntro(
-        QStringLiteral("conteo"), kCountIcon, QStringLiteral("Conteo físico"),
+        QStringLiteral("conteo"), stock_count_icons::count, QStringLiteral("Conteo físico"),
         QStringLiteral("Cuenta lo que de verdad tienes en el estante y la app lo compara con lo que dice el "
                        "inventario. Si hay diferencia, la corrige."),
         QStringLiteral("conteo"));
@@ -98,7 +93,7 @@ StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
                                    syncRows();
                                });
     searchRow->addWidget(m_search, 1);
-    m_scan = new IconButton(kScanIcon, 24, QStringLiteral("Escanear código"));
+    m_scan = new IconButton(stock_count_icons::scan, 24, QStringLiteral("Escanear código"));
     m_scan->setObjectName(QStringLiteral("scan"));
     m_scan->setFixedSize(44, 44);
     connect(m_scan, &QToolButton::clicked, this,
@@ -133,7 +128,7 @@ StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(8);
     column->addWidget(m_rowsBox);
-    m_empty = new EmptyState(kEmptyIcon, QStringLiteral("No hay productos por aquí todavía."));
+    m_empty = new EmptyState(stock_count_icons::empty, QStringLiteral("No hay productos por aquí todavía."));
     m_empty->setObjectName(QStringLiteral("countEmpty"));
     m_empty->setFixedHeight(280);
     column->addWidget(m_empty);
@@ -351,7 +346,9 @@ void StockCountTab::syncRows() {
         row.card->setSemanticLabel(row.product->name() + QStringLiteral(", ") + line);
         const bool counted = m_flow->countText(row.product->id()).has_value();
         const bool differs = line.endsWith(QStringLiteral(" · hay diferencia"));
-        const VrIcon icon = !counted ? kEditIcon : differs ? kWarningIcon : kCheckIcon;
+        const VrIcon icon = !counted  ? stock_count_icons::edit
+                            : differs ? stock_count_icons::warning
+                                      : stock_count_icons::check;
         row.icon->setText(icon.text());
         row.icon->setObjectName(!counted  ? QStringLiteral("notCounted")
                                 : differs ? QStringLiteral("differs")
