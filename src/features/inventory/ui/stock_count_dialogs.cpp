@@ -5,6 +5,7 @@
 #include "app/theme/theme_changes.h"
 #include "app/ui/form_parts.h"
 #include "app/ui/key_button.h"
+#include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/money/money.h"
@@ -28,12 +29,9 @@ constexpr int kReviewListHeight = 260;
 constexpr int kPrimaryHeight = 48;
 
 QLabel* plainLine(const QString& text, const ThemeColor& color, const char* name = nullptr) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    QLabel* label = plainLabel(text, withColor(appTextTheme().bodyMedium, color));
     if (name)
         label->setObjectName(QLatin1String(name));
-    setTextStyle(label, appTextTheme().bodyMedium.font, color);
     return label;
 }
 

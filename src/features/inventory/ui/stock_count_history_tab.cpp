@@ -7,6 +7,7 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
+#include "app/ui/plain_label.h"
 #include "app/ui/skeleton.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/money/money.h"
@@ -20,17 +21,7 @@
 
 namespace verallo {
 
-namespace {
-
-QLabel* plainLabel(const QString& text, const TextStyle& style, const ThemeColor& color) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, style.font, color);
-    return label;
-}
-
-} // namespace
+namespace {} // namespace
 
 QString stockCountHistoryLine(const StockCountHistoryItem& item) {
     return item.name + QStringLiteral(": esperado ") + Money::qty(item.expected) +
@@ -104,9 +95,9 @@ void StockCountHistoryTab::rebuild(const QList<StockCountHistoryEntry>& entries)
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
         const QString title = entry.createdAt.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-        column->addWidget(plainLabel(title, text.titleMedium, AppColors::label()));
-        column->addWidget(
-            plainLabel(stockCountHistorySubtitle(entry), text.bodySmall, AppColors::secondaryLabel()));
+        column->addWidget(plainLabel(title, withColor(text.titleMedium, AppColors::label())));
+        column->addWidget(plainLabel(stockCountHistorySubtitle(entry),
+                                     withColor(text.bodySmall, AppColors::secondaryLabel())));
         auto* details = new QWidget;
         details->setObjectName(QStringLiteral("historyDetails"));
         auto* lines = new QVBoxLayout(details);
@@ -118,12 +109,12 @@ void StockCountHistoryTab::rebuild(const QList<StockCountHistoryEntry>& entries)
         if (entry.note)
             who << *entry.note;
         if (!who.isEmpty())
-            lines->addWidget(
-                plainLabel(who.join(QStringLiteral(" · ")), text.bodySmall, AppColors::secondaryLabel()));
+            lines->addWidget(plainLabel(who.join(QStringLiteral(" · ")),
+                                        withColor(text.bodySmall, AppColors::secondaryLabel())));
         for (const StockCountHistoryItem& item : entry.items)
             if (!item.diff.isZero())
                 lines->addWidget(
-                    plainLabel(stockCountHistoryLine(item), text.bodyMedium, AppColors::label()));
+                    plainLabel(stockCountHistoryLine(item), withColor(text.bodyMedium, AppColors::label())));
         details->hide();
         column->addWidget(details);
         const int index = int(m_cards.size());

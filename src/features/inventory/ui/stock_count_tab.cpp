@@ -15,6 +15,7 @@
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
+#include "app/ui/plain_label.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/search_field.h"
 #include "app/ui/skeleton.h"
@@ -44,14 +45,6 @@ namespace {
 
 constexpr int kSide = 16;
 constexpr int kRowHeight = 64;
-
-QLabel* plainLabel(const TextStyle& style, const ThemeColor& color) {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, style.font, color);
-    return label;
-}
 
 } // namespace
 
@@ -109,9 +102,9 @@ StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
     auto* expectedRow = new QHBoxLayout;
     auto* expectedWords = new QVBoxLayout;
     expectedWords->setSpacing(2);
-    QLabel* expectedTitle = plainLabel(text.bodyLarge, AppColors::label());
+    QLabel* expectedTitle = plainLabel(QString(), withColor(text.bodyLarge, AppColors::label()));
     expectedTitle->setText(QStringLiteral("Ver lo esperado"));
-    QLabel* expectedHint = plainLabel(text.bodySmall, AppColors::secondaryLabel());
+    QLabel* expectedHint = plainLabel(QString(), withColor(text.bodySmall, AppColors::secondaryLabel()));
     expectedHint->setText(QStringLiteral("Apagado, cuentas sin saber cuánto debería haber."));
     expectedWords->addWidget(expectedTitle);
     expectedWords->addWidget(expectedHint);
@@ -140,7 +133,7 @@ StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
     footerColumn->setContentsMargins(kSide, 8, kSide, 12);
     footerColumn->setSpacing(8);
     auto* progressRow = new QHBoxLayout;
-    QLabel* counted = plainLabel(text.labelLarge, AppColors::secondaryLabel());
+    QLabel* counted = plainLabel(QString(), withColor(text.labelLarge, AppColors::secondaryLabel()));
     counted->setText(QStringLiteral("Contados"));
     progressRow->addWidget(counted, 1);
     m_progressText = new AnimatedValueText(QStringLiteral("0 de 0"), text.labelLarge, Qt::AlignRight);
@@ -311,8 +304,8 @@ void StockCountTab::syncRows() {
         line->setSpacing(12);
         auto* words = new QVBoxLayout;
         words->setSpacing(2);
-        row->title = plainLabel(text.titleMedium, AppColors::label());
-        row->subtitle = plainLabel(text.bodySmall, AppColors::secondaryLabel());
+        row->title = plainLabel(QString(), withColor(text.titleMedium, AppColors::label()));
+        row->subtitle = plainLabel(QString(), withColor(text.bodySmall, AppColors::secondaryLabel()));
         words->addWidget(row->title);
         words->addWidget(row->subtitle);
         line->addLayout(words, 1);
