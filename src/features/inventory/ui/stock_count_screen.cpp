@@ -6,6 +6,7 @@
 #include "app/ui/segmented_choice.h"
 #include "app/ui/vr_page.h"
 #include "core/providers.h"
+#include "features/inventory/data/stock_count_flow.h"
 #include "features/inventory/ui/stock_count_history_tab.h"
 #include "features/inventory/ui/stock_count_icons.h"
 #include "features/inventory/ui/stock_count_tab.h"
@@ -61,6 +62,8 @@ void StockCountScreen::selectTab(int index) {
     if (m_tabs->selected() != index)
         m_tabs->setSelected(index);
     if (index == 1 && !m_history) {
+        // Each showing reads the history afresh, even while the last one's value is still held.
+        m_container.invalidate(stockCountHistoryProvider);
         m_history = new StockCountHistoryTab(m_container);
         m_pages->addWidget(m_history);
     }
@@ -71,8 +74,8 @@ void StockCountScreen::selectTab(int index) {
     m_pages->setCurrentWidget(m_count);
     // The history is read again when it is shown next.
     if (m_history) {
-        m_history->deleteLater();
         m_pages->removeWidget(m_history);
+        delete m_history;
         m_history = nullptr;
     }
 }

@@ -105,6 +105,41 @@ TEST_F(StockCountScreenTest, ASellerIsToldTheCountIsForTheAdministrator) {
     EXPECT_FALSE(screen->tabs()->isVisible());
 }
 
+// "Seguir contando" keeps the count and the note typed; the history without connection says so.
+TEST_F(StockCountScreenTest, KeepingCountingSavesTheNoteAndTheHistoryNeedsTheConnection) {
+    StockCountScreen* screen = open();
+    click(rowOf(screen, kWater));
+    typeCount(QStringLiteral("0"));
+    ASSERT_TRUE(
+        settleUntil([&] { return screen->countTab()->progressText()->text() == QStringLiteral("1 de 7"); }));
+    click(screen->countTab()->reviewButton());
+    QLineEdit* note = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        note =
+            dialogs().isEmpty() ? nullptr : dialogs().back()->findChild<QLineEdit*>(QStringLiteral("note"));
+        return note != nullptr;
+    }));
+    QTest::keyClicks(note, QStringLiteral("  Estante 2 "));
+    ASSERT_TRUE(answer("cancel"));
+    ASSERT_TRUE(settleUntil([&] { return stored().contains(QStringLiteral("Estante 2")); }));
+    EXPECT_EQ(calls("apply_stock_count"), 0);
+    reopen();
+    EXPECT_EQ(flow->draft()->note, QStringLiteral("Estante 2"));
+    EXPECT_EQ(flow->countText(productId(kWater)), QStringLiteral("0"));
+
+    backend.addFault("POST", rpcPath(QStringLiteral("stock_count_history")),
+                     Fault::answer(502, Json{{"message", "bad gateway"}}));
+    screen->selectTab(1);
+    ASSERT_TRUE(settleUntil([&] { return screen->historyTab()->errorState()->isVisible(); }));
+    EXPECT_EQ(screen->historyTab()->errorState()->message(),
+              QStringLiteral("Para ver los conteos anteriores hace falta conexión a internet."));
+    // Shown again, the history is read again.
+    backend.clearFaults();
+    screen->selectTab(0);
+    screen->selectTab(1);
+    ASSERT_TRUE(settleUntil([&] { return screen->historyTab()->emptyState()->isVisible(); }));
+}
+
 TEST(StockCountHistoryTextTest, LinesAndSubtitles) {
     EXPECT_EQ(stockCountHistoryLine({QStringLiteral("Arroz"), Decimal::parse("3"), Decimal::parse("2.5"),
                                      Decimal::parse("-0.5")}),
