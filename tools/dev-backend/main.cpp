@@ -13,6 +13,7 @@
 #include "support/backend/restock_procedures.h"
 #include "support/backend/sale_change_procedures.h"
 #include "support/backend/setup_procedures.h"
+#include "support/backend/stock_count_procedures.h"
 #include "support/backend/supplier_procedures.h"
 #include "support/backend/test_backend.h"
 
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     verallo::seedDemoSuppliers(backend, shop);
     verallo::installReceiveProcedures(backend);
     verallo::installRestockProcedures(backend);
+    verallo::installStockCountProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
     // refreshes and a euro rate set by hand.
     verallo::installRateService(backend);
