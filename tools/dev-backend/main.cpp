@@ -11,6 +11,7 @@
 #include "support/backend/restock_procedures.h"
 #include "support/backend/sale_change_procedures.h"
 #include "support/backend/setup_procedures.h"
+#include "support/backend/stock_procedures.h"
 #include "support/backend/supplier_procedures.h"
 #include "support/backend/test_backend.h"
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     verallo::installSupplierProcedures(backend);
     verallo::seedDemoSuppliers(backend, shop);
     verallo::installRestockProcedures(backend);
+    verallo::installStockProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
     // refreshes and a euro rate set by hand.
     verallo::installRateService(backend);
