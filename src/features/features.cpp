@@ -8,6 +8,7 @@
 #include "features/dashboard/dashboard_feature.h"
 #include "features/data_status/data_status_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
+#include "features/inventory/inventory_feature.h"
 #include "features/more/more_feature.h"
 #include "features/notices/notices_feature.h"
 #include "features/onboarding/onboarding_feature.h"
@@ -45,6 +46,7 @@ void registerFeatures() {
     registerMoreFeature(app);
     registerPrintingFeature(app);
     registerProductsFeature(app);
+    registerInventoryFeature(app);
     registerUpdatesFeature(app);
     // Before any sync runs: the engine knows only the kinds registered here.
     registerOutboxKinds();
