@@ -49,5 +49,6 @@ protected:
 };
 
 using StockTest = StockOf<SuppliersTest>;
+using StockUiTest = StockOf<SuppliersUiTest>;
 
 } // namespace verallo::test
