@@ -19,6 +19,7 @@
 #include "core/money/money.h"
 #include "features/inventory/ui/inventory_screen_value.h"
 #include "features/inventory/ui/stock_icons.h"
+#include "features/inventory/ui/stock_rows.h"
 #include "features/inventory/ui/stock_status.h"
 #include "features/notices/data/guidance.h"
 #include "features/products/data/product_image_cache.h"
@@ -69,14 +70,6 @@ QWidget* emptyState(InventoryScreenFlow* flow) {
     });
     empty->setObjectName(QStringLiteral("inventoryEmpty"));
     return empty;
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
 }
 
 // One product as a card of the narrow list.
@@ -306,7 +299,7 @@ public:
         else if (m_flow->filter() == InventoryFilter::Out)
             labels << QStringLiteral("Agotados");
         m_drawer->setActiveLabels(labels);
-        clearLayout(m_rows);
+        clearStockLayout(m_rows);
         if (m_flow->shown().isEmpty())
             m_rows->addWidget(emptyState(m_flow));
         for (const Product& product : m_flow->shown())
@@ -447,7 +440,7 @@ public:
         m_rows->clear();
         for (const Product& product : m_flow->shown())
             m_rows->addRow(wideRow(m_flow, product, m_cache));
-        clearLayout(m_emptyLayout);
+        clearStockLayout(m_emptyLayout);
         const bool empty = m_flow->shown().isEmpty();
         if (empty)
             m_emptyLayout->addWidget(

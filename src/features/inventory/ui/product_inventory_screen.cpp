@@ -8,14 +8,13 @@
 #include "app/ui/skeleton.h"
 #include "app/ui/stat_card.h"
 #include "app/ui/text_block.h"
-#include "app/ui/text_line.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/money/money.h"
 #include "features/inventory/data/stock_figures.h"
 #include "features/inventory/ui/product_inventory_dialog.h"
 #include "features/inventory/ui/stock_icons.h"
+#include "features/inventory/ui/stock_rows.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -27,50 +26,13 @@ namespace {
 
 constexpr int kSide = 16;
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
 QWidget* movementRow(const Movement& movement, const std::map<QString, QString>& names) {
     const MovementRowTexts texts = movementRowTexts(movement, names);
-    const AppTextTheme text = appTextTheme();
-    const ThemeColor tone = texts.increase ? AppColors::success() : AppColors::danger();
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("movementRow"));
-    row->setMinimumHeight(56);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kSide, 8, kSide, 8);
-    layout->setSpacing(12);
-    auto* icon = new TextLine((texts.increase ? stock_icons::increase : stock_icons::decrease).text(),
-                              VrIcons::font(22), tone);
-    icon->setFixedWidth(28);
-    layout->addWidget(icon, 0, Qt::AlignVCenter);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    column->addWidget(new TextBlock(texts.title, withWeight(text.bodyLarge, 600), 1));
-    TextStyle subtitleStyle = text.bodySmall;
-    subtitleStyle.color = AppColors::secondaryLabel();
-    column->addWidget(new TextBlock(texts.subtitle, subtitleStyle, 2));
-    layout->addLayout(column, 1);
-    auto* figures = new QVBoxLayout;
-    figures->setSpacing(0);
-    TextStyle quantityStyle = withWeight(text.bodyLarge, 600);
-    quantityStyle.color = tone;
-    figures->addWidget(new TextBlock(texts.quantity, quantityStyle, 1, Qt::AlignRight));
-    figures->addWidget(new TextBlock(texts.after, subtitleStyle, 1, Qt::AlignRight));
-    layout->addLayout(figures);
-    return row;
-}
-
-QWidget* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    return line;
+    TextStyle quantityStyle = withWeight(appTextTheme().bodyLarge, 600);
+    quantityStyle.color = texts.increase ? AppColors::success() : AppColors::danger();
+    return stockRow({texts.increase ? stock_icons::increase : stock_icons::decrease, quantityStyle.color,
+                     texts.title, texts.subtitle, texts.quantity, quantityStyle, texts.after, 56,
+                     "movementRow"});
 }
 
 } // namespace
@@ -135,7 +97,7 @@ ProductInventoryScreen::ProductInventoryScreen(ProviderContainer& container, QSt
 
 void ProductInventoryScreen::refresh() {
     m_title->setText(m_flow->title());
-    clearLayout(m_stockBox);
+    clearStockLayout(m_stockBox);
     m_stock = nullptr;
     if (const std::optional<Product>& product = m_flow->product()) {
         const StockState state = stockStateOf(*product);
@@ -167,7 +129,7 @@ void ProductInventoryScreen::refreshMovements() {
         return;
     m_drawn = movements;
     m_drawnNames = m_flow->memberNames();
-    clearLayout(m_rows);
+    clearStockLayout(m_rows);
     if (movements.isLoading()) {
         m_rows->addWidget(new SkeletonList(6));
     } else if (movements.hasError()) {
@@ -179,7 +141,7 @@ void ProductInventoryScreen::refreshMovements() {
         bool first = true;
         for (const Movement& movement : *movements.valueOrNull()) {
             if (!first)
-                m_rows->addWidget(divider());
+                m_rows->addWidget(stockDivider());
             first = false;
             m_rows->addWidget(movementRow(movement, m_drawnNames));
         }

@@ -9,15 +9,14 @@
 #include "app/ui/screen_intro.h"
 #include "app/ui/stat_card.h"
 #include "app/ui/text_block.h"
-#include "app/ui/text_line.h"
 #include "app/ui/verallo_loader.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/inventory/ui/stock_icons.h"
+#include "features/inventory/ui/stock_rows.h"
 #include "features/notices/data/guidance.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -28,39 +27,10 @@ namespace {
 
 constexpr int kSide = 16;
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
 QWidget* recordRow(const WasteRecord& record) {
-    const AppTextTheme text = appTextTheme();
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("wasteRow"));
-    row->setMinimumHeight(64);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kSide, 8, kSide, 8);
-    layout->setSpacing(12);
-    auto* icon = new TextLine(stock_icons::loss.text(), VrIcons::font(22), AppColors::danger());
-    icon->setFixedWidth(28);
-    layout->addWidget(icon, 0, Qt::AlignVCenter);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    column->addWidget(new TextBlock(record.name, withWeight(text.bodyLarge, 600), 1));
-    TextStyle subtitleStyle = text.bodySmall;
-    subtitleStyle.color = AppColors::secondaryLabel();
-    column->addWidget(new TextBlock(record.subtitle(), subtitleStyle, 2));
-    layout->addLayout(column, 1);
-    auto* figures = new QVBoxLayout;
-    figures->setSpacing(0);
-    figures->addWidget(
-        new TextBlock(record.quantityText(), withWeight(text.bodyMedium, 600), 1, Qt::AlignRight));
-    figures->addWidget(new TextBlock(Money::cup(record.costCup), text.bodySmall, 1, Qt::AlignRight));
-    layout->addLayout(figures);
-    return row;
+    return stockRow({stock_icons::loss, AppColors::danger(), record.name, record.subtitle(),
+                     record.quantityText(), withWeight(appTextTheme().bodyMedium, 600),
+                     Money::cup(record.costCup), 64, "wasteRow"});
 }
 
 } // namespace
@@ -158,7 +128,7 @@ void WasteReportScreen::refresh() {
     if (m_drawn && *m_drawn == value)
         return;
     m_drawn = value;
-    clearLayout(m_reportLayout);
+    clearStockLayout(m_reportLayout);
     if (value.isLoading()) {
         m_reportLayout->addWidget(new VeralloLoader(VeralloSize::Medium), 1, Qt::AlignCenter);
         return;
@@ -194,12 +164,8 @@ void WasteReportScreen::refresh() {
     rows->setSpacing(0);
     bool first = true;
     for (const WasteRecord& record : records) {
-        if (!first) {
-            auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            line->setFixedHeight(1);
-            rows->addWidget(line);
-        }
+        if (!first)
+            rows->addWidget(stockDivider());
         first = false;
         rows->addWidget(recordRow(record));
     }
