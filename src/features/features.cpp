@@ -49,6 +49,7 @@ void registerFeatures() {
     registerMoreFeature(app);
     registerPrintingFeature(app);
     registerProductsFeature(app);
+    registerInventoryFeature(app);
     registerUpdatesFeature(app);
     // Before any sync runs: the engine knows only the kinds registered here.
     registerOutboxKinds();

@@ -14,6 +14,7 @@
 #include "support/backend/sale_change_procedures.h"
 #include "support/backend/setup_procedures.h"
 #include "support/backend/stock_count_procedures.h"
+#include "support/backend/stock_procedures.h"
 #include "support/backend/supplier_procedures.h"
 #include "support/backend/test_backend.h"
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     verallo::installReceiveProcedures(backend);
     verallo::installRestockProcedures(backend);
     verallo::installStockCountProcedures(backend);
+    verallo::installStockProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
     // refreshes and a euro rate set by hand.
     verallo::installRateService(backend);

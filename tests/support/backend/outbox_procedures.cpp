@@ -405,15 +405,50 @@ Json receiveGoods(const Json& params, const RequestContext& context) {
     return Json{{"receipt_id", sstr(text(params, "p_id"))}};
 }
 
-Procedure stockChange(const char* field, const char* reason) {
-    return [field, reason](const Json& params, const RequestContext& context) -> Json {
-        requireMember(params, context);
-        const Decimal delta = decimalParam(params, field);
-        Json& product =
-            existingProduct(context.backend, text(params, "p_business"), text(params, "p_product"));
-        moveStock(context.backend, product, delta, reason, text(params, "p_idempotency_key"));
-        return Json{{"product_id", product["id"]}, {"stock_quantity", product["stock_quantity"]}};
-    };
+// The movement just written by moveStock gets what the operation said of it and who did it.
+void noteLastMovement(TestBackend& backend, const Json& params, const RequestContext& context) {
+    Json& movement = backend.table(QStringLiteral("inventory_movements")).back();
+    const QString notes = text(params, "p_notes").trimmed();
+    movement["notes"] = notes.isEmpty() ? Json(nullptr) : Json(sstr(notes));
+    movement["created_by"] = sstr(context.userId);
+}
+
+// Stock operations are an administrator's: a seller's copy of the app could otherwise rewrite the stock.
+Json registerStockEntry(const Json& params, const RequestContext& context) {
+    requireAdmin(params, context);
+    const Decimal quantity = decimalParam(params, "p_quantity");
+    if (!(quantity > Decimal(0)))
+        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+    std::optional<Decimal> unitCost;
+    if (params.contains("p_unit_cost_cup") && !params["p_unit_cost_cup"].is_null()) {
+        unitCost = decimalParam(params, "p_unit_cost_cup");
+        if (*unitCost < Decimal(0))
+            throw RpcError::business(QStringLiteral("INVALID_COST"));
+    }
+    Json& product = existingProduct(context.backend, text(params, "p_business"), text(params, "p_product"));
+    moveStock(context.backend, product, quantity, "entry", text(params, "p_idempotency_key"));
+    noteLastMovement(context.backend, params, context);
+    if (unitCost)
+        product["cost_cup"] = number(*unitCost);
+    return Json{{"product_id", product["id"]}, {"stock_quantity", product["stock_quantity"]}};
+}
+
+// "adjustment" moves either way and needs its reason; "loss" only takes stock away.
+Json adjustInventory(const Json& params, const RequestContext& context) {
+    requireAdmin(params, context);
+    const Decimal delta = decimalParam(params, "p_delta");
+    const QString type = text(params, "p_type");
+    if (type != QLatin1String("adjustment") && type != QLatin1String("loss"))
+        throw RpcError::business(QStringLiteral("INVALID_TYPE"));
+    if (delta.sign() == 0 || (type == QLatin1String("loss") && delta.sign() > 0))
+        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+    if (type == QLatin1String("adjustment") && text(params, "p_notes").trimmed().isEmpty())
+        throw RpcError::business(QStringLiteral("REASON_REQUIRED"));
+    Json& product = existingProduct(context.backend, text(params, "p_business"), text(params, "p_product"));
+    const std::string reason = sstr(type);
+    moveStock(context.backend, product, delta, reason.c_str(), text(params, "p_idempotency_key"));
+    noteLastMovement(context.backend, params, context);
+    return Json{{"product_id", product["id"]}, {"stock_quantity", product["stock_quantity"]}};
 }
 
 Json businessRates(const Json& params, const RequestContext& context) {
@@ -496,16 +531,15 @@ void installOutboxProcedures(TestBackend& backend) {
     backend.registerProcedure(QStringLiteral("receive_goods"),
                               ProcedureParams{{"p_business", "p_id", "p_items", "p_supplier", "p_notes"}},
                               keys.wrap(QStringLiteral("receive_goods"), "p_id", receiveGoods));
-    backend.registerProcedure(QStringLiteral("register_stock_entry"),
-                              ProcedureParams{{"p_business", "p_product", "p_quantity", "p_unit_cost_cup",
-                                               "p_notes", "p_idempotency_key"}},
-                              keys.wrap(QStringLiteral("register_stock_entry"), "p_idempotency_key",
-                                        stockChange("p_quantity", "entry")));
+    backend.registerProcedure(
+        QStringLiteral("register_stock_entry"),
+        ProcedureParams{
+            {"p_business", "p_product", "p_quantity", "p_unit_cost_cup", "p_notes", "p_idempotency_key"}},
+        keys.wrap(QStringLiteral("register_stock_entry"), "p_idempotency_key", registerStockEntry));
     backend.registerProcedure(
         QStringLiteral("adjust_inventory"),
         ProcedureParams{{"p_business", "p_product", "p_delta", "p_type", "p_notes", "p_idempotency_key"}},
-        keys.wrap(QStringLiteral("adjust_inventory"), "p_idempotency_key",
-                  stockChange("p_delta", "adjustment")));
+        keys.wrap(QStringLiteral("adjust_inventory"), "p_idempotency_key", adjustInventory));
     backend.registerProcedure(QStringLiteral("business_rates"), ProcedureParams{{"p_business"}},
                               businessRates);
     installShiftProcedures(backend);

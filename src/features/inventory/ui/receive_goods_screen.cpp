@@ -358,7 +358,7 @@ QToolButton* ReceiveGoodsScreen::makeCurrencyButton(int index) {
         if (index >= m_flow->lines().size())
             return;
         const QString current = m_flow->lines()[index].currency;
-        for (const QString code : {QStringLiteral("CUP"), QStringLiteral("USD"), QStringLiteral("EUR")}) {
+        for (const QString& code : {QStringLiteral("CUP"), QStringLiteral("USD"), QStringLiteral("EUR")}) {
             const bool usable = m_flow->rateOf(code).has_value();
             QAction* action =
                 menu->addCheckEntry(usable ? code : code + QStringLiteral(" (sin tasa)"), code == current,
