@@ -54,6 +54,7 @@ QPushButton* textButton(const QString& label, const QString& name) {
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(44);
+    button->setProperty("variant", QStringLiteral("outlined"));
     return button;
 }
 
@@ -199,7 +200,8 @@ void CheckoutSheet::refresh() {
     m_total->setText(shown.totalText);
     m_conversion->setText(shown.conversion);
     m_conversion->setVisible(!shown.conversion.isEmpty());
-    setTextColor(m_conversion, shown.conversionIsDue ? AppColors::accent() : AppColors::secondaryLabel());
+    // On the tinted box the tint's own ink reads as the accent does elsewhere.
+    setTextColor(m_conversion, shown.conversionIsDue ? AppColors::tintFg() : AppColors::secondaryLabel());
     m_rateButton->setText(shown.missingRateButton);
     m_rateButton->setVisible(!shown.missingRateButton.isEmpty());
 
@@ -259,7 +261,7 @@ void CheckoutSheet::rebuildLines() {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
         auto* texts = new QPushButton;
-        texts->setFlat(true);
+        texts->setProperty("variant", QStringLiteral("text"));
         texts->setCursor(Qt::PointingHandCursor);
         auto* textColumn = new QVBoxLayout(texts);
         textColumn->setContentsMargins(0, 4, 0, 4);

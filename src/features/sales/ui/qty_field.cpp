@@ -27,7 +27,8 @@ QtyField::QtyField(Decimal value, bool allowsDecimals, std::function<void(Decima
     setObjectName(QStringLiteral("qtyField"));
     setFixedSize(fieldWidth, kHeight);
     setAlignment(Qt::AlignCenter);
-    setTextMargins(4, 0, 4, 0);
+    // Dense: the theme's field padding would leave no room for the figure in 48 px.
+    setStyleSheet(QStringLiteral("QLineEdit { padding: 8px 4px; }"));
     setAccessibleName(QStringLiteral("Cantidad"));
     setTextStyle(this, withWeight(appTextTheme().bodyMedium, 700));
     setAllowsDecimals(allowsDecimals);

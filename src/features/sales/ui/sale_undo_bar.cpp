@@ -3,6 +3,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
 #include "app/theme/vr_icons.h"
 #include "app/ui/clock_animation.h"
 #include "app/ui/icon_button.h"
@@ -35,8 +36,7 @@ SaleUndoBar::SaleUndoBar(const QString& message, std::function<void()> onUndo, s
     row->setContentsMargins(14, 8, 8, 11);
     row->setSpacing(6);
     auto* check = new QLabel(VrIcons::checkCircle.text());
-    check->setFont(VrIcons::font(30));
-    check->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(AppColors::success()).name()));
+    setTextStyle(check, VrIcons::font(30), AppColors::success());
     row->addWidget(check, 0, Qt::AlignVCenter);
     m_message = plainLabel(
         message, {.font = withWeight(theme.text.bodyMedium, 600).font, .color = theme.snackBarText});

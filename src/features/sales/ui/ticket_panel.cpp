@@ -8,6 +8,7 @@
 #include "app/ui/plain_label.h"
 #include "app/ui/rolling_number.h"
 #include "app/ui/shake.h"
+#include "app/ui/text_block.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/money/money.h"
 #include "features/sales/data/new_sale_controller.h"
@@ -94,7 +95,7 @@ TicketPanel::TicketPanel(CartActions actions, QWidget* parent)
     header->addWidget(plainLabel(QStringLiteral("Venta actual"), withWeight(text.titleMedium, 700)), 1);
     auto* clear = new QPushButton(QStringLiteral("Vaciar"));
     clear->setObjectName(QStringLiteral("clearCart"));
-    clear->setFlat(true);
+    clear->setProperty("variant", QStringLiteral("text"));
     clear->setCursor(Qt::PointingHandCursor);
     setTextStyle(clear, withWeight(text.labelLarge, 600).font, AppColors::accent());
     connect(clear, &QPushButton::clicked, this,
@@ -109,7 +110,8 @@ TicketPanel::TicketPanel(CartActions actions, QWidget* parent)
     emptyColumn->addStretch(1);
     auto* saleIcon = new QLabel(VrIcons::pointOfSale.text());
     saleIcon->setAlignment(Qt::AlignCenter);
-    setTextStyle(saleIcon, VrIcons::font(32), withOpacity(AppColors::secondaryLabel(), 0.5));
+    // Full grey rather than faded: icons keep the 3:1 contrast of every other glyph.
+    setTextStyle(saleIcon, VrIcons::font(32), AppColors::secondaryLabel());
     emptyColumn->addWidget(saleIcon);
     QLabel* hint =
         plainLabel(QStringLiteral("Toca un producto para empezar"), secondaryStyle(text.bodyMedium));
@@ -234,10 +236,9 @@ void TicketPanel::rebuildRows() {
         layout->setSpacing(6);
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
-        QLabel* name = plainLabel(line.name(), withWeight(text.bodyMedium, 600));
+        auto* name = new TextBlock(line.name(), withWeight(text.bodyMedium, 600), 1);
         name->setObjectName(QStringLiteral("name"));
         name->setMinimumWidth(40);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         names->addWidget(name);
         QLabel* price = plainLabel(QString(), secondaryStyle(text.bodySmall));
         price->setObjectName(QStringLiteral("price"));
