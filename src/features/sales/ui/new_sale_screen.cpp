@@ -570,6 +570,9 @@ QCoro::Task<> NewSaleScreen::runConfirm() {
     const ConfirmOutcome outcome = co_await m_checkout->confirm();
     if (!self || outcome.screenGone)
         co_return;
+    // A sale made: "Repetir última venta" and the quick row take it.
+    if (outcome.kind == ConfirmOutcome::Kind::Sold || outcome.kind == ConfirmOutcome::Kind::Conflict)
+        fireAndForget(self->m_controller->loadRecent(), lcApp(), QStringLiteral("loading the recent sales"));
     self->presentSale(outcome);
 }
 
