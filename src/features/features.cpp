@@ -6,6 +6,7 @@
 #include "features/auth/auth_feature.h"
 #include "features/customers/customers_feature.h"
 #include "features/dashboard/dashboard_feature.h"
+#include "features/data_status/data_status_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
 #include "features/more/more_feature.h"
 #include "features/notices/notices_feature.h"
@@ -15,6 +16,7 @@
 #include "features/printing/printing_feature.h"
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "features/team/team_feature.h"
 #include "features/updates/updates_feature.h"
 
@@ -34,7 +36,9 @@ void registerFeatures() {
     registerPaymentsFeature(app);
     registerSalesFeature(app);
     registerCustomersFeature(app);
+    registerSuppliersFeature(app);
     registerDashboardFeature(app);
+    registerDataStatusFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);
     registerOnboardingFeature(app);

@@ -8,8 +8,10 @@
 #include "support/backend/payment_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/backend/rate_service.h"
+#include "support/backend/restock_procedures.h"
 #include "support/backend/sale_change_procedures.h"
 #include "support/backend/setup_procedures.h"
+#include "support/backend/supplier_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QCommandLineParser>
@@ -79,6 +81,9 @@ int main(int argc, char** argv) {
     verallo::installAccountProcedures(backend);
     verallo::installSetupProcedures(backend);
     verallo::installPaymentProcedures(backend);
+    verallo::installSupplierProcedures(backend);
+    verallo::seedDemoSuppliers(backend, shop);
+    verallo::installRestockProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
     // refreshes and a euro rate set by hand.
     verallo::installRateService(backend);

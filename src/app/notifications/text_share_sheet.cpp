@@ -4,6 +4,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/form_parts.h"
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
@@ -76,13 +77,7 @@ TextShareSheet::TextShareSheet(SoftDialog& dialog, std::shared_ptr<TextShareTarg
                                QWidget* context)
     : m_dialog(dialog), m_targets(std::move(targets)), m_share(std::move(share)), m_context(context) {
     setObjectName(QStringLiteral("textShareSheet"));
-    const AppTextTheme text = appTextTheme();
-    QVBoxLayout* column = nullptr;
-    auto* card = DialogCard::withColumn(kWidth, column);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
-    column->addWidget(new TextBlock(m_share.title, text.titleLarge));
+    QVBoxLayout* column = titledDialogColumn(this, kWidth, m_share.title);
 
     m_preview = new QPlainTextEdit(m_share.text);
     m_preview->setObjectName(QStringLiteral("sharePreview"));

@@ -136,8 +136,10 @@ std::vector<Route> moreChildren() {
         routes.push_back(page(path));
     routes.push_back(numbersTab("mi-dia", "hoy"));
     routes.push_back(page("clientes", {page(":id").withFormat(QStringLiteral("id"), kIdFormat)}));
-    for (const char* path :
-         {"comisiones", "mi-salario", "proveedores", "ayuda", "que-hacer", "novedades", "letra", "alertas"})
+    for (const char* path : {"comisiones", "mi-salario"})
+        routes.push_back(page(path));
+    routes.push_back(page("proveedores", {page(":id").withFormat(QStringLiteral("id"), kIdFormat)}));
+    for (const char* path : {"ayuda", "que-hacer", "novedades", "letra", "alertas"})
         routes.push_back(page(path));
     routes.push_back(numbersTab("resumen-mensual", "mes"));
     routes.push_back(numbersTab("productos-estadisticas", "productos"));

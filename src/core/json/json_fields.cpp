@@ -21,4 +21,8 @@ std::optional<QDateTime> parseServerTime(const Json& value) {
     return parseServerTime(qstr(value.get<std::string>()));
 }
 
+Json textOrNull(const std::optional<QString>& value) {
+    return value ? Json(sstr(*value)) : Json(nullptr);
+}
+
 } // namespace verallo

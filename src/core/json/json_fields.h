@@ -17,6 +17,9 @@ QString jsonText(const Json& value);
 // not quoted in the error (it may hold a token or a customer's data).
 QString requiredText(const Json& object, const char* key, const QString& what);
 
+// A parameter that may be absent: the text, or null for none.
+Json textOrNull(const std::optional<QString>& value);
+
 // parseServerTime for a JSON value; none unless it is a text holding such a time.
 std::optional<QDateTime> parseServerTime(const Json& value);
 

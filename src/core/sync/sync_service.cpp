@@ -16,8 +16,6 @@ namespace verallo {
 
 namespace {
 
-const QString kDiscarded = QStringLiteral("Descartada por el usuario");
-
 // A forced pass takes every pending row, whatever its next attempt time.
 QDateTime farFuture() {
     return QDateTime(QDate(2200, 1, 1), QTime(0, 0), Qt::UTC);
@@ -399,7 +397,7 @@ QCoro::Task<SyncService::Sent> SyncService::fail(OutboxOp op, SyncOutcome outcom
 // ---------------------------------------------------------------- user actions
 
 QCoro::Task<int> SyncService::discard(QString opId) {
-    return m_db.failUnsentOp(opId, kDiscarded);
+    return m_db.failUnsentOp(opId, kDiscardedReason);
 }
 
 QCoro::Task<> SyncService::forceWithNegativeStock(OutboxOp op, bool isAdmin) {

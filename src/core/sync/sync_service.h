@@ -87,8 +87,11 @@ public:
 
     void dispose();
 
+    // The last error of a row the user discarded.
+    static inline const QString kDiscardedReason = QStringLiteral("Descartada por el usuario");
+
     // The sync screen's actions.
-    // pending or conflict -> failed "Descartada por el usuario"; the number of rows changed.
+    // pending or conflict -> failed kDiscardedReason; the number of rows changed.
     QCoro::Task<int> discard(QString opId);
     // Admins only (StateError "ADMIN_REQUIRED" otherwise; the server checks the right as well).
     QCoro::Task<> forceWithNegativeStock(OutboxOp op, bool isAdmin);

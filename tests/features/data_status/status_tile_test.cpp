@@ -1,6 +1,8 @@
 #include "core/database/app_database.h"
+#include "core/database/key_value_keys.h"
 #include "core/providers/providers_fixture.h"
 #include "core/sync/sync_service.h"
+#include "features/data_status/data/outbox_texts.h"
 #include "features/data_status/ui/no_internet_band.h"
 #include "features/data_status/ui/sync_status_tile.h"
 #include "features/products/data/products_providers.h"
@@ -24,7 +26,7 @@ protected:
         seedMembership(backend, QStringLiteral("b-1"), userId, "seller");
     }
 
-    void queue(const char* kind, OutboxStatus status) {
+    QString queue(const char* kind, OutboxStatus status) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QDateTime now = clock.now();
         await(db().enqueue(OutboxOpChanges::insert(
@@ -32,10 +34,11 @@ protected:
         OutboxOpChanges changes;
         changes.status = status;
         await(db().updateOp(id, changes));
+        return id;
     }
 };
 
-TEST_F(StatusTileTest, CountsTheSalesStillWaiting) {
+TEST_F(StatusTileTest, CountsTheSalesStillWaitingAndThoseToReview) {
     SyncStatusTile tile(*container);
     ASSERT_TRUE(runUntil([&] {
         container->flush();
@@ -44,15 +47,54 @@ TEST_F(StatusTileTest, CountsTheSalesStillWaiting) {
     }));
     EXPECT_EQ(tile.title(), QString::fromUtf8("Tus datos están guardados"));
     EXPECT_EQ(tile.subtitle(), QStringLiteral("Todo guardado en la nube"));
-    queue("create_sale", OutboxStatus::Pending);
+    const QString first = queue("create_sale", OutboxStatus::Pending);
     ASSERT_TRUE(runUntil([&] { return tile.waitingSales() == 1; }));
     EXPECT_EQ(tile.title(), QStringLiteral("Tienes 1 venta esperando internet"));
     EXPECT_EQ(tile.subtitle(), QString::fromUtf8("Se enviará sola cuando vuelva la conexión"));
+    queue("create_sale", OutboxStatus::Syncing);
     queue("create_sale", OutboxStatus::Conflict);
     queue("start_shift", OutboxStatus::Pending);
-    ASSERT_TRUE(runUntil([&] { return tile.waitingSales() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return tile.waitingSales() == 2 && tile.salesToReview() == 1; }));
     EXPECT_EQ(tile.title(), QStringLiteral("Tienes 2 ventas esperando internet"));
     EXPECT_EQ(tile.subtitle(), QString::fromUtf8("Se enviarán solas cuando vuelva la conexión"));
+}
+
+TEST_F(StatusTileTest, ADiscardedSaleNoLongerWaitsAndAConflictAsksForReview) {
+    SyncStatusTile tile(*container);
+    const QString sale = queue("create_sale", OutboxStatus::Conflict);
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return tile.salesToReview() == 1;
+    }));
+    EXPECT_EQ(tile.waitingSales(), 0);
+    EXPECT_EQ(tile.title(), QStringLiteral("Tienes 1 venta por revisar"));
+    EXPECT_EQ(tile.subtitle(), QStringLiteral("No se pudo enviar: toca para revisarla"));
+
+    EXPECT_EQ(await(db().failUnsentOp(sale, QStringLiteral("Descartada por el usuario"))), 1);
+    ASSERT_TRUE(runUntil([&] { return tile.salesToReview() == 0; }));
+    EXPECT_EQ(tile.waitingSales(), 0);
+    EXPECT_EQ(tile.title(), QString::fromUtf8("Tus datos están guardados"));
+}
+
+TEST_F(StatusTileTest, SaysWhenTheLastWholeSyncEnded) {
+    SyncStatusTile tile(*container);
+    const QDateTime now = clock.now().toLocalTime();
+    await(kv::lastSyncOk.write(db(), now.toString(Qt::ISODateWithMs)));
+    const QString today =
+        QStringLiteral("Todo guardado en la nube · última vez: hoy ") + now.toString(QStringLiteral("H:mm"));
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return tile.subtitle() == today;
+    })) << tile.subtitle().toStdString();
+    const QDateTime before = now.addDays(-3);
+    await(kv::lastSyncOk.write(db(), before.toString(Qt::ISODateWithMs)));
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return tile.subtitle() != today;
+    }));
+    EXPECT_EQ(tile.subtitle(),
+              QStringLiteral("Todo guardado en la nube · última vez: ") + lastSyncWhen(before, clock.now()));
+    EXPECT_TRUE(tile.subtitle().contains(QStringLiteral(" de ")));
 }
 
 TEST(NoInternetBand, ShownOnlyWhileOffline) {

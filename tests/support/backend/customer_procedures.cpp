@@ -120,19 +120,6 @@ Json customerSales(const Json& params, const RequestContext& context) {
     return answer;
 }
 
-// A text parameter that may be null; refused (`code`) when longer than `max`.
-Json optionalText(const Json& params, const char* key, int max, const char* code) {
-    const Json value = params.value(key, Json());
-    if (value.is_null())
-        return nullptr;
-    if (!value.is_string())
-        throw RpcError::business(QLatin1String(code));
-    const QString trimmed = qstr(value.get<std::string>()).trimmed();
-    if (trimmed.size() > max)
-        throw RpcError::business(QLatin1String(code));
-    return trimmed.isEmpty() ? Json(nullptr) : Json(sstr(trimmed));
-}
-
 Json upsertCustomer(const Json& params, const RequestContext& context) {
     requireAdmin(params, context);
     TestBackend& backend = context.backend;

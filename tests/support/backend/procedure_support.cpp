@@ -17,6 +17,18 @@ QString text(const Json& params, const char* key) {
     return it != params.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
 }
 
+Json optionalText(const Json& params, const char* key, int max, const char* code) {
+    const Json value = params.value(key, Json());
+    if (value.is_null())
+        return nullptr;
+    if (!value.is_string())
+        throw RpcError::business(QLatin1String(code));
+    const QString trimmed = qstr(value.get<std::string>()).trimmed();
+    if (trimmed.size() > max)
+        throw RpcError::business(QLatin1String(code));
+    return trimmed.isEmpty() ? Json(nullptr) : Json(sstr(trimmed));
+}
+
 std::string nowIso(const TestBackend& backend) {
     return sstr(backend.clock().now().toUTC().toString(Qt::ISODateWithMs));
 }

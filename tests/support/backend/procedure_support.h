@@ -23,6 +23,10 @@ std::string newId();
 // The text parameter `key`; empty when it is missing or not text.
 QString text(const Json& params, const char* key);
 
+// The text parameter `key` trimmed, which may be null; blank gives null, and anything but text or a text
+// longer than `max` is refused with the business error `code`.
+Json optionalText(const Json& params, const char* key, int max, const char* code);
+
 // The backend's clock now, as the database writes times (UTC, milliseconds, "Z").
 std::string nowIso(const TestBackend& backend);
 

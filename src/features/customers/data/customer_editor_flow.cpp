@@ -2,6 +2,7 @@
 
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "core/text/trimmed.h"
 #include "features/customers/data/business_call.h"
 #include "features/customers/data/customers_providers.h"
 
@@ -12,11 +13,6 @@ namespace {
 QCoro::Task<> saveInto(std::shared_ptr<CustomerRepository> repository, QString business, CustomerInput input,
                        std::shared_ptr<QString> id) {
     *id = co_await repository->save(std::move(business), std::move(input));
-}
-
-std::optional<QString> optionalText(const QString& text) {
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
 } // namespace
@@ -50,8 +46,8 @@ std::variant<CustomerInput, QString> CustomerEditorFlow::check(const CustomerFor
     if (m_customer)
         input.id = m_customer->id();
     input.name = form.name.trimmed();
-    input.phone = optionalText(form.phone);
-    input.notes = optionalText(form.notes);
+    input.phone = trimmedOrNone(form.phone);
+    input.notes = trimmedOrNone(form.notes);
     const QString limit = form.limit.trimmed();
     if (!limit.isEmpty()) {
         input.creditLimit = Money::tryParseAmount(limit);

@@ -3,16 +3,9 @@
 #include "core/backend/backend_client.h"
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
+#include "core/json/json_fields.h"
 
 namespace verallo {
-
-namespace {
-
-Json textOrNull(const std::optional<QString>& value) {
-    return value ? Json(sstr(*value)) : Json(nullptr);
-}
-
-} // namespace
 
 CustomerRepository::CustomerRepository(BackendClient& client) : m_client(&client) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/editor_card.h"
 #include "core/state/state.h"
 #include "features/customers/data/customer.h"
 #include "features/customers/data/customer_editor_flow.h"
@@ -24,7 +25,7 @@ class SoftDialog;
 // The content of the customer editor: name, phone, credit limit and notes. "Guardar" checks what was typed
 // inside the dialog: a refusal or a failed save is said under the fields and everything typed stays; only a
 // saved customer closes it, with the customer's id. Leaving with changes ("Cancelar", Escape) asks first.
-class CustomerEditorCard : public QWidget {
+class CustomerEditorCard : public EditorCard {
     Q_OBJECT
 public:
     static constexpr int kWidth = 400;
@@ -37,37 +38,22 @@ public:
     QLineEdit* limitField() const { return m_limit; }
     QPlainTextEdit* notesField() const { return m_notes; }
     QLabel* limitLabel() const { return m_limitLabel; }
-    QLabel* errorLabel() const { return m_error; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    KeyButton* saveButton() const { return m_save; }
-    bool isSaving() const { return m_saving; }
 
     // The four texts as typed.
     CustomerForm form() const;
-    void save();
-    void cancel();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool hasChanges() const override;
+    QWidget* firstField() const override;
+    QCoro::Task<EditorSaveResult> submit() override;
 
 private:
-    QCoro::Task<> saveFlow();
-    QCoro::Task<> cancelFlow();
-    void showError(const QString& text);
-    void setSaving(bool saving);
-
-    SoftDialog& m_dialog;
     std::unique_ptr<CustomerEditorFlow> m_flow;
     QLineEdit* m_name;
     QLineEdit* m_phone;
     QLineEdit* m_limit;
     QPlainTextEdit* m_notes;
     QLabel* m_limitLabel;
-    QLabel* m_error;
-    QPushButton* m_cancel;
-    KeyButton* m_save;
-    bool m_saving = false;
-    bool m_asking = false;
 };
 
 // Opens the editor over the page of `context` (a new customer without `customer`) and gives the dialog back

@@ -1,7 +1,6 @@
 #include "features/customers/ui/customers_screen.h"
 
 #include "app/router/open_location.h"
-#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
@@ -85,9 +84,7 @@ CustomersScreen::CustomersScreen(ProviderContainer& container,
             "Aquí guardas a las personas que te compran. Así sabes quién te debe y puedes recordarle el "
             "pago."),
         QStringLiteral("clientes"));
-    keepInStore(m_intro, container.read(databaseProvider));
-    connect(m_intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+    bindScreenIntro(m_intro, container);
     column->addWidget(m_intro);
 
     m_search = new HubSearchField;

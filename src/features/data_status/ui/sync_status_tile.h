@@ -1,23 +1,31 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/theme/fonts.h"
 #include "app/ui/fold_header.h"
+#include "features/data_status/data/outbox_rows.h"
 
 #include <QWidget>
 
 namespace verallo {
 
-// Whether everything is saved on the server or how many sales still wait for internet; a tap opens the
-// outbox screen.
+// Whether everything is saved on the server, how many sales still wait for internet, or how many wait for the
+// user's review; a tap opens the outbox screen. Failed and discarded sales are not counted: the sync will
+// never send them by itself.
 class SyncStatusTile : public FoldHeader {
     Q_OBJECT
 public:
     static inline const QString kOutboxLocation = QStringLiteral("/mas/sincronizacion");
+    // Everything saved (also the outbox screen's empty state), and sales waiting.
+    static constexpr VrIcon kSavedIcon{0xE022};
+    static constexpr VrIcon kWaitingIcon{0xE026};
 
     explicit SyncStatusTile(ProviderContainer& container, QWidget* parent = nullptr);
 
-    // The sales of the outbox not yet on the server, whatever their state.
-    int waitingSales() const { return m_waiting; }
+    // The sales the sync will still send by itself (pending or being sent).
+    int waitingSales() const { return m_count.waiting; }
+    // The sales in conflict, waiting for the user.
+    int salesToReview() const { return m_count.toReview; }
     QString title() const;
     QString subtitle() const;
     void open();
@@ -27,12 +35,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    qreal subtitleHeight(int width) const;
+    void fitHeight();
+
+    bool allSaved() const { return m_count.waiting == 0 && m_count.toReview == 0; }
 
     ProviderWatcher m_watch;
-    int m_waiting = 0;
+    UnsentSales m_count;
+    std::optional<QDateTime> m_lastSync;
 };
 
 } // namespace verallo

@@ -1,7 +1,6 @@
 #include "features/exchange_rates/ui/rate_screen.h"
 
 #include "app/errors/friendly_error.h"
-#include "app/state/intro_store.h"
 #include "app/theme/theme.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/grouped_section.h"
@@ -84,9 +83,7 @@ RateScreen::RateScreen(ProviderContainer& container, QWidget* parent)
         QStringLiteral("Es a cuántos pesos (CUP) está 1 dólar hoy. La app la usa para cambiar tus precios y "
                        "cobros entre pesos y dólares."),
         QStringLiteral("monedas-tasa"));
-    keepInStore(intro, container.read(databaseProvider));
-    connect(intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+    bindScreenIntro(intro, container);
     // In a box of its own, so that the column gives the intro the height its width needs.
     auto* introBox = new QWidget;
     auto* introLayout = new QVBoxLayout(introBox);

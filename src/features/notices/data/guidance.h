@@ -11,6 +11,8 @@ class QWidget;
 
 namespace verallo {
 
+class ScreenIntro;
+
 // The tutorial route to open once per installed build and user ("/tutorial" or "/tutorial?novedades=1"),
 // or nothing.
 QCoro::Task<std::optional<QString>> tourRouteToShow(ProviderContainer& container);
@@ -18,6 +20,9 @@ QCoro::Task<std::optional<QString>> tourRouteToShow(ProviderContainer& container
 QCoro::Task<> maybeStartTour(ProviderContainer& container, bool tutorialDone);
 // Opens the help topic `topic` over the page of `context`; nothing for an unknown topic.
 void showHelpTopic(QWidget* context, const QString& topic);
+
+// Keeps the user's choice of showing or hiding `intro` in the store, and opens its help topic when asked.
+void bindScreenIntro(ScreenIntro* intro, ProviderContainer& container);
 
 // Raises notices from realtime events, data changes and a periodic check while watched.
 extern const Provider<bool> alertWatcherProvider;

@@ -1,7 +1,6 @@
 #include "features/payments/ui/payments_screen.h"
 
 #include "app/errors/friendly_error.h"
-#include "app/state/intro_store.h"
 #include "app/theme/theme.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/fade_slide_in.h"
@@ -95,9 +94,7 @@ PaymentsScreen::PaymentsScreen(ProviderContainer& container, QWidget* parent)
         QStringLiteral("Elige con qué formas de pago cobras (efectivo, dólares, transferencia…) y escribe a "
                        "cuánto está el dólar para que los precios cuadren."),
         QStringLiteral("metodos-pago"));
-    keepInStore(intro, container.read(databaseProvider));
-    connect(intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+    bindScreenIntro(intro, container);
     layout->addWidget(padded(intro, QMargins(16, 0, 16, 8)));
 
     m_readOnly =

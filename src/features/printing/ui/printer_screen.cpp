@@ -2,7 +2,6 @@
 
 #include "app/errors/friendly_error.h"
 #include "app/messages/message_bar.h"
-#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/theme/vr_icons.h"
@@ -108,9 +107,7 @@ PrinterScreen::PrinterScreen(ProviderContainer& container, QWidget* parent)
             "Elige dónde salen los tickets: una impresora Bluetooth de tickets, la del sistema (Wi-Fi, "
             "USB o PDF) o la del terminal. Si la impresora falla, la venta queda guardada igual."),
         QStringLiteral("imprimir"));
-    keepInStore(intro, container.read(databaseProvider));
-    connect(intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+    bindScreenIntro(intro, container);
     auto* introBox = new QWidget;
     auto* introLayout = new QVBoxLayout(introBox);
     introLayout->setContentsMargins(16, 0, 16, 8);

@@ -6,10 +6,12 @@
 #include "core/async/shared_future.h"
 #include "core/backend/backend_errors.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
+#include "core/text/trimmed.h"
 #include "core/time/clock.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/payments/data/payments_providers.h"
@@ -52,15 +54,6 @@ QString orNull(const std::optional<QString>& value) {
 
 QString flag(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-std::optional<QString> nonEmpty(const QString& text) {
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-Json textOrNull(const std::optional<QString>& value) {
-    return value ? Json(sstr(*value)) : Json(nullptr);
 }
 
 std::optional<Membership> knownMembership(ProviderContainer& container) {
@@ -533,7 +526,7 @@ ProductFormFlow::Prepared ProductFormFlow::prepare() const {
     const AsyncValue<PaymentConfig> config = m_container.read(paymentConfigProvider);
     prepared.shareProducts = config.hasValue() && config.valueOrNull()->shareProducts;
     prepared.name = text(FormField::Name).trimmed();
-    prepared.sku = nonEmpty(text(FormField::Sku));
+    prepared.sku = trimmedOrNone(text(FormField::Sku));
 
     const std::optional<Decimal> priceCup =
         toCup(text(FormField::Price), m_priceCurrency, 0, rate(m_priceCurrency));
@@ -556,7 +549,7 @@ ProductFormFlow::Prepared ProductFormFlow::prepare() const {
     product.allowsFraction = m_allowsFraction;
     product.categoryId = m_categoryId;
     product.sku = prepared.sku;
-    product.description = nonEmpty(text(FormField::Description));
+    product.description = trimmedOrNone(text(FormField::Description));
     product.packSize = packSize;
 
     Json& fields = prepared.fields;

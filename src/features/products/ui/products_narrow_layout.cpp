@@ -1,6 +1,5 @@
 #include "features/products/ui/products_narrow_layout.h"
 
-#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/choice_chip.h"
@@ -59,9 +58,7 @@ ProductsNarrowLayout::ProductsNarrowLayout(ProductsListFlow* flow, ProductListMo
         new ScreenIntro(QStringLiteral("productos"), product_icons::products, QStringLiteral("Productos"),
                         QStringLiteral("Aquí puedes agregar y organizar todo lo que vendes"),
                         QStringLiteral("crear-producto"));
-    keepInStore(m_intro, flow->container().read(databaseProvider));
-    connect(m_intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+    bindScreenIntro(m_intro, flow->container());
 
     m_search = makeProductSearchField(flow, 20);
 

@@ -17,8 +17,6 @@ namespace verallo {
 
 namespace {
 
-const QString kSaleWithdrawn = QStringLiteral("Deshecha por el usuario");
-const QString kCollectionWithdrawn = QStringLiteral("Deshecho por el usuario");
 constexpr int kRevertRuns = 3;
 
 QString newUuid() {
@@ -190,7 +188,7 @@ QCoro::Task<SaleResult> SalesRepository::confirm(QString businessId, Cart cart, 
 
 QCoro::Task<UndoState> SalesRepository::undo(QString businessId, QString saleKey, QString userId) {
     Json payload{{"p_business", text(businessId)}, {"p_idempotency_key", text(saleKey)}};
-    return revert(m_db, m_sync, std::move(businessId), std::move(saleKey), kSaleWithdrawn,
+    return revert(m_db, m_sync, std::move(businessId), std::move(saleKey), kSaleWithdrawnReason,
                   QStringLiteral("undo_sale"), std::move(payload), std::move(userId));
 }
 
@@ -201,7 +199,7 @@ QCoro::Task<CollectResult> SalesRepository::collect(QString businessId, QString 
 QCoro::Task<UndoState> SalesRepository::uncollect(QString businessId, QString collectKey, QString saleId,
                                                   QString userId) {
     Json payload{{"p_business", text(businessId)}, {"p_sale", text(saleId)}};
-    return revert(m_db, m_sync, std::move(businessId), std::move(collectKey), kCollectionWithdrawn,
+    return revert(m_db, m_sync, std::move(businessId), std::move(collectKey), kCollectionWithdrawnReason,
                   QStringLiteral("uncollect_sale"), std::move(payload), std::move(userId));
 }
 

@@ -49,6 +49,11 @@ struct SoldItem {
     bool operator==(const SoldItem& other) const = default;
 };
 
+// The last error of an unsent sale, or of an unsent collection, that the user undid: the row is out of the
+// queue for good.
+inline const QString kSaleWithdrawnReason = QStringLiteral("Deshecha por el usuario");
+inline const QString kCollectionWithdrawnReason = QStringLiteral("Deshecho por el usuario");
+
 // The sales made on this device. A sale, its undo, a collection and its reversal are queued in the outbox so
 // that they work offline; then one forced sync run is awaited at most 6 s (longer counts as offline) and the
 // row is read back. All state lives in the outbox rows.

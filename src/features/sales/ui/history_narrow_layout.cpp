@@ -1,6 +1,5 @@
 #include "features/sales/ui/history_narrow_layout.h"
 
-#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/choice_chip.h"
@@ -148,9 +147,7 @@ HistoryNarrowLayout::HistoryNarrowLayout(HistoryFlow* flow, HistoryActions* acti
         QStringLiteral("Aquí ves todas las ventas que has hecho. Toca una para ver el recibo, "
                        "enviarlo o anularla si te equivocaste."),
         QStringLiteral("historial"));
-    keepInStore(m_intro, flow->container().read(databaseProvider));
-    connect(m_intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+    bindScreenIntro(m_intro, flow->container());
     listColumn->addWidget(m_intro);
     m_unsent = unsentNotice(m_unsentTitle, [guarded] {
         if (guarded)

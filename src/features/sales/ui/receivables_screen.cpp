@@ -4,7 +4,6 @@
 #include "app/messages/message_bar.h"
 #include "app/notifications/text_share_sheet.h"
 #include "app/router/way_back.h"
-#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/animated_value_text.h"
@@ -104,9 +103,7 @@ void ReceivablesScreen::buildNarrow() {
         QStringLiteral("Fiado: el cliente se lleva el producto y paga después. Aquí ves quién "
                        "te debe y puedes marcar cuando te paga."),
         QStringLiteral("cobrar-fiado"));
-    keepInStore(m_intro, container.read(databaseProvider));
-    connect(m_intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+    bindScreenIntro(m_intro, container);
     column->addWidget(padded(m_intro, QMargins(kSide, 0, kSide, 0)));
     m_narrowEmpty = new EmptyState(customer_icons::wallet, kEmptyText);
     m_narrowEmpty->setFixedHeight(320);

@@ -5,6 +5,7 @@
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "app/ui/tour_target.h"
+#include "features/data_status/ui/sync_screen.h"
 #include "features/data_status/ui/sync_status_tile.h"
 #include "features/more/data/hub_menu.h"
 #include "features/more/data/more_search.h"
@@ -265,6 +266,7 @@ TEST_F(MoreScreenTest, RowsOpenTheirPageAboveTheHub) {
     ASSERT_TRUE(waitFor([&] { return hub() == screen; }));
     tap(screen->content()->findChild<SyncStatusTile*>());
     EXPECT_TRUE(waitFor([&] { return router().currentLocation() == u("/mas/sincronizacion"); }));
+    EXPECT_TRUE(waitFor([&] { return qobject_cast<SyncScreen*>(router().currentScreen()) != nullptr; }));
     router().pop();
     ASSERT_TRUE(waitFor([&] { return hub() == screen; }));
     tap(screen->content()->findChild<IconButton*>(QStringLiteral("noticeBell")));

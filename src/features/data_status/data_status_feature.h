@@ -1,0 +1,10 @@
+#pragma once
+
+namespace verallo {
+
+struct AppRegistry;
+
+// Registers the outbox screen "/mas/sincronizacion".
+void registerDataStatusFeature(AppRegistry& app);
+
+} // namespace verallo
