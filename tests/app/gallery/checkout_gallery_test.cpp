@@ -44,17 +44,9 @@ void PrintTo(const Shot& shot, std::ostream* out) {
 }
 
 Cart cartOf(const QList<Product>& products) {
-    Cart cart;
-    const auto add = [&](const char* id, const char* quantity) {
-        for (const Product& product : products)
-            if (product.id() == QString::fromUtf8(id))
-                cart = cart.add(CartLine(product.id(), product.name(), product.row().priceCup,
-                                         Decimal::parse(quantity), product.row().allowsFraction));
-    };
-    add("p-Refresco de cola 355 ml", "3");
-    add("p-Arroz", "1.5");
-    add("p-Café molido 250 g", "1");
-    return cart.withDiscount(Decimal(80));
+    return galleryCart(products,
+                       {{"p-Refresco de cola 355 ml", "3"}, {"p-Arroz", "1.5"}, {"p-Café molido 250 g", "1"}})
+        .withDiscount(Decimal(80));
 }
 
 PaymentConfig shopConfig() {

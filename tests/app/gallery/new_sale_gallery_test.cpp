@@ -35,18 +35,10 @@ const QString kUser = QStringLiteral("u-1");
 
 // The cart of the full shots: the galletas and the rice at their limit, a product with its photo.
 Cart fullCart(const QList<Product>& products) {
-    Cart cart;
-    const auto add = [&](const char* id, const char* quantity) {
-        for (const Product& product : products)
-            if (product.id() == QString::fromUtf8(id))
-                cart = cart.add(CartLine(product.id(), product.name(), product.row().priceCup,
-                                         Decimal::parse(quantity), product.row().allowsFraction));
-    };
-    add("p-Refresco de cola 355 ml", "3");
-    add("p-Galletas de soda", "1");
-    add("p-Arroz", "1.5");
-    add("p-Café molido 250 g", "1");
-    return cart;
+    return galleryCart(products, {{"p-Refresco de cola 355 ml", "3"},
+                                  {"p-Galletas de soda", "1"},
+                                  {"p-Arroz", "1.5"},
+                                  {"p-Café molido 250 g", "1"}});
 }
 
 struct Shot {

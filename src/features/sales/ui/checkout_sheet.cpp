@@ -285,15 +285,7 @@ void CheckoutSheet::rebuildLines() {
         const auto setQuantity = [self, id](const Decimal& wanted) {
             if (!self)
                 return;
-            NewSaleController* controller = self->m_actions.controller;
-            const Decimal capped = controller->maxQty(id, wanted);
-            if (const std::optional<QString> refused =
-                    controller->update([&](const Cart& cart) { return cart.setQuantity(id, capped); })) {
-                NewSaleOutcome outcome;
-                outcome.kind = NewSaleOutcome::Kind::Refused;
-                outcome.messages << *refused;
-                self->m_actions.present(outcome);
-            }
+            self->m_actions.present(self->m_actions.controller->setQuantity(id, wanted));
         };
         auto* minus = new IconButton(sale_icons::minus, 20, QStringLiteral("Una menos"));
         minus->setObjectName(QStringLiteral("minus"));
@@ -369,15 +361,7 @@ void CheckoutSheet::askQuantity(const QString& productId, const QString& quantit
                 co_await askNumber(self, QStringLiteral("Cantidad"), quantity);
             if (!self || !typed)
                 co_return;
-            NewSaleController* controller = self->m_actions.controller;
-            const Decimal capped = controller->maxQty(id, *typed);
-            if (const std::optional<QString> refused =
-                    controller->update([&](const Cart& cart) { return cart.setQuantity(id, capped); })) {
-                NewSaleOutcome outcome;
-                outcome.kind = NewSaleOutcome::Kind::Refused;
-                outcome.messages << *refused;
-                self->m_actions.present(outcome);
-            }
+            self->m_actions.present(self->m_actions.controller->setQuantity(id, *typed));
         }(self, productId, quantity),
         lcApp(), QStringLiteral("changing a quantity at checkout"));
 }
@@ -391,14 +375,7 @@ void CheckoutSheet::editDiscount() {
             const std::optional<Decimal> typed = co_await askNumber(self, title, QString(), true);
             if (!self || !typed)
                 co_return;
-            NewSaleController* controller = self->m_actions.controller;
-            if (const std::optional<QString> refused =
-                    controller->update([&](const Cart& cart) { return cart.withDiscount(*typed); })) {
-                NewSaleOutcome outcome;
-                outcome.kind = NewSaleOutcome::Kind::Refused;
-                outcome.messages << *refused;
-                self->m_actions.present(outcome);
-            }
+            self->m_actions.present(self->m_actions.controller->setDiscount(*typed));
         }(self, title),
         lcApp(), QStringLiteral("changing the order discount"));
 }

@@ -17,6 +17,7 @@
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/plain_label.h"
+#include "app/ui/reduced_motion.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
@@ -35,6 +36,7 @@
 #include "features/sales/ui/cart_bar.h"
 #include "features/sales/ui/cart_bar_slot.h"
 #include "features/sales/ui/checkout_sheet.h"
+#include "features/sales/ui/fly_to_cart.h"
 #include "features/sales/ui/number_dialog.h"
 #include "features/sales/ui/product_card.h"
 #include "features/sales/ui/product_grid.h"
@@ -111,6 +113,8 @@ NewSaleScreen::NewSaleScreen(ProviderContainer& container, QWidget* parent)
     connect(m_controller, &NewSaleController::cartChanged, this, [this] { refreshCart(); });
     connect(m_controller, &NewSaleController::changed, this, [this] { refreshContext(); });
     connect(m_checkout, &CheckoutFlow::changed, this, [this] { refreshCart(); });
+    connect(m_controller, &NewSaleController::productAdding, this,
+            [this](const QString& productId) { flyToCartFrom(productId); });
     connect(this, &NewSaleScreen::checkoutRequested, this,
             [this] { fireAndForget(showCheckout(), lcApp(), QStringLiteral("charging the cart")); });
     // The controller takes back its own text without a change, so the field needs no blocking.
@@ -539,6 +543,24 @@ SoftDialog* NewSaleScreen::checkoutSheet() const {
 
 SaleUndoBar* NewSaleScreen::undoBar() const {
     return m_undoBar.data();
+}
+
+void NewSaleScreen::flyToCartFrom(const QString& productId) {
+    if (reduceMotion() || !window())
+        return;
+    const qreal w = window()->width();
+    const qreal h = window()->height();
+    const QPointF from = centerOf(cellOf(productId)).value_or(QPointF(w / 2, 0.45 * h));
+    // The narrow layout's bar is not there yet for the first product of an empty cart.
+    const QWidget* target = m_wide ? static_cast<QWidget*>(m_panel->footer()) : m_bar;
+    QPointF to = centerOf(target).value_or(QPointF(w / 2, h - 56));
+    if (w < kWideFrom)
+        to.rx() -= w * 0.25;
+    QString name;
+    for (const Product& product : m_controller->products())
+        if (product.id() == productId)
+            name = product.name();
+    flyToCart(this, from, name, to);
 }
 
 void NewSaleScreen::openShift() {

@@ -134,6 +134,7 @@ private:
     void shareReceipt(const SoldSale& sale);
     void printSale(const SoldSale& sale);
     void openShift();
+    void flyToCartFrom(const QString& productId);
 
     ProviderContainer& m_container;
     NewSaleController* m_controller;

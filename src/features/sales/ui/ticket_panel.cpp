@@ -286,15 +286,7 @@ void TicketPanel::updateRow(QWidget* row, int index) {
     const auto setQuantity = [self, id](const Decimal& wanted) {
         if (!self)
             return;
-        NewSaleController* controller = self->m_actions.controller;
-        const Decimal capped = controller->maxQty(id, wanted);
-        if (const std::optional<QString> refused =
-                controller->update([&](const Cart& cart) { return cart.setQuantity(id, capped); })) {
-            NewSaleOutcome outcome;
-            outcome.kind = NewSaleOutcome::Kind::Refused;
-            outcome.messages << *refused;
-            self->m_actions.present(outcome);
-        }
+        self->m_actions.present(self->m_actions.controller->setQuantity(id, wanted));
     };
     row->findChild<StepButton*>(QStringLiteral("minus"))->setAction([self, id, name = line.name()] {
         if (!self)

@@ -1,4 +1,4 @@
-#include "../new_sale_fixture.h"
+#include "../new_sale_screen_fixture.h"
 
 #include "app/messages/message_bar.h"
 #include "app/notifications/text_share_sheet.h"
@@ -13,6 +13,7 @@
 #include "features/sales/data/sale_keys.h"
 #include "features/sales/ui/cart_bar.h"
 #include "features/sales/ui/checkout_sheet.h"
+#include "features/sales/ui/fly_to_cart.h"
 #include "features/sales/ui/new_sale_screen.h"
 #include "features/sales/ui/qty_field.h"
 #include "features/sales/ui/sale_search_field.h"
@@ -41,29 +42,12 @@ constexpr int kSoap = 6;
 
 // The cart side of the demo shop's new-sale screen, its checkout and what follows a sale, as a seller uses
 // them.
-class CheckoutScreenTest : public WithWindow<NewSaleTest> {
+class CheckoutScreenTest : public NewSaleScreenFixture {
 protected:
     void SetUp() override {
-        WithWindow::SetUp();
+        NewSaleScreenFixture::SetUp();
         // A shop in another currency before this one leaves its label behind until the set-up is read.
         Money::setBaseCurrencyLabel(QStringLiteral("CUP"));
-    }
-    void TearDown() override {
-        delete screen.data();
-        WithWindow::TearDown();
-    }
-
-    void openScreen(QSize size = {1280, 800}) {
-        await(db->setValue(kv::saleTipsDone(shop.userId).name(), QStringLiteral("done")));
-        window->resize(size);
-        screen = new NewSaleScreen(*container, window.get());
-        screen->setGeometry(window->rect());
-        screen->show();
-        lister = screen->controller();
-        ASSERT_TRUE(runUntil([&] {
-            container->flush();
-            return screen->controller()->visibleCount() == 7 && screen->controller()->businessId();
-        }));
     }
     void click(QWidget* widget) {
         ASSERT_NE(widget, nullptr);
@@ -92,8 +76,6 @@ protected:
         return found;
     }
     TicketPanel* panel() { return screen->ticketPanel(); }
-
-    QPointer<NewSaleScreen> screen;
 };
 
 TEST_F(CheckoutScreenTest, TheTicketPanelShowsTheLinesTheirTierPriceAndTheTotalAndStopsAtTheStock) {
@@ -300,4 +282,30 @@ TEST_F(CheckoutScreenTest, ASaleInConflictShowsTheDialogAndNoUndoBar) {
     EXPECT_EQ(screen->undoBar(), nullptr);
     EXPECT_TRUE(cart().isEmpty());
     EXPECT_FALSE(screen->checkout()->busy());
+}
+
+TEST(FlyToCart, TheDotCarriesTheFirstLetterAndRisesHalfWay) {
+    EXPECT_EQ(FlyingDot::letterOf(QStringLiteral("ñame")), QStringLiteral("Ñ"));
+    EXPECT_EQ(FlyingDot::letterOf(QString()), QStringLiteral("·"));
+    EXPECT_EQ(FlyingDot::letterOf(QStringLiteral("😀 helado")), QStringLiteral("😀"));
+    EXPECT_EQ(FlyingDot::centreAt({0, 100}, {200, 100}, 0.5), QPointF(100, 30));
+    EXPECT_EQ(FlyingDot::centreAt({0, 100}, {200, 300}, 1.0), QPointF(200, 300));
+}
+
+TEST_F(CheckoutScreenTest, AnAddFliesADotToTheCartUnlessMotionIsReduced) {
+    openScreen({480, 800});
+    ScopedReduceMotion moving{false};
+    QCoro::Task<NewSaleOutcome> adding = screen->controller()->addProduct(product(kCola));
+    FlyingDot* dot = window->findChild<FlyingDot*>();
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->letter(), QStringLiteral("R"));
+    // The narrow layout's first add: the bar is not there yet.
+    EXPECT_EQ(dot->to(), QPointF(480.0 / 2 - 480 * 0.25, 800 - 56));
+    EXPECT_TRUE(dot->testAttribute(Qt::WA_TransparentForMouseEvents));
+    await(std::move(adding));
+    EXPECT_TRUE(runUntil([&] { return window->findChild<FlyingDot*>() == nullptr; }));
+
+    ScopedReduceMotion still{true};
+    await(screen->controller()->addProduct(product(kOil)));
+    EXPECT_EQ(window->findChild<FlyingDot*>(), nullptr);
 }
