@@ -1,5 +1,6 @@
 #include "gallery_support.h"
 #include "local_shop_gallery.h"
+#include "new_sale_shop.h"
 
 #include "app/ui/clock_animation.h"
 #include "app/ui/soft_dialog.h"
@@ -66,23 +67,12 @@ TEST_P(CheckoutGallery, LightThenDarkAtRunTime) {
     const Shot& shot = GetParam();
     const QList<Product> products = galleryShopProducts();
     await(database->setValue(kv::saleTipsDone(kUser).name(), QStringLiteral("done")));
-    ProviderContainer container({
-        databaseProvider.overrideWithValue(database),
-        currentUserIdProvider.overrideWithValue(std::optional<QString>(kUser)),
-        membershipProvider.overrideWithValue(std::optional<Membership>(
-            Membership(QStringLiteral("America/Havana"), QStringLiteral("biz-1"),
-                       QStringLiteral("Bodega La Esquina"), QStringLiteral("seller")))),
-        productsProvider.overrideWithValue(AsyncValue<QList<Product>>::data(products)),
-        categoriesProvider.overrideWithValue(galleryShopCategories()),
-        shiftGateProvider.overrideWithValue(false),
-        salesRepositoryProvider.overrideWithValue(std::make_shared<SalesRepository>(database, nullptr)),
-        productImageCacheProvider.overrideWithValue(
-            std::make_shared<ProductImageCache>(QStringLiteral("http://127.0.0.1:9"))),
-        paymentConfigProvider.overrideWithValue(shopConfig()),
-        currentRateProvider.overrideWithValue(std::optional<ExchangeRate>(
-            ExchangeRate(QStringLiteral("r-usd"), Decimal(410), QStringLiteral("manual"),
-                         QDateTime::currentDateTimeUtc()))),
-    });
+    std::vector<Override> overrides = newSaleShop(
+        database, products, std::make_shared<ProductImageCache>(QStringLiteral("http://127.0.0.1:9")));
+    overrides.push_back(paymentConfigProvider.overrideWithValue(shopConfig()));
+    overrides.push_back(currentRateProvider.overrideWithValue(std::optional<ExchangeRate>(ExchangeRate(
+        QStringLiteral("r-usd"), Decimal(410), QStringLiteral("manual"), QDateTime::currentDateTimeUtc()))));
+    ProviderContainer container(std::move(overrides));
     {
         container.notifier(cartProvider).set(cartOf(products));
         auto window = std::make_unique<QWidget>();

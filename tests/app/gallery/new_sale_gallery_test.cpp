@@ -1,5 +1,6 @@
 #include "gallery_support.h"
 #include "local_shop_gallery.h"
+#include "new_sale_shop.h"
 
 #include "support/contrast.h"
 
@@ -77,18 +78,7 @@ TEST_P(NewSaleGallery, LightThenDarkAtRunTime) {
     const QList<Product> products = galleryShopProducts();
     auto cache = std::make_shared<ProductImageCache>(QStringLiteral("http://127.0.0.1:9"));
     cache->insert(kGalleryPhoto, 3 * 40, galleryPhoto(120));
-    ProviderContainer container({
-        databaseProvider.overrideWithValue(database),
-        currentUserIdProvider.overrideWithValue(std::optional<QString>(kUser)),
-        membershipProvider.overrideWithValue(std::optional<Membership>(
-            Membership(QStringLiteral("America/Havana"), QStringLiteral("biz-1"),
-                       QStringLiteral("Bodega La Esquina"), QStringLiteral("seller")))),
-        productsProvider.overrideWithValue(AsyncValue<QList<Product>>::data(products)),
-        categoriesProvider.overrideWithValue(galleryShopCategories()),
-        shiftGateProvider.overrideWithValue(false),
-        salesRepositoryProvider.overrideWithValue(std::make_shared<SalesRepository>(database, nullptr)),
-        productImageCacheProvider.overrideWithValue(cache),
-    });
+    ProviderContainer container(newSaleShop(database, products, cache));
     {
         if (shot.fullCart)
             container.notifier(cartProvider).set(fullCart(products));
