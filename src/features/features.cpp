@@ -16,6 +16,7 @@
 #include "features/printing/printing_feature.h"
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
+#include "features/shifts/shifts_feature.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "features/team/team_feature.h"
 #include "features/updates/updates_feature.h"
@@ -38,6 +39,7 @@ void registerFeatures() {
     registerCustomersFeature(app);
     registerSuppliersFeature(app);
     registerDashboardFeature(app);
+    registerShiftsFeature(app);
     registerDataStatusFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);

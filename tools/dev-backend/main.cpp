@@ -1,5 +1,6 @@
 #include "support/backend/account_procedures.h"
 #include "support/backend/barcode_procedures.h"
+#include "support/backend/catalog_procedures.h"
 #include "support/backend/customer_procedures.h"
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/demo_shop.h"
@@ -54,7 +55,10 @@ int main(int argc, char** argv) {
         QStringLiteral("products"),
         QStringLiteral("Adds N made-up products to the demo shop, for trying a large shop (default: none)."),
         QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({port, email, password, products});
+    const QCommandLineOption requireShift(
+        QStringLiteral("require-shift"),
+        QStringLiteral("The demo shop requires its sellers to open a cash shift before selling."));
+    parser.addOptions({port, email, password, products, requireShift});
     parser.process(app);
 
     bool ok = false;
@@ -73,8 +77,13 @@ int main(int argc, char** argv) {
     verallo::TestBackend backend;
     const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
     verallo::seedDemoCatalogue(backend, shop, extraProducts);
+    if (parser.isSet(requireShift))
+        for (verallo::Json& business : backend.table(QStringLiteral("businesses")))
+            business["settings"]["require_shift"] = true;
     verallo::installOutboxProcedures(backend);
     verallo::installProductProcedures(backend);
+    verallo::seedDemoPurchases(backend, 4);
+    verallo::installCatalogProcedures(backend);
     verallo::installBarcodeProcedures(backend);
     verallo::installCustomerProcedures(backend);
     verallo::seedDemoCustomers(backend, shop);

@@ -107,10 +107,11 @@ private:
     QComboBox* m_year;
 };
 
-QWidget* buildPicker(SoftDialog& dialog, QDate initial, QDate first, QDate last) {
+QWidget* buildPicker(SoftDialog& dialog, QDate initial, QDate first, QDate last, const QString& title) {
     QVBoxLayout* column = nullptr;
     auto* card = DialogCard::withColumn(kCardWidth, column);
-    column->addWidget(new TextBlock(QStringLiteral("Elige la fecha"), appTextTheme().titleLarge));
+    column->addWidget(
+        new TextBlock(title.isEmpty() ? QStringLiteral("Elige la fecha") : title, appTextTheme().titleLarge));
     auto* fields = new DateFields(initial, first, last);
     fields->setObjectName(QStringLiteral("date"));
     column->addWidget(fields);
@@ -124,10 +125,12 @@ QWidget* buildPicker(SoftDialog& dialog, QDate initial, QDate first, QDate last)
 
 } // namespace
 
-QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last) {
-    const QVariant picked = co_await showSoftDialog(context, [initial, first, last](SoftDialog& dialog) {
-        return buildPicker(dialog, initial, first, last);
-    });
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last,
+                                           QString title) {
+    const QVariant picked =
+        co_await showSoftDialog(context, [initial, first, last, title](SoftDialog& dialog) {
+            return buildPicker(dialog, initial, first, last, title);
+        });
     if (!picked.isValid() || !picked.canConvert<QDate>())
         co_return std::nullopt;
     co_return picked.toDate();

@@ -58,4 +58,10 @@ QString spanishShortDate(const QDate& date) {
     return spanishShortDay(date) + QLatin1Char(' ') + QString::number(date.year());
 }
 
+QString spanishShortMonthYear(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return spanishShortMonthName(date.month()) + QLatin1Char(' ') + QString::number(date.year());
+}
+
 } // namespace verallo

@@ -23,5 +23,7 @@ QString spanishLongDay(const QDate& date);
 QString spanishShortDay(const QDate& date);
 // "3 nov 2026": the pattern "d MMM yyyy".
 QString spanishShortDate(const QDate& date);
+// "nov 2026": the pattern "MMM yyyy".
+QString spanishShortMonthYear(const QDate& date);
 
 } // namespace verallo

@@ -1,6 +1,7 @@
 #include "features/products/products_feature.h"
 
 #include "app/root/app_registry.h"
+#include "features/products/ui/cost_method_screen.h"
 #include "features/products/ui/product_form_screen.h"
 #include "features/products/ui/products_screen.h"
 
@@ -17,6 +18,9 @@ void registerProductsFeature(AppRegistry& app) {
         QStringLiteral("/productos/:id"), [](ProviderContainer& container, const RouteMatch& match) {
             return makeProductFormScreen(container, match.pathParameters.value(QStringLiteral("id")));
         });
+    app.screens.add(QStringLiteral("/mas/costo"), [](ProviderContainer& container, const RouteMatch&) {
+        return new CostMethodScreen(container);
+    });
 }
 
 } // namespace verallo

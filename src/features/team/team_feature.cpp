@@ -13,8 +13,6 @@ void registerTeamFeature(AppRegistry& app) {
                         return new JoinScreen(container, match.param(QStringLiteral("code")));
                     });
     app.hooks.signedIn.push_back([](ProviderContainer& container) { return redeemPendingInvite(container); });
-    app.hooks.resumed.push_back(
-        [](ProviderContainer& container) { container.invalidate(requireShiftProvider); });
     app.hooks.keepAlive.push_back(
         [](ProviderWatcher& watch) { watch.listen(salaryReminderProvider, [](bool) {}); });
 }

@@ -16,6 +16,10 @@
 #include "features/products/data/product_image_cache.h"
 #include "features/products/data/product_outbox_kinds.h"
 #include "features/products/data/products_providers.h"
+#include "features/products/ui/cost_history_screen.h"
+#include "features/products/ui/cost_method_flow.h"
+#include "features/products/ui/cost_method_screen.h"
+#include "features/products/ui/product_discount_section.h"
 #include "features/products/ui/product_form_screen.h"
 #include "features/products/ui/product_price_tiers_section.h"
 #include "features/products/ui/unit_picker.h"
@@ -176,4 +180,55 @@ TEST_F(ProductFormGallery, UnitPickerAndScanner) {
               0);
     window.findChild<SoftDialog*>()->pop();
     ASSERT_TRUE(runUntil([&] { return code.isReady(); }));
+}
+
+TEST_F(ProductFormGallery, DiscountSectionOpen) {
+    const QString id = qstr(net.backend.table(QStringLiteral("products"))[0]["id"].get<std::string>());
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(420, 2100);
+    ProductFormScreen* form = open(&window, id);
+    form->resize(window.size());
+    window.show();
+    form->flow()->setMoreOpen(true);
+    ASSERT_TRUE(runUntil([&] { return form->discountSection() != nullptr; }));
+    ProductDiscountSection* section = form->discountSection();
+    section->toggle();
+    section->flow()->setValueText(QStringLiteral("15"));
+    section->flow()->setLastDay(section->flow()->firstPickableDay().addDays(20));
+    settle();
+    ASSERT_NE(section->finalLine(), nullptr);
+    EXPECT_TRUE(section->finalLine()->isVisibleTo(section));
+    shoot(QStringLiteral("discount-open"), &window);
+}
+
+TEST_F(ProductFormGallery, CostHistoryAndCostMethod) {
+    seedDemoPurchases(net.backend, 1);
+    const QString id = qstr(net.backend.table(QStringLiteral("products"))[0]["id"].get<std::string>());
+    for (const QSize size : {QSize(420, 1500), QSize(1000, 1300)}) {
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.resize(size);
+        auto* screen = new CostHistoryScreen(
+            *container, id, QStringLiteral("Refresco de cola 355 ml"), [] {}, &window);
+        screen->resize(size);
+        window.show();
+        ASSERT_TRUE(runUntil([&] { return screen->shownState() == QLatin1String("list"); }));
+        settle();
+        shootLightAndDark(
+            &window, QStringLiteral("%1/cost-history-%2").arg(dir, size.width() < 760 ? "narrow" : "wide"),
+            QStringLiteral("cost history"));
+    }
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(420, 760);
+    auto* method = new CostMethodScreen(*container, &window);
+    method->resize(window.size());
+    window.show();
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return method->flow()->isAdmin();
+    }));
+    settle();
+    shootLightAndDark(&window, QStringLiteral("%1/cost-method").arg(dir), QStringLiteral("cost method"));
 }

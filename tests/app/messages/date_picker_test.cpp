@@ -2,6 +2,7 @@
 
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
+#include "app/ui/text_block.h"
 #include "support/event_loop.h"
 
 #include <QComboBox>
@@ -23,8 +24,8 @@ protected:
     }
 
     // Opens the picker and gives its dialog.
-    SoftDialog* open(QDate initial, QDate first, QDate last) {
-        picking = SharedFuture<std::optional<QDate>>::start(pickDate(&page, initial, first, last));
+    SoftDialog* open(QDate initial, QDate first, QDate last, QString title = {}) {
+        picking = SharedFuture<std::optional<QDate>>::start(pickDate(&page, initial, first, last, title));
         return page.findChild<SoftDialog*>();
     }
 
@@ -88,4 +89,28 @@ TEST_F(DatePickerTest, OnlyDaysThatExistAndLieInTheRangeCanBeChosen) {
 TEST_F(DatePickerTest, CancellingGivesNothing) {
     SoftDialog* dialog = open(QDate(2000, 1, 1), QDate(1926, 1, 1), QDate(2026, 12, 17));
     EXPECT_EQ(press(dialog, "cancel"), std::nullopt);
+}
+
+TEST_F(DatePickerTest, TheHeaderIsTheCallersOrTheUsualOne) {
+    const auto headers = [](SoftDialog* dialog) {
+        QStringList texts;
+        for (TextBlock* block : dialog->findChildren<TextBlock*>())
+            texts << block->text();
+        return texts;
+    };
+    SoftDialog* own = open(QDate(2027, 1, 1), QDate(2026, 12, 17), QDate(2028, 12, 16),
+                           QStringLiteral("Último día del descuento"));
+    EXPECT_TRUE(headers(own).contains("Último día del descuento"));
+    EXPECT_FALSE(headers(own).contains("Elige la fecha"));
+    EXPECT_EQ(press(own, "cancel"), std::nullopt);
+
+    QWidget other;
+    other.show();
+    SharedFuture<std::optional<QDate>> usual = SharedFuture<std::optional<QDate>>::start(
+        pickDate(&other, QDate(2027, 1, 1), QDate(2026, 12, 17), QDate(2028, 12, 16)));
+    ASSERT_NE(other.findChild<SoftDialog*>(), nullptr);
+    EXPECT_TRUE(headers(other.findChild<SoftDialog*>()).contains("Elige la fecha"));
+    QTest::mouseClick(other.findChild<SoftDialog*>()->findChild<QPushButton*>(QStringLiteral("cancel")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(runUntil([&] { return usual.isReady(); }));
 }

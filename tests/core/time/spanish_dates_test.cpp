@@ -21,6 +21,7 @@ TEST(SpanishDatesTest, DaysAreWrittenAsTheSpanishLocaleWritesThem) {
     }
     EXPECT_EQ(spanishShortDate(QDate(2026, 9, 30)), QStringLiteral("30 sept 2026"));
     EXPECT_EQ(spanishShortDate(QDate()), QString());
+    EXPECT_EQ(spanishShortMonthYear(QDate(2027, 2, 5)), "feb 2027");
     EXPECT_EQ(spanishMonthName(13), QString());
     EXPECT_EQ(spanishWeekdayName(0), QString());
 }

@@ -30,6 +30,9 @@ public:
     bool belowCostAnswer = false;
     int discardAsked = 0;
     bool discardAnswer = false;
+    std::vector<bool> enhancing;
+    int choicesShown = 0;
+    bool keepEnhanced = true;
 
     void showMessage(const QString& text, bool error) override { messages.push_back({text, error}); }
     void celebrate() override { ++celebrations; }
@@ -40,6 +43,11 @@ public:
     QCoro::Task<bool> confirmDiscard() override {
         ++discardAsked;
         co_return discardAnswer;
+    }
+    void showEnhancing(bool running) override { enhancing.push_back(running); }
+    QCoro::Task<bool> chooseEnhanced(QByteArray, QByteArray) override {
+        ++choicesShown;
+        co_return keepEnhanced;
     }
     void close() override { ++closes; }
 
@@ -490,16 +498,7 @@ TEST_F(ProductFormFlowTest, AnAnswerForACodeNoLongerInTheFieldIsDropped) {
 }
 
 TEST_F(ProductFormFlowTest, ASellerLooksNothingUp) {
-    for (Json& member : backend.table(QStringLiteral("business_members")))
-        member["role"] = "seller";
-    await(db->setValue(QStringLiteral("membership:") + net.client->auth().currentSession()->user.id,
-                       QString()));
-    container->invalidate(membershipProvider);
-    ASSERT_TRUE(runUntil([&] {
-        container->flush();
-        const auto state = container->read(membershipProvider);
-        return state.hasValue() && *state.valueOrNull() && !(*state.valueOrNull())->isAdmin();
-    }));
+    becomeSeller();
     ProductFormFlow& form = open();
     form.setText(FormField::Sku, QStringLiteral("7501000000107"));
     await(form.lookup(QStringLiteral("7501000000107")));
@@ -528,4 +527,31 @@ TEST_F(ProductFormFlowTest, APhotoRemovalThatFailsIsNotedAfterTheSave) {
     EXPECT_EQ(host.closes, 1);
 }
 
+TEST_F(ProductFormFlowTest, AnEnhancedPhotoReplacesThePickedOneOnlyWhenTheUserKeepsIt) {
+    ProductFormFlow& form = open();
+    const QByteArray picked = encodedImage(productShot({800, 600}), "JPG");
+    form.setPhotoBytes(picked);
+
+    host.keepEnhanced = false;
+    EXPECT_EQ(await(form.enhancePhoto()), EnhanceOutcome::Kept);
+    EXPECT_EQ(form.photoBytes(), picked);
+    EXPECT_EQ(host.enhancing, std::vector<bool>({true, false}));
+    EXPECT_EQ(host.choicesShown, 1);
+
+    host.keepEnhanced = true;
+    EXPECT_EQ(await(form.enhancePhoto()), EnhanceOutcome::Replaced);
+    ASSERT_TRUE(form.photoBytes().has_value());
+    EXPECT_EQ(QImage::fromData(*form.photoBytes()).size(), QSize(1080, 1080));
+    EXPECT_FALSE(form.isEnhancing());
+
+    form.setPhotoBytes(sampleJpeg());
+    EXPECT_EQ(await(form.enhancePhoto()), EnhanceOutcome::Failed) << "a flat picture has no object";
+    EXPECT_EQ(form.photoBytes(), sampleJpeg());
+    EXPECT_EQ(host.lastMessage(), "No se pudo mejorar esta foto. Se queda la original; prueba con otra con "
+                                  "el producto bien a la vista.");
+    EXPECT_EQ(host.choicesShown, 2);
+
+    form.setPhotoBytes(QByteArray());
+    EXPECT_EQ(await(form.enhancePhoto()), EnhanceOutcome::Ignored) << "only a photo not stored yet";
+}
 } // namespace

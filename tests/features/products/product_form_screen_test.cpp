@@ -11,7 +11,9 @@
 #include "features/payments/data/payments_providers.h"
 #include "features/products/data/product_outbox_kinds.h"
 #include "features/products/ui/category_field.h"
+#include "features/products/ui/cost_history_screen.h"
 #include "features/products/ui/form_field_box.h"
+#include "features/products/ui/product_discount_section.h"
 #include "features/products/ui/product_form_screen.h"
 #include "features/products/ui/product_photo_picker.h"
 #include "features/products/ui/product_price_tiers_section.h"
@@ -146,14 +148,19 @@ TEST_F(ProductFormScreenTest, ANewProductIsSavedOnlineWithItsPhotoAndThenGetsIts
     EXPECT_TRUE(form.thumb()->showsPhoto());
     EXPECT_EQ(form.photoCaption()->text(), "Toca para cambiar la foto");
     EXPECT_TRUE(form.enhanceButton()->isVisible());
+    const std::optional<QByteArray> picked = form.flow()->photoBytes();
     QTest::mouseClick(form.enhanceButton(), Qt::LeftButton);
-    EXPECT_EQ(pushed, QStringList({"/mas/pronto/Mejorar%20foto"}));
+    // The sample is a flat picture: the model finds no object in it, and the photo stays as picked.
+    ASSERT_TRUE(runUntil([&] { return message().startsWith("No se pudo mejorar esta foto."); }));
+    EXPECT_FALSE(form.flow()->isEnhancing());
+    EXPECT_TRUE(form.enhanceButton()->isEnabled());
+    EXPECT_EQ(form.flow()->photoBytes(), picked);
 
     form.saveButton()->spec().onPressed();
     ASSERT_TRUE(runUntil([&] { return closes == 1; }));
     EXPECT_EQ(form.saveButton()->spec().label, "Guardado");
     EXPECT_EQ(form.saveButton()->spec().variant, KeyVariant::Success);
-    EXPECT_EQ(message(), QString()) << "nothing to note";
+    EXPECT_FALSE(message().startsWith("Producto guardado")) << "nothing to note";
     const QString id = idNamed(QStringLiteral("Cafe Serrano"));
     ASSERT_FALSE(id.isEmpty());
     const Json server = *std::find_if(backend.table(QStringLiteral("products")).begin(),
@@ -379,13 +386,20 @@ TEST_F(ProductFormScreenTest, AnExistingProductShowsItsLinksAndTheDiscountFollow
     EXPECT_TRUE(form.costHistoryButton()->isVisibleTo(&form));
     EXPECT_TRUE(form.deleteButton()->isVisibleTo(&form));
     EXPECT_TRUE(form.catalogSwitch()->isEnabled());
-    EXPECT_TRUE(form.discountEntry()->isVisibleTo(form.moreBody()->child()));
+    ASSERT_TRUE(runUntil([&] { return form.discountSection() != nullptr; }));
+    EXPECT_TRUE(form.discountSection()->isVisibleTo(form.moreBody()->child()));
     form.catalogSwitch()->click();
-    EXPECT_FALSE(form.discountEntry()->isVisibleTo(form.moreBody()->child()));
+    EXPECT_FALSE(form.discountSection()->isVisibleTo(form.moreBody()->child()));
     EXPECT_TRUE(form.activeSwitch()->isChecked());
 
     form.costHistoryButton()->click();
-    EXPECT_EQ(pushed.last(), "/mas/pronto/Refresco%20de%20cola%20355%20ml");
+    SoftDialog* page = dialog();
+    ASSERT_NE(page, nullptr);
+    auto* history = page->findChild<CostHistoryScreen*>();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->flow()->title(), "Refresco de cola 355 ml");
+    page->pop();
+    runUntil([&] { return window->findChildren<CostHistoryScreen*>().isEmpty(); });
     form.openInventory();
     EXPECT_EQ(pushed.last(), QStringLiteral("/inventario/") + productId(0));
 

@@ -77,6 +77,20 @@ protected:
     // The membership as the application reads it (it also keeps the copy the repository checks).
     Membership membership() { return *await(container->readFuture(membershipProvider).task()); }
 
+    // Turns the signed-in admin into a seller and waits until the application reads the new membership.
+    void becomeSeller() {
+        for (Json& member : backend.table(QStringLiteral("business_members")))
+            member["role"] = "seller";
+        await(db->setValue(QStringLiteral("membership:") + net.client->auth().currentSession()->user.id,
+                           QString()));
+        container->invalidate(membershipProvider);
+        ASSERT_TRUE(runUntil([&] {
+            container->flush();
+            const auto state = container->read(membershipProvider);
+            return state.hasValue() && *state.valueOrNull() && !(*state.valueOrNull())->isAdmin();
+        }));
+    }
+
     void goOffline() {
         for (const char* procedure :
              {"create_product", "receive_goods", "register_stock_entry", "adjust_inventory", "create_sale"})

@@ -5,6 +5,7 @@
 #include "core/money/decimal.h"
 #include "core/money/pay_method.h"
 #include "support/backend/procedure_support.h"
+#include "support/backend/shift_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QDateTime>
@@ -78,6 +79,7 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
     TestBackend& backend = context.backend;
     const QString role = requireMember(params, context);
     const QString business = text(params, "p_business");
+    requireShiftToSell(backend, business, context.userId, role);
     const std::string businessKey = sstr(business);
     const bool allowNegative = params.value("p_allow_negative", false) == true;
     if (allowNegative && role != QLatin1String("admin"))
@@ -311,74 +313,6 @@ Json setManualRate(const Json& params, const RequestContext& context) {
     return Json{{"rate_id", sstr(text(params, "p_id"))}};
 }
 
-Json startShift(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
-    Json& shifts = context.backend.table(QStringLiteral("shifts"));
-    const std::string business = sstr(text(params, "p_business"));
-    for (const Json& shift : shifts)
-        if (shift.value("business_id", Json()) == business &&
-            shift.value("user_id", Json()) == sstr(context.userId) &&
-            shift.value("ended_at", Json()).is_null())
-            throw RpcError::business(QStringLiteral("SHIFT_ALREADY_OPEN"));
-    const std::string startedAt = params.value("p_started_at", Json()).is_string()
-                                      ? params["p_started_at"].get<std::string>()
-                                      : nowIso(context.backend);
-    shifts.push_back(Json{{"id", sstr(text(params, "p_id"))},
-                          {"business_id", business},
-                          {"user_id", sstr(context.userId)},
-                          {"started_at", startedAt},
-                          {"ended_at", nullptr},
-                          {"opening_cash", params.value("p_opening", Json("0"))},
-                          {"opening_extra", params.value("p_opening_extra", Json::object())}});
-    return Json{{"shift_id", sstr(text(params, "p_id"))}, {"started_at", startedAt}};
-}
-
-Json* findShift(TestBackend& backend, const Json& params, const char* idField) {
-    for (Json& shift : backend.table(QStringLiteral("shifts")))
-        if (shift.value("id", Json()) == sstr(text(params, idField)) &&
-            shift.value("business_id", Json()) == sstr(text(params, "p_business")))
-            return &shift;
-    return nullptr;
-}
-
-Json closeShift(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
-    Json* shift = findShift(context.backend, params, "p_id");
-    if (!shift)
-        throw RpcError::business(QStringLiteral("SHIFT_NOT_FOUND"));
-    if (!(*shift)["ended_at"].is_null())
-        throw RpcError::business(QStringLiteral("SHIFT_CLOSED"));
-    (*shift)["ended_at"] =
-        params.value("p_ended_at", Json()).is_string() ? params["p_ended_at"] : Json(nowIso(context.backend));
-    (*shift)["counted"] = params.value("p_counted", Json::object());
-    (*shift)["note"] = params.value("p_note", Json());
-    return Json{{"summary", Json{{"shift_id", (*shift)["id"]}, {"counted", (*shift)["counted"]}}}};
-}
-
-Json addCashMovement(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
-    Json* shift = findShift(context.backend, params, "p_shift");
-    if (!shift)
-        throw RpcError::business(QStringLiteral("SHIFT_NOT_FOUND"));
-    if (!(*shift)["ended_at"].is_null())
-        throw RpcError::business(QStringLiteral("SHIFT_CLOSED"));
-    const QString kind = text(params, "p_kind");
-    if (kind != QLatin1String("in") && kind != QLatin1String("out"))
-        throw RpcError::business(QStringLiteral("INVALID_KIND"));
-    const Decimal amount = decimalParam(params, "p_amount");
-    context.backend.table(QStringLiteral("cash_movements"))
-        .push_back(Json{{"id", sstr(text(params, "p_id"))},
-                        {"business_id", sstr(text(params, "p_business"))},
-                        {"shift_id", (*shift)["id"]},
-                        {"kind", sstr(kind)},
-                        {"method", params.value("p_method", Json())},
-                        {"amount", number(amount)},
-                        {"reason", params.value("p_reason", Json())},
-                        {"category", params.value("p_category", Json())},
-                        {"at", params.value("p_at", Json(nowIso(context.backend)))}});
-    return nullptr;
-}
-
 Json createProduct(const Json& params, const RequestContext& context) {
     requireMember(params, context);
     TestBackend& backend = context.backend;
@@ -522,18 +456,6 @@ void installOutboxProcedures(TestBackend& backend) {
                               ProcedureParams{{"p_business", "p_cup_per_usd", "p_id", "p_effective_at"}},
                               keys.wrap(QStringLiteral("set_manual_rate"), "p_id", setManualRate));
     backend.registerProcedure(
-        QStringLiteral("start_shift"),
-        ProcedureParams{{"p_business", "p_id", "p_started_at", "p_opening", "p_opening_extra"}},
-        keys.wrap(QStringLiteral("start_shift"), "p_id", startShift));
-    backend.registerProcedure(QStringLiteral("close_shift"),
-                              ProcedureParams{{"p_business", "p_id", "p_ended_at", "p_counted", "p_note"}},
-                              keys.wrap(QStringLiteral("close_shift"), "p_id", closeShift));
-    backend.registerProcedure(QStringLiteral("add_cash_movement"),
-                              ProcedureParams{{"p_business", "p_id", "p_shift", "p_kind", "p_method",
-                                               "p_amount", "p_reason", "p_at"},
-                                              {"p_category"}},
-                              keys.wrap(QStringLiteral("add_cash_movement"), "p_id", addCashMovement));
-    backend.registerProcedure(
         QStringLiteral("create_product"),
         ProcedureParams{{"p_business", "p_id", "p_name", "p_price_cup", "p_cost_cup", "p_initial_stock",
                          "p_min_stock", "p_unit", "p_allows_fraction", "p_sku", "p_description",
@@ -555,6 +477,7 @@ void installOutboxProcedures(TestBackend& backend) {
                   stockChange("p_delta", "adjustment")));
     backend.registerProcedure(QStringLiteral("business_rates"), ProcedureParams{{"p_business"}},
                               businessRates);
+    installShiftProcedures(backend);
 }
 
 } // namespace verallo

@@ -9,9 +9,10 @@ namespace verallo {
 class TestBackend;
 
 // The procedures that the device's outbox sends (create_sale, undo_sale, collect_sale, uncollect_sale,
-// set_manual_rate, start_shift, close_shift, add_cash_movement, create_product, receive_goods,
-// register_stock_entry, adjust_inventory) and `business_rates`, over the backend's in-memory tables: stock
-// really moves, sales get numbers, shifts open and close. Each one honours its idempotency key
+// set_manual_rate, create_product, receive_goods, register_stock_entry, adjust_inventory, and the shift
+// procedures of installShiftProcedures) and `business_rates`, over the backend's in-memory tables: stock
+// really moves, sales get numbers, shifts open and close. A seller's sale needs an open shift when the
+// business requires one (SHIFT_REQUIRED). Each one honours its idempotency key
 // ("p_idempotency_key", or "p_id" where that is the key): a second call with the same key answers the first
 // result and changes nothing.
 //

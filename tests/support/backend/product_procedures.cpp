@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace verallo {
 
@@ -150,11 +152,18 @@ Json productFxList(const Json& params, const RequestContext& context) {
 Json productCostHistory(const Json& params, const RequestContext& context) {
     requireAdmin(params, context);
     const Json& product = requireProduct(context.backend, params, "p_product");
+    std::vector<Json> rows;
+    for (const Json& row : context.backend.table(QStringLiteral("product_cost_history")))
+        if (row.value("product_id", Json()) == product["id"])
+            rows.push_back(row);
+    // Each purchase is compared with the one before it in time; the answer lists the newest first.
+    std::stable_sort(rows.begin(), rows.end(), [](const Json& a, const Json& b) {
+        return QDateTime::fromString(qstr(a.value("at", std::string())), Qt::ISODateWithMs) <
+               QDateTime::fromString(qstr(b.value("at", std::string())), Qt::ISODateWithMs);
+    });
     Json list = Json::array();
     std::optional<Decimal> previous;
-    for (const Json& row : context.backend.table(QStringLiteral("product_cost_history"))) {
-        if (row.value("product_id", Json()) != product["id"])
-            continue;
+    for (const Json& row : rows) {
         Json entry = row;
         entry.erase("product_id");
         const Decimal cost = decimalOf(row.value("unit_cost_cup", Json(0)));
@@ -162,7 +171,7 @@ Json productCostHistory(const Json& params, const RequestContext& context) {
             previous && !previous->isZero() ? number(((cost - *previous) * Decimal(100) / *previous).round(1))
                                             : Json(nullptr);
         previous = cost;
-        list.push_back(entry);
+        list.insert(list.begin(), entry);
     }
     return list;
 }
@@ -266,6 +275,40 @@ void seedProductHistory(TestBackend& backend) {
 }
 
 } // namespace
+
+void seedDemoPurchases(TestBackend& backend, int productCount) {
+    const QDateTime now = backend.clock().now().toUTC();
+    // Weeks ago, units bought and the change of the unit cost against the creation cost, in percent.
+    struct Purchase {
+        int weeksAgo;
+        int quantity;
+        int percent;
+        const char* supplier;
+    };
+    static const Purchase purchases[] = {
+        {30, 24, -5, "Mayorista El Puerto"}, {18, 12, 0, nullptr},
+        {9, 24, 4, "Mayorista El Puerto"},   {5, 10, 6, "Distribuidora Centro"},
+        {2, 24, 3, "Mayorista El Puerto"},   {0, 12, 8, "Distribuidora Centro"}};
+    Json& history = backend.table(QStringLiteral("product_cost_history"));
+    int seeded = 0;
+    for (const Json& product : backend.table(QStringLiteral("products"))) {
+        if (seeded++ >= productCount)
+            break;
+        const Decimal base = decimalOf(product.value("cost_cup", Json(0)));
+        for (const Purchase& purchase : purchases) {
+            const Decimal unit = (base * Decimal(100 + purchase.percent) / Decimal(100)).round(2);
+            history.push_back(
+                Json{{"product_id", product["id"]},
+                     {"at", sstr(now.addDays(-7 * purchase.weeksAgo - 1).toString(Qt::ISODateWithMs))},
+                     {"quantity", purchase.quantity},
+                     {"unit_cost_cup", number(unit)},
+                     {"cost_amount", nullptr},
+                     {"cost_currency", nullptr},
+                     {"source", "receipt"},
+                     {"supplier", purchase.supplier ? Json(purchase.supplier) : Json(nullptr)}});
+        }
+    }
+}
 
 void installProductProcedures(TestBackend& backend) {
     seedProductHistory(backend);

@@ -17,4 +17,8 @@ class TestBackend;
 // ("settings"), "categories", "inventory_movements", "product_fx", "product_cost_history".
 void installProductProcedures(TestBackend& backend);
 
+// Gives the first `productCount` products (after installProductProcedures) six purchases over the last seven
+// months, at costs around their creation cost, some from suppliers: a cost history to look at.
+void seedDemoPurchases(TestBackend& backend, int productCount);
+
 } // namespace verallo

@@ -3,7 +3,7 @@
 #include "app/state/provider_watcher.h"
 #include "core/providers.h"
 #include "features/payments/data/payments_providers.h"
-#include "features/team/data/team_services.h"
+#include "features/shifts/data/shift_gate.h"
 
 namespace verallo {
 

@@ -16,6 +16,16 @@ constexpr VrIcon kBack{0xE5C4};
 
 HubPageBar::HubPageBar(ProviderContainer& container, QString title, std::vector<QWidget*> actions,
                        QWidget* parent)
+    : HubPageBar(
+          std::move(title),
+          [scope = &container] {
+              if (Router* router = scope->read(routerProvider))
+                  router->pop();
+          },
+          std::move(actions), parent) {}
+
+HubPageBar::HubPageBar(QString title, std::function<void()> onBack, std::vector<QWidget*> actions,
+                       QWidget* parent)
     : QWidget(parent), m_title(std::move(title)), m_back(new IconButton(kBack, 24, QStringLiteral("Atrás"))) {
     setObjectName(QStringLiteral("hubPageBar"));
     setFixedHeight(60);
@@ -24,10 +34,9 @@ HubPageBar::HubPageBar(ProviderContainer& container, QString title, std::vector<
     row->setSpacing(4);
     m_back->setObjectName(QStringLiteral("back"));
     m_back->setFixedSize(48, 48);
-    ProviderContainer* scope = &container;
-    connect(m_back, &QToolButton::clicked, this, [scope] {
-        if (Router* router = scope->read(routerProvider))
-            router->pop();
+    connect(m_back, &QToolButton::clicked, this, [onBack = std::move(onBack)] {
+        if (onBack)
+            onBack();
     });
     row->addWidget(m_back);
     row->addWidget(new VrHeader(m_title, {}, std::move(actions)), 1);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace verallo {
@@ -13,7 +14,11 @@ class ProviderContainer;
 class HubPageBar : public QWidget {
     Q_OBJECT
 public:
+    // The arrow goes back through the router.
     HubPageBar(ProviderContainer& container, QString title, std::vector<QWidget*> actions = {},
+               QWidget* parent = nullptr);
+    // The arrow calls `onBack`: for a page shown over another one rather than routed to.
+    HubPageBar(QString title, std::function<void()> onBack, std::vector<QWidget*> actions = {},
                QWidget* parent = nullptr);
 
     QString title() const { return m_title; }

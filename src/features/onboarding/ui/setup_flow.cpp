@@ -246,14 +246,9 @@ QCoro::Task<> SetupFlow::savePage(SetupStep step, QString businessId) {
     case SetupStep::Catalog:
         m_wantsCatalog = m_catalogAnswer == QStringLiteral("si");
         break;
-    case SetupStep::Cost: {
-        const QString method = m_costMethod;
-        std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
-        co_await container->read(productRepositoryProvider)->setCostMethod(businessId, method);
-        co_await db->setValue(kv::costMethod(businessId).name(), method);
-        container->invalidate(costMethodProvider);
+    case SetupStep::Cost:
+        co_await changeCostMethod(*container, businessId, m_costMethod);
         break;
-    }
     case SetupStep::Category:
         co_await backend
             ->rpc(QStringLiteral("set_business_profile"),

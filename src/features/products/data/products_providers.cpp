@@ -237,6 +237,15 @@ const FutureProvider<std::map<QString, ProductFx>> productFxProvider{"productFx"
 
 const FutureProvider<QString> costMethodProvider{"costMethod", buildCostMethod};
 
+QCoro::Task<> changeCostMethod(ProviderContainer& container, QString businessId, QString method) {
+    ProviderContainer* scope = &container;
+    std::shared_ptr<ProductRepository> repository = scope->read(productRepositoryProvider);
+    std::shared_ptr<AppDatabase> db = scope->read(databaseProvider);
+    co_await repository->setCostMethod(businessId, method);
+    co_await db->setValue(kv::costMethod(businessId).name(), method);
+    scope->invalidate(costMethodProvider);
+}
+
 QCoro::Task<QString> createCategory(ProviderContainer& container, QString name) {
     const std::optional<Membership> membership = co_await container.readFuture(membershipProvider);
     if (!membership)

@@ -40,6 +40,11 @@ extern const FutureProvider<std::map<QString, ProductFx>> productFxProvider;
 // "last" or "average" (the default); offline from the saved copy. Never fails.
 extern const FutureProvider<QString> costMethodProvider;
 
+// Sets the business's cost method ("average" or "last") on the server, then keeps a copy on this device and
+// has costMethodProvider read it again. Raises when the server refused or could not be reached; the copy is
+// then left as it was.
+QCoro::Task<> changeCostMethod(ProviderContainer& container, QString businessId, QString method);
+
 // Creates a category of the current business (surrounding blanks removed) and returns its id. Raises
 // without a membership or when the call fails.
 QCoro::Task<QString> createCategory(ProviderContainer& container, QString name);

@@ -15,6 +15,8 @@
 #include "core/time/clock.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/payments/data/payments_providers.h"
+#include "features/products/data/photo_enhancement.h"
+#include "features/products/data/photo_model.h"
 #include "features/products/data/product_form_rules.h"
 #include "features/products/data/product_outbox_kinds.h"
 #include "features/products/data/product_photo.h"
@@ -277,6 +279,34 @@ Decimal ProductFormFlow::storedPrice() const {
 }
 
 // --- photo
+
+QCoro::Task<EnhanceOutcome> ProductFormFlow::enhancePhoto() {
+    if (!canEnhancePhoto() || m_enhancing)
+        co_return EnhanceOutcome::Ignored;
+    QPointer<ProductFormFlow> self(this);
+    const QByteArray before = *m_photoBytes;
+    m_enhancing = true;
+    m_host->showEnhancing(true);
+    const std::optional<QByteArray> after =
+        co_await enhanceProductPhoto(before, m_container.read(photoModelProvider));
+    if (!self)
+        co_return EnhanceOutcome::Ignored;
+    m_enhancing = false;
+    m_host->showEnhancing(false);
+    if (!after) {
+        m_host->showMessage(
+            QStringLiteral("No se pudo mejorar esta foto. Se queda la original; prueba con otra "
+                           "con el producto bien a la vista."),
+            false);
+        co_return EnhanceOutcome::Failed;
+    }
+    const bool use = co_await m_host->chooseEnhanced(before, *after);
+    // A photo picked again meanwhile is not replaced by the enhancement of the one before.
+    if (!self || !use || m_photoBytes != before)
+        co_return EnhanceOutcome::Kept;
+    setPhotoBytes(*after);
+    co_return EnhanceOutcome::Replaced;
+}
 
 void ProductFormFlow::setPhotoBytes(const std::optional<QByteArray>& bytes) {
     m_photoBytes = bytes;

@@ -31,6 +31,10 @@ public:
     virtual void celebrate() = 0;
     virtual QCoro::Task<bool> confirmBelowCost() = 0;
     virtual QCoro::Task<bool> confirmDiscard() = 0;
+    // The photo is being enhanced (a dialog that cannot be dismissed), or no longer.
+    virtual void showEnhancing(bool running) = 0;
+    // Shows the photo before and after its enhancement; true keeps the enhanced one.
+    virtual QCoro::Task<bool> chooseEnhanced(QByteArray before, QByteArray after) = 0;
     // Leaves the form.
     virtual void close() = 0;
 };
@@ -57,6 +61,18 @@ struct SaveOutcome {
     QString message;
     // The product's id once saved.
     std::optional<QString> productId;
+};
+
+// How "Mejorar foto" ended.
+enum class EnhanceOutcome {
+    // No new photo, or an enhancement already running: nothing was tried.
+    Ignored,
+    // The photo could not be enhanced; the user was told and the photo stays.
+    Failed,
+    // The user kept the photo as it was.
+    Kept,
+    // The enhanced photo replaced the picked one.
+    Replaced,
 };
 
 // One entry of a price or cost currency menu.
@@ -127,6 +143,9 @@ public:
     QString photoCaption() const;
     // "Mejorar foto" is offered for a photo not stored yet.
     bool canEnhancePhoto() const { return m_photoBytes && !m_photoBytes->isEmpty(); }
+    bool isEnhancing() const { return m_enhancing; }
+    // Enhances the photo not stored yet and lets the user choose between it and the picked one.
+    QCoro::Task<EnhanceOutcome> enhancePhoto();
 
     // --- currencies
     const QString& currency(FormField field) const;
@@ -225,6 +244,7 @@ private:
     int m_shake = 0;
     bool m_loaded = false;
     bool m_moreOpen = false;
+    bool m_enhancing = false;
 
     QString m_priceCurrency = QStringLiteral("CUP");
     QString m_costCurrency = QStringLiteral("CUP");

@@ -19,6 +19,7 @@
 #include "app/ui/press_effects.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/shake.h"
+#include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "app/ui/vr_menu.h"
 #include "app/ui/vr_page.h"
@@ -28,7 +29,10 @@
 #include "features/products/data/products_log.h"
 #include "features/products/ui/category_field.h"
 #include "features/products/ui/confirm_delete_product.h"
+#include "features/products/ui/cost_history_screen.h"
 #include "features/products/ui/form_field_box.h"
+#include "features/products/ui/photo_enhance_dialogs.h"
+#include "features/products/ui/product_discount_section.h"
 #include "features/products/ui/product_photo_picker.h"
 #include "features/products/ui/product_price_tiers_section.h"
 #include "features/products/ui/product_thumb.h"
@@ -61,7 +65,6 @@ constexpr VrIcon kScan{0xf206};
 constexpr VrIcon kInfo{0xe88f};
 constexpr VrIcon kOptions{0xe429};
 constexpr VrIcon kDropDown{0xe5c5};
-constexpr VrIcon kDiscount{0xe54e};
 
 // A page of the hub that stands for one not built yet: "/mas/pronto/<title>".
 QString comingSoon(const QString& title) {
@@ -341,7 +344,8 @@ QWidget* ProductFormScreen::buildPhoto() {
     m_enhance->setObjectName(QStringLiteral("enhancePhoto"));
     m_enhance->setProperty("variant", QStringLiteral("text"));
     m_enhance->setCursor(Qt::PointingHandCursor);
-    connect(m_enhance, &QPushButton::clicked, this, [this] { openEnhancement(); });
+    connect(m_enhance, &QPushButton::clicked, this,
+            [this] { fireAndForget(enhancePhoto(), lcProducts(), QStringLiteral("enhancing a photo")); });
     column->addWidget(m_enhance, 0, Qt::AlignHCenter);
     return box;
 }
@@ -483,14 +487,12 @@ QWidget* ProductFormScreen::buildMoreOptions() {
                           QStringLiteral("Los clientes lo ven en el enlace del catálogo"));
     connect(m_catalog, &QCheckBox::toggled, this, [this](bool on) { m_flow->setShowInCatalog(on); });
     if (m_flow->isEditing()) {
-        // The tiers section comes once the product's price is known (refreshOnLoad), before these.
-        m_discount = new KeyButton({.label = QStringLiteral("Descuento en el catálogo"),
-                                    .onPressed = [this] { openDiscount(); },
-                                    .icon = kDiscount,
-                                    .variant = KeyVariant::Quiet,
-                                    .compact = true});
-        m_discount->setObjectName(QStringLiteral("discount"));
-        m_moreColumn->addWidget(m_discount, 0, Qt::AlignLeft);
+        // The tiers and the discount sections come once the product's price is known (refreshOnLoad), here.
+        m_discountSlot = new QWidget;
+        auto* slot = new QVBoxLayout(m_discountSlot);
+        slot->setContentsMargins(0, 0, 0, 0);
+        slot->setSpacing(10);
+        m_moreColumn->addWidget(m_discountSlot);
         m_active =
             switchRow(m_moreColumn, QStringLiteral("Activo"),
                       QStringLiteral("Desactivar en lugar de borrar: conserva el historial de ventas"));
@@ -529,7 +531,9 @@ QWidget* ProductFormScreen::buildLinks() {
     connect(stats, &QPushButton::clicked, this, [this] { openStatistics(); });
     column->addWidget(stats);
     m_costHistory = outlinedLink(QStringLiteral("Historial de costos"));
-    connect(m_costHistory, &QPushButton::clicked, this, [this] { openCostHistory(); });
+    connect(m_costHistory, &QPushButton::clicked, this, [this] {
+        fireAndForget(openCostHistory(), lcProducts(), QStringLiteral("opening the cost history"));
+    });
     column->addWidget(m_costHistory);
     m_delete = outlinedLink(QStringLiteral("Eliminar producto"));
     m_delete->setObjectName(QStringLiteral("deleteProduct"));
@@ -571,7 +575,10 @@ void ProductFormScreen::refreshOnLoad() {
         m_tiers =
             new ProductPriceTiersSection(m_flow->container(), *m_flow->productId(), m_flow->storedPrice());
         m_tiers->setObjectName(QStringLiteral("tiers"));
-        m_moreColumn->insertWidget(m_moreColumn->indexOf(m_discount), m_tiers);
+        m_discount =
+            new ProductDiscountSection(m_flow->container(), *m_flow->productId(), m_flow->storedPrice());
+        m_discountSlot->layout()->addWidget(m_tiers);
+        m_discountSlot->layout()->addWidget(m_discount);
     }
     refresh();
 }
@@ -615,6 +622,7 @@ void ProductFormScreen::refresh() {
         m_active->setChecked(flow.isActive());
     if (m_discount)
         m_discount->setVisible(flow.showsInCatalog());
+    m_enhance->setEnabled(!flow.isEnhancing());
 
     m_moreHeader->setExpanded(flow.isMoreOpen());
     static_cast<Chevron*>(m_moreChevron)->setUp(flow.isMoreOpen());
@@ -801,8 +809,8 @@ QCoro::Task<> ProductFormScreen::backRequested() {
     co_await leave();
 }
 
-void ProductFormScreen::openEnhancement() {
-    m_navigation.push(comingSoon(QStringLiteral("Mejorar foto")));
+QCoro::Task<> ProductFormScreen::enhancePhoto() {
+    co_await m_flow->enhancePhoto();
 }
 
 void ProductFormScreen::openInventory() {
@@ -815,13 +823,12 @@ void ProductFormScreen::openStatistics() {
     m_navigation.push(comingSoon(name.isEmpty() ? QStringLiteral("Estadísticas") : name));
 }
 
-void ProductFormScreen::openCostHistory() {
+QCoro::Task<> ProductFormScreen::openCostHistory() {
+    if (!m_flow->productId())
+        co_return;
     const QString name = m_flow->text(FormField::Name).trimmed();
-    m_navigation.push(comingSoon(name.isEmpty() ? QStringLiteral("Historial de costos") : name));
-}
-
-void ProductFormScreen::openDiscount() {
-    m_navigation.push(comingSoon(QStringLiteral("Descuento en el catálogo")));
+    co_await showCostHistory(this, m_flow->container(), *m_flow->productId(),
+                             name.isEmpty() ? std::nullopt : std::optional<QString>(name));
 }
 
 // --- host
@@ -840,6 +847,19 @@ QCoro::Task<bool> ProductFormScreen::confirmBelowCost() {
 
 QCoro::Task<bool> ProductFormScreen::confirmDiscard() {
     co_return co_await verallo::confirmDiscard(this);
+}
+
+void ProductFormScreen::showEnhancing(bool running) {
+    if (running && !m_enhancing) {
+        m_enhancing = openEnhancingDialog(this);
+    } else if (!running && m_enhancing) {
+        m_enhancing->pop();
+        m_enhancing = nullptr;
+    }
+}
+
+QCoro::Task<bool> ProductFormScreen::chooseEnhanced(QByteArray before, QByteArray after) {
+    co_return co_await chooseEnhancedPhoto(this, std::move(before), std::move(after));
 }
 
 void ProductFormScreen::close() {

@@ -26,7 +26,9 @@ class FoldHeader;
 class FormFieldBox;
 class IconButton;
 class KeyButton;
+class ProductDiscountSection;
 class ProductPriceTiersSection;
+class SoftDialog;
 class ProductThumb;
 class Shake;
 class TextBlock;
@@ -61,18 +63,19 @@ public:
     QCoro::Task<> remove();
     QCoro::Task<> save();
     QCoro::Task<bool> leave();
-    // "Mejorar foto", the statistics and the cost history open the pages that will hold them.
-    void openEnhancement();
+    QCoro::Task<> enhancePhoto();
     void openInventory();
+    // The statistics open the page that will hold them.
     void openStatistics();
-    void openCostHistory();
-    void openDiscount();
+    QCoro::Task<> openCostHistory();
 
     // --- ProductFormHost
     void showMessage(const QString& text, bool error) override;
     void celebrate() override;
     QCoro::Task<bool> confirmBelowCost() override;
     QCoro::Task<bool> confirmDiscard() override;
+    void showEnhancing(bool running) override;
+    QCoro::Task<bool> chooseEnhanced(QByteArray before, QByteArray after) override;
     void close() override;
 
     // --- parts, for tests and the gallery
@@ -94,7 +97,8 @@ public:
     QCheckBox* catalogSwitch() const { return m_catalog; }
     QCheckBox* activeSwitch() const { return m_active; }
     ProductPriceTiersSection* tiersSection() const { return m_tiers; }
-    KeyButton* discountEntry() const { return m_discount; }
+    // Null until the edited product is loaded.
+    ProductDiscountSection* discountSection() const { return m_discount; }
     KeyButton* saveButton() const { return m_save; }
     Shake* saveShake() const { return m_shake; }
     QWidget* linksSection() const { return m_links; }
@@ -161,7 +165,9 @@ private:
     QCheckBox* m_active = nullptr;
     QVBoxLayout* m_moreColumn = nullptr;
     ProductPriceTiersSection* m_tiers = nullptr;
-    KeyButton* m_discount = nullptr;
+    ProductDiscountSection* m_discount = nullptr;
+    QWidget* m_discountSlot = nullptr;
+    QPointer<SoftDialog> m_enhancing;
     Shake* m_shake = nullptr;
     KeyButton* m_save = nullptr;
     QWidget* m_links = nullptr;

@@ -15,7 +15,6 @@ namespace verallo {
 namespace {
 
 constexpr Millis kRedeemLimit{15000};
-constexpr Millis kSettingsLimit{15000};
 
 QCoro::Task<> redeem(ProviderContainer* container, BackendClient* backend, std::shared_ptr<AppDatabase> db) {
     std::optional<QString> code, name;
@@ -56,41 +55,6 @@ QCoro::Task<> redeem(ProviderContainer* container, BackendClient* backend, std::
     }
 }
 
-QCoro::Task<bool> readRequireShift(BackendClient* backend, std::shared_ptr<AppDatabase> db,
-                                   QString businessId) {
-    const QString key = kv::requireShift(businessId).name();
-    try {
-        const Json row = co_await backend->from(QStringLiteral("businesses"))
-                             .select(QStringLiteral("settings"))
-                             .eq(QStringLiteral("id"), sstr(businessId))
-                             .single()
-                             .timeout(kSettingsLimit);
-        const Json settings = row.is_object() ? row.value("settings", Json::object()) : Json::object();
-        const bool required =
-            settings.is_object() && settings.value("require_shift", Json(false)) == Json(true);
-        try {
-            co_await db->setValue(key, required ? QStringLiteral("1") : QStringLiteral("0"));
-        } catch (...) {
-            // The fresh answer stands; only an offline start misses it.
-            qCWarning(lcDatabase).noquote()
-                << "shift rule copy not stored:" << errorLogText(std::current_exception());
-        }
-        co_return required;
-    } catch (...) {
-        // Offline or refused: the stored rule answers below.
-        qCInfo(lcNetwork).noquote() << "shift rule not fetched:" << errorLogText(std::current_exception());
-    }
-    std::optional<QString> kept;
-    try {
-        kept = co_await db->getValue(key);
-    } catch (...) {
-        // No rule known: selling without a shift is allowed.
-        qCWarning(lcDatabase).noquote()
-            << "shift rule copy unreadable:" << errorLogText(std::current_exception());
-    }
-    co_return kept == QStringLiteral("1");
-}
-
 } // namespace
 
 QCoro::Task<> redeemPendingInvite(ProviderContainer& container) {
@@ -111,15 +75,6 @@ QCoro::Task<> redeemPendingInvite(ProviderContainer& container) {
         co_return;
     co_await redeem(&container, backend, db);
 }
-
-const FutureProvider<bool> requireShiftProvider{"requireShift", [](Ref& ref) -> QCoro::Task<bool> {
-                                                    const auto membership = ref.watch(membershipProvider);
-                                                    if (!membership.hasValue() || !membership.value())
-                                                        return detail::readyTask(false);
-                                                    return readRequireShift(ref.watch(backendProvider),
-                                                                            ref.watch(databaseProvider),
-                                                                            membership.value()->businessId());
-                                                }};
 
 const Provider<bool> salaryReminderProvider{"salaryReminder", [](Ref&) { return false; }};
 

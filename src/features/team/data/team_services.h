@@ -15,10 +15,6 @@ class BackendClient;
 // code when it was used or refused as invalid, keeps it for the next try otherwise. Never raises.
 QCoro::Task<> redeemPendingInvite(ProviderContainer& container);
 
-// Whether the business asks for an open cash shift before selling; the last known answer when the server
-// cannot tell; false without a membership.
-extern const FutureProvider<bool> requireShiftProvider;
-
 // Keeps the salary reminder checks of the business running while watched.
 extern const Provider<bool> salaryReminderProvider;
 

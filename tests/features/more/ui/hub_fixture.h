@@ -12,6 +12,7 @@
 #include "features/orders/data/orders_providers.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/products/data/products_providers.h"
+#include "features/shifts/data/shift_gate.h"
 #include "features/team/data/team_services.h"
 #include "support/backend/business_rows.h"
 #include "support/backend/outbox_procedures.h"

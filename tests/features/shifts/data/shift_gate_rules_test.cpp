@@ -2,8 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/providers.h"
+#include "features/shifts/data/shift_controller.h"
 #include "features/shifts/data/shift_keys.h"
-#include "features/team/data/team_services.h"
 #include "support/event_loop.h"
 
 #include <QTemporaryDir>
@@ -27,9 +27,9 @@ QCoro::Task<bool> waitFor(SharedFuture<bool> answer) {
     co_return co_await answer;
 }
 
-// A seller's or an admin's container whose requirement answers when the test says, over a database that
-// keeps the open shift.
-class ShiftGateTest : public ::testing::Test {
+// A seller's or an admin's container without a backend (the kept shift stands) whose requirement answers
+// when the test says.
+class ShiftGateRulesTest : public ::testing::Test {
 protected:
     QTemporaryDir folder;
     std::shared_ptr<AppDatabase> db =
@@ -45,7 +45,7 @@ protected:
             requireShiftProvider.overrideWith([this](Ref&) { return waitFor(required.future()); }),
         });
     }
-    ~ShiftGateTest() override {
+    ~ShiftGateRulesTest() override {
         required.complete(false);
         QCoreApplication::processEvents();
         if (container)
@@ -67,7 +67,7 @@ protected:
 
 } // namespace
 
-TEST_F(ShiftGateTest, ASellerIsBlockedOnlyOnceTheRequirementIsOnAndNoShiftIsOpen) {
+TEST_F(ShiftGateRulesTest, ASellerIsBlockedOnlyOnceTheRequirementIsOnAndNoShiftIsOpen) {
     open("seller");
     EXPECT_FALSE(gate()) << "blocked while the requirement loads";
     required.complete(true);
@@ -76,8 +76,9 @@ TEST_F(ShiftGateTest, ASellerIsBlockedOnlyOnceTheRequirementIsOnAndNoShiftIsOpen
     keepShift(QStringLiteral(R"({"id":"s-1","started":"2026-12-15T08:00:00","opening":"500","extra":{}})"));
     container->invalidate(shiftProvider);
     EXPECT_FALSE(gate());
-    EXPECT_EQ(container->read(shiftProvider).valueOrNull(),
-              std::optional<std::optional<QString>>(QStringLiteral("s-1")));
+    const std::optional<ShiftInfo> open = container->notifier(shiftProvider).current();
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->id, QStringLiteral("s-1"));
 
     // The copy is emptied when the shift closes; a copy that does not read counts as no shift.
     for (const QString& kept : {QString(), QStringLiteral("{no es json"), QStringLiteral(R"({"id":7})")}) {
@@ -87,13 +88,13 @@ TEST_F(ShiftGateTest, ASellerIsBlockedOnlyOnceTheRequirementIsOnAndNoShiftIsOpen
     }
 }
 
-TEST_F(ShiftGateTest, AnAdministratorIsNeverBlocked) {
+TEST_F(ShiftGateRulesTest, AnAdministratorIsNeverBlocked) {
     open("admin");
     required.complete(true);
     EXPECT_FALSE(gate());
 }
 
-TEST_F(ShiftGateTest, NoRequirementNoBlock) {
+TEST_F(ShiftGateRulesTest, NoRequirementNoBlock) {
     open("seller");
     required.complete(false);
     EXPECT_FALSE(gate());

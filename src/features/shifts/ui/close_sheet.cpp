@@ -1,0 +1,75 @@
+#include "features/shifts/ui/close_sheet.h"
+
+#include "app/messages/message_bar.h"
+#include "app/theme/theme.h"
+#include "app/ui/key_button.h"
+#include "app/ui/text_block.h"
+#include "core/money/pay_method.h"
+#include "features/auth/ui/auth_widgets.h"
+#include "features/shifts/ui/shift_icons.h"
+#include "features/shifts/ui/shift_sheet.h"
+#include "features/shifts/ui/shift_widgets.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+CloseSheet::CloseSheet(QStringList codes, std::function<void(ClosingCount)> done, QWidget* parent)
+    : QWidget(parent), m_codes(std::move(codes)), m_done(std::move(done)), m_note(new QLineEdit),
+      m_submit(new KeyButton({.label = QStringLiteral("Terminar turno"),
+                              .onPressed = [this] { submit(); },
+                              .icon = shift_icons::flag,
+                              .expand = true})) {
+    setObjectName(QStringLiteral("closeSheet"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    const AppTextTheme text = appTextTheme();
+    column->addWidget(new TextBlock(QStringLiteral("Cuadrar caja"), text.titleLarge));
+    column->addWidget(
+        new TextBlock(QStringLiteral("Escribe cuánto tienes de cada forma de pago. Si no hubo nada, pon 0."),
+                      secondaryText(text.bodyMedium)));
+    for (const QString& code : m_codes) {
+        auto* field = new QLineEdit;
+        field->setObjectName(QStringLiteral("counted_") + code);
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        connect(field, &QLineEdit::returnPressed, this, [this] { submit(); });
+        m_fields[code] = field;
+        column->addWidget(labeledField(QStringLiteral("Tengo — ") + methodLabel(code), field));
+    }
+    m_note->setObjectName(QStringLiteral("note"));
+    connect(m_note, &QLineEdit::returnPressed, this, [this] { submit(); });
+    column->addWidget(labeledField(QStringLiteral("Nota (opcional)"), m_note));
+    m_submit->setObjectName(QStringLiteral("finishShift"));
+    column->addSpacing(4);
+    column->addWidget(m_submit);
+    if (!m_codes.isEmpty())
+        m_fields[m_codes.first()]->setFocus();
+}
+
+QLineEdit* CloseSheet::field(const QString& code) const {
+    const auto found = m_fields.find(code);
+    return found == m_fields.end() ? nullptr : found->second;
+}
+
+void CloseSheet::submit() {
+    std::map<QString, QString> texts;
+    for (const auto& [code, field] : m_fields)
+        texts[code] = field->text();
+    const auto read = readClosingCount(m_codes, texts, m_note->text());
+    if (const QString* message = std::get_if<QString>(&read)) {
+        showMessage(this, *message);
+        return;
+    }
+    if (m_done)
+        m_done(std::get<ClosingCount>(read));
+}
+
+QCoro::Task<std::optional<ClosingCount>> askClosingCount(QWidget* context, QStringList codes) {
+    return askInSheet<ClosingCount>(context, [codes](SoftDialog&, std::function<void(ClosingCount)> done) {
+        return sheetCard([&](QVBoxLayout* column) { column->addWidget(new CloseSheet(codes, done)); });
+    });
+}
+
+} // namespace verallo

@@ -1,0 +1,162 @@
+#include "features/shifts/ui/shift_screen.h"
+
+#include "app/errors/friendly_error.h"
+#include "app/state/intro_store.h"
+#include "app/ui/empty_state.h"
+#include "app/ui/icon_button.h"
+#include "app/ui/key_button.h"
+#include "app/ui/screen_intro.h"
+#include "app/ui/verallo_loader.h"
+#include "app/ui/vertical_scroll.h"
+#include "app/ui/vr_page.h"
+#include "core/providers.h"
+#include "features/more/ui/hub_page_bar.h"
+#include "features/notices/data/guidance.h"
+#include "features/shifts/data/shift_controller.h"
+#include "features/shifts/data/shift_lists.h"
+#include "features/shifts/ui/open_card.h"
+#include "features/shifts/ui/open_card_flow.h"
+#include "features/shifts/ui/shift_icons.h"
+#include "features/shifts/ui/start_card.h"
+#include "features/shifts/ui/team_section.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+constexpr int kColumnWidth = 640;
+
+} // namespace
+
+ShiftScreen::ShiftScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_watch(container, this, [this] { refresh(); }), m_cardHolder(new QVBoxLayout),
+      m_teamHolder(new QVBoxLayout),
+      m_refresh(new IconButton(shift_icons::refresh, 24, QStringLiteral("Actualizar"))) {
+    setObjectName(QStringLiteral("shiftScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 12, 0);
+    bar->setSpacing(0);
+    bar->addWidget(new HubPageBar(container, QStringLiteral("Turno y caja")), 1);
+    m_refresh->setObjectName(QStringLiteral("refresh"));
+    m_refresh->setFixedSize(48, 48);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { refreshData(); });
+    bar->addWidget(m_refresh);
+    outer->addLayout(bar);
+    auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
+    connect(shortcut, &QShortcut::activated, this, [this] { refreshData(); });
+
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 8, 0, 24);
+    layout->setSpacing(0);
+    auto* intro = new ScreenIntro(
+        QStringLiteral("turno"), shift_icons::till, QStringLiteral("Turno y caja"),
+        QStringLiteral(
+            "Aquí abres tu turno cuando empiezas a vender y lo cierras al terminar. Al cerrar, cuentas el "
+            "dinero que tienes y la app te dice si cuadra."),
+        QStringLiteral("iniciar-turno"));
+    keepInStore(intro, container.read(databaseProvider));
+    connect(intro, &ScreenIntro::helpTopicRequested, this,
+            [this](const QString& topic) { showHelpTopic(this, topic); });
+    auto* introBox = new QWidget;
+    auto* introLayout = new QVBoxLayout(introBox);
+    introLayout->setContentsMargins(16, 0, 16, 12);
+    introLayout->addWidget(intro);
+    layout->addWidget(introBox);
+    m_cardHolder->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_cardHolder);
+    m_teamHolder->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_teamHolder);
+    layout->addStretch(1);
+    outer->addWidget(new VrColumn(verticalScroll(body), kColumnWidth), 1);
+    refresh();
+}
+
+void ShiftScreen::refreshData() {
+    // The list of the screen ends its refresh at once: both reload behind what is shown.
+    m_watch.container().invalidate(shiftProvider);
+    m_watch.container().invalidate(teamShiftsProvider);
+}
+
+void ShiftScreen::showFace(QWidget* face) {
+    if (face == m_face)
+        return;
+    if (m_face) {
+        m_cardHolder->removeWidget(m_face);
+        m_face->deleteLater();
+    }
+    m_start = nullptr;
+    m_open = nullptr;
+    m_loader = nullptr;
+    m_failure = nullptr;
+    m_face = face;
+    m_cardHolder->addWidget(face);
+}
+
+void ShiftScreen::refresh() {
+    const auto membership = m_watch.watch(membershipProvider).valueOrNull().value_or(std::nullopt);
+    const AsyncValue<std::optional<ShiftInfo>> shift = m_watch.watch(shiftProvider);
+    ProviderContainer& container = m_watch.container();
+    shift.when(
+        [&](const std::optional<ShiftInfo>& open) {
+            if (!open) {
+                if (!m_start) {
+                    auto* card = new StartCard(container);
+                    showFace(card);
+                    m_start = card;
+                }
+                return 0;
+            }
+            if (m_open) {
+                if (m_open->flow()->shift() != *open || !shift.isLoading())
+                    m_open->setShift(*open);
+            } else {
+                auto* card = new OpenCard(container, *open);
+                showFace(card);
+                m_open = card;
+            }
+            return 0;
+        },
+        [&] {
+            if (!m_loader) {
+                auto* box = new QWidget;
+                auto* layout = new QVBoxLayout(box);
+                layout->setContentsMargins(0, 24, 0, 24);
+                layout->addWidget(new VeralloLoader(VeralloSize::Medium), 0, Qt::AlignHCenter);
+                showFace(box);
+                m_loader = box;
+            }
+            return 0;
+        },
+        [&](std::exception_ptr error) {
+            const QString text = friendlyError(error);
+            if (!m_failure || m_failureText != text) {
+                auto* empty = new EmptyState(shift_icons::offline, text);
+                empty->setMinimumHeight(260);
+                showFace(empty);
+                m_failure = empty;
+                m_failureText = text;
+            }
+            return 0;
+        });
+
+    const bool admin = membership && membership->isAdmin();
+    if (admin && !m_team) {
+        m_team = new TeamSection(container);
+        m_teamHolder->addWidget(m_team);
+    } else if (!admin && m_team) {
+        m_teamHolder->removeWidget(m_team);
+        m_team->deleteLater();
+        m_team = nullptr;
+    }
+}
+
+} // namespace verallo

@@ -1,0 +1,81 @@
+#include "features/shifts/ui/shift_sheet.h"
+
+#include "app/theme/app_colors.h"
+#include "app/theme/theme_changes.h"
+#include "app/ui/dialog_card.h"
+#include "app/ui/vertical_scroll.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace verallo {
+
+namespace {
+
+constexpr int kPadding = 24;
+
+// Asks for the whole height of its content, which the dialog bounds to the window.
+class SheetCard : public DialogCard {
+public:
+    SheetCard(QWidget* body, int width, QWidget* footer)
+        : DialogCard(DialogCardLook{24, true}), m_body(body), m_footer(footer) {
+        setFixedWidth(width);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 10, 0, 0);
+        layout->setSpacing(0);
+        auto* handle = new QWidget;
+        handle->setFixedSize(36, 4);
+        setFillColor(handle, AppColors::separator());
+        layout->addWidget(handle, 0, Qt::AlignHCenter);
+        m_scroll = verticalScroll(body);
+        QScrollArea* scroll = m_scroll;
+        // It lies on the card; setWidget turned the body's background on.
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget { background: transparent; }"));
+        body->setAutoFillBackground(false);
+        layout->addWidget(scroll, 1);
+        if (m_footer) {
+            auto* box = new QWidget;
+            auto* footerLayout = new QVBoxLayout(box);
+            footerLayout->setContentsMargins(kPadding, 8, kPadding, 20);
+            footerLayout->addWidget(m_footer);
+            layout->addWidget(box);
+        }
+    }
+
+    QSize sizeHint() const override {
+        // Measured as if the scroll bar took its room, so that a body that fits never needs it.
+        const int bodyWidth = width() - m_scroll->verticalScrollBar()->sizeHint().width();
+        const int forWidth = m_body->heightForWidth(bodyWidth);
+        const int footer = m_footer ? m_footer->sizeHint().height() + 28 : 0;
+        return QSize(width(), 14 + (forWidth > 0 ? forWidth : m_body->sizeHint().height()) + 2 + footer);
+    }
+
+private:
+    QWidget* m_body;
+    QWidget* m_footer;
+    QScrollArea* m_scroll = nullptr;
+};
+
+} // namespace
+
+void fitSheetAround(QWidget* inside) {
+    for (QWidget* each = inside; each; each = each->parentWidget())
+        if (auto* card = dynamic_cast<SheetCard*>(each)) {
+            // The card's parent lays it out again and the dialog places it anew.
+            card->updateGeometry();
+            return;
+        }
+}
+
+QWidget* sheetCard(const std::function<void(QVBoxLayout* column)>& fill, int width, QWidget* footer) {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(kPadding, 12, kPadding, 20);
+    column->setSpacing(12);
+    fill(column);
+    return new SheetCard(body, width, footer);
+}
+
+} // namespace verallo
