@@ -1,13 +1,16 @@
 #include "main.h"
 
 #include "app/notifications/tray_notification_platform.h"
+#include "app/root/app_icon.h"
 #include "app/root/licenses.h"
+#include "app/root/single_instance.h"
 #include "app/root/verallo_app.h"
 #include "app/root/window_system_lifecycle.h"
 #include "core/analytics/analytics.h"
 #include "core/async/fire_and_forget.h"
 #include "core/backend/backend_client.h"
 #include "core/config/env.h"
+#include "core/database/database_worker.h"
 #include "core/feedback/feedback.h"
 #include "core/lifecycle/lifecycle_source.h"
 #include "core/logging/log.h"
@@ -18,6 +21,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -54,6 +58,27 @@ QCoro::Task<> countStart() {
 
 QCoro::Task<> stageUpdate() {
     co_await stagedUpdates().stageWindowsUpdate();
+}
+
+// The database file names the instance; without a documents folder, the user's data folder does.
+QString instanceKey() {
+    try {
+        return SingleInstance::keyFor(defaultDatabasePath());
+    } catch (const std::exception&) {
+        return SingleInstance::keyFor(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+}
+
+void raiseMainWindow() {
+    qCInfo(lcApp, "another start of the program asked for this window");
+    QWidget* window = mainWindowSlot().get();
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace
@@ -119,6 +144,17 @@ int runApplication(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Verallo"));
     QApplication::setOrganizationName(QStringLiteral("Verallo"));
     QApplication::setApplicationVersion(Env::version());
+    QApplication::setWindowIcon(appIcon());
+    // The installed desktop entry, so that the desktop groups the window under it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("verallo"));
+
+    // One program per user and database: a second start brings the first one's window to the front and
+    // ends, before it opens anything.
+    SingleInstance instance(instanceKey());
+    if (!instance.claim())
+        return 0;
+    QObject::connect(&instance, &SingleInstance::raiseRequested, [] { raiseMainWindow(); });
+
     followWindowSystem(*appLifecycle());
 
     auto started = appMain();

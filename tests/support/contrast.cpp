@@ -88,7 +88,8 @@ std::vector<ShownText> shownTexts(QWidget* window, const QImage& shot, QWidget* 
                 continue;
             shown.text = button->shownLabel();
             shown.color = button->foregroundColor();
-            area = button->boxRect().toRect().adjusted(6, 3, -6, -3);
+            // Inside the focus ring, which a focused button draws along its edge.
+            area = button->boxRect().toRect().adjusted(8, 5, -8, -5);
         } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
             shown.text = box->text();
             shown.color = box->palette().color(QPalette::WindowText);

@@ -10,6 +10,7 @@
 #include "features/features.h"
 #include "features/onboarding/ui/setup_flow.h"
 #include "features/payments/data/payments_providers.h"
+#include "support/backend/onboarding_procedures.h"
 #include "support/event_loop.h"
 
 #include <QCoreApplication>
@@ -18,23 +19,47 @@ namespace verallo::test {
 
 namespace {
 
-const Membership kShop(QStringLiteral("America/Havana"), QStringLiteral("b-1"), QStringLiteral("Bodega"),
-                       QStringLiteral("seller"));
+const QString kShopId = QStringLiteral("b-1");
+
+std::optional<Membership> membershipOf(RootHarness::Member member) {
+    switch (member) {
+    case RootHarness::Member::Seller:
+        return Membership(QStringLiteral("America/Havana"), kShopId, QStringLiteral("Bodega"),
+                          QStringLiteral("seller"));
+    case RootHarness::Member::AdminWithoutLocation:
+        return Membership(QStringLiteral("America/Havana"), kShopId, QStringLiteral("Bodega"),
+                          QStringLiteral("admin"));
+    case RootHarness::Member::Newcomer:
+        break;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
-RootHarness::RootHarness(QSize size) {
+RootHarness::RootHarness(QSize size, Member member) {
     registerFeatures();
     VeralloApp::setPlatformDarkForTesting(false);
     const QString userId = m_net.backend.addUser(kEmail, kPassword);
+    installOnboardingProcedures(m_net.backend);
+    if (member == Member::AdminWithoutLocation) {
+        m_net.backend.setTable(QStringLiteral("businesses"),
+                               Json::array({Json{{"id", sstr(kShopId)}, {"name", "Bodega"}}}));
+        m_net.backend.setTable(QStringLiteral("business_members"),
+                               Json::array({Json{{"business_id", sstr(kShopId)},
+                                                 {"user_id", sstr(userId)},
+                                                 {"role", "admin"},
+                                                 {"is_active", true}}}));
+    }
+    const std::optional<Membership> shop = membershipOf(member);
     m_database = std::make_shared<AppDatabase>(m_dir.filePath(QStringLiteral("verallo.sqlite")));
     await(m_database->setValue(setupKey(userId), QStringLiteral("1")));
     m_container = std::make_unique<ProviderContainer>(std::vector<Override>{
         backendProvider.overrideWithValue(m_net.client.get()),
         databaseProvider.overrideWithValue(m_database),
-        membershipProvider.overrideWith([](Ref& ref) {
+        membershipProvider.overrideWith([shop](Ref& ref) {
             const bool signedIn = ref.watch(currentUserIdProvider).has_value();
-            return detail::readyTask(signedIn ? std::optional<Membership>(kShop) : std::nullopt);
+            return detail::readyTask(signedIn ? shop : std::nullopt);
         }),
         paymentConfigProvider.overrideWith([](Ref&) { return detail::readyTask(PaymentConfig{}); }),
         currentRateProvider.overrideWith(
@@ -47,7 +72,10 @@ RootHarness::RootHarness(QSize size) {
 }
 
 RootHarness::~RootHarness() {
-    // Reads the screens started on the database finish first: its worker answers in order.
+    // The screens' requests get their answers (a moment for them: one the program keeps open never ends), and
+    // what those answers read or write on the database is done before anything goes: its worker answers in
+    // order.
+    runUntil([&] { return m_net.client->requestsInFlight() == 0; }, std::chrono::milliseconds(500));
     for (int i = 0; i < 4; ++i) {
         await(m_database->getValue(QStringLiteral("drain")));
         QCoreApplication::processEvents();

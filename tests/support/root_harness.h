@@ -13,14 +13,24 @@
 namespace verallo::test {
 
 // The real root with every feature registered, over the test backend and a database in a temporary folder,
-// built light: a user with a business (a seller, whose setup flow counts as done) can sign in. The
-// membership, the payment configuration and the rate answer at once; nothing syncs.
+// built light: a user (whose setup flow counts as done) can sign in. The membership, the payment
+// configuration and the rate answer at once; nothing syncs.
 class RootHarness {
 public:
     static inline const QString kEmail = QStringLiteral("ana@example.com");
     static inline const QString kPassword = QStringLiteral("clave segura");
 
-    explicit RootHarness(QSize size = {1280, 800});
+    // Who the user is once signed in.
+    enum class Member {
+        // A seller of a business.
+        Seller,
+        // The administrator of a business whose location is not known yet: the location screen comes first.
+        AdminWithoutLocation,
+        // Nobody's member yet: the welcome screen that creates a business.
+        Newcomer,
+    };
+
+    explicit RootHarness(QSize size = {1280, 800}, Member member = Member::Seller);
     ~RootHarness();
 
     VeralloApp& app() { return *m_app; }

@@ -1,7 +1,9 @@
 #include "app/messages/date_picker.h"
 
 #include "app/theme/theme.h"
+#include "app/ui/combo_field.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/labeled_field.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "core/time/spanish_dates.h"
@@ -18,12 +20,6 @@ namespace verallo {
 namespace {
 
 constexpr int kCardWidth = 380;
-
-TextStyle fieldLabel() {
-    TextStyle style = appTextTheme().labelMedium;
-    style.color = AppColors::secondaryLabel();
-    return style;
-}
 
 // Day, month and year as three lists: a date decades back is three choices away, where a calendar would take
 // a click per month. Only dates from `first` to `last` can be chosen.
@@ -57,14 +53,10 @@ public:
 
 private:
     static QComboBox* addField(QHBoxLayout* row, const QString& name, const QString& label, int stretch) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(6);
-        column->addWidget(new TextBlock(label, fieldLabel()));
-        auto* box = new QComboBox;
+        auto* box = new ComboField;
         box->setObjectName(name);
-        box->setAccessibleName(label);
-        column->addWidget(box);
-        row->addLayout(column, stretch);
+        box->setMinimumContentsLength(2);
+        row->addWidget(new LabeledField(label, box), stretch, Qt::AlignTop);
         return box;
     }
 

@@ -122,6 +122,11 @@ void MessageBarManager::closeCurrent() {
     showNext();
 }
 
+void MessageBarManager::clear() {
+    m_queue.clear();
+    closeCurrent();
+}
+
 void MessageBarManager::showNext() {
     if (m_queue.empty() || !m_page)
         return;
@@ -161,6 +166,11 @@ bool MessageBarManager::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_page && event->type() == QEvent::Resize)
         place();
     return QObject::eventFilter(watched, event);
+}
+
+void clearMessages(QWidget* context) {
+    if (auto* manager = MessageBarManager::forContext(context))
+        manager->clear();
 }
 
 void showMessage(QWidget* context, const QString& text, bool error) {

@@ -87,6 +87,8 @@ public:
                  std::optional<MessageAction> action);
     // Closes the bar on screen; the next one in the queue follows.
     void closeCurrent();
+    // Closes the bar on screen and drops those waiting: what they said belongs to a step the user has left.
+    void clear();
 
     MessageBar* current() const { return m_current; }
     int queued() const { return int(m_queue.size()); }
@@ -115,6 +117,10 @@ private:
 // Shows `text` in a message bar of the page that holds `context`, after any bar already shown there. Does not
 // wait for the bar to close.
 void showMessage(QWidget* context, const QString& text, bool error = false);
+
+// Takes away the message bars of the page that holds `context`, the one on screen and those waiting: a
+// screen that moves to its next step calls it, so that a message of one step does not carry onto the next.
+void clearMessages(QWidget* context);
 
 // Shows `text` for `duration` in a message bar of the page that holds `context`; with an action, the bar
 // carries it and stays until the action is pressed or the bar is swiped away (a timed action: at most

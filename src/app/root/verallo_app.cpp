@@ -1,6 +1,7 @@
 #include "app/root/verallo_app.h"
 
 #include "app/app_keys.h"
+#include "app/root/app_icon.h"
 #include "app/root/app_registry.h"
 #include "app/root/spanish_texts.h"
 #include "app/router/app_routes.h"
@@ -114,6 +115,8 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
       m_watch(container, this, [this] { rebuild(); }) {
     setObjectName(QStringLiteral("veralloApp"));
     setWindowTitle(QStringLiteral("Verallo"));
+    setWindowIcon(appIcon());
+    setMinimumSize(kMinimumSize);
     useSpanishQtTexts();
     if (!m_sync.start)
         m_sync.start = [this](const QString& businessId) {
@@ -136,6 +139,11 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
 
     // The loading page stays until the session is settled: a forgotten session must not show its screens.
     m_container.notifier(routeHoldProvider).hold();
+
+    // The theme, its fonts and the text scale of the window's size are installed before the router builds
+    // the first screen: a widget built earlier keeps the toolkit's default font.
+    resize(1280, 800);
+    rebuild();
 
     m_column = new QWidget(this);
     m_column->setObjectName(QStringLiteral("appColumn"));
@@ -201,8 +209,6 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     }
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &VeralloApp::setApplicationState);
-    resize(1280, 800);
-    rebuild();
 }
 
 VeralloApp::~VeralloApp() {

@@ -31,6 +31,8 @@ class VeralloApp : public QWidget {
 public:
     static constexpr Millis kLiveRefreshEvery{180'000};
     static constexpr int kMaxColumnWidth = 2400;
+    // The narrow layout's smallest sensible window: a phone's width, and room for a form above the bar.
+    static constexpr QSize kMinimumSize{360, 560};
 
     explicit VeralloApp(ProviderContainer& container, SyncHooks sync = {}, QWidget* parent = nullptr);
     ~VeralloApp() override;

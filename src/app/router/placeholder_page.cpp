@@ -54,8 +54,11 @@ void PlaceholderPage::goBack() {
 
 void PlaceholderPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Where the page stands is known only once the router has placed it.
-    m_back->setVisible(!insideShell(this));
+    // Where the page stands is known only once the router has placed it. In the shell, the side bar or the
+    // tab bar leads to a branch's first page; a page of a branch's own (one level down or more) always lies
+    // above that first page and needs its own way back to it.
+    const bool branchPage = m_pattern.count(u'/') > 1;
+    m_back->setVisible(!insideShell(this) || branchPage);
 }
 
 QWidget* makeLoadingPage() {

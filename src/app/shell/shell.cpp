@@ -130,6 +130,14 @@ void Shell::keyPressEvent(QKeyEvent* event) {
 
 void Shell::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // A focused widget that went (a screen left behind, a closed page) leaves the window without a focus,
+    // and its keys then reach the window itself: they are the shell's.
+    if (m_keyWindow != window()) {
+        if (m_keyWindow)
+            m_keyWindow->removeEventFilter(this);
+        m_keyWindow = window();
+        m_keyWindow->installEventFilter(this);
+    }
     takeFocusIfFree();
     if (m_startsUpdateWork) {
         m_startsUpdateWork = false;
@@ -144,6 +152,12 @@ void Shell::showEvent(QShowEvent* event) {
 bool Shell::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_body && event->type() == QEvent::Resize)
         arrange();
+    if (watched == m_keyWindow && event->type() == QEvent::KeyPress && m_wide && isVisible() &&
+        !m_keyWindow->focusWidget()) {
+        takeFocusIfFree();
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return event->isAccepted();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -68,6 +68,7 @@ private:
     Router& m_router;
     ShellServices m_services;
     VeralloIntroOverlay* m_overlay = nullptr;
+    QPointer<QWidget> m_keyWindow;
     QWidget* m_body = nullptr;
     SideNav* m_sideNav = nullptr;
     QWidget* m_divider = nullptr;

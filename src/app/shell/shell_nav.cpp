@@ -2,6 +2,7 @@
 
 #include "app/theme/theme_changes.h"
 
+#include "app/theme/focus_ring.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/ui/easing.h"
@@ -11,6 +12,7 @@
 #include "app/ui/verallo_mark_painter.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +23,22 @@ namespace verallo {
 namespace {
 
 constexpr VrIcon kKeyboardIcon{0xE312};
+
+// Reached with Tab (a click leaves the focus where it is) and pressed with Space or Enter; every other key
+// goes on to the shell, whose shortcuts work from here too.
+void takeKeyboard(QWidget* widget) {
+    widget->setFocusPolicy(Qt::TabFocus);
+}
+
+bool pressedByKey(QKeyEvent* event, AccessibleNode& node) {
+    if (!isPressKey(*event)) {
+        event->ignore();
+        return false;
+    }
+    event->accept();
+    node.accessibleNodePress();
+    return true;
+}
 
 QString tourId(int item) {
     return QStringLiteral("nav.%1").arg(item);
@@ -59,6 +77,7 @@ public:
         : QWidget(parent), m_onPressed(std::move(onPressed)) {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        takeKeyboard(this);
         installKitAccessibility();
     }
 
@@ -90,7 +109,10 @@ protected:
         const QRectF text(icon.right() + 8, 0, box.width() - icon.right() - 8 - 12, box.height());
         painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                          painter.fontMetrics().elidedText(label(), Qt::ElideRight, int(text.width())));
+        if (hasFocus())
+            paintFocusRing(painter, box, {20, 20, 20, 20});
     }
+    void keyPressEvent(QKeyEvent* event) override { pressedByKey(event, *this); }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             accessibleNodePress();
@@ -110,6 +132,7 @@ SideNavRow::SideNavRow(int item, std::function<void(int)> onSelect, QWidget* par
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    takeKeyboard(this);
     installKitAccessibility();
     m_barAnimation.setStartValue(0.0);
     m_barAnimation.setEndValue(1.0);
@@ -150,9 +173,45 @@ void SideNavRow::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void SideNavRow::keyPressEvent(QKeyEvent* event) {
+    pressedByKey(event, *this);
+}
+
 void SideNavRow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         accessibleNodePress();
+}
+
+SideNavRow::Parts SideNavRow::layoutParts() const {
+    Parts parts;
+    const QRectF box = rect();
+    const qreal iconSize = VrIcons::font(kIconSize).pixelSize();
+    parts.icon = QRectF(16, (box.height() - iconSize) / 2, iconSize, iconSize);
+
+    parts.hintFont = appFont(kInterFamily, 11, 500);
+    parts.hintText = QStringLiteral("Ctrl %1").arg(m_item + 1);
+    const qreal hintWidth = QFontMetricsF(parts.hintFont).horizontalAdvance(parts.hintText);
+    parts.hint = QRectF(box.width() - 16 - hintWidth, 0, hintWidth, box.height());
+
+    const QString& text = navTabs()[size_t(m_item)].label;
+    const ThemeFont bodyLarge = appTextTheme().bodyLarge.font;
+    parts.labelFont = bodyLarge;
+    parts.labelFont.setWeight(m_selected ? QFont::Bold : QFont::Medium);
+    parts.label =
+        QRectF(parts.icon.right() + 14, 0, parts.hint.left() - 8 - parts.icon.right() - 14, box.height());
+    // The bar's width is fixed: a label grown with the text scale, or made bold by the selection, gives
+    // back what it needs to fit, down to four fifths of its size at scale 1, before it is cut.
+    const qreal natural = QFontMetricsF(parts.labelFont).horizontalAdvance(text);
+    if (natural > parts.label.width())
+        parts.labelFont.setPixelSize(
+            std::max(qRound(bodyLarge.baseSize() * 0.8),
+                     int(parts.labelFont.pixelSize() * parts.label.width() / natural)));
+    parts.labelText = QFontMetricsF(parts.labelFont).elidedText(text, Qt::ElideRight, parts.label.width());
+    return parts;
+}
+
+QString SideNavRow::shownLabel() const {
+    return layoutParts().labelText;
 }
 
 void SideNavRow::paintEvent(QPaintEvent*) {
@@ -170,34 +229,17 @@ void SideNavRow::paintEvent(QPaintEvent*) {
                          AppColors::accent());
     }
     const NavTab& tab = navTabs()[size_t(m_item)];
-    const QFont iconFont = VrIcons::font(22);
-    const qreal iconSize = iconFont.pixelSize();
-    const QRectF icon(16, (box.height() - iconSize) / 2, iconSize, iconSize);
-    drawIcon(painter, icon, m_selected ? tab.selectedIcon : tab.icon, iconFont,
+    const Parts parts = layoutParts();
+    drawIcon(painter, parts.icon, m_selected ? tab.selectedIcon : tab.icon, VrIcons::font(kIconSize),
              m_selected ? AppColors::accent() : AppColors::secondaryLabel());
-
-    QFont hintFont = appFont(kInterFamily, 11, 500);
-    const QString hint = QStringLiteral("Ctrl %1").arg(m_item + 1);
-    const qreal hintWidth = QFontMetricsF(hintFont).horizontalAdvance(hint);
-    const QRectF hintBox(box.width() - 16 - hintWidth, 0, hintWidth, box.height());
-    painter.setFont(hintFont);
+    painter.setFont(parts.hintFont);
     painter.setPen(withOpacity(AppColors::secondaryLabel(), 0.7 * AppColors::secondaryLabel().alphaF()));
-    painter.drawText(hintBox, Qt::AlignVCenter | Qt::AlignRight, hint);
-
-    const ThemeFont bodyLarge = appTextTheme().bodyLarge.font;
-    QFont labelFont = bodyLarge;
-    labelFont.setWeight(m_selected ? QFont::Bold : QFont::Medium);
-    const QRectF label(icon.right() + 14, 0, hintBox.left() - 8 - icon.right() - 14, box.height());
-    // The bar's width is fixed: a label grown with the text scale gives back what it needs to fit, down to
-    // its size at scale 1, before it is cut.
-    const qreal natural = QFontMetricsF(labelFont).horizontalAdvance(tab.label);
-    if (natural > label.width())
-        labelFont.setPixelSize(
-            std::max(qRound(bodyLarge.baseSize()), int(labelFont.pixelSize() * label.width() / natural)));
-    painter.setFont(labelFont);
+    painter.drawText(parts.hint, Qt::AlignVCenter | Qt::AlignRight, parts.hintText);
+    painter.setFont(parts.labelFont);
     painter.setPen(m_selected ? AppColors::accent() : AppColors::label());
-    painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(tab.label, Qt::ElideRight, int(label.width())));
+    painter.drawText(parts.label, Qt::AlignVCenter | Qt::AlignLeft, parts.labelText);
+    if (hasFocus())
+        paintFocusRing(painter, box, {12, 12, 12, 12});
 }
 
 // --- SideNav
@@ -268,6 +310,7 @@ NavItem::NavItem(int item, std::function<void(int)> onSelect, QWidget* parent)
     : QWidget(parent), m_item(item), m_onSelect(std::move(onSelect)) {
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
+    takeKeyboard(this);
     installKitAccessibility();
     m_animation.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -323,6 +366,10 @@ void NavItem::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void NavItem::keyPressEvent(QKeyEvent* event) {
+    pressedByKey(event, *this);
+}
+
 void NavItem::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         accessibleNodePress();
@@ -348,6 +395,10 @@ void NavItem::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QRectF(2, top + 26, box.width() - 4, labelHeight), Qt::AlignCenter, tab.label);
+    if (hasFocus()) {
+        const QRectF pillBox(2, (box.height() - kPillHeight) / 2, box.width() - 4, kPillHeight);
+        paintFocusRing(painter, pillBox, {18, 18, 18, 18});
+    }
 }
 
 // --- AppNavigationBar

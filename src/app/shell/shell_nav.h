@@ -14,7 +14,7 @@ namespace verallo {
 class WedgesView;
 
 // One destination of the side bar: a rounded row with a growing selection bar, icon, label and its
-// "Ctrl n" hint.
+// "Ctrl n" hint. Reached with Tab and pressed with Space or Enter, with the kit's focus ring.
 class SideNavRow : public QWidget, public AccessibleNode {
     Q_OBJECT
 public:
@@ -32,6 +32,9 @@ public:
     qreal barHeight() const { return kBarHeight * m_bar; }
     QVariantAnimation* barAnimation() { return &m_barAnimation; }
 
+    // The label as drawn: shrunk to fit and, past that, cut.
+    QString shownLabel() const;
+
     QSize sizeHint() const override { return {208, kHeight}; }
     QAccessible::Role accessibleNodeRole() const override { return QAccessible::Button; }
     QString accessibleNodeLabel() const override;
@@ -44,8 +47,22 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static constexpr int kIconSize = 22;
+    // Where the row's icon, hint and label go, and in what font.
+    struct Parts {
+        QRectF icon;
+        QRectF hint;
+        QFont hintFont;
+        QString hintText;
+        QRectF label;
+        QFont labelFont;
+        QString labelText;
+    };
+    Parts layoutParts() const;
+
     int m_item;
     std::function<void(int)> m_onSelect;
     bool m_selected = false;
@@ -80,7 +97,8 @@ private:
     int m_selected = -1;
 };
 
-// One destination of the bottom bar: icon and label over a pill that widens when selected.
+// One destination of the bottom bar: icon and label over a pill that widens when selected. Reached with Tab
+// and pressed with Space or Enter, with the kit's focus ring.
 class NavItem : public QWidget, public AccessibleNode {
     Q_OBJECT
 public:
@@ -110,6 +128,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int m_item;

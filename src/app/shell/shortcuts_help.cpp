@@ -5,8 +5,8 @@
 #include "app/shortcuts/app_shortcuts.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
-#include "app/ui/key_card.h"
 #include "app/ui/soft_dialog.h"
 
 #include <QCoroSignal>
@@ -107,6 +107,8 @@ SoftDialog* openShortcutsHelp(QWidget* context) {
 
         auto* scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
+        // Nothing in it takes the keyboard: Tab goes straight to the dialog's button.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(false);
         scroll->viewport()->setAutoFillBackground(false);
@@ -136,9 +138,9 @@ SoftDialog* openShortcutsHelp(QWidget* context) {
                                           .variant = KeyVariant::Quiet,
                                           .compact = true}));
         column->addLayout(actions);
-        auto* card =
-            new KeyCard(body, nullptr, QMargins(24, 22, 24, 18), QMargins(), help.title, KeyCardKind::List);
+        auto* card = DialogCard::around(body, QMargins(24, 22, 24, 18));
         card->setObjectName(QStringLiteral("shortcutsHelp"));
+        card->setAccessibleName(help.title);
         return card;
     });
 }

@@ -1,5 +1,6 @@
 #include "app/theme/theme.h"
 
+#include "app/theme/focus_ring.h"
 #include "app/theme/fonts.h"
 #include "app/theme/theme_changes.h"
 
@@ -7,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -28,8 +30,8 @@ QString css(const QColor& color) {
         .arg(color.alpha());
 }
 
-// Fusion with the application's manners: no focus frames drawn by the style (the kit draws its own) and no
-// dotted focus rectangles on stock widgets.
+// Fusion with the application's manners: the kit's focus ring instead of dotted focus rectangles, check
+// boxes and switches in the theme's colours.
 class AppStyle : public QProxyStyle {
     static bool isSwitch(const QWidget* widget) { return widget && widget->property("switch").toBool(); }
 
@@ -49,6 +51,10 @@ class AppStyle : public QProxyStyle {
         painter->setPen(Qt::NoPen);
         painter->setBrush(on ? AppColors::onAccent() : AppColors::card());
         painter->drawEllipse(QRectF(x, track.top() + 3, d, d));
+        if (option->state & State_HasFocus) {
+            const qreal radius = option->rect.height() / 2.0;
+            paintFocusRing(*painter, QRectF(option->rect), {radius, radius, radius, radius});
+        }
         painter->restore();
     }
 
@@ -62,6 +68,8 @@ class AppStyle : public QProxyStyle {
         painter->setPen(on ? QPen(Qt::NoPen) : QPen(AppColors::separator(), 1.5));
         painter->setBrush(on ? AppColors::accent() : AppColors::card());
         painter->drawRoundedRect(box, 6, 6);
+        if (option->state & State_HasFocus)
+            paintFocusRing(*painter, QRectF(option->rect), {7, 7, 7, 7});
         if (on) {
             QPainterPath tick;
             tick.moveTo(box.left() + box.width() * 0.25, box.top() + box.height() * 0.52);
@@ -79,8 +87,15 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
-        if (element == PE_FrameFocusRect)
+        if (element == PE_FrameFocusRect) {
+            // Only push buttons get a ring from here, around the whole button: the rectangle the style
+            // offers lies around the label alone.
+            if (const auto* button = qobject_cast<const QPushButton*>(widget))
+                paintFocusRing(*painter, QRectF(button->rect()),
+                               button->property("chip").toBool() ? CornerRadii{16, 16, 16, 16}
+                                                                 : kSoftCorners);
             return;
+        }
         if (element == PE_IndicatorCheckBox) {
             if (isSwitch(widget))
                 drawSwitch(option, painter);
@@ -186,6 +201,18 @@ QString styleSheetFor(const AppTheme& theme) {
     sheet += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus,"
                             " QDoubleSpinBox:focus, QComboBox:focus { border: 1.5px solid %1; }\n")
                  .arg(accent);
+    // A field whose form shows an error at it (LabeledField).
+    sheet += QStringLiteral("QLineEdit[fieldError=\"true\"], QPlainTextEdit[fieldError=\"true\"],"
+                            " QTextEdit[fieldError=\"true\"] { border: 1.5px solid %1; }\n")
+                 .arg(css(AppColors::danger()));
+    // Stock drop-downs: no sunken button of the platform inside the rounded field.
+    sheet += QStringLiteral("QComboBox::drop-down { border: none; width: 32px; }\n");
+    // Pop-up lists of drop-downs: a card with a hairline edge; rows are drawn by their delegate.
+    sheet +=
+        QStringLiteral("QComboBoxPrivateContainer { background: %1; border: 1px solid %2; padding: 0; }\n"
+                       "QComboBox QAbstractItemView { background: %1; color: %3; border: none; padding: 4px;"
+                       " outline: none; selection-background-color: %4; selection-color: %3; }\n")
+            .arg(card, separator, label, css(withOpacity(AppColors::accent(), 0.12)));
     // Check boxes and switches are drawn by the style; progress bars here.
     sheet += QStringLiteral(
                  "QProgressBar { background: %1; border: none; border-radius: 2px; max-height: 4px;"

@@ -7,14 +7,12 @@
 
 namespace verallo {
 
-DialogCard::DialogCard(QWidget* parent) : DialogCard(Look{}, parent) {}
+DialogCard::DialogCard(QWidget* parent) : QWidget(parent) {}
 
-DialogCard::DialogCard(Look look, QWidget* parent) : QWidget(parent), m_look(look) {}
-
-DialogCard* DialogCard::around(QWidget* child, Look look) {
-    auto* card = new DialogCard(look);
+DialogCard* DialogCard::around(QWidget* child, const QMargins& margins) {
+    auto* card = new DialogCard;
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(margins);
     layout->addWidget(child);
     return card;
 }
@@ -33,14 +31,9 @@ void DialogCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(AppColors::card());
-    if (m_look.outlined) {
-        // Half a pixel in, so the one-pixel line lands on whole pixels.
-        painter.setPen(QPen(AppColors::separator(), 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_look.radius, m_look.radius);
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.drawRoundedRect(QRectF(rect()), m_look.radius, m_look.radius);
-    }
+    // Half a pixel in, so the one-pixel line lands on whole pixels.
+    painter.setPen(QPen(AppColors::separator(), 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
 }
 
 } // namespace verallo

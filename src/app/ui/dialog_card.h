@@ -6,31 +6,22 @@ class QVBoxLayout;
 
 namespace verallo {
 
-// How a dialog card is drawn. Sheets that float over busy screens add a hairline outline and a slightly
-// tighter corner so their edge still reads.
-struct DialogCardLook {
-    qreal radius = 24;
-    bool outlined = false;
-};
-
-// The rounded surface a dialog or sheet sits on, in the theme's card colour.
+// The one surface every dialog and sheet of the application sits on: the theme's card colour, corners
+// rounded 18 and a hairline edge in the separator colour, so that the card reads over a dimmed screen in
+// both themes.
 class DialogCard : public QWidget {
 public:
-    using Look = DialogCardLook;
+    static constexpr qreal kRadius = 18;
 
     explicit DialogCard(QWidget* parent = nullptr);
-    explicit DialogCard(Look look, QWidget* parent = nullptr);
 
-    // A card that holds `child` edge to edge.
-    static DialogCard* around(QWidget* child, Look look = {});
+    // A card that holds `child` inside `margins`.
+    static DialogCard* around(QWidget* child, const QMargins& margins = {});
     // A card `width` wide whose content stacks in the returned column, inset the way dialogs are.
     static DialogCard* withColumn(int width, QVBoxLayout*& column);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    Look m_look;
 };
 
 } // namespace verallo

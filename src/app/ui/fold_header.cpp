@@ -1,6 +1,7 @@
 #include "app/ui/fold_header.h"
 
 #include "app/theme/app_colors.h"
+#include "app/theme/focus_ring.h"
 #include "app/theme/fonts.h"
 #include "app/theme/painting.h"
 
@@ -29,9 +30,13 @@ void FoldHeader::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(AppColors::label(), m_pressed ? 0.08 : 0.05));
-    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    if (m_pressed) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(AppColors::label(), 0.08));
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+    if (m_keyboardFocus)
+        paintFocusRing(painter, QRectF(rect()), {m_radius, m_radius, m_radius, m_radius});
 }
 
 void FoldHeader::mousePressEvent(QMouseEvent* event) {
@@ -55,7 +60,7 @@ void FoldHeader::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FoldHeader::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (isPressKey(*event)) {
         accessibleNodePress();
         return;
     }

@@ -1,6 +1,7 @@
 #include "app/ui/icon_button.h"
 
 #include "app/theme/app_colors.h"
+#include "app/theme/focus_ring.h"
 
 #include <QPainter>
 
@@ -24,13 +25,8 @@ void IconButton::paintEvent(QPaintEvent*) {
         const qreal side = std::min(width(), height()) - 8;
         painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
     }
-    if (hasFocus()) {
-        // Where the keyboard is: a ring in the accent.
-        painter.setPen(QPen(AppColors::accent(), 2));
-        painter.setBrush(Qt::NoBrush);
-        const qreal side = std::min(width(), height()) - 6;
-        painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
-    }
+    if (hasFocus())
+        paintFocusCircle(painter, QRectF(rect()).adjusted(2, 2, -2, -2));
     // A button that cannot be pressed now (a quantity at its limit) is drawn faint.
     painter.setPen(isEnabled() ? QColor(AppColors::secondaryLabel())
                                : withOpacity(AppColors::secondaryLabel(), 0.35));

@@ -1,32 +1,19 @@
 #include "app/ui/password_field.h"
 
-#include "app/theme/theme_changes.h"
-
 #include "app/theme/fonts.h"
 #include "app/theme/theme.h"
-#include "app/ui/text_block.h"
+#include "app/theme/theme_changes.h"
 
 #include <QAction>
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
-#include <QVBoxLayout>
 
 namespace verallo {
 
 PasswordField::PasswordField(QString label, std::optional<QString> hint,
                              std::function<void(const QString&)> onSubmitted, QStringList autofillHints,
                              QWidget* parent)
-    : QWidget(parent), m_edit(new QLineEdit), m_toggle(new QAction(this)),
-      m_autofillHints(std::move(autofillHints)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto labelStyle = appTextTheme().labelMedium;
-    labelStyle.color = AppColors::secondaryLabel();
-    layout->addWidget(new TextBlock(label, labelStyle, 1));
-    layout->addWidget(m_edit);
-    m_edit->setAccessibleName(label);
+    : LabeledField(label, new QLineEdit, parent), m_edit(static_cast<QLineEdit*>(field())),
+      m_toggle(new QAction(this)), m_autofillHints(std::move(autofillHints)) {
     if (hint)
         m_edit->setPlaceholderText(*hint);
     // Every hidden character is the same round dot, whatever the style would choose.

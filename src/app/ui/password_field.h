@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/labeled_field.h"
+
 #include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
@@ -8,12 +10,12 @@
 #include <optional>
 
 class QAction;
-class QLabel;
 
 namespace verallo {
 
-// A password entry under its label, hidden as dots until the eye button at its end shows it.
-class PasswordField : public QWidget {
+// A password entry in the look of every field (its label above, its error below), hidden as dots until the
+// eye button at its end shows it.
+class PasswordField : public LabeledField {
     Q_OBJECT
 public:
     PasswordField(QString label, std::optional<QString> hint = std::nullopt,

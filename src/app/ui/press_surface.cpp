@@ -1,5 +1,7 @@
 #include "app/ui/press_surface.h"
 
+#include "app/theme/focus_ring.h"
+
 #include "app/ui/easing.h"
 #include "app/ui/reduced_motion.h"
 #include "core/feedback/feedback.h"
@@ -216,18 +218,14 @@ void Surface::paintEvent(QPaintEvent*) {
         painter.strokePath(edge, QPen(border->color, border->width));
     }
     paintContent(painter);
-    if (hasFocus() && m_action) {
-        const QPainterPath ring = roundedPath(box.adjusted(1.5, 1.5, -1.5, -1.5), m_decoration.radii);
-        painter.strokePath(ring, QPen(AppColors::accent(), 2));
-    }
+    if (hasFocus() && m_action)
+        paintFocusRing(painter, box, m_decoration.radii);
 }
 
 void Surface::paintContent(QPainter&) {}
 
 void Surface::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (!m_action || event->isAutoRepeat() ||
-        (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)) {
+    if (!m_action || !isPressKey(*event)) {
         QWidget::keyPressEvent(event);
         return;
     }

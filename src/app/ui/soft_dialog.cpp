@@ -1,6 +1,7 @@
 #include "app/ui/soft_dialog.h"
 
 #include "app/ui/easing.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/reduced_motion.h"
 
 #include <QCoroSignal>
@@ -97,8 +98,10 @@ private:
 } // namespace
 
 SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDismissible)
-    : QWidget(dialogHostFor(context)), m_host(dialogHostFor(context)),
+    : QWidget(dialogHostFor(context)), m_host(dialogHostFor(context)), m_context(context),
       m_barrierDismissible(barrierDismissible) {
+    if (m_host)
+        m_focusBefore = m_host->window()->focusWidget();
     installKitAccessibility();
     m_barrier = new ModalBarrier(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -115,6 +118,9 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
         layout->addWidget(built);
         m_effect = new SoftDialogContentEffect(this, m_content);
         m_content->setGraphicsEffect(m_effect);
+        // Enter presses a focused stock button too, as it does a key button.
+        for (auto* button : m_content->findChildren<QPushButton*>())
+            button->setAutoDefault(true);
     }
     if (m_host)
         m_host->installEventFilter(this);
@@ -150,6 +156,8 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
 SoftDialog::~SoftDialog() {
     if (m_content)
         m_content->setGraphicsEffect(nullptr);
+    if (!m_closing)
+        returnFocus();
     m_result.complete(QVariant());
 }
 
@@ -165,6 +173,7 @@ void SoftDialog::pop(const QVariant& value) {
     if (m_closing)
         return;
     m_closing = true;
+    returnFocus();
     emit closed(value);
     m_result.complete(value);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -226,6 +235,42 @@ void SoftDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool SoftDialog::focusNextPrevChild(bool next) {
+    // Round the content's own controls only: the screen behind the barrier is out of reach.
+    const QList<QWidget*> stops = m_content && !m_closing ? focusStops(m_content) : QList<QWidget*>();
+    if (stops.isEmpty())
+        return true;
+    const qsizetype at = stops.indexOf(window()->focusWidget());
+    qsizetype target = 0;
+    if (at < 0)
+        target = next ? 0 : stops.size() - 1;
+    else
+        target = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void SoftDialog::returnFocus() {
+    QWidget* focused = window()->focusWidget();
+    // Only a focus still inside the dialog goes back; one the closing moved elsewhere stays there.
+    if (focused && focused != this && !isAncestorOf(focused))
+        return;
+    QWidget* target = m_focusBefore;
+    if (!target || !target->isVisible() || !target->isEnabled() || isAncestorOf(target)) {
+        // The control that had it is gone: the nearest ancestor of the opener that takes the focus.
+        target = nullptr;
+        for (QWidget* w = m_context; w && !w->isWindow(); w = w->parentWidget())
+            if (w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && !isAncestorOf(w)) {
+                target = w;
+                break;
+            }
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+    else if (focused)
+        focused->clearFocus();
 }
 
 bool SoftDialog::eventFilter(QObject* watched, QEvent* event) {

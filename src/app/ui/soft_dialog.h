@@ -31,7 +31,9 @@ inline const SheetAnimationStyle kSoftSheet{QEasingCurve(QEasingCurve::OutCubic)
 class SoftDialogContentEffect;
 
 // A modal dialog over the whole window of its context: a dimming barrier and the content, which fades in
-// while growing from 0.92 to full size.
+// while growing from 0.92 to full size. The keyboard stays inside while it is open: Tab and Shift+Tab go
+// round the content's controls, Enter or Space presses the focused button, and Esc closes it when the
+// barrier may. When it closes, the focus goes back to where it was before it opened.
 class SoftDialog : public QWidget, public AccessibleNode {
     Q_OBJECT
 public:
@@ -78,14 +80,18 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void place();
     void setProgress(qreal progress);
+    void returnFocus();
 
     Promise<QVariant> m_result;
 
     QPointer<QWidget> m_host;
+    QPointer<QWidget> m_context;
+    QPointer<QWidget> m_focusBefore;
     QPointer<QWidget> m_content;
     SoftDialogContentEffect* m_effect = nullptr;
     QVariantAnimation m_transition;

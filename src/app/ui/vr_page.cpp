@@ -1,5 +1,6 @@
 #include "app/ui/vr_page.h"
 
+#include "app/theme/focus_ring.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 
@@ -54,7 +55,7 @@ void VrPill::setSelected(bool selected) {
 }
 
 void VrPill::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (isPressKey(*event)) {
         event->accept();
         accessibleNodePress();
         return;
@@ -111,12 +112,8 @@ void VrPill::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, m_selected ? withOpacity(accent, 0.12) : AppColors::card());
     painter.setPen(QPen(m_selected ? withOpacity(accent, 0.5) : AppColors::separator(), 1));
     painter.drawPath(shape);
-    if (hasFocus()) {
-        const QRectF ring = box.adjusted(1, 1, -1, -1);
-        painter.setPen(QPen(accent, 2));
-        painter.drawPath(
-            roundedPath(ring, {ring.height() / 2, ring.height() / 2, ring.height() / 2, ring.height() / 2}));
-    }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), {radius, radius, radius, radius});
     const QColor color = m_selected ? accent : AppColors::secondaryLabel();
     qreal x = 12;
     if (!m_icon.isNull()) {

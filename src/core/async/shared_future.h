@@ -15,11 +15,9 @@ namespace verallo {
 
 namespace detail {
 
-template <typename T>
-using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+template <typename T> using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
-template <typename T>
-struct FutureState {
+template <typename T> struct FutureState {
     std::optional<Stored<T>> value;
     std::exception_ptr error;
     std::vector<std::function<void()>> callbacks;
@@ -39,8 +37,7 @@ struct FutureState {
 
 // A result that any number of waiters share: each waiter gets the same value (a copy) or the same exception.
 // Waiters are resumed inline, in the order they started waiting, when the result arrives.
-template <typename T>
-class SharedFuture {
+template <typename T> class SharedFuture {
 public:
     using State = detail::FutureState<T>;
 
@@ -99,12 +96,12 @@ public:
     bool sameAs(const SharedFuture& other) const { return m_state == other.m_state; }
 
 protected:
-    template <typename>
-    friend class Promise;
+    template <typename> friend class Promise;
     std::shared_ptr<State> m_state;
 
 private:
-    static QCoro::Task<> drive(std::shared_ptr<State> state, QCoro::Task<T> task, std::shared_ptr<void> keep) {
+    static QCoro::Task<> drive(std::shared_ptr<State> state, QCoro::Task<T> task,
+                               std::shared_ptr<void> keep) {
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await task;
@@ -122,14 +119,12 @@ private:
 
 // The writing side of a SharedFuture, for results that come from callbacks or signals. The first of
 // `complete`/`fail` wins; later calls are ignored and report false.
-template <typename T>
-class Promise {
+template <typename T> class Promise {
 public:
     SharedFuture<T> future() const { return m_future; }
     bool isSettled() const { return m_future.isReady(); }
 
-    template <typename... Args>
-    bool complete(Args&&... value) {
+    template <typename... Args> bool complete(Args&&... value) {
         auto& state = *m_future.m_state;
         if (state.done())
             return false;
@@ -149,8 +144,7 @@ public:
         return true;
     }
 
-    template <typename E>
-    bool fail(E&& error) {
+    template <typename E> bool fail(E&& error) {
         return fail(std::make_exception_ptr(std::forward<E>(error)));
     }
 

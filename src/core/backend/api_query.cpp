@@ -2,6 +2,7 @@
 
 #include "core/backend/backend_client.h"
 #include "core/errors.h"
+#include "core/json/json_parse.h"
 
 #include <QRegularExpression>
 
@@ -99,26 +100,34 @@ QString ApiQuery::queryStringOf(const Spec& spec) {
     return parts.join(QLatin1Char('&'));
 }
 
-QCoro::Task<std::vector<Json>> ApiQuery::runSpec(BackendClient* client, Spec spec) {
+QCoro::Task<std::vector<Json>> ApiQuery::runSpec(BackendClient* client, Spec spec,
+                                                 std::optional<AbortSwitch> abort) {
     const QUrl address = client->url(QStringLiteral("/rest/v1/") + spec.table, queryStringOf(spec));
-    const HttpAnswer answer = co_await client->send("GET", address);
+    BackendClient::SendOptions options;
+    options.abort = std::move(abort);
+    const HttpAnswer answer = co_await client->send("GET", address, std::move(options));
     if (answer.status.isError())
         throw BackendClient::errorOf(answer);
-    const Json body = Json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
+    Json body;
+    try {
+        body = co_await parseJsonOffThread(answer.body);
+    } catch (const FormatException&) {
+        throw FormatException(QStringLiteral("A table read did not answer a list of rows"));
+    }
     if (!body.is_array())
         throw FormatException(QStringLiteral("A table read did not answer a list of rows"));
     std::vector<Json> rows;
     rows.reserve(body.size());
-    for (const Json& row : body) {
+    for (Json& row : body) {
         if (!row.is_object())
             throw FormatException(QStringLiteral("A table read answered a row that is not an object"));
-        rows.push_back(row);
+        rows.push_back(std::move(row));
     }
     co_return rows;
 }
 
-QCoro::Task<Json> ApiQuery::firstRow(BackendClient* client, Spec spec) {
-    const auto rows = co_await runSpec(client, std::move(spec));
+QCoro::Task<Json> ApiQuery::firstRow(BackendClient* client, Spec spec, AbortSwitch abort) {
+    const auto rows = co_await runSpec(client, std::move(spec), std::move(abort));
     if (rows.empty())
         throw PostgrestException(QStringLiteral("JSON object requested, multiple (or no) rows returned"),
                                  QStringLiteral("PGRST116"));
@@ -126,15 +135,17 @@ QCoro::Task<Json> ApiQuery::firstRow(BackendClient* client, Spec spec) {
 }
 
 QCoro::Task<std::vector<Json>> ApiQuery::run() const {
-    return runSpec(m_client, m_spec);
+    return runSpec(m_client, m_spec, std::nullopt);
 }
 
 FnFuture<Json> ApiQuery::single() const {
-    return FnFuture<Json>([client = m_client, spec = m_spec] { return firstRow(client, spec); });
+    return FnFuture<Json>([client = m_client, spec = m_spec](AbortSwitch abort) {
+        return firstRow(client, spec, std::move(abort));
+    });
 }
 
 std::function<QCoro::Task<std::vector<Json>>()> ApiQuery::starter() const {
-    return [client = m_client, spec = m_spec] { return runSpec(client, spec); };
+    return [client = m_client, spec = m_spec, abort = abortSwitch()] { return runSpec(client, spec, abort); };
 }
 
 } // namespace verallo

@@ -74,8 +74,9 @@ private:
         std::optional<int> offset;
     };
     static QString queryStringOf(const Spec& spec);
-    static QCoro::Task<std::vector<Json>> runSpec(BackendClient* client, Spec spec);
-    static QCoro::Task<Json> firstRow(BackendClient* client, Spec spec);
+    static QCoro::Task<std::vector<Json>> runSpec(BackendClient* client, Spec spec,
+                                                  std::optional<AbortSwitch> abort);
+    static QCoro::Task<Json> firstRow(BackendClient* client, Spec spec, AbortSwitch abort);
 
     BackendClient* m_client;
     Spec m_spec;

@@ -3,12 +3,17 @@
 #include "core/errors.h"
 #include "core/json/json_fields.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace verallo {
 
 namespace {
 
 // A session without "expires_at" nor "expires_in" is assumed to last this long.
 constexpr qint64 kDefaultLifetimeSeconds = 900;
+// No session is taken to last longer than this; the server renews its tokens far more often.
+constexpr qint64 kLongestLifetimeSeconds = 366 * 24 * 3600;
 
 const QString kSession = QStringLiteral("Session");
 
@@ -19,13 +24,20 @@ Json objectOr(const Json& json, const char* key) {
     return Json::object();
 }
 
-std::optional<qint64> wholeNumber(const Json& json, const char* key) {
+// The number under `key` in whole seconds, held within [0, `max`]: a server's 1e300 or 2^63-1 must not
+// overflow the arithmetic on it.
+std::optional<qint64> seconds(const Json& json, const char* key, qint64 max) {
     auto it = json.find(key);
     if (it == json.end() || !it->is_number())
         return std::nullopt;
-    if (it->is_number_float())
-        return static_cast<qint64>(it->get<double>());
-    return it->get<qint64>();
+    if (it->is_number_unsigned())
+        return static_cast<qint64>(std::min<quint64>(it->get<quint64>(), quint64(max)));
+    if (it->is_number_integer())
+        return std::clamp<qint64>(it->get<qint64>(), 0, max);
+    const double value = it->get<double>();
+    if (std::isnan(value))
+        return std::nullopt;
+    return static_cast<qint64>(std::clamp(value, 0.0, double(max)));
 }
 
 } // namespace
@@ -64,10 +76,13 @@ ApiSession ApiSession::fromJson(const Json& json, qint64 nowSeconds) {
     ApiSession session;
     session.accessToken = requiredText(json, "access_token", kSession);
     session.refreshToken = requiredText(json, "refresh_token", kSession);
-    if (auto at = wholeNumber(json, "expires_at"))
+    const qint64 latest = std::max<qint64>(nowSeconds, 0) + kLongestLifetimeSeconds;
+    if (auto at = seconds(json, "expires_at", latest))
         session.expiresAt = *at;
     else
-        session.expiresAt = nowSeconds + wholeNumber(json, "expires_in").value_or(kDefaultLifetimeSeconds);
+        session.expiresAt =
+            nowSeconds +
+            seconds(json, "expires_in", kLongestLifetimeSeconds).value_or(kDefaultLifetimeSeconds);
     auto user = json.find("user");
     if (user == json.end() || !user->is_object())
         throw FormatException(QStringLiteral("Session without \"user\""));

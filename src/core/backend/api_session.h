@@ -31,8 +31,9 @@ struct ApiSession {
     qint64 expiresAt = 0;
     ApiUser user;
 
-    // `nowSeconds` anchors "expires_in" (or the default lifetime) when "expires_at" is missing. Raises
-    // FormatException when a token or the user is missing.
+    // `nowSeconds` anchors "expires_in" (or the default lifetime) when "expires_at" is missing. Expiries are
+    // held between 0 and a year from now, whatever the server sends. Raises FormatException when a token or
+    // the user is missing.
     static ApiSession fromJson(const Json& json, qint64 nowSeconds);
     Json toJson() const;
     ApiSession withUser(ApiUser other) const;

@@ -82,13 +82,28 @@ QCoro::Task<bool> BackendAuth::refreshAfter401(QString token) {
 QCoro::Task<bool> BackendAuth::refreshNow() {
     if (!m_session)
         co_return false;
+    // The session this refresh renews, known by its refresh token. When it is no longer the current one by
+    // the time the answer comes (signed out, or another user signed in), the answer is no concern of the
+    // current.
+    const QString refreshToken = m_session->refreshToken;
+    const auto stillCurrent = [this, refreshToken] {
+        return m_session && m_session->refreshToken == refreshToken;
+    };
     HttpAnswer answer;
     try {
+        // Sent once: Qt would send it again after a dropped connection, and the server, which may have spent
+        // the single-use token on the first, would refuse the second.
         answer = co_await m_client.sendAnonymous(
             m_client.url(QStringLiteral("/auth/v1/token"), QStringLiteral("grant_type=refresh_token")),
-            Json{{"refresh_token", sstr(m_session->refreshToken)}});
+            Json{{"refresh_token", sstr(refreshToken)}}, true);
     } catch (...) {
         qCInfo(lcAuth).noquote() << "token refresh not answered:" << errorLogText(std::current_exception());
+        if (stillCurrent())
+            m_spentRefreshToken = refreshToken;
+        co_return false;
+    }
+    if (!stillCurrent()) {
+        qCInfo(lcAuth) << "token refresh answered after the session changed: ignored";
         co_return false;
     }
     if (answer.status.isServerError())
@@ -103,6 +118,12 @@ QCoro::Task<bool> BackendAuth::refreshNow() {
                 << "refreshed session unreadable:" << errorLogText(std::current_exception());
         }
         co_return renewed;
+    }
+    if (m_spentRefreshToken == refreshToken) {
+        // The server may have renewed the session on the attempt whose answer was lost, and now refuses the
+        // token it already spent: that says nothing about the user's right to be signed in.
+        qCWarning(lcAuth) << "token refresh refused after a lost answer: the session is kept";
+        co_return false;
     }
     co_await setSession(std::nullopt);
     co_return false;
@@ -130,6 +151,10 @@ QCoro::Task<ApiSession> BackendAuth::sessionFrom(HttpAnswer answer) {
 }
 
 QCoro::Task<void> BackendAuth::setSession(std::optional<ApiSession> session) {
+    // A refresh still in flight belongs to the session before: whoever needs one for this one starts their
+    // own.
+    if (!m_session || !session || m_session->refreshToken != session->refreshToken)
+        m_refresh.forget();
     m_session = std::move(session);
     try {
         std::optional<QString> text;
@@ -257,11 +282,13 @@ QCoro::Task<void> BackendAuth::signOut() {
             }
         }
         try {
+            AbortSwitch abort;
             BackendClient::SendOptions options;
             options.jsonBody = Json::object();
+            options.abort = abort;
             co_await timeout(
                 m_client.send("POST", m_client.url(QStringLiteral("/auth/v1/logout")), std::move(options)),
-                kLogoutLimit, appClock());
+                kLogoutLimit, appClock(), abort);
         } catch (...) {
             // The local session ends anyway; the server's expires on its own.
             qCWarning(lcAuth).noquote()
@@ -295,12 +322,14 @@ QCoro::Task<void> BackendAuth::updatePasswordWith(ApiSession session, QString pa
 
 QCoro::Task<void> BackendAuth::revokeSession(ApiSession session) {
     try {
+        AbortSwitch abort;
         BackendClient::SendOptions options;
         options.jsonBody = Json::object();
         options.bearer = session.accessToken;
+        options.abort = abort;
         co_await timeout(
             m_client.send("POST", m_client.url(QStringLiteral("/auth/v1/logout")), std::move(options)),
-            kLogoutLimit, appClock());
+            kLogoutLimit, appClock(), abort);
     } catch (...) {
         // Best effort: the revoked session also expires on its own.
         qCWarning(lcAuth).noquote() << "session not revoked:" << errorLogText(std::current_exception());

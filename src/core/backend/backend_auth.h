@@ -82,6 +82,8 @@ private:
     std::shared_ptr<SecureSessionStore> m_store;
     std::optional<ApiSession> m_session;
     SingleFlight<bool> m_refresh;
+    // The refresh token whose refresh was sent and never answered: the server may have spent it.
+    std::optional<QString> m_spentRefreshToken;
     std::shared_ptr<std::map<int, std::function<void()>>> m_listeners;
     int m_nextListener = 0;
     std::shared_ptr<GoogleIdTokenSource> m_googleIdTokens;

@@ -6,19 +6,22 @@
 #include "core/backend/backend_storage.h"
 #include "core/backend/google_id_token_source.h"
 #include "core/backend/realtime_hub.h"
+#include "core/backend/reply_finished.h"
 #include "core/backend/session_store.h"
 #include "core/errors.h"
 #include "core/json/json_fields.h"
+#include "core/json/json_parse.h"
 #include "core/time/clock.h"
 
 #include <QHostAddress>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 
-#include <QCoroNetworkReply>
+#include <cstring>
 
 namespace verallo {
 
@@ -155,7 +158,7 @@ QCoro::Task<HttpAnswer> BackendClient::send(QByteArray method, QUrl url, SendOpt
         if (options.jsonBody)
             request.setRawHeader("content-type", "application/json");
 
-        HttpAnswer answer = co_await transfer(request, method, body);
+        HttpAnswer answer = co_await transfer(request, method, body, options.abort);
         if (answer.status != HttpStatus::Unauthorized || attempt > 0 || !token || options.bearer)
             co_return answer;
         if (!co_await auth().refreshAfter401(*token))
@@ -163,44 +166,90 @@ QCoro::Task<HttpAnswer> BackendClient::send(QByteArray method, QUrl url, SendOpt
     }
 }
 
-QCoro::Task<HttpAnswer> BackendClient::sendAnonymous(QUrl url, Json body) {
+QCoro::Task<HttpAnswer> BackendClient::sendAnonymous(QUrl url, Json body, bool once) {
     QNetworkRequest request(url);
     request.setRawHeader("content-type", "application/json");
-    QNetworkReply* started = nullptr;
-    auto answer = SharedFuture<HttpAnswer>::start(
-        transfer(request, "POST", QByteArray::fromStdString(body.dump()), &started));
-    QPointer<QNetworkReply> reply(started);
-    bool timedOut = false;
-    try {
-        co_return co_await timeout(answer, kAnonymousLimit, appClock());
-    } catch (const TimeoutException&) {
-        timedOut = true;
-    }
-    // Past the limit the answer is of no use to anybody: stop the transfer rather than let it linger.
-    if (timedOut && reply)
-        reply->abort();
-    throw TimeoutException(QStringLiteral("Future not completed"), kAnonymousLimit.count());
+    AbortSwitch abort;
+    co_return co_await timeout(transfer(request, "POST", QByteArray::fromStdString(body.dump()), abort, once),
+                               kAnonymousLimit, appClock(), abort);
 }
+
+namespace {
+
+// A request body that can be read only once. When the connection drops before the answer, Qt's HTTP layer
+// sends the request again unless it cannot rewind the body: then the request fails with the drop.
+class OnceBody : public QIODevice {
+public:
+    OnceBody(QByteArray bytes, QObject* parent) : QIODevice(parent), m_bytes(std::move(bytes)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 left = m_bytes.size() - m_read;
+        if (left == 0)
+            return -1;
+        const qint64 count = std::min(maxSize, left);
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+} // namespace
 
 QCoro::Task<HttpAnswer> BackendClient::transfer(QNetworkRequest request, QByteArray method, QByteArray body,
-                                                QNetworkReply** started) {
+                                                std::optional<AbortSwitch> abort, bool once) {
     if (m_closing)
         throw TransportException(QStringLiteral("The backend client is closing"));
+    if (abort)
+        abort->throwIfTripped();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = m_http->sendCustomRequest(request, method, body);
+    QNetworkReply* reply = nullptr;
+    if (once) {
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        auto* device = new OnceBody(std::move(body), nullptr);
+        reply = m_http->sendCustomRequest(request, method, device);
+        device->setParent(reply);
+    } else {
+        reply = m_http->sendCustomRequest(request, method, body);
+    }
     m_inFlight.insert(reply);
-    if (started)
-        *started = reply;
-    return awaitReply(reply);
+    return awaitReply(reply, std::move(abort));
 }
 
-QCoro::Task<HttpAnswer> BackendClient::awaitReply(QNetworkReply* reply) {
+QCoro::Task<HttpAnswer> BackendClient::awaitReply(QNetworkReply* reply, std::optional<AbortSwitch> abort) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
-    if (!reply->isFinished())
-        co_await reply;
+    CancelHandle stop;
+    if (abort)
+        stop = abort->onTrip([reply] { reply->abort(); });
+    // An answer past the limit is not read to its end: a hostile or broken server could fill the memory.
+    auto tooLarge = std::make_shared<bool>(false);
+    const qint64 limit = m_answerLimit;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, tooLarge, limit](qint64 received, qint64 total) {
+                         if (*tooLarge || (received <= limit && total <= limit))
+                             return;
+                         *tooLarge = true;
+                         reply->abort();
+                     });
+    co_await replyFinished(reply);
     m_inFlight.remove(reply);
+    stop.cancel();
 
+    if (abort)
+        abort->throwIfTripped();
+    if (*tooLarge)
+        throw FormatException(QStringLiteral("The answer is larger than %1 bytes").arg(limit));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw TransportException(reply->errorString(), static_cast<int>(reply->error()));
@@ -214,8 +263,7 @@ QCoro::Task<HttpAnswer> BackendClient::awaitReply(QNetworkReply* reply) {
 Json BackendClient::decode(const HttpAnswer& answer) {
     if (answer.body.isEmpty())
         return nullptr;
-    Json parsed = Json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
-    return parsed.is_discarded() ? Json(nullptr) : parsed;
+    return tryParseJson(answer.body).value_or(Json(nullptr));
 }
 
 PostgrestException BackendClient::errorOf(const HttpAnswer& answer) {
@@ -241,13 +289,24 @@ PostgrestException BackendClient::errorOf(const HttpAnswer& answer) {
 
 namespace {
 
-QCoro::Task<Json> callProcedure(BackendClient* client, QUrl address, Json params) {
+QCoro::Task<Json> callProcedure(BackendClient* client, QUrl address, Json params, AbortSwitch abort) {
     BackendClient::SendOptions options;
     options.jsonBody = std::move(params);
+    options.abort = std::move(abort);
     const HttpAnswer answer = co_await client->send("POST", address, std::move(options));
     if (answer.status.isError())
         throw BackendClient::errorOf(answer);
-    co_return BackendClient::decode(answer);
+    // Anything but the server's own answer (a proxy's page, a redirect) is no answer at all: taking it as one
+    // would mark a queued sale as sent.
+    if (answer.status < 200 || answer.status >= 300)
+        throw FormatException(
+            QStringLiteral("A procedure answered with status %1").arg(answer.status.code()));
+    if (answer.body.isEmpty()) {
+        if (answer.status == HttpStatus::NoContent)
+            co_return Json(nullptr);
+        throw FormatException(QStringLiteral("A procedure answered an empty body"));
+    }
+    co_return co_await parseJsonOffThread(answer.body);
 }
 
 } // namespace
@@ -257,7 +316,9 @@ FnFuture<Json> BackendClient::rpc(const QString& name, std::optional<Json> param
     const QUrl address = url(QStringLiteral("/rpc/") + name);
     // The starter is copied as a std::function: sharing the body keeps those copies from copying the JSON.
     auto body = std::make_shared<const Json>(params ? std::move(*params) : Json::object());
-    return FnFuture<Json>([this, address, body] { return callProcedure(this, address, *body); });
+    return FnFuture<Json>([this, address, body](AbortSwitch abort) {
+        return callProcedure(this, address, *body, std::move(abort));
+    });
 }
 
 } // namespace verallo

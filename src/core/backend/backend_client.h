@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/abort_switch.h"
 #include "core/async/lazy_future.h"
 #include "core/backend/api_query.h"
 #include "core/backend/backend_errors.h"
@@ -44,7 +45,12 @@ public:
         // Sent instead of the signed-in session's token, and never renewed: for a session a flow keeps to
         // itself.
         std::optional<QString> bearer;
+        // Stops the request (aborts its transfer); the request then ends with the switch's reason.
+        std::optional<AbortSwitch> abort;
     };
+
+    // Answers larger than this are refused by default (FormatException) and their transfer stopped.
+    static constexpr qint64 kAnswerLimit = 32 * 1024 * 1024;
 
     // `baseUrl` must be https, or http to a loopback address (a local test backend); one trailing "/" is
     // dropped. Raises ArgumentError otherwise.
@@ -69,17 +75,23 @@ public:
     // One authorised request; the answer whatever its status. After a 401 to a request that carried a token,
     // retried once when the session could be renewed. No time-out: callers set theirs.
     QCoro::Task<HttpAnswer> send(QByteArray method, QUrl url, SendOptions options = {});
-    // A JSON POST without authorisation, answered within 20 s or raising TimeoutException.
-    QCoro::Task<HttpAnswer> sendAnonymous(QUrl url, Json body);
+    // A JSON POST without authorisation, answered within 20 s or raising TimeoutException (the transfer is
+    // stopped). `once`: the body is sent at most once; when the connection drops before the answer the
+    // request fails instead of being sent again behind the caller's back (for a single-use token).
+    QCoro::Task<HttpAnswer> sendAnonymous(QUrl url, Json body, bool once = false);
     // Requests sent and not answered yet.
     int requestsInFlight() const { return static_cast<int>(m_inFlight.size()); }
+    // The size from which an answer is refused (kAnswerLimit unless changed).
+    qint64 answerLimit() const { return m_answerLimit; }
+    void setAnswerLimit(qint64 bytes) { m_answerLimit = bytes; }
 
-    // The JSON of the body; null for an empty or unreadable body.
+    // The JSON of the body; null for an empty, unreadable or absurdly nested body.
     static Json decode(const HttpAnswer& answer);
     static PostgrestException errorOf(const HttpAnswer& answer);
 
     // The remote procedure `name` (lower-case letters, digits and "_"; ArgumentError otherwise), posted when
-    // first awaited. Completes with the decoded answer, or PostgrestException for a status of 400 or more.
+    // first awaited. Completes with the answer's JSON (null only for an empty 204), PostgrestException for a
+    // status of 400 or more, FormatException for any other answer that is not JSON (a proxy's page).
     FnFuture<Json> rpc(const QString& name, std::optional<Json> params = std::nullopt);
 
     BackendAuth& auth();
@@ -93,8 +105,8 @@ public:
 
 private:
     QCoro::Task<HttpAnswer> transfer(QNetworkRequest request, QByteArray method, QByteArray body,
-                                     QNetworkReply** started = nullptr);
-    QCoro::Task<HttpAnswer> awaitReply(QNetworkReply* reply);
+                                     std::optional<AbortSwitch> abort, bool once = false);
+    QCoro::Task<HttpAnswer> awaitReply(QNetworkReply* reply, std::optional<AbortSwitch> abort);
 
     QString m_baseUrl;
     std::unique_ptr<QNetworkAccessManager> m_http;
@@ -104,6 +116,7 @@ private:
     std::unique_ptr<BackendStorage> m_storage;
     std::unique_ptr<RealtimeHub> m_realtime;
     QSet<QNetworkReply*> m_inFlight;
+    qint64 m_answerLimit = kAnswerLimit;
     bool m_closing = false;
 };
 

@@ -5,6 +5,7 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
 #include "core/errors.h"
+#include "core/json/json_parse.h"
 #include "core/logging/log.h"
 
 #include <QNetworkRequest>
@@ -111,10 +112,12 @@ private:
 } // namespace
 
 std::optional<RealtimeEvent> RealtimeEvent::parse(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    const Json json = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    if (text.size() > kMaxRealtimeFrame)
         return std::nullopt;
+    const std::optional<Json> parsed = tryParseJson(text.toUtf8());
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    const Json& json = *parsed;
     auto type = json.find("t");
     if (type == json.end() || !type->is_string())
         return std::nullopt;
@@ -129,6 +132,9 @@ std::optional<RealtimeEvent> RealtimeEvent::parse(const QString& text) {
 
 QCoro::Task<std::shared_ptr<RealtimeSocket>> connectIoSocket(QUrl address, RealtimeHeaders headers) {
     WebSocketPtr socket(new QWebSocket);
+    // A larger message ends the connection (the room reconnects) before it fills the memory.
+    socket->setMaxAllowedIncomingMessageSize(kMaxRealtimeFrame);
+    socket->setMaxAllowedIncomingFrameSize(kMaxRealtimeFrame);
     QNetworkRequest request(address);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);

@@ -21,13 +21,17 @@ namespace verallo {
 
 class BackendClient;
 
+// Realtime messages above this size are refused: an event is one row.
+inline constexpr qsizetype kMaxRealtimeFrame = 1024 * 1024;
+
 // One change event pushed by the backend: {"t": type, "table": table, "row": object}.
 struct RealtimeEvent {
     QString type;
     std::optional<QString> table;
     std::optional<Json> row;
 
-    // None for anything but a JSON object with a text "t".
+    // None for anything but a JSON object with a text "t" (or one larger than kMaxRealtimeFrame, or nested
+    // absurdly deep).
     static std::optional<RealtimeEvent> parse(const QString& text);
 };
 

@@ -72,13 +72,18 @@ QCoro::Task<> AppDatabase::close() {
     DatabaseWorker* worker = m_worker;
     QMetaObject::invokeMethod(
         worker,
-        [self, worker, closed]() mutable {
+        [worker, closed]() mutable {
             worker->close();
+            // Through the application object: the database may be destroyed before this runs, and its
+            // closer must still resume (else its frame is never freed).
             QMetaObject::invokeMethod(
-                self.data(), [closed]() mutable { closed.complete(); }, Qt::QueuedConnection);
+                QCoreApplication::instance(), [closed]() mutable { closed.complete(); },
+                Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
     co_await closed.future();
+    if (!self)
+        co_return;
     m_thread.quit();
     m_thread.wait();
 }
@@ -97,8 +102,11 @@ void AppDatabase::dispatch(std::function<void(Executor&)> work,
                            std::function<void(std::exception_ptr)> reply) {
     if (m_closed || !m_thread.isRunning()) {
         auto error = std::make_exception_ptr(StateError(QStringLiteral("DATABASE_CLOSED")));
+        // Like every reply, through the application object: the waiter is answered even when this database is
+        // gone by then.
         QMetaObject::invokeMethod(
-            this, [reply = std::move(reply), error] { reply(error); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [reply = std::move(reply), error] { reply(error); },
+            Qt::QueuedConnection);
         return;
     }
     QPointer<AppDatabase> self(this);

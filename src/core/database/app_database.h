@@ -79,6 +79,10 @@ public:
 
     // Waits for the statements already sent, then closes the connection and stops the worker.
     QCoro::Task<> close();
+    // How long a statement waits for another connection's lock (kBusyTimeoutMs unless changed).
+    QCoro::Task<> setBusyTimeout(int ms) {
+        return run<void>([ms](Executor& ex) { ex.setBusyTimeout(ms); });
+    }
 
     // ---- The layer's statements (also used directly by other features on these tables).
 
@@ -199,8 +203,8 @@ public:
     // Pending rows due at `before` (no next attempt, or one at or before it), oldest first.
     QCoro::Task<QList<OutboxOp>> dueOps(const QDateTime& before);
     Stream<QList<OutboxOp>> watchUnsynced(const QString& businessId, const QString& userId);
-    // syncing -> pending, nothing else touched.
-    QCoro::Task<int> recoverInterrupted();
+    // syncing -> pending, nothing else touched; the rows of `except` (being sent right now) stay.
+    QCoro::Task<int> recoverInterrupted(const QList<QString>& except = {});
     // Deletes synced rows older than 7 days and failed rows older than 30 days.
     QCoro::Task<> purgeOldOps();
     // Pending again and due at once, with `payload` as its new payload when given (a recovery the user

@@ -41,6 +41,9 @@ void DatabaseWorker::open() {
     const QString path = m_filePath.isEmpty() ? defaultDatabasePath() : m_filePath;
     auto db =
         std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // Another connection to the file (a second copy of the program) holds the write lock only briefly: wait
+    // for it rather than fail the statement at once.
+    db->setBusyTimeout(kBusyTimeoutMs);
     db->exec("PRAGMA journal_mode = WAL");
     // A write is on disk when its statement returns: queued operations must survive a crash right after.
     db->exec("PRAGMA synchronous = FULL");

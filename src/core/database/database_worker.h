@@ -16,6 +16,9 @@ class Database;
 
 namespace verallo {
 
+// How long a statement waits for another connection's write lock before it fails as "database is locked".
+inline constexpr int kBusyTimeoutMs = 5000;
+
 // Owns the SQLite connection; lives on the database thread and is only used there.
 class DatabaseWorker : public QObject {
     Q_OBJECT

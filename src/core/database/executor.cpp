@@ -36,6 +36,17 @@ void Executor::clearStatements() {
     m_statements.clear();
 }
 
+void Executor::reportSkippedRow(const TableInfo& table, const SqlRow& row, const std::exception_ptr& error) {
+    // The row stays in the file untouched (a newer version of the program may have written it).
+    const SqlValue id = row.value(table.primaryKey);
+    qCWarning(lcDatabase).noquote() << "row" << sqlValueText(id) << "of" << table.name
+                                    << "skipped:" << errorLogText(error);
+}
+
+void Executor::setBusyTimeout(int ms) {
+    sqlite3_busy_timeout(m_db.getHandle(), ms);
+}
+
 void Executor::fail(int code) {
     sqlite3* handle = m_db.getHandle();
     throw DatabaseException(QString::fromUtf8(sqlite3_errmsg(handle)), code & 0xff,

@@ -43,13 +43,23 @@ public:
     // A custom write; `writes` names the tables it changes so that their watchers hear of it.
     int execute(const QString& sql, const QList<SqlValue>& args, const QSet<QString>& writes);
 
-    // Typed forms over a table description.
+    // Typed forms over a table description. A table that skips unreadable rows leaves them out of a select
+    // (each reported in the log) instead of failing it.
     template <typename T> QList<typename T::Record> select(const T&, const Query& query = {}) {
         QList<typename T::Record> records;
         const auto rows = select(T::info(), query);
         records.reserve(rows.size());
-        for (const auto& row : rows)
-            records.push_back(T::map(row));
+        for (const auto& row : rows) {
+            if constexpr (T::kSkipsUnreadableRows) {
+                try {
+                    records.push_back(T::map(row));
+                } catch (const DataReadException&) {
+                    reportSkippedRow(T::info(), row, std::current_exception());
+                }
+            } else {
+                records.push_back(T::map(row));
+            }
+        }
         return records;
     }
     // The one matching row, or none; more than one matching row is an error.
@@ -72,6 +82,8 @@ public:
     template <typename T> int remove(const T&, const SqlExpr& where) { return remove(T::info(), where); }
 
     bool inTransaction() const { return m_depth > 0; }
+    // How long a statement waits for another connection's lock before it fails with "database is locked".
+    void setBusyTimeout(int ms);
     // Runs `body` in a transaction (joins the current one when already inside). Rolls back on an exception.
     template <typename Fn> auto transaction(Fn&& body) -> std::invoke_result_t<Fn, Executor&> {
         if (m_depth > 0)
@@ -124,6 +136,7 @@ private:
                    std::hash<quint64>()(key.columns * 2 + int(key.mode));
         }
     };
+    static void reportSkippedRow(const TableInfo& table, const SqlRow& row, const std::exception_ptr& error);
     QList<SqlRow> readAll(sqlite3_stmt* statement);
     // Steps a write to its end; the number of rows it changed.
     int runToEnd(sqlite3_stmt* statement);

@@ -68,10 +68,17 @@ Stream<QList<OutboxOp>> AppDatabase::watchUnsynced(const QString& businessId, co
     return watch(outboxOps, query);
 }
 
-QCoro::Task<int> AppDatabase::recoverInterrupted() {
+QCoro::Task<int> AppDatabase::recoverInterrupted(const QList<QString>& except) {
     OutboxOpChanges changes;
     changes.status = OutboxStatus::Pending;
-    return updateOpsWhere(col("status").eq(status(OutboxStatus::Syncing)), changes);
+    SqlExpr where = col("status").eq(status(OutboxStatus::Syncing));
+    if (!except.isEmpty()) {
+        QList<SqlValue> ids;
+        for (const QString& id : except)
+            ids.append(sqlText(id));
+        where = where && col("id").isNotIn(ids);
+    }
+    return updateOpsWhere(where, changes);
 }
 
 QCoro::Task<> AppDatabase::purgeOldOps() {

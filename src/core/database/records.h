@@ -170,6 +170,9 @@ public:
     using Record = RecordT;
     using Changes = ChangesT;
 
+    // Whether a select leaves out rows it cannot read instead of failing (see OutboxOps).
+    static constexpr bool kSkipsUnreadableRows = false;
+
     explicit TableDescription(const AppDatabase* database = nullptr) : m_database(database) {}
     QString tableName() const { return Derived::info().name; }
     const AppDatabase* database() const { return m_database; }
@@ -191,6 +194,9 @@ public:
 class OutboxOps : public TableDescription<OutboxOps, OutboxOp, OutboxOpChanges> {
 public:
     using TableDescription::TableDescription;
+    // A row of a newer program's making (a status this one does not know) must not hide every other row of
+    // the queue: it is left out of the lists and reported.
+    static constexpr bool kSkipsUnreadableRows = true;
     static const TableInfo& info();
     static OutboxOp map(const SqlRow& row, const QString& prefix = {});
     static ColumnValues toColumns(const OutboxOpChanges& changes);

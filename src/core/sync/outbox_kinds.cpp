@@ -1,6 +1,7 @@
 #include "core/sync/outbox_kinds.h"
 
 #include "core/errors.h"
+#include "core/json/json_parse.h"
 
 #include <algorithm>
 
@@ -37,11 +38,10 @@ const SyncRefresh* OutboxKindRegistry::findRefresh(const QString& name) const {
 }
 
 Json outboxPayload(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    Json parsed = Json::parse(utf8.cbegin(), utf8.cend(), nullptr, false);
-    if (!parsed.is_object())
+    std::optional<Json> parsed = tryParseJson(text.toUtf8());
+    if (!parsed || !parsed->is_object())
         throw FormatException(QStringLiteral("Outbox payload is not a JSON object"), text);
-    return parsed;
+    return std::move(*parsed);
 }
 
 OutboxKindRegistry& outboxKinds() {

@@ -25,6 +25,9 @@ inline constexpr Millis kSyncCallLimit{20000};
 struct SyncContext {
     AppDatabase& db;
     BackendClient& client;
+    // Runs a registered refresh through the engine, so that it never runs beside another run of itself; none
+    // outside the engine (a hook run on its own then calls the refresh directly).
+    std::function<QCoro::Task<>(QString name, QString businessId)> refresh;
 };
 
 // One kind of queued operation, as the feature that queues it describes it to the sync engine. The engine

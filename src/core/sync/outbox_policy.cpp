@@ -39,6 +39,18 @@ bool isTransientSqlClass(QStringView sqlClass) {
     return sqlClass == u"08" || sqlClass == u"40" || sqlClass == u"53" || sqlClass == u"57";
 }
 
+// A 4xx status standing in for a missing code: the same request will be refused the same way, except for
+// statuses about the moment (rate limits, time-outs) or about who or where is asking.
+bool isRefusalOfTheRequest(const QString& code) {
+    static const QRegularExpression status(
+        QRegularExpression::anchoredPattern(QStringLiteral("4[0-9][0-9]")));
+    if (!matchesWhole(status, code))
+        return false;
+    static const QSet<QString> transient{QStringLiteral("401"), QStringLiteral("404"), QStringLiteral("408"),
+                                         QStringLiteral("425"), QStringLiteral("429")};
+    return !transient.contains(code);
+}
+
 } // namespace
 
 QString toString(SyncOutcome outcome) {
@@ -59,6 +71,8 @@ SyncOutcome classify(const QString& message, const QString& sqlState) {
     if (finalCodes().contains(message))
         return SyncOutcome::failed;
     if (isPermanentServerError(message, sqlState))
+        return SyncOutcome::failed;
+    if (isRefusalOfTheRequest(sqlState))
         return SyncOutcome::failed;
     return SyncOutcome::retry;
 }

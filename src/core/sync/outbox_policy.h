@@ -27,6 +27,8 @@ inline const QString invalidOrigin = QStringLiteral("INVALID_ORIGIN");
 inline const QString idempotencyKeyRequired = QStringLiteral("IDEMPOTENCY_KEY_REQUIRED");
 // Written by this client: a row of a kind no feature registered.
 inline const QString unknownKind = QStringLiteral("UNKNOWN_KIND");
+// Written by this client: a row whose payload cannot be read (not a JSON object).
+inline const QString unreadablePayload = QStringLiteral("UNREADABLE_PAYLOAD");
 } // namespace outboxCode
 
 // What the sync service does with a queued operation after the server refused it.
@@ -39,7 +41,9 @@ enum class SyncOutcome {
 // "SyncOutcome.conflict", "SyncOutcome.retry", "SyncOutcome.failed".
 QString toString(SyncOutcome outcome);
 
-// An empty `message` or `sqlState` counts as absent.
+// An empty `message` or `sqlState` counts as absent. A refusal whose code is only its HTTP status (the
+// server's error body carried none: a proxy's "413 Request Entity Too Large" page) fails for good when the
+// status is a 4xx that says something about the request itself; 401, 404, 408, 425 and 429 stay transient.
 SyncOutcome classify(const QString& message, const QString& sqlState = {});
 
 // Whether a server error will come back the same on every retry: a business code such as "COST_REQUIRED", or

@@ -85,10 +85,22 @@ void SyncService::dispose() {
 
 QCoro::Task<> SyncService::start(QString businessId) {
     if (businessId == m_business && m_periodic.isSet()) {
-        // Already syncing this business: a repeated start must not reset rows in flight nor rebuild the room.
+        // Already syncing this business: a repeated start must not rebuild the room.
         run(businessId);
         co_return;
     }
+    const auto alive = m_alive.watch();
+    try {
+        co_await recoverOnce();
+    } catch (...) {
+        // The next pass tries again before it reads the queue.
+        qCWarning(lcSync).noquote() << "interrupted rows not recovered:"
+                                    << errorLogText(std::current_exception());
+    }
+    if (alive.expired())
+        co_return;
+    fireAndForget(m_db.purgeOldOps(), lcSync(), "purging old outbox rows");
+
     m_business = businessId;
     m_periodic = appClock().periodic(kPeriod, [this] { tick(); });
     m_realtime.cancel();
@@ -102,16 +114,37 @@ QCoro::Task<> SyncService::start(QString businessId) {
     }
     if (m_realtimeEvents && !m_throttles.empty())
         m_realtime = m_realtimeEvents(businessId, [this](const QString& type) { onRealtimeEvent(type); });
+    run(businessId);
+}
 
+QCoro::Task<> SyncService::recoverOnce() {
+    if (m_recovered)
+        co_return;
     const auto alive = m_alive.watch();
-    // A row is "syncing" while a pass sends it; only when none runs is such a row a leftover of an ended
-    // process.
-    if (!m_pass)
-        co_await m_db.recoverInterrupted();
+    // A row this service claimed is "syncing" because a pass is sending it, not because a process ended.
+    co_await m_db.recoverInterrupted(m_claimed.values());
+    if (!alive.expired())
+        m_recovered = true;
+}
+
+QCoro::Task<> SyncService::putBackUnsettled() {
+    if (m_claimed.isEmpty())
+        co_return;
+    const auto alive = m_alive.watch();
+    const QList<QString> ids = m_claimed.values();
+    OutboxOpChanges back;
+    back.status = OutboxStatus::Pending;
+    QList<SqlValue> keys;
+    for (const QString& id : ids)
+        keys.append(sqlText(id));
+    co_await m_db.updateOpsWhere(
+        Col(QStringLiteral("id")).isIn(keys) &&
+            Col(QStringLiteral("status")).eq(sqlText(outboxStatusName(OutboxStatus::Syncing))),
+        back);
     if (alive.expired())
         co_return;
-    fireAndForget(m_db.purgeOldOps(), lcSync(), "purging old outbox rows");
-    run(businessId);
+    for (const QString& id : ids)
+        m_claimed.remove(id);
 }
 
 void SyncService::tick() {
@@ -130,110 +163,42 @@ void SyncService::onRealtimeEvent(const QString& type) {
 }
 
 SharedFuture<SyncReport> SyncService::run(QString businessId, bool force) {
-    if (m_pass) {
-        if (!force)
-            return *m_pass;
-        // The pass in flight read its rows before this caller queued its own: one more pass follows.
-        if (!m_rerun)
-            m_rerun.emplace();
-        m_rerunBusiness = businessId;
-        return m_rerun->future();
-    }
-    return startPass(businessId, force);
-}
-
-SharedFuture<SyncReport> SyncService::startPass(const QString& businessId, bool force) {
-    auto future = SharedFuture<SyncReport>::start(pass(businessId, force));
-    m_pass = future;
-    const auto alive = m_alive.watch();
-    future.onComplete([this, alive, future] {
-        if (alive.expired())
-            return;
-        if (m_pass && m_pass->sameAs(future))
-            m_pass.reset();
-        if (m_rerun) {
-            Promise<SyncReport> waiting = *m_rerun;
-            m_rerun.reset();
-            waiting.follow(startPass(m_rerunBusiness, true));
-        }
-    });
-    return future;
+    // The pass in flight read its rows before a forced caller queued its own: that caller gets one more.
+    const auto start = [this, businessId, force] { return pass(businessId, force); };
+    return force ? m_passes.runFresh(start) : m_passes.run(start);
 }
 
 QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
     const auto alive = m_alive.watch();
     SyncReport report;
-    const auto& session = m_client.auth().currentSession();
-    const QString userId = session ? session->user.id : QString();
-
-    const QList<OutboxOp> due = co_await m_db.dueOps(force ? farFuture() : appClock().now());
-    QList<OutboxOp> mine;
-    for (const OutboxOp& op : due)
-        if (!userId.isEmpty() && op.businessId == businessId && op.userId == userId)
-            mine.append(op);
-
-    bool claimed = false;
-    std::optional<std::pair<QString, OutboxOpChanges>> unwritten;
-    for (qsizetype i = 0; i < mine.size(); ++i) {
-        if (alive.expired())
-            co_return report;
-        const std::optional<QString> nextId =
-            i + 1 < mine.size() ? std::optional<QString>(mine[i + 1].id) : std::nullopt;
-        std::optional<SharedFuture<bool>> step;
-        Pipeline pipeline;
-        pipeline.onSending = [this, &step, &unwritten, nextId] {
-            if (step)
-                return;
-            step = SharedFuture<bool>::start(storeAndClaim(std::move(unwritten), nextId));
-            unwritten.reset();
-        };
-        const Sent outcome = co_await send(mine[i], claimed, &pipeline);
-        if (alive.expired())
-            co_return report;
-        if (step) {
-            claimed = co_await *step;
-        } else {
-            // No request went out for this row: the answer before it is stored now.
-            claimed = false;
-            if (unwritten)
-                co_await storeAndClaim(std::move(unwritten), std::nullopt);
-            unwritten.reset();
-        }
-        if (pipeline.success)
-            unwritten = std::make_pair(mine[i].id, *pipeline.success);
-        switch (outcome) {
-        case Sent::synced:
-            ++report.synced;
-            break;
-        case Sent::conflict:
-            ++report.conflicts;
-            break;
-        case Sent::failed:
-            break;
-        case Sent::retry:
-            if (claimed) {
-                // Claimed ahead but not sent: back to the queue as it was.
-                OutboxOpChanges back;
-                back.status = OutboxStatus::Pending;
-                co_await m_db.updateOpsWhere(
-                    Col(QStringLiteral("id")).eq(sqlText(*nextId)) &&
-                        Col(QStringLiteral("status")).eq(sqlText(outboxStatusName(OutboxStatus::Syncing))),
-                    back);
-            }
-            syncOffline().set(true);
-            report.offline = true;
-            co_return report;
-        }
+    bool ended = false;
+    std::exception_ptr failure;
+    try {
+        ended = co_await sendRows(businessId, force, report);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (unwritten)
-        co_await storeAndClaim(std::move(unwritten), std::nullopt);
+    if (alive.expired())
+        co_return report;
+    if (failure) {
+        try {
+            co_await putBackUnsettled();
+        } catch (...) {
+            // The database refuses writes for now: the next pass (or start) puts them back first.
+            qCWarning(lcSync).noquote()
+                << "claimed rows not put back:" << errorLogText(std::current_exception());
+        }
+        std::rethrow_exception(failure);
+    }
+    if (ended)
+        co_return report;
 
     bool refreshed = true;
     try {
         // A copy: a refresh may register nothing, but the list must not move under the loop either way.
         const std::vector<SyncRefresh> refreshes = m_kinds.refreshes();
         for (const SyncRefresh& refresh : refreshes) {
-            co_await refresh.run(context(), businessId);
+            co_await runRefresh(refresh, businessId);
             if (alive.expired())
                 co_return report;
         }
@@ -254,28 +219,87 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
     co_return report;
 }
 
-QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipeline* pipeline) {
+QCoro::Task<bool> SyncService::sendRows(QString businessId, bool force, SyncReport& report) {
     const auto alive = m_alive.watch();
-    if (!claimed && !co_await m_db.claimOp(op.id))
-        co_return Sent::failed;
+    co_await recoverOnce();
+    if (alive.expired())
+        co_return true;
+    co_await putBackUnsettled();
+    if (alive.expired())
+        co_return true;
 
+    const auto& session = m_client.auth().currentSession();
+    const QString userId = session ? session->user.id : QString();
+    const QList<OutboxOp> due = co_await m_db.dueOps(force ? farFuture() : appClock().now());
+    if (alive.expired())
+        co_return true;
+
+    // The answer of the row before, stored with the claim of the next one.
+    std::optional<std::pair<QString, OutboxOpChanges>> unwritten;
+    for (const OutboxOp& op : due) {
+        if (userId.isEmpty() || op.businessId != businessId || op.userId != userId)
+            continue;
+        // Claimed only now, just before it goes: until then the user may still withdraw it.
+        const bool claimed = co_await storeAndClaim(std::exchange(unwritten, std::nullopt), op.id);
+        if (alive.expired())
+            co_return true;
+        if (!claimed)
+            continue;
+        std::optional<OutboxOpChanges> success;
+        const Sent outcome = co_await send(op, success);
+        if (alive.expired())
+            co_return true;
+        if (success)
+            unwritten = std::make_pair(op.id, *success);
+        switch (outcome) {
+        case Sent::synced:
+            ++report.synced;
+            break;
+        case Sent::conflict:
+            ++report.conflicts;
+            break;
+        case Sent::failed:
+            break;
+        case Sent::retry:
+            syncOffline().set(true);
+            report.offline = true;
+            co_return true;
+        }
+    }
+    if (unwritten)
+        co_await storeAndClaim(std::move(unwritten), std::nullopt);
+    co_return alive.expired();
+}
+
+QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, std::optional<OutboxOpChanges>& success) {
+    const auto alive = m_alive.watch();
     // The kind column comes from a local file: only the registered kinds reach the server.
-    const OutboxKind* kind = m_kinds.find(op.kind);
-    if (!kind)
+    const OutboxKind* found = m_kinds.find(op.kind);
+    if (!found)
         co_return co_await fail(op, SyncOutcome::failed,
                                 outboxCode::unknownKind + QLatin1Char(' ') + op.kind);
+    // A copy: the registry may change while the row is on the wire.
+    const OutboxKind kind = *found;
+
+    Json payload;
+    QString unreadable;
+    try {
+        payload = outboxPayload(op.payload);
+        if (kind.prepare)
+            kind.prepare(op, payload);
+    } catch (...) {
+        unreadable = errorLogText(std::current_exception());
+    }
+    // What cannot be read now never will be: the row fails and the queue behind it goes on.
+    if (!unreadable.isEmpty())
+        co_return co_await fail(op, SyncOutcome::failed,
+                                outboxCode::unreadablePayload + QLatin1Char(' ') + unreadable);
 
     std::exception_ptr error;
     Json answer;
     try {
-        Json payload = outboxPayload(op.payload);
-        if (kind->prepare)
-            kind->prepare(op, payload);
         // The payload goes to the request whole; the rare refusal that needs it again reads the row again.
-        auto call = m_client.rpc(kind->procedure, std::move(payload)).timeout(kSyncCallLimit);
-        if (pipeline && pipeline->onSending)
-            pipeline->onSending();
-        answer = co_await call;
+        answer = co_await m_client.rpc(kind.procedure, std::move(payload)).timeout(kSyncCallLimit);
     } catch (...) {
         error = std::current_exception();
     }
@@ -283,9 +307,9 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipe
         co_return Sent::retry;
 
     if (!error) {
-        if (kind->onAnswer) {
+        if (kind.onAnswer) {
             try {
-                co_await kind->onAnswer(context(), op, answer);
+                co_await kind.onAnswer(context(), op, answer);
             } catch (...) {
                 // The server has the operation: what the answer would have added locally comes with the
                 // next refresh, so the row is still synced.
@@ -299,11 +323,7 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipe
         done.status = OutboxStatus::Synced;
         done.lastError = Value<QString>::null();
         done.result = answer.is_null() ? QStringLiteral("null") : qstr(answer.dump());
-        if (pipeline) {
-            pipeline->success = done;
-            co_return Sent::synced;
-        }
-        co_await m_db.updateOp(op.id, done);
+        success = done;
         co_return Sent::synced;
     }
 
@@ -319,18 +339,24 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, bool claimed, Pipe
     if (!refused)
         co_return co_await fail(op, SyncOutcome::retry, errorText);
 
-    if (kind->mend) {
+    if (kind.mend) {
         Json sent = outboxPayload(op.payload);
-        if (kind->prepare)
-            kind->prepare(op, sent);
-        if (std::optional<Json> mended = kind->mend(*refused, sent)) {
+        if (kind.prepare)
+            kind.prepare(op, sent);
+        if (std::optional<Json> mended = kind.mend(*refused, sent)) {
             OutboxOpChanges rewritten;
             rewritten.payload = qstr(mended->dump());
             co_await m_db.updateOp(op.id, rewritten);
+            if (alive.expired())
+                co_return Sent::retry;
             const auto again = co_await m_db.findOp(op.id);
-            if (!again)
+            if (alive.expired())
+                co_return Sent::retry;
+            if (!again) {
+                m_claimed.remove(op.id);
                 co_return Sent::failed;
-            co_return co_await send(*again, true, pipeline);
+            }
+            co_return co_await send(*again, success);
         }
     }
     co_return co_await fail(op, classify(refused->message(), refused->code().value_or(QString())),
@@ -341,8 +367,9 @@ QCoro::Task<bool> SyncService::storeAndClaim(std::optional<std::pair<QString, Ou
                                              std::optional<QString> next) {
     if (!answered && !next)
         co_return false;
+    const auto alive = m_alive.watch();
     const QDateTime now = appClock().now();
-    co_return co_await m_db.transaction<bool>([answered, next, now](Executor& ex) {
+    const bool claimed = co_await m_db.transaction<bool>([answered, next, now](Executor& ex) {
         const Col id(QStringLiteral("id"));
         if (answered)
             ex.update(OutboxOps(), id.eq(sqlText(answered->first)), answered->second.withUpdatedAt(now));
@@ -357,12 +384,24 @@ QCoro::Task<bool> SyncService::storeAndClaim(std::optional<std::pair<QString, Ou
                        Col(QStringLiteral("status")).eq(sqlText(outboxStatusName(OutboxStatus::Pending))),
                    claim) > 0;
     });
+    if (alive.expired())
+        co_return claimed;
+    if (answered)
+        m_claimed.remove(answered->first);
+    if (claimed)
+        m_claimed.insert(*next);
+    co_return claimed;
 }
 
 QCoro::Task<SyncService::Sent> SyncService::fail(OutboxOp op, SyncOutcome outcome, QString error) {
+    const auto alive = m_alive.watch();
     if (outcome != SyncOutcome::retry) {
-        if (const OutboxKind* kind = m_kinds.find(op.kind); kind && kind->onRefused)
-            co_await kind->onRefused(context(), op);
+        if (const OutboxKind* kind = m_kinds.find(op.kind); kind && kind->onRefused) {
+            const auto onRefused = kind->onRefused;
+            co_await onRefused(context(), op);
+            if (alive.expired())
+                co_return Sent::failed;
+        }
     }
     const qint64 attempts = op.attempts + 1;
     OutboxOpChanges changes;
@@ -383,6 +422,9 @@ QCoro::Task<SyncService::Sent> SyncService::fail(OutboxOp op, SyncOutcome outcom
         break;
     }
     co_await m_db.updateOp(op.id, changes);
+    if (alive.expired())
+        co_return outcome == SyncOutcome::retry ? Sent::retry : Sent::failed;
+    m_claimed.remove(op.id);
     switch (outcome) {
     case SyncOutcome::conflict:
         co_return Sent::conflict;
@@ -416,9 +458,25 @@ QCoro::Task<> SyncService::refresh(QString name, QString businessId) {
     const SyncRefresh* found = m_kinds.findRefresh(name);
     if (!found)
         throw StateError(QStringLiteral("UNKNOWN_REFRESH"));
-    // A copy: the registry may change while the refresh runs.
-    const SyncRefresh refresh = *found;
-    co_await refresh.run(context(), businessId);
+    co_await runRefresh(*found, businessId);
+}
+
+SyncContext SyncService::context() {
+    SyncContext context{m_db, m_client, {}};
+    context.refresh = [this, alive = m_alive.watch()](QString name, QString businessId) -> QCoro::Task<> {
+        if (alive.expired())
+            throw StateError(QStringLiteral("SYNC_GONE"));
+        return refresh(std::move(name), std::move(businessId));
+    };
+    return context;
+}
+
+SharedFuture<void> SyncService::runRefresh(const SyncRefresh& refresh, const QString& businessId) {
+    // The run is copied: the registry may change while it runs. It holds no pointer to this service.
+    const auto start = [run = refresh.run, context = SyncContext{m_db, m_client, {}}, businessId] {
+        return run(context, businessId);
+    };
+    return m_refreshFlights[refresh.name].runFresh(start);
 }
 
 } // namespace verallo

@@ -2,6 +2,7 @@
 
 #include "core/async/alive_token.h"
 #include "core/async/shared_future.h"
+#include "core/async/single_flight.h"
 #include "core/database/records.h"
 #include "core/lifecycle/lifecycle_source.h"
 #include "core/sync/outbox_kinds.h"
@@ -11,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -75,15 +77,17 @@ public:
     // Where realtime events come from (the client's realtime hub unless replaced).
     void setRealtimeEvents(RealtimeEvents events) { m_realtimeEvents = std::move(events); }
 
-    // Begins syncing `businessId`. Again for the same business it only runs a pass: the timer and the
-    // realtime room stay, and rows in flight are not reset. Interrupted rows ("syncing" left by an ended
-    // process) return to pending only while no pass runs.
+    // Begins syncing `businessId`. The first start returns the rows an ended process left "syncing" to the
+    // queue before anything else is installed (rows a pass of this service is sending are left alone). Again
+    // for the same business it only runs a pass: the timer and the realtime room stay.
     QCoro::Task<> start(QString businessId);
 
     // One pass. A caller that arrives while a pass runs joins it; a forced caller then gets one more pass
-    // after it (which sees the rows queued meanwhile) and that pass's report.
+    // after it (which sees the rows queued meanwhile) and that pass's report. A pass that ends by an error
+    // (a local write failed) puts the rows it claimed back in the queue, or leaves them to the next pass
+    // when even that write fails.
     SharedFuture<SyncReport> run(QString businessId, bool force = false);
-    bool isRunning() const { return m_pass.has_value(); }
+    bool isRunning() const { return m_passes.inFlight(); }
 
     void dispose();
 
@@ -103,37 +107,45 @@ public:
     // A realtime event of the business being synced.
     void onRealtimeEvent(const QString& type);
 
+    // What the kinds' hooks get: the database, the client and this engine's refreshes (for a hook run from a
+    // screen, so that its refresh joins the engine's).
+    SyncContext context();
+
 private:
     enum class Sent { synced, conflict, retry, failed };
 
-    SharedFuture<SyncReport> startPass(const QString& businessId, bool force);
     QCoro::Task<SyncReport> pass(QString businessId, bool force);
-    // How a pass overlaps its disk writes with the network. While a row is on the wire, one transaction
-    // stores the answer of the row before and claims the row after; so each row costs one commit, and it
-    // runs beside the request instead of after it.
-    struct Pipeline {
-        // Called when the request is about to go (possibly twice, for a resend).
-        std::function<void()> onSending;
-        // The write of a success, left to the caller.
-        std::optional<OutboxOpChanges> success;
-    };
-    QCoro::Task<Sent> send(OutboxOp op, bool claimed = false, Pipeline* pipeline = nullptr);
-    // Stores `answered` (row id and its success) and claims `next`, in one transaction; whether `next` was
+    // The rows part of a pass, counted into `report`; true when the pass ends there (offline, or the service
+    // is gone).
+    QCoro::Task<bool> sendRows(QString businessId, bool force, SyncReport& report);
+    // Sends one claimed row. A success is not written here: it is left in `success`, to be stored with the
+    // claim of the next row (one commit per row).
+    QCoro::Task<Sent> send(OutboxOp op, std::optional<OutboxOpChanges>& success);
+    // Stores `answered` (a row id and its success) and claims `next`, in one transaction; whether `next` was
     // claimed.
     QCoro::Task<bool> storeAndClaim(std::optional<std::pair<QString, OutboxOpChanges>> answered,
                                     std::optional<QString> next);
     QCoro::Task<Sent> fail(OutboxOp op, SyncOutcome outcome, QString error);
+    // Rows left "syncing" by an ended process go back to pending, once per service.
+    QCoro::Task<> recoverOnce();
+    // Rows this service claimed and never settled (a pass ended by an error) go back to pending.
+    QCoro::Task<> putBackUnsettled();
     void tick();
-    SyncContext context() { return SyncContext{m_db, m_client}; }
+    // The one run of `refresh` at a time: a caller that comes while one is in flight gets the run queued
+    // after it (it asks because something changed after the one in flight read), shared with every caller
+    // meanwhile.
+    SharedFuture<void> runRefresh(const SyncRefresh& refresh, const QString& businessId);
 
     AppDatabase& m_db;
     BackendClient& m_client;
     std::shared_ptr<LifecycleSource> m_lifecycle;
     const OutboxKindRegistry& m_kinds;
     RealtimeEvents m_realtimeEvents;
-    std::optional<SharedFuture<SyncReport>> m_pass;
-    std::optional<Promise<SyncReport>> m_rerun;
-    QString m_rerunBusiness;
+    SingleFlight<SyncReport> m_passes;
+    std::map<QString, SingleFlight<void>> m_refreshFlights;
+    // Rows claimed by this service whose outcome is not written yet.
+    QSet<QString> m_claimed;
+    bool m_recovered = false;
     QString m_business;
     CancelHandle m_periodic;
     CancelHandle m_realtime;

@@ -130,8 +130,11 @@ TEST_F(FirstRunRoad, ANewAccountCreatesAShopAnswersTheSetupAndPreparesItsProduct
     SetupFlowScreen* setup = openedSetup();
     ASSERT_NE(setup, nullptr);
     ASSERT_EQ(setup->title(), QStringLiteral("Paso 1 de 5"));
+    // Each page starts with its first answer under the keys, not "Saltar" above it.
+    EXPECT_EQ(setup->window()->focusWidget(), setup->tile(SetupStep::Currencies, QStringLiteral("cup_cash")));
     click(setup->tile(SetupStep::Currencies, QStringLiteral("usd_cash")));
     next(setup, QStringLiteral("Continuar"), QStringLiteral("Paso 2 de 5"));
+    EXPECT_EQ(setup->window()->focusWidget(), setup->tile(SetupStep::Catalog, QStringLiteral("si")));
     click(setup->tile(SetupStep::Catalog, QStringLiteral("no")));
     next(setup, QStringLiteral("Continuar"), QStringLiteral("Paso 3 de 5"));
     next(setup, QStringLiteral("Continuar"), QStringLiteral("Paso 4 de 5"));
@@ -154,9 +157,15 @@ TEST_F(FirstRunRoad, ANewAccountCreatesAShopAnswersTheSetupAndPreparesItsProduct
     auto* wizard = reach<FirstRunWizardScreen>(QStringLiteral("/asistente-inicial"));
     ASSERT_NE(wizard, nullptr);
     EXPECT_EQ(wizard->title(), QStringLiteral("Paso 1 de 3"));
+    EXPECT_EQ(wizard->window()->focusWidget(), wizard->typeTile(0));
     click(wizard->typeTile(1));
     ASSERT_EQ(wizard->title(), QStringLiteral("Paso 2 de 3"));
     ASSERT_EQ(wizard->sampleBoxes().size(), 7);
+    EXPECT_EQ(wizard->window()->focusWidget(), wizard->sampleBoxes()[0]);
+    // Tab goes down the list as it stands, then to the button under it.
+    for (int i = 0; i < 7; ++i)
+        QTest::keyClick(wizard->window()->focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(wizard->window()->focusWidget(), wizard->createButton());
     tick(wizard->sampleBoxes()[6], false);
     click(button(wizard, QStringLiteral("Crear 6 productos")));
     ASSERT_TRUE(waitFor([&] { return wizard->wizard().page() == 2; }));

@@ -181,3 +181,15 @@ TEST_F(MessageBarTest, SwipingAsideABarWithAnActionDoesNotRunIt) {
     EXPECT_EQ(current(), nullptr);
     EXPECT_EQ(ran, 0);
 }
+
+TEST_F(MessageBarTest, ClearingTakesAwayTheBarOnScreenAndThoseWaiting) {
+    showMessage(&m_window, QStringLiteral("Escribe el nombre de tu negocio."));
+    showMessage(&m_window, QStringLiteral("Otra cosa"), true);
+    ASSERT_NE(current(), nullptr);
+    clearMessages(&m_window);
+    EXPECT_EQ(current(), nullptr);
+    EXPECT_EQ(MessageBarManager::forContext(&m_window)->queued(), 0);
+    showMessage(&m_window, QStringLiteral("Nueva"));
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->text(), QStringLiteral("Nueva"));
+}

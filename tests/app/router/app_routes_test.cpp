@@ -273,17 +273,23 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/mas/ajustes/a%20b", "/mas/ajustes/a%20b", "routerErrorPage"},
         TableCase{"/no-existe", "/no-existe", "routerErrorPage"}));
 
-TEST_F(AppRoutesTest, APlaceholderOutsideTheShellOffersAWayBack) {
+TEST_F(AppRoutesTest, APlaceholderOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     userId = QStringLiteral("u-1");
     membership.complete(kShop);
     router().resize(1280, 800);
     router().show();
     settle();
+    // A branch's own page: the side bar leads to the hub, not back from this page to it.
     router().go(QStringLiteral("/mas/avisos"));
     settle();
     auto* inShell = qobject_cast<PlaceholderPage*>(router().currentScreen());
     ASSERT_NE(inShell, nullptr);
-    EXPECT_FALSE(inShell->backButton()->isVisible()) << "the shell's navigation is the way back";
+    ASSERT_TRUE(inShell->backButton()->isVisible());
+    inShell->backButton()->spec().onPressed();
+    settle();
+    EXPECT_EQ(router().currentLocation(), "/mas");
+    router().go(QStringLiteral("/mas/avisos"));
+    settle();
 
     // A page opened above everything, as the news.
     SharedFuture<std::optional<QVariant>>::start(router().push(QStringLiteral("/novedades")));

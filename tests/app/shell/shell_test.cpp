@@ -306,6 +306,27 @@ TEST_F(ShellTest, TheHelpListsEveryShortcutOpensOnceAndClosesWithEntendido) {
     EXPECT_EQ(closed.count(), 1);
 }
 
+TEST_F(ShellTest, SideBarRowsAreReachedWithTabAndPressedWithEnterOrSpace) {
+    ShellHarness h;
+    SideNav* nav = h.shell().findChild<SideNav*>();
+    ASSERT_NE(nav, nullptr);
+    for (int item = 0; item < kNavItemCount; ++item)
+        EXPECT_EQ(nav->row(item)->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(nav->helpButton()->focusPolicy(), Qt::TabFocus);
+    nav->row(2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(h.focused(), Qt::Key_Return);
+    EXPECT_EQ(h.location(), QStringLiteral("/productos"));
+    nav->row(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(h.focused(), Qt::Key_Space);
+    EXPECT_EQ(h.location(), QStringLiteral("/venta"));
+    // The shortcuts still reach the shell from a focused row.
+    QTest::keyClick(h.focused(), Qt::Key_5, Qt::ControlModifier);
+    EXPECT_EQ(h.location(), QStringLiteral("/mas"));
+    nav->helpButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(h.focused(), Qt::Key_Return);
+    EXPECT_NE(h.shell().helpDialog(), nullptr);
+}
+
 TEST_F(ShellTest, SideBarRowsAnnounceTheirLabelAndSelectionAndShowTheirHint) {
     ShellHarness h;
     for (int item = 0; item < kNavItemCount; ++item) {

@@ -1,10 +1,13 @@
 #include "app/theme/theme.h"
+#include "app/ui/key_button.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
 
 #include "support/event_loop.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,4 +136,77 @@ TEST(SoftDialog, SheetStyleIsOutCubicForwardAndInCubicBack) {
     EXPECT_EQ(kSoftSheet.reverseDurationMs, 200);
     EXPECT_EQ(kSoftSheet.curve.type(), QEasingCurve::OutCubic);
     EXPECT_EQ(kSoftSheet.reverseCurve.type(), QEasingCurve::InCubic);
+}
+
+namespace {
+
+// A window with two fields of its own; the second holds the focus before a dialog opens.
+struct KeyboardWindow {
+    KeyboardWindow() {
+        window.resize(600, 400);
+        new QLineEdit(&window);
+        field = new QLineEdit(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+    }
+    QWidget window;
+    QLineEdit* field = nullptr;
+};
+
+} // namespace
+
+TEST(SoftDialog, TabGoesRoundItsButtonsOnlyAndEnterOrSpacePressesTheFocusedOne) {
+    ScopedReduceMotion reduced(true);
+    for (const Qt::Key press : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(press == Qt::Key_Return ? "Enter" : "Space");
+        KeyboardWindow w;
+        ASSERT_TRUE(w.field->hasFocus());
+        QPushButton* no = nullptr;
+        QPushButton* yes = nullptr;
+        KeyButton* later = nullptr;
+        QPointer<SoftDialog> dialog = openSoftDialog(&w.window, [&](SoftDialog& d) {
+            auto* box = new QWidget;
+            auto* row = new QHBoxLayout(box);
+            no = new QPushButton(QStringLiteral("No"));
+            yes = new QPushButton(QStringLiteral("Sí"));
+            later = new KeyButton({.label = QStringLiteral("Luego"), .onPressed = [&d] { d.pop(0); }});
+            row->addWidget(no);
+            row->addWidget(yes);
+            row->addWidget(later);
+            QObject::connect(no, &QPushButton::clicked, &d, [&d] { d.pop(-1); });
+            QObject::connect(yes, &QPushButton::clicked, &d, [&d] { d.pop(1); });
+            return box;
+        });
+        QVariant result;
+        QObject::connect(dialog, &SoftDialog::closed, [&](const QVariant& value) { result = value; });
+        QWidget* const stops[] = {no, yes, later, no};
+        for (QWidget* expected : stops) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), expected);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), later);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), yes);
+        QTest::keyClick(yes, press);
+        EXPECT_EQ(result, QVariant(1));
+        // The window's own field has the keys again.
+        EXPECT_EQ(QApplication::focusWidget(), w.field);
+        test::runUntil([&] { return dialog.isNull(); });
+    }
+}
+
+TEST(SoftDialog, EscClosesItAndTheFocusGoesBackEvenWhenTheDialogIsGoneAtOnce) {
+    for (const bool still : {false, true}) {
+        ScopedReduceMotion reduced(still);
+        KeyboardWindow w;
+        QPointer<SoftDialog> dialog = openSoftDialog(&w.window, content);
+        EXPECT_NE(QApplication::focusWidget(), w.field);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(dialog.isNull() || dialog->isClosing());
+        EXPECT_EQ(QApplication::focusWidget(), w.field);
+        test::runUntil([&] { return dialog.isNull(); });
+        EXPECT_EQ(QApplication::focusWidget(), w.field);
+    }
 }

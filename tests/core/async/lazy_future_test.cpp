@@ -26,7 +26,9 @@ struct Gate {
     }
 };
 
-QCoro::Task<int> plus(LazyFuture<int>& f, int n) { co_return (co_await f) + n; }
+QCoro::Task<int> plus(LazyFuture<int>& f, int n) {
+    co_return (co_await f) + n;
+}
 
 } // namespace
 
@@ -104,7 +106,7 @@ TEST(LazyFuture, CaptureOfACoroutineLambdaOutlivesTheLazyFuture) {
     EXPECT_EQ(result.result(), QStringLiteral("n=5"));
 }
 
-TEST(Timeout, RaisesWithoutCancellingTheWork) {
+TEST(Timeout, RaisesAndLeavesWorkThatCannotStopRunning) {
     FakeClock clock;
     Gate gate;
     auto f = gate.lazy();
@@ -115,11 +117,49 @@ TEST(Timeout, RaisesWithoutCancellingTheWork) {
     ASSERT_TRUE(limited.hasError());
     EXPECT_THROW(limited.result(), TimeoutException);
 
-    // The work goes on and a later waiter still gets its result.
+    // Work that does not listen to its switch goes on, and a later waiter still gets its result.
     EXPECT_FALSE(f.future().isReady());
     gate.promise.complete(3);
     EXPECT_EQ(f.future().result(), 3);
     EXPECT_EQ(gate.starts, 1);
+}
+
+TEST(Timeout, StopsWorkThatListensToItsSwitchForEveryWaiter) {
+    FakeClock clock;
+    int stopped = 0;
+    Promise<int> never;
+    FnFuture<int> f([&](AbortSwitch abort) -> QCoro::Task<int> {
+        CancelHandle hook = abort.onTrip([&] {
+            never.complete(0);
+            ++stopped;
+        });
+        co_await never.future();
+        abort.throwIfTripped();
+        co_return 1;
+    });
+    auto limited = SharedFuture<int>::start(f.timeout(6s, clock));
+    auto other = f.future();
+    clock.advance(6s);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_THROW(limited.result(), TimeoutException);
+    EXPECT_THROW(other.result(), TimeoutException);
+}
+
+TEST(AbortSwitch, HooksRunOnceAndTheFirstReasonStands) {
+    AbortSwitch abort;
+    int first = 0, second = 0;
+    CancelHandle a = abort.onTrip([&] { ++first; });
+    {
+        CancelHandle dropped = abort.onTrip([&] { ++second; });
+    }
+    abort.trip(std::make_exception_ptr(std::runtime_error("one")));
+    abort.trip(std::make_exception_ptr(std::logic_error("two")));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_THROW(abort.throwIfTripped(), std::runtime_error);
+    // Asked after the trip, a hook runs at once.
+    CancelHandle late = abort.onTrip([&] { ++second; });
+    EXPECT_EQ(second, 1);
 }
 
 TEST(Timeout, ResultInTimeStopsTheTimer) {

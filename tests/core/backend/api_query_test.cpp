@@ -238,15 +238,37 @@ TEST_F(ApiQueryTest, AColumnTheTableDoesNotHaveIsRefusedWhereverTheReadNamesIt) 
     EXPECT_EQ(await(rowsOf(products("id, price").order("price", false))).size(), 4u);
 }
 
-TEST_F(ApiQueryTest, ATimeoutDoesNotCancelTheRead) {
+TEST_F(ApiQueryTest, ATimeoutAbortsTheReadForEveryWaiter) {
     backend.addFault("GET", "/rest/v1/products", Fault::delayed(30000));
     auto query = products();
     auto waited = SharedFuture<std::vector<Json>>::start(query.timeout(20s));
+    auto other = SharedFuture<std::vector<Json>>::start(rowsOf(query));
     ASSERT_TRUE(runUntil([&] { return backend.count("GET", "/rest/v1/products") == 1; }));
+    EXPECT_EQ(client->requestsInFlight(), 1);
     clock.advance(20s);
-    ASSERT_TRUE(runUntil([&] { return waited.isReady(); }));
+    ASSERT_TRUE(runUntil([&] { return waited.isReady() && other.isReady(); }));
     EXPECT_THROW(waited.result(), TimeoutException);
+    EXPECT_THROW(other.result(), TimeoutException);
+    // The request itself is gone, not just abandoned: it no longer holds a connection.
+    EXPECT_EQ(client->requestsInFlight(), 0);
     clock.advance(10s);
-    ASSERT_TRUE(runUntil([&] { return query.future().isReady(); }));
-    EXPECT_EQ(query.future().result().size(), 4u);
+    spinEvents();
+    EXPECT_EQ(backend.count("GET", "/rest/v1/products"), 1);
+}
+
+TEST_F(ApiQueryTest, ABodyThatIsNotAListOfRowsIsAFormatError) {
+    const struct {
+        const char* what;
+        QByteArray body;
+    } rows[] = {
+        {"a proxy's page", "<html>Service temporarily unavailable</html>"},
+        {"an object", R"({"id":"p1"})"},
+        {"a list with a number", R"([{"id":"p1"},7])"},
+        {"nested far too deep", QByteArray(100000, '[') + QByteArray(100000, ']')},
+    };
+    for (const auto& row : rows) {
+        backend.clearFaults();
+        backend.addFault("GET", "/rest/v1/products", Fault::raw(200, row.body));
+        EXPECT_THROW(await(rowsOf(products())), FormatException) << row.what;
+    }
 }

@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace verallo;
@@ -41,6 +43,15 @@ TEST(ApiSession, ExpiryComesFromExpiresAtElseExpiresInElseFifteenMinutes) {
         {Json{{"expires_at", 5000}, {"expires_in", 3600}}, 5000},
         {Json{{"expires_in", 3600}}, 1000 + 3600},
         {Json::object(), 1000 + 900},
+        // Absurd expiries are held to at most a year from now (and never before 1970).
+        {Json{{"expires_at", 1e300}}, 1000 + 366 * 24 * 3600},
+        {Json{{"expires_at", std::numeric_limits<qint64>::max()}}, 1000 + 366 * 24 * 3600},
+        {Json{{"expires_at", std::numeric_limits<quint64>::max()}}, 1000 + 366 * 24 * 3600},
+        {Json{{"expires_at", -5}}, 0},
+        {Json{{"expires_in", 1e300}}, 1000 + 366 * 24 * 3600},
+        {Json{{"expires_in", std::numeric_limits<qint64>::max()}}, 1000 + 366 * 24 * 3600},
+        {Json{{"expires_in", -1e300}}, 1000},
+        {Json{{"expires_in", 1.5}}, 1001},
     };
     for (const Row& row : rows) {
         Json json{{"access_token", "a"}, {"refresh_token", "r"}, {"user", user}};
@@ -48,7 +59,7 @@ TEST(ApiSession, ExpiryComesFromExpiresAtElseExpiresInElseFifteenMinutes) {
         const ApiSession session = ApiSession::fromJson(json, 1000);
         EXPECT_EQ(session.expiresAt, row.expected) << row.extra.dump();
         EXPECT_EQ(session.user.id, "7");
-        EXPECT_EQ(ApiSession::fromJson(session.toJson(), 0), session);
+        EXPECT_EQ(ApiSession::fromJson(session.toJson(), 1000), session);
     }
     EXPECT_THROW(ApiSession::fromJson(Json{{"access_token", "a"}, {"user", user}}, 0), FormatException);
     EXPECT_THROW(ApiSession::fromJson(Json{{"access_token", "a"}, {"refresh_token", "r"}}, 0),
@@ -157,6 +168,82 @@ TEST_F(BackendAuthTest, RefreshRefusedWith4xxSignsOutWhile5xxOrNoNetworkKeepsThe
         EXPECT_EQ(events, row.signedOut ? 2 : 1) << row.name;
         EXPECT_EQ(keystore->values.count(SecureSessionStore::kKey) == 0, row.signedOut) << row.name;
     }
+}
+
+// A refresh answered after the session it renews is gone: signed out, or another user signed in meanwhile.
+TEST_F(BackendAuthTest, ARefreshAnsweredAfterTheSessionChangedChangesNothing) {
+    const QString other = QStringLiteral("beto@example.com");
+    const QString otherId = backend.addUser(other, kPassword);
+    struct Row {
+        const char* name;
+        bool anotherSignsIn;
+        int refreshStatus;
+    };
+    const Row rows[] = {
+        {"signed out, then the refresh succeeds", false, 0},
+        {"another user signs in, then the refresh succeeds", true, 0},
+        {"another user signs in, then the refresh is refused", true, 400},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        client = newClient();
+        signIn();
+        backend.clearFaults();
+        Fault late = Fault::delayed(5000, 1);
+        if (row.refreshStatus)
+            late.status = row.refreshStatus;
+        late.body = Json{{"msg", "Invalid Refresh Token"}};
+        backend.addFault("POST", "/auth/v1/token", late, "grant_type=refresh_token");
+        auto refresh = client->auth().refresh();
+        ASSERT_TRUE(runUntil([&] { return refreshRequests() > 0 && client->requestsInFlight() == 1; }));
+
+        if (row.anotherSignsIn)
+            await(client->auth().signInWithPassword(other, kPassword));
+        else
+            await(client->auth().signOut());
+        const std::optional<ApiSession> before = client->auth().currentSession();
+        int events = 0;
+        auto subscription = client->auth().onAuthStateChange([&] { ++events; });
+
+        clock.advance(5s);
+        ASSERT_TRUE(runUntil([&] { return refresh.isReady(); }));
+        EXPECT_FALSE(refresh.result());
+        EXPECT_EQ(client->auth().currentSession(), before);
+        EXPECT_EQ(events, 1) << "no change of session was announced";
+        if (row.anotherSignsIn) {
+            ASSERT_TRUE(client->auth().currentSession());
+            EXPECT_EQ(client->auth().currentSession()->user.id, otherId);
+            EXPECT_TRUE(keystore->values.count(SecureSessionStore::kKey));
+        } else {
+            EXPECT_FALSE(keystore->values.count(SecureSessionStore::kKey));
+        }
+        backend.clearLog();
+    }
+}
+
+// The server renews the session and the answer is lost on the way. Qt would quietly send the request again
+// on a fresh connection, and the server would refuse the refresh token it has just spent.
+TEST_F(BackendAuthTest, ALostRefreshAnswerDoesNotSignTheUserOut) {
+    signIn();
+    backend.clearLog();
+    backend.addFault("POST", "/auth/v1/token", Fault::committedThenDropped(1), "grant_type=refresh_token");
+    EXPECT_FALSE(await(client->auth().refresh().task()));
+    EXPECT_EQ(refreshRequests(), 1) << "the refresh was sent again behind our back";
+    ASSERT_TRUE(client->auth().currentSession());
+
+    // The next refresh is refused: the server spent the token on the lost answer. The user stays.
+    EXPECT_FALSE(await(client->auth().refresh().task()));
+    EXPECT_EQ(refreshRequests(), 2);
+    EXPECT_TRUE(client->auth().currentSession());
+    EXPECT_TRUE(keystore->values.count(SecureSessionStore::kKey));
+
+    // A refusal that follows no lost answer still signs out.
+    client = newClient();
+    signIn();
+    backend.addFault("POST", "/auth/v1/token", Fault::answer(400, Json{{"msg", "Invalid Refresh Token"}}, 1),
+                     "grant_type=refresh_token");
+    EXPECT_FALSE(await(client->auth().refresh().task()));
+    EXPECT_FALSE(client->auth().currentSession());
 }
 
 TEST_F(BackendAuthTest, SessionSurvivesARestartWithTheSameStore) {

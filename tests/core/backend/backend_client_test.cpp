@@ -308,3 +308,90 @@ TEST_F(BackendClientTest, ACommittedCallWhoseAnswerIsLostIsATransportError) {
     backend.clearFaults();
     EXPECT_EQ(await(awaitJson(client->rpc("create_sale")))["sale_number"], sales);
 }
+
+// Qt opens at most six connections to one host: a time limit that only stopped waiting would leave each hung
+// request holding one, and the seventh request would never go out.
+TEST_F(BackendClientTest, SevenHungRequestsInARowDoNotWedgeTheClient) {
+    using namespace std::chrono_literals;
+    signIn();
+    backend.setTable("products", Json::array({Json{{"id", "p1"}, {"name", "Arroz"}}}));
+    backend.addFault("POST", "/rpc/ping", Fault::hanging(4));
+    backend.addFault("GET", "/rest/v1/products", Fault::hanging(3));
+    for (int i = 0; i < 7; ++i) {
+        const bool read = i % 2 == 1;
+        const int before =
+            read ? backend.count("GET", "/rest/v1/products") : backend.count("POST", "/rpc/ping");
+        auto waited = read ? SharedFuture<Json>::start([](BackendClient* c) -> QCoro::Task<Json> {
+            co_return Json(co_await c->from("products").select("id,name").timeout(5s));
+        }(client.get()))
+                           : SharedFuture<Json>::start(client->rpc("ping").timeout(5s));
+        ASSERT_TRUE(runUntil([&] {
+            return (read ? backend.count("GET", "/rest/v1/products") : backend.count("POST", "/rpc/ping")) ==
+                   before + 1;
+        })) << "request "
+            << i + 1 << " never reached the server";
+        clock.advance(5s);
+        ASSERT_TRUE(runUntil([&] { return waited.isReady(); }));
+        EXPECT_THROW(waited.result(), TimeoutException);
+    }
+    EXPECT_EQ(client->requestsInFlight(), 0);
+    EXPECT_EQ(await(awaitJson(client->rpc("ping")))["user"], sstr(userId));
+    EXPECT_EQ(await(client->from("products").select("id,name").timeout(5s)).size(), 1u);
+}
+
+TEST_F(BackendClientTest, OnlyTheServersOwnJsonIsAProcedureAnswer) {
+    signIn();
+    struct Row {
+        const char* what;
+        Fault fault;
+        std::optional<Json> answer;
+    };
+    const Row rows[] = {
+        {"a proxy's page", Fault::raw(200, "<html><body>Bienvenido al portal</body></html>"), {}},
+        {"an empty 200", Fault::raw(200, ""), {}},
+        {"broken JSON", Fault::raw(200, R"({"sale_number": 1)", "application/json"), {}},
+        {"a redirect", Fault::redirected("https://portal.example.com/login"), {}},
+        {"an empty 204", Fault::raw(204, ""), Json(nullptr)},
+        {"JSON", Fault::raw(200, R"({"sale_number":1})", "application/json"), Json{{"sale_number", 1}}},
+    };
+    for (const Row& row : rows) {
+        backend.clearFaults();
+        backend.addFault("POST", "/rpc/ping", row.fault);
+        if (row.answer)
+            EXPECT_EQ(await(awaitJson(client->rpc("ping"))), *row.answer) << row.what;
+        else
+            EXPECT_THROW(await(awaitJson(client->rpc("ping"))), FormatException) << row.what;
+    }
+}
+
+TEST_F(BackendClientTest, JsonNestedAbsurdlyDeepIsRefusedBeforeItIsBuilt) {
+    signIn();
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    backend.addFault("POST", "/rpc/ping", Fault::raw(200, deep, "application/json"));
+    EXPECT_THROW(await(awaitJson(client->rpc("ping"))), FormatException);
+    EXPECT_TRUE(BackendClient::decode({200, {}, deep}).is_null());
+    backend.addFault("POST", "/rpc/deep_error",
+                     Fault::raw(400, "{\"message\":" + deep + "}", "application/json"));
+    EXPECT_EQ(failureOf<PostgrestException>(awaitJson(client->rpc("deep_error"))).code(), "400");
+
+    // A few hundred levels are still an answer.
+    const QByteArray nested = QByteArray(200, '[') + QByteArray(200, ']');
+    backend.clearFaults();
+    backend.addFault("POST", "/rpc/ping", Fault::raw(200, nested, "application/json"));
+    EXPECT_TRUE(await(awaitJson(client->rpc("ping"))).is_array());
+}
+
+TEST_F(BackendClientTest, AnAnswerOverTheLimitIsRefusedAndItsTransferStopped) {
+    signIn();
+    client->setAnswerLimit(128 * 1024);
+    const QByteArray big = "\"" + QByteArray(300 * 1024, 'x') + "\"";
+    backend.addFault("POST", "/rpc/ping", Fault::raw(200, big, "application/json"));
+    EXPECT_THROW(await(awaitJson(client->rpc("ping"))), FormatException);
+    EXPECT_EQ(client->requestsInFlight(), 0);
+
+    // Under the limit, a large answer is parsed away from the UI thread and arrives whole.
+    client->setAnswerLimit(BackendClient::kAnswerLimit);
+    const Json answer = await(awaitJson(client->rpc("ping")));
+    ASSERT_TRUE(answer.is_string());
+    EXPECT_EQ(answer.get<std::string>().size(), size_t(300 * 1024));
+}

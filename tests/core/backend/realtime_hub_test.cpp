@@ -87,6 +87,35 @@ TEST_F(RealtimeHubTest, FramesThatAreNotEventsAreSkipped) {
     EXPECT_EQ(rooms().connectionCount(kBiz), 1);
 }
 
+TEST_F(RealtimeHubTest, AbsurdFramesAreRefusedWithoutHarm) {
+    signIn();
+    std::vector<RealtimeEvent> events;
+    auto subscription = record(events);
+    ASSERT_TRUE(connected());
+
+    // Nested far too deep to build: skipped, the connection stays.
+    const QString deep = QStringLiteral(R"({"t":"products","row":{"x":)") +
+                         QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']')) +
+                         QStringLiteral("}}");
+    rooms().pushText(kBiz, deep);
+    rooms().push(kBiz, Json{{"t", "alert"}});
+    ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, QStringLiteral("alert"));
+    EXPECT_EQ(rooms().attempts(), 1);
+
+    // Larger than any event: the connection ends before the frame is held whole, and the room comes back.
+    rooms().pushText(kBiz, QStringLiteral(R"({"t":"products","pad":")") +
+                               QString(int(kMaxRealtimeFrame) + 1, QLatin1Char('x')) + QStringLiteral("\"}"));
+    ASSERT_TRUE(waitsFor(3000, 1));
+    EXPECT_EQ(events.size(), 1u);
+    clock.advance(std::chrono::seconds(3));
+    ASSERT_TRUE(connected());
+    rooms().push(kBiz, Json{{"t", "products"}});
+    ASSERT_TRUE(runUntil([&] { return events.size() == 2; }));
+    EXPECT_EQ(events[1].type, QStringLiteral("products"));
+}
+
 TEST_F(RealtimeHubTest, ListenersSeeTheListOfWhenTheEventArrived) {
     signIn();
     int thrower = 0;

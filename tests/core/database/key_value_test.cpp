@@ -128,3 +128,24 @@ TEST_F(KeyValueStoreTest, AStatementQueuedWhenTheDatabaseIsDestroyedStillAnswers
 }
 
 } // namespace verallo::test
+
+namespace verallo::test {
+
+// The same after a close: the refusal reaches its waiter even when the database is gone before it is
+// delivered, so no coroutine waits for ever (and no frame is left behind at the end of a test).
+TEST_F(KeyValueStoreTest, AStatementSentAfterTheCloseIsRefusedEvenWhenTheDatabaseIsGone) {
+    await(db().close());
+    auto refused = SharedFuture<std::optional<QString>>::start(db().getValue("k"));
+    m_db.reset();
+    ASSERT_TRUE(runUntil([&] { return refused.isReady(); }));
+    EXPECT_THROW(refused.result(), StateError);
+
+    // A close still under way when the database is destroyed ends too.
+    m_db = std::make_unique<AppDatabase>(path());
+    await(db().setValue("k", "v"));
+    auto closing = SharedFuture<void>::start(db().close());
+    m_db.reset();
+    ASSERT_TRUE(runUntil([&] { return closing.isReady(); }));
+}
+
+} // namespace verallo::test

@@ -255,14 +255,16 @@ TEST_F(DatabaseTest, WatchedQueryEmitsOncePerCommitAndOnlyForItsTables) {
     EXPECT_EQ(products.values.size(), 2u);
 }
 
-TEST_F(DatabaseTest, UnknownStatusFailsTheQuery) {
+// Other tables still fail on a value they cannot read; the outbox leaves such a row out (see the sync tests).
+TEST_F(DatabaseTest, UnknownStatusLeavesTheRowOutOfTheOutbox) {
     await(db().enqueue(
         OutboxOpChanges::insert("op1", "b1", "u1", "create_sale", "{}", m_clock.now(), m_clock.now())));
     await(db().customSelect(QStringLiteral("SELECT 1")));
     await(db().run<int>([](Executor& ex) {
         return ex.execute(R"(UPDATE "outbox_ops" SET "status" = ?)", {sqlText("lost")}, {"outbox_ops"});
     }));
-    EXPECT_THROW(await(db().findOp("op1")), DataReadException);
+    EXPECT_FALSE(await(db().findOp("op1")).has_value());
+    EXPECT_TRUE(await(db().select(db().outboxOps)).isEmpty());
 }
 
 TEST(DatabaseRecords, StoredDecimalTextIsTheExactShortestForm) {

@@ -56,6 +56,19 @@ TEST(OutboxPolicy, ClassifiesEveryServerCode) {
         {{}, {}, SyncOutcome::retry},
         {{}, "23503", SyncOutcome::failed},
         {{}, "40001", SyncOutcome::retry},
+        // A 4xx whose body carried no code refuses the request itself, unless it is about the moment (rate
+        // limit, time-out), the sign-in or the address.
+        {"Request Entity Too Large", "413", SyncOutcome::failed},
+        {"Bad Request", "400", SyncOutcome::failed},
+        {"Forbidden", "403", SyncOutcome::failed},
+        {"Unprocessable Entity", "422", SyncOutcome::failed},
+        {"JWT expired", "401", SyncOutcome::retry},
+        {"Not Found", "404", SyncOutcome::retry},
+        {"Request Timeout", "408", SyncOutcome::retry},
+        {"Too Early", "425", SyncOutcome::retry},
+        {"Too Many Requests", "429", SyncOutcome::retry},
+        {"Bad Gateway", "502", SyncOutcome::retry},
+        {"Could not find the function", "PGRST202", SyncOutcome::retry},
     };
     for (const auto& row : rows)
         EXPECT_EQ(classify(row.message, row.sqlState), row.expected)

@@ -4,6 +4,11 @@
 #include "core/json/json_fields.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QUuid>
+
+#include <random>
 
 using namespace std::chrono_literals;
 
@@ -330,9 +335,8 @@ TEST_F(EngineTest, RetryNowMakesAWaitingRowDue) {
     expectConverged();
 }
 
-// The answer of the first sale cannot be stored while the second is on the wire. The pass ends with the
-// error; no sale is lost or made twice, and once the rows left "syncing" come back at the next start,
-// everything converges.
+// The answer of the first sale cannot be stored (the write that would also claim the second fails). The
+// pass ends with the error; no sale is lost or made twice, and the next start sends everything.
 TEST_F(EngineTest, ALocalWriteFailingMidPassLosesNothingAndSendsNothingTwice) {
     const QString first = enqueueSale(0, 1);
     const QString second = enqueueSale(1, 1);
@@ -340,23 +344,21 @@ TEST_F(EngineTest, ALocalWriteFailingMidPassLosesNothingAndSendsNothingTwice) {
     refuseSyncedAnswerOf(first, true);
 
     EXPECT_THROW(runPass(), DatabaseException);
-    EXPECT_EQ(sales(), 2u);
-    EXPECT_EQ(op(first).status, OutboxStatus::Syncing);
-    EXPECT_EQ(op(second).status, OutboxStatus::Syncing);
+    EXPECT_EQ(sales(), 1u);
     EXPECT_EQ(op(third).status, OutboxStatus::Pending);
 
     refuseSyncedAnswerOf(first, false);
     await(sync->start(business()));
     ASSERT_TRUE(runUntil([&] { return !sync->isRunning(); }));
-    EXPECT_EQ(calls("create_sale"), 5); // the two resent with their keys, the third once
+    EXPECT_EQ(calls("create_sale"), 4); // the first resent with its key, the two others once
     for (const QString& id : {first, second, third})
         EXPECT_EQ(op(id).status, OutboxStatus::Synced);
     expectConverged();
 }
 
 // The same failure, with the rows put back in the queue as soon as the pass ends by the error, without
-// waiting for a restart. Today they stay "syncing" until the next start: enabled once the pass returns them.
-TEST_F(EngineTest, DISABLED_ALocalWriteFailingMidPassPutsItsRowsBackAtOnce) {
+// waiting for a restart.
+TEST_F(EngineTest, ALocalWriteFailingMidPassPutsItsRowsBackAtOnce) {
     const QString first = enqueueSale(0, 1);
     const QString second = enqueueSale(1, 1);
     enqueueSale(2, 1);
@@ -384,6 +386,310 @@ TEST_F(EngineTest, PeriodicPassRunsOnlyInTheForegroundOrUnknownState) {
     ASSERT_TRUE(runUntil([&] { return op(id).status == OutboxStatus::Synced; }));
     ASSERT_TRUE(runUntil([&] { return !sync->isRunning(); }));
     expectConverged();
+}
+
+// Claimed only when it is about to go: while the row before it is on the wire, the user can still withdraw
+// it.
+TEST_F(EngineTest, ARowBehindTheOneOnTheWireStaysPendingAndCanBeWithdrawn) {
+    backend.addFault("POST", rpcPath("create_sale"), Fault::hanging(1));
+    const QString first = enqueueSale(0, 1);
+    const QString second = enqueueSale(1, 1);
+    auto pass = sync->run(business(), true);
+    ASSERT_TRUE(runUntil([&] { return calls("create_sale") == 1; }));
+    EXPECT_EQ(op(first).status, OutboxStatus::Syncing);
+    EXPECT_EQ(op(second).status, OutboxStatus::Pending);
+    EXPECT_EQ(await(sync->discard(second)), 1);
+
+    clock.advance(kSyncCallLimit);
+    ASSERT_TRUE(runUntil([&] { return pass.isReady(); }));
+    EXPECT_EQ(pass.result(), (SyncReport{0, 0, true}));
+    EXPECT_EQ(op(first).status, OutboxStatus::Pending);
+    EXPECT_EQ(op(second).status, OutboxStatus::Failed);
+    EXPECT_EQ(op(second).lastError, QStringLiteral("Descartada por el usuario"));
+    EXPECT_EQ(runPass(true), (SyncReport{1, 0, false}));
+    EXPECT_EQ(calls("create_sale"), 2);
+    expectConverged();
+}
+
+TEST_F(EngineTest, SevenHungPassesInARowDoNotWedgeTheQueue) {
+    const QString id = enqueueSale(0, 1);
+    for (int attempt = 1; attempt <= 7; ++attempt) {
+        backend.addFault("POST", rpcPath("create_sale"), Fault::hanging(1));
+        auto pass = sync->run(business(), true);
+        ASSERT_TRUE(runUntil([&] { return calls("create_sale") == attempt; }))
+            << "attempt " << attempt << " never reached the server";
+        clock.advance(kSyncCallLimit);
+        ASSERT_TRUE(runUntil([&] { return pass.isReady(); }));
+        EXPECT_TRUE(pass.result().offline);
+    }
+    EXPECT_EQ(client->requestsInFlight(), 0);
+    EXPECT_EQ(runPass(true), (SyncReport{1, 0, false}));
+    EXPECT_EQ(op(id).status, OutboxStatus::Synced);
+    expectConverged();
+}
+
+// A proxy's page with a 200 is no answer: the sale stays queued and is sent again with its key.
+TEST_F(EngineTest, ATwoHundredThatIsNotJsonIsATransientFailureNeverASuccess) {
+    backend.addFault("POST", rpcPath("create_sale"),
+                     Fault::raw(200, "<html><body>Portal cautivo</body></html>", "text/html", 1));
+    const QString id = enqueueSale(0, 1);
+    EXPECT_EQ(runPass(true), (SyncReport{0, 0, true}));
+    EXPECT_EQ(op(id).status, OutboxStatus::Pending);
+    EXPECT_EQ(op(id).attempts, 1);
+    EXPECT_FALSE(op(id).result.has_value());
+    EXPECT_EQ(runPass(true), (SyncReport{1, 0, false}));
+    EXPECT_EQ(op(id).status, OutboxStatus::Synced);
+    expectConverged();
+}
+
+// A row that can never succeed fails with its reason, and the rows behind it still go.
+TEST_F(EngineTest, ARowThatCanNeverSucceedFailsAndTheQueueGoesOn) {
+    const auto raw = [this](const QString& payload) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        await(db->enqueue(OutboxOpChanges::insert(id, business(), shop.userId, QStringLiteral("create_sale"),
+                                                  payload, clock.now(), clock.now())));
+        return id;
+    };
+    const QString notJson = raw(QStringLiteral("{\"p_items\": [unfinished"));
+    const QString notAnObject = raw(QStringLiteral("[1, 2]"));
+    const QString tooDeep = raw(QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']')));
+    const QString tooLarge = enqueueSale(0, 1);
+    const QString fine = enqueueSale(1, 1);
+    backend.addFault("POST", rpcPath("create_sale"),
+                     Fault::raw(413, "<html><h1>413 Request Entity Too Large</h1></html>", "text/html", 1));
+
+    EXPECT_EQ(runPass(true), (SyncReport{1, 0, false}));
+    for (const QString& id : {notJson, notAnObject, tooDeep}) {
+        EXPECT_EQ(op(id).status, OutboxStatus::Failed);
+        EXPECT_TRUE(op(id).lastError.value_or(QString()).startsWith(QStringLiteral("UNREADABLE_PAYLOAD")))
+            << op(id).lastError.value_or(QString()).toStdString();
+    }
+    EXPECT_EQ(op(tooLarge).status, OutboxStatus::Failed);
+    EXPECT_EQ(op(tooLarge).lastError, QStringLiteral("Payload Too Large"));
+    EXPECT_EQ(op(fine).status, OutboxStatus::Synced);
+    EXPECT_EQ(calls("create_sale"), 2);
+    expectConverged();
+}
+
+// Rows an ended process left "syncing" return to the queue at the first start, even while a pass of this run
+// is sending a row of its own (which stays as it is), and before the realtime room is listened to.
+TEST_F(EngineTest, TheFirstStartRecoversLeftoversEvenDuringAPassAndBeforeListening) {
+    const QString onTheWire = enqueueSale(0, 1);
+    clock.advance(1s);
+    const QString leftover = enqueueSale(1, 1);
+    ASSERT_TRUE(await(db->claimOp(leftover)));
+    backend.addFault("POST", rpcPath("create_sale"), Fault::hanging(1));
+    auto pass = sync->run(business(), true);
+    ASSERT_TRUE(runUntil([&] { return calls("create_sale") == 1; }));
+    ASSERT_EQ(op(onTheWire).status, OutboxStatus::Syncing);
+
+    std::optional<QString> leftoverWhenListening;
+    outboxKinds().addRefresh(SyncRefresh{QStringLiteral("live"), QStringLiteral("products"),
+                                         [](SyncContext, QString) -> QCoro::Task<> { co_return; }});
+    const QString file = folder.filePath(QStringLiteral("verallo.sqlite"));
+    sync->setRealtimeEvents([&, file](const QString&, std::function<void(const QString&)>) {
+        // Read from the file itself: what is committed when the room is listened to.
+        SQLite::Database raw(sstr(file), SQLite::OPEN_READONLY);
+        SQLite::Statement read(raw, "SELECT status FROM outbox_ops WHERE id = ?");
+        read.bind(1, sstr(leftover));
+        if (read.executeStep())
+            leftoverWhenListening = qstr(read.getColumn(0).getString());
+        return CancelHandle();
+    });
+    await(sync->start(business()));
+    EXPECT_EQ(leftoverWhenListening, QStringLiteral("pending"));
+    EXPECT_EQ(op(onTheWire).status, OutboxStatus::Syncing);
+
+    clock.advance(kSyncCallLimit);
+    ASSERT_TRUE(runUntil([&] { return !sync->isRunning(); }));
+    EXPECT_EQ(runPass(true), (SyncReport{2, 0, false}));
+    EXPECT_EQ(sales(), 2u);
+    expectConverged();
+}
+
+// Two copies of the program on one file: the other holds the write lock while an answer must be stored. The
+// pass fails, and the row it could not settle goes back to the queue as soon as the file is free.
+TEST_F(EngineTest, ALockedDatabaseLeavesNoRowSyncing) {
+    EXPECT_EQ(await(db->customSelect(QStringLiteral("PRAGMA busy_timeout")))[0].begin().value(),
+              SqlValue(qint64(5000)));
+    await(db->setBusyTimeout(50));
+    backend.addFault("POST", rpcPath("create_sale"), Fault::delayed(5000, 1));
+    const QString id = enqueueSale(0, 1);
+    auto pass = sync->run(business(), true);
+    ASSERT_TRUE(runUntil([&] { return calls("create_sale") == 1; }));
+
+    SQLite::Database other(sstr(folder.filePath(QStringLiteral("verallo.sqlite"))), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    clock.advance(5s);
+    ASSERT_TRUE(runUntil([&] { return pass.isReady(); }));
+    EXPECT_THROW(pass.result(), DatabaseException);
+    other.exec("ROLLBACK");
+
+    EXPECT_EQ(runPass(true), (SyncReport{1, 0, false}));
+    EXPECT_EQ(op(id).status, OutboxStatus::Synced);
+    EXPECT_EQ(sales(), 1u);
+    for (const OutboxOp& row : await(db->select(db->outboxOps)))
+        EXPECT_NE(row.status, OutboxStatus::Syncing);
+    expectConverged();
+}
+
+// A file from a newer version may hold a status this one does not know: that row is left out and reported,
+// and the rest of the queue is listed and sent.
+TEST_F(EngineTest, ARowWithAnUnknownStatusIsSkippedAndReported) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                warnings << text;
+        });
+    const QString future = enqueueSale(0, 1);
+    const QString mine = enqueueSale(1, 1);
+    {
+        SQLite::Database raw(sstr(folder.filePath(QStringLiteral("verallo.sqlite"))), SQLite::OPEN_READWRITE);
+        SQLite::Statement set(raw, "UPDATE outbox_ops SET status = 'archived' WHERE id = ?");
+        set.bind(1, sstr(future));
+        set.exec();
+    }
+    QList<OutboxOp> unsent;
+    auto watch = db->watchUnsynced(business(), shop.userId).listen([&](const QList<OutboxOp>& rows) {
+        unsent = rows;
+    });
+    ASSERT_TRUE(runUntil([&] { return unsent.size() == 1; }));
+    EXPECT_EQ(unsent[0].id, mine);
+    EXPECT_EQ(runPass(true), (SyncReport{1, 0, false}));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const QString& line) {
+        return line.contains(future) && line.contains(QStringLiteral("archived"));
+    })) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A realtime event, a pass and a screen may all ask for the same refresh: it never runs beside itself.
+// Callers that come while it runs share one more run after it.
+TEST_F(EngineTest, ARefreshNeverRunsBesideItselfAndLateCallersShareOneMoreRun) {
+    int runs = 0;
+    int running = 0;
+    int mostAtOnce = 0;
+    std::vector<Promise<void>> gates;
+    outboxKinds().addRefresh(
+        SyncRefresh{QStringLiteral("counted"), {}, [&](SyncContext, QString) -> QCoro::Task<> {
+                        ++runs;
+                        mostAtOnce = std::max(mostAtOnce, ++running);
+                        gates.emplace_back();
+                        co_await gates.back().future();
+                        --running;
+                    }});
+    // A copy: releasing a run may start the next one, which adds its own gate.
+    const auto release = [&](size_t run) {
+        Promise<void> gate = gates.at(run);
+        gate.complete();
+    };
+    auto first = SharedFuture<void>::start(sync->refresh(QStringLiteral("counted"), business()));
+    ASSERT_EQ(runs, 1);
+    auto second = SharedFuture<void>::start(sync->refresh(QStringLiteral("counted"), business()));
+    auto third = SharedFuture<void>::start(sync->refresh(QStringLiteral("counted"), business()));
+    auto pass = sync->run(business(), true);
+    EXPECT_EQ(runs, 1);
+
+    release(0);
+    ASSERT_TRUE(runUntil([&] { return first.isReady() && runs == 2; }));
+    EXPECT_FALSE(second.isReady());
+    release(1);
+    ASSERT_TRUE(runUntil([&] { return second.isReady() && third.isReady(); }));
+    // The pass joins the run queued when it reaches its refreshes (the second, or a third after it).
+    ASSERT_TRUE(runUntil([&] {
+        for (size_t run = 0; run < gates.size(); ++run)
+            release(run);
+        return pass.isReady();
+    }));
+    EXPECT_FALSE(pass.result().offline);
+    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_LE(runs, 3);
+}
+
+// Many sales through a random schedule of dropped requests, answers lost after the commit, hangs past the
+// limit and 503s: in the end the server holds each sale exactly once and every row is synced.
+TEST_F(EngineTest, ManySalesThroughRandomFaultsEndExactlyOnceAndAllSynced) {
+    for (int index = 0; index < 3; ++index)
+        serverProduct(index)["stock_quantity"] = 100000;
+    std::mt19937 random(20261218);
+    std::vector<QString> ids;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        for (int k = 0; k < 4; ++k)
+            ids.push_back(enqueueSale(int(random() % 3), 1));
+        backend.clearFaults();
+        const int fault = int(random() % 5);
+        const auto add = [&](Fault f) { backend.addFault("POST", rpcPath("create_sale"), std::move(f)); };
+        if (fault == 0)
+            add(Fault::dropped(1 + int(random() % 2)));
+        else if (fault == 1)
+            add(Fault::committedThenDropped(1 + int(random() % 2)));
+        else if (fault == 2)
+            add(Fault::hanging(1));
+        else if (fault == 3)
+            add(Fault::answer(503, Json{{"message", "Service Unavailable"}}, 1));
+        const int before = calls("create_sale");
+        auto pass = sync->run(business(), true);
+        if (fault == 2) {
+            ASSERT_TRUE(runUntil([&] { return calls("create_sale") > before; }));
+            clock.advance(kSyncCallLimit);
+        }
+        ASSERT_TRUE(runUntil([&] { return pass.isReady(); }));
+        clock.advance(1s);
+    }
+    backend.clearFaults();
+    for (int attempt = 0; attempt < 3 && runPass(true).offline; ++attempt) {
+    }
+    for (const QString& id : ids)
+        EXPECT_EQ(op(id).status, OutboxStatus::Synced) << id.toStdString();
+    EXPECT_EQ(sales(), ids.size());
+    expectConverged();
+}
+
+// The service may be destroyed at any point of a pass (the user signs out): nothing that resumes afterwards
+// may touch it. AddressSanitizer watches.
+TEST_F(EngineTest, DestroyingTheServiceDuringAPassTouchesNothingFreed) {
+    enum class Point { readingTheQueue, onTheWire, inTheAnswerHook, inTheRefusalHook, inTheRefresh };
+    Point holdAt = Point::readingTheQueue;
+    bool held = false;
+    Promise<void> gate;
+    const auto holdIf = [&](Point point) -> QCoro::Task<> {
+        if (holdAt != point)
+            co_return;
+        held = true;
+        co_await gate.future();
+    };
+    outboxKinds().addRefresh(SyncRefresh{
+        QStringLiteral("held"), {}, [&](SyncContext, QString) { return holdIf(Point::inTheRefresh); }});
+    OutboxKind sale = *outboxKinds().find(QStringLiteral("create_sale"));
+    sale.onAnswer = [&](SyncContext, OutboxOp, Json) { return holdIf(Point::inTheAnswerHook); };
+    sale.onRefused = [&](SyncContext, OutboxOp) { return holdIf(Point::inTheRefusalHook); };
+    outboxKinds().add(sale);
+
+    for (const Point point :
+         {Point::readingTheQueue, Point::onTheWire, Point::inTheAnswerHook, Point::inTheRefresh}) {
+        SCOPED_TRACE(int(point));
+        holdAt = point;
+        held = false;
+        gate = Promise<void>();
+        backend.clearFaults();
+        if (point == Point::onTheWire)
+            backend.addFault("POST", rpcPath("create_sale"), Fault::delayed(5000, 1));
+        // More than the 3 in stock: refused with a conflict.
+        enqueueSale(6, point == Point::inTheRefusalHook ? 10 : 1);
+        auto pass = sync->run(business(), true);
+        if (point == Point::onTheWire)
+            ASSERT_TRUE(runUntil([&] { return calls("create_sale") == 1; }));
+        else if (point != Point::readingTheQueue)
+            ASSERT_TRUE(runUntil([&] { return held; }));
+        sync.reset();
+        clock.advance(5s);
+        gate.complete();
+        ASSERT_TRUE(runUntil([&] { return pass.isReady() && client->requestsInFlight() == 0; }));
+        await(db->getValue(QStringLiteral("drain")));
+        sync = std::make_unique<SyncService>(*db, *client, lifecycle);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "login_fixture.h"
 
+#include "app/ui/labeled_field.h"
 #include "app/ui/shake.h"
 #include "core/feedback/feedback.h"
 #include "features/auth/auth_keys.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -139,6 +141,7 @@ TEST_F(LoginTest, RememberingStoresTheTrimmedEmailAndTheNextOpeningReadsItBack) 
     open();
     EXPECT_EQ(screen->emailField()->text(), kEmail);
     EXPECT_TRUE(screen->rememberBox()->isChecked());
+    EXPECT_EQ(screen->window()->focusWidget(), screen->passwordField()) << "the password is next to type";
 
     setValue(kv::rememberEmail.name(), QString());
     setValue(kv::rememberSession.name(), QStringLiteral("0"));
@@ -198,6 +201,41 @@ TEST_F(LoginTest, SignUpValidationRunsInOrderBeforeAnyRequest) {
     EXPECT_EQ(screen->error(),
               QStringLiteral("Para crear la cuenta acepta los Términos y la Política de privacidad."));
     EXPECT_EQ(screen->shakeCount(), 2);
+    EXPECT_TRUE(backend.requests().empty());
+}
+
+TEST_F(LoginTest, AnErrorShowsAtItsFieldAndGoesWhenTheUserMendsIt) {
+    open();
+    const auto shownAt = [&] {
+        QStringList at;
+        if (!screen->emailBox()->error().isEmpty())
+            at << QStringLiteral("email");
+        if (!screen->passwordBox()->error().isEmpty())
+            at << QStringLiteral("password");
+        if (!screen->adultError()->isHidden())
+            at << QStringLiteral("adult");
+        if (!screen->termsError()->isHidden())
+            at << QStringLiteral("terms");
+        if (!screen->formError()->isHidden())
+            at << QStringLiteral("form");
+        return at;
+    };
+    fill(QStringLiteral("ana.example.com"), kPassword);
+    screen->submit();
+    EXPECT_EQ(shownAt(), QStringList{QStringLiteral("email")});
+    EXPECT_EQ(screen->emailBox()->error(), QStringLiteral("Escribe tu correo."));
+    screen->emailField()->setFocus();
+    screen->emailField()->end(false);
+    QTest::keyClicks(screen->emailField(), QStringLiteral("@x"));
+    EXPECT_EQ(shownAt(), QStringList());
+
+    screen->setSignUp(true);
+    fill(QStringLiteral("nuevo@example.com"), kPassword);
+    screen->submit();
+    EXPECT_EQ(shownAt(), QStringList{QStringLiteral("adult")});
+    EXPECT_EQ(screen->adultError()->text(), QStringLiteral("Verallo es solo para mayores de 18 años."));
+    QTest::keyClick(screen->adultBox(), Qt::Key_Space);
+    EXPECT_EQ(shownAt(), QStringList());
     EXPECT_TRUE(backend.requests().empty());
 }
 

@@ -1,10 +1,12 @@
 #include "login_fixture.h"
 
+#include "app/ui/labeled_field.h"
 #include "features/auth/auth_keys.h"
 #include "features/auth/ui/password_help_card.h"
 #include "features/auth/ui/recover_password_sheet.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -85,17 +87,34 @@ TEST_F(RecoverTest, LocalChecksComeBeforeAnyRequest) {
         const char* password;
         const char* repeat;
         const char* expected;
+        QLineEdit* (RecoverPasswordSheet::*at)() const;
     } cases[] = {
-        {"12345", "12345678", "12345678", "Escribe los 6 números del código que llegó a tu correo."},
-        {"123456", "1234567", "1234567", "La contraseña nueva debe tener al menos 8 caracteres."},
-        {"abcdef", "12345678", "12345678 ", "Las dos contraseñas no coinciden."},
+        {"12345", "12345678", "12345678", "Escribe los 6 números del código que llegó a tu correo.",
+         &RecoverPasswordSheet::codeField},
+        {"123456", "1234567", "1234567", "La contraseña nueva debe tener al menos 8 caracteres.",
+         &RecoverPasswordSheet::passwordField},
+        {"abcdef", "12345678", "12345678 ", "Las dos contraseñas no coinciden.",
+         &RecoverPasswordSheet::repeatField},
+    };
+    const auto errorAt = [](QLineEdit* field) {
+        return qobject_cast<LabeledField*>(field->parentWidget())->error();
     };
     for (const auto& c : cases) {
         const int shakes = sheet->shakeCount();
         typeReset(QString::fromUtf8(c.code), QString::fromUtf8(c.password), QString::fromUtf8(c.repeat));
         EXPECT_EQ(sheet->errorText(), QString::fromUtf8(c.expected)) << c.code;
         EXPECT_EQ(sheet->shakeCount(), shakes + 1) << c.code;
+        // Shown at the field at fault, and only there.
+        QLineEdit* at = (sheet->*c.at)();
+        EXPECT_EQ(errorAt(at), QString::fromUtf8(c.expected)) << c.code;
+        for (QLineEdit* other : {sheet->codeField(), sheet->passwordField(), sheet->repeatField()})
+            if (other != at)
+                EXPECT_EQ(errorAt(other), QString()) << c.code;
     }
+    // Mending that field takes the error away.
+    QTest::keyClick(sheet->repeatField(), Qt::Key_Backspace);
+    EXPECT_EQ(errorAt(sheet->repeatField()), QString());
+    EXPECT_EQ(sheet->errorText(), QString());
     EXPECT_TRUE(backend.requests().empty());
     EXPECT_EQ(sheet->codeField()->maxLength(), 8);
 }

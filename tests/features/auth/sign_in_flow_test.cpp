@@ -1,6 +1,7 @@
 #include "login_fixture.h"
 
 #include "features/auth/auth_keys.h"
+#include "features/auth/ui/auth_messages.h"
 #include "features/auth/ui/sign_in_flow.h"
 
 using namespace verallo;
@@ -110,6 +111,26 @@ TEST_F(SignInFlowTest, ASignUpMeetingAnExistingAccountReturnsToSignIn) {
     EXPECT_FALSE(flow->showsHelp());
 }
 
+// A local file that cannot be written does not keep the user out, and the message says what is wrong.
+TEST_F(SignInFlowTest, ALocalFileThatCannotBeWrittenStillLetsTheUserIn) {
+    await(database->run<int>([](Executor& ex) {
+        for (const char* when : {"INSERT", "UPDATE"})
+            ex.execute(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON key_values "
+                                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                           .arg(QLatin1String(when)),
+                       {}, {});
+        return 0;
+    }));
+    auto flow = makeFlow();
+    const SignInOutcome outcome = await(flow->submit(kEmail, kPassword));
+    EXPECT_EQ(outcome.kind, Kind::SignedIn);
+    EXPECT_EQ(outcome.message, localDataText());
+    EXPECT_TRUE(client->auth().currentSession().has_value());
+    EXPECT_EQ(
+        authMessage(std::make_exception_ptr(DatabaseException(QStringLiteral("disk I/O error"), 10, 10))),
+        localDataText());
+}
+
 TEST_F(SignInFlowTest, OneAttemptAtATime) {
     backend.addFault(QStringLiteral("POST"), QStringLiteral("/auth/v1/token"), Fault::hanging());
     auto flow = makeFlow();
@@ -171,6 +192,86 @@ TEST_F(SignInFlowTest, RememberedChoicesAndTheInvitationAreReadBack) {
     EXPECT_EQ(flow->inviteName(), QStringLiteral("Bodega Sol"));
     EXPECT_TRUE(flow->isSignUp());
     EXPECT_EQ(value(kv::pendingInvite.name()), QStringLiteral("ABCDEFGH2345"));
+}
+
+} // namespace
+
+namespace {
+
+using Field = SignInField;
+
+TEST_F(SignInFlowTest, ARefusalNamesThePartOfTheFormItIsAbout) {
+    const struct {
+        const char* name;
+        bool signUp;
+        bool adult;
+        bool terms;
+        QString email;
+        QString password;
+        Field field;
+    } cases[] = {
+        {"no e-mail", false, false, false, QString(), kPassword, Field::Email},
+        {"e-mail without @", true, true, true, QStringLiteral("ana.example.com"), kPassword, Field::Email},
+        {"short password", false, false, false, kEmail, QStringLiteral("1234567"), Field::Password},
+        {"not of age", true, false, true, QStringLiteral("nuevo@example.com"), kPassword, Field::Adult},
+        {"terms not accepted", true, true, false, QStringLiteral("nuevo@example.com"), kPassword,
+         Field::Terms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto flow = makeFlow();
+        flow->setSignUp(c.signUp);
+        flow->setAdult(c.adult);
+        flow->setAcceptedTerms(c.terms);
+        const SignInOutcome outcome = await(flow->submit(c.email, c.password));
+        EXPECT_EQ(outcome.kind, Kind::Refused);
+        EXPECT_EQ(outcome.field, c.field);
+        EXPECT_EQ(flow->errorField(), c.field);
+        EXPECT_TRUE(flow->error().has_value());
+    }
+    EXPECT_EQ(tokenPosts(), 0);
+}
+
+TEST_F(SignInFlowTest, AnErrorGoesWhenItsFieldIsMendedAndNotBefore) {
+    auto flow = makeFlow();
+    ASSERT_EQ(await(flow->submit(QStringLiteral("ana"), kPassword)).field, Field::Email);
+    // Another field, or the same one still wrong, leaves it.
+    flow->passwordEdited(QStringLiteral("otra clave segura"));
+    flow->emailEdited(QStringLiteral("ana.example.com"));
+    flow->emailEdited(QStringLiteral("   "));
+    EXPECT_EQ(flow->error(), QStringLiteral("Escribe tu correo."));
+    flow->emailEdited(QStringLiteral("ana@example.com"));
+    EXPECT_EQ(flow->error(), std::nullopt);
+    EXPECT_EQ(flow->errorField(), Field::None);
+
+    ASSERT_EQ(await(flow->submit(kEmail, QStringLiteral("corta"))).field, Field::Password);
+    flow->passwordEdited(QStringLiteral("corta12"));
+    EXPECT_TRUE(flow->error().has_value());
+    flow->passwordEdited(QStringLiteral("corta123"));
+    EXPECT_FALSE(flow->error().has_value());
+
+    flow->setSignUp(true);
+    ASSERT_EQ(await(flow->submit(QStringLiteral("nuevo@example.com"), kPassword)).field, Field::Adult);
+    flow->setAcceptedTerms(true);
+    EXPECT_TRUE(flow->error().has_value());
+    flow->setAdult(true);
+    EXPECT_FALSE(flow->error().has_value());
+}
+
+TEST_F(SignInFlowTest, ABoxErrorOfASignUpDoesNotFollowIntoTheSignIn) {
+    auto flow = makeFlow();
+    flow->setSignUp(true);
+    flow->setAdult(true);
+    ASSERT_EQ(await(flow->submit(QStringLiteral("nuevo@example.com"), kPassword)).field, Field::Terms);
+    flow->switchMode();
+    EXPECT_FALSE(flow->error().has_value());
+    EXPECT_EQ(flow->errorField(), Field::None);
+
+    // An error of a field both modes show stays where it is.
+    ASSERT_EQ(await(flow->submit(QString(), kPassword)).field, Field::Email);
+    flow->switchMode();
+    EXPECT_EQ(flow->errorField(), Field::Email);
+    EXPECT_EQ(flow->error(), QStringLiteral("Escribe tu correo."));
 }
 
 } // namespace

@@ -45,6 +45,24 @@ TEST_F(RateRefreshTest, RateRefreshReplacesTheCachedRate) {
     EXPECT_EQ(await(db->getValue(kv::rateStale.name())), QStringLiteral("1"));
 }
 
+// Only a true "stale" marks the rate stale: a null or a value of another type reads as fresh, and the refresh
+// (and with it the pass) still succeeds.
+TEST_F(RateRefreshTest, AStaleFlagThatIsNotABooleanReadsAsFresh) {
+    for (const Json& flag : {Json(nullptr), Json("yes"), Json(1), Json::object()}) {
+        SCOPED_TRACE(flag.dump());
+        await(db->setValue(kv::rateStale.name(), QStringLiteral("1")));
+        backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},
+                                                            {"currency_code", "USD"},
+                                                            {"cup_per_unit", 400},
+                                                            {"id", "u"},
+                                                            {"fetched_at", "2026-12-15T11:00:00Z"},
+                                                            {"stale", flag}}});
+        await(refreshRate(*db, *client, business()));
+        EXPECT_EQ(await(RateStore(*db).latest())->id, QStringLiteral("u"));
+        EXPECT_EQ(await(db->getValue(kv::rateStale.name())), QStringLiteral("0"));
+    }
+}
+
 TEST_F(RateRefreshTest, UnreadableRateChangesNothing) {
     await(RateStore(*db).save(CachedRateChanges::insert("old", Decimal(300), "manual", clock.now())));
     backend.table("exchange_rates") = Json::array({Json{{"business_id", sstr(business())},

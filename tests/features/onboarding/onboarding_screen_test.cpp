@@ -164,6 +164,7 @@ TEST_F(OnboardingScreenTest, TheNameStepAsksForANameAndKeepsItAcrossSteps) {
     screen->nameField()->setText(QStringLiteral("Kiosko"));
     screen->continueToLocation();
     EXPECT_EQ(screen->step(), 1);
+    EXPECT_EQ(shownMessage(screen.get()), nullptr) << "the name step's message stays with it";
     screen->backButton()->click();
     EXPECT_EQ(screen->step(), 0);
     EXPECT_EQ(screen->nameField()->text(), QStringLiteral("Kiosko"));

@@ -79,6 +79,30 @@ TEST_F(ProductRefreshTest, ABadRowWritesNothing) {
     EXPECT_EQ(mirrored(), 0);
 }
 
+// A server (or a proxy) that answers the first page again for the next one: the refresh ends, writing
+// nothing.
+TEST_F(ProductRefreshTest, APageThatDoesNotAdvanceEndsTheRefresh) {
+    Json page = Json::array();
+    for (int i = 0; i < kProductPageSize; ++i)
+        page.push_back(productRow(business(), i, QStringLiteral("2026-12-01T10:00:00.000Z")));
+    backend.setTable(QStringLiteral("products"), page);
+    backend.addFault("GET", "/rest/v1/products", Fault::answer(200, page), "id=gt");
+    EXPECT_THROW(refresh(), FormatException);
+    EXPECT_EQ(pageReads(), 2);
+    EXPECT_EQ(mirrored(), 0);
+}
+
+// A null amount is no amount: the row is refused, not stored as 0.
+TEST_F(ProductRefreshTest, ANullPriceOrStockFailsTheRow) {
+    for (const char* key : {"price_cup", "stock_quantity", "min_stock"}) {
+        SCOPED_TRACE(key);
+        fillProducts(2);
+        backend.table("products")[1][key] = nullptr;
+        EXPECT_THROW(refresh(), FormatException);
+        EXPECT_EQ(mirrored(), 0);
+    }
+}
+
 TEST_F(ProductRefreshTest, FullOnceADayIncrementalOtherwise) {
     struct Row {
         qint64 after;

@@ -104,6 +104,20 @@ TEST_F(ProductsTest, CreateWritesNothingForSomebodyWhoCannotQueueIt) {
     }
 }
 
+// The optimistic product and its queued operation are one write: when queueing fails, no product is left
+// listed with nothing to send it.
+TEST_F(ProductsTest, CreateLeavesNoProductWhenQueueingFails) {
+    membership();
+    await(db->run<int>([](Executor& ex) {
+        return ex.execute(QStringLiteral("CREATE TRIGGER refuse_ops BEFORE INSERT ON outbox_ops "
+                                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+                          {}, {});
+    }));
+    EXPECT_THROW(await(repository->create(galletas(business()))), DatabaseException);
+    EXPECT_TRUE(await(db->select(db->localProducts)).isEmpty());
+    EXPECT_TRUE(outbox().isEmpty());
+}
+
 TEST_F(ProductsTest, AvailableStockCountsEveryUnsentOperation) {
     membership();
     // A first pass fills the mirror with the server's products.

@@ -79,7 +79,7 @@ TEST_F(SalesOutboxTest, UseCurrentPricesFollowsTheQuantityTier) {
     EXPECT_EQ(runPass(), (SyncReport{0, 1, false}));
     EXPECT_EQ(op(id).lastError, QStringLiteral("PRICE_CHANGED"));
 
-    await(useCurrentPrices(SyncContext{*db, *client}, op(id), business()));
+    await(useCurrentPrices(SyncContext{*db, *client, {}}, op(id), business()));
     const OutboxOp repriced = op(id);
     EXPECT_EQ(repriced.status, OutboxStatus::Pending);
     EXPECT_EQ(Json::parse(repriced.payload.toStdString())["p_items"][0]["expected_unit_price_cup"], "150");

@@ -93,6 +93,8 @@ QByteArray reasonPhrase(int status) {
         return "Not Found";
     case 409:
         return "Conflict";
+    case 413:
+        return "Payload Too Large";
     case 422:
         return "Unprocessable Entity";
     case 500:
@@ -384,6 +386,15 @@ Fault Fault::answer(int status, Json body, int times) {
     return fault;
 }
 
+Fault Fault::raw(int status, QByteArray body, QByteArray contentType, int times) {
+    Fault fault;
+    fault.status = status;
+    fault.rawBody = std::move(body);
+    fault.rawContentType = std::move(contentType);
+    fault.times = times;
+    return fault;
+}
+
 Fault Fault::delayed(qint64 ms, int times) {
     Fault fault;
     fault.delayMs = ms;
@@ -661,6 +672,10 @@ void TestBackend::handle(const QHttpServerRequest& request, QTcpSocket* socket) 
     if (fault && fault->status > 0) {
         response = json(fault->status, fault->body);
         response.location = fault->location;
+        if (fault->rawBody) {
+            response.body = *fault->rawBody;
+            response.contentType = fault->rawContentType;
+        }
     } else {
         response = route(logged);
     }

@@ -96,11 +96,16 @@ struct Fault {
     bool commitThenDrop = false;
     // With `status`: the "Location" header of the answer (a redirect).
     QByteArray location;
+    // With `status`: this body as it stands instead of `body` (a proxy's page, broken or absurd JSON).
+    std::optional<QByteArray> rawBody;
+    QByteArray rawContentType;
     // How many matching requests it applies to; -1: all. Qt's HTTP client resends a request once when a
     // reused connection closes before any answer, so a drop limited to one request may go unseen.
     int times = -1;
 
     static Fault answer(int status, Json body = Json::object(), int times = -1);
+    // Answers `status` with `body` byte for byte, as `contentType`.
+    static Fault raw(int status, QByteArray body, QByteArray contentType = "text/html", int times = -1);
     static Fault delayed(qint64 ms, int times = -1);
     static Fault hanging(int times = -1);
     static Fault dropped(int times = -1);

@@ -2,6 +2,7 @@
 
 #include "core/backend/backend_errors.h"
 #include "core/backend/google_id_token_source.h"
+#include "core/database/sql.h"
 #include "core/errors.h"
 #include "core/time/clock.h"
 
@@ -37,6 +38,12 @@ template <typename E> const E* as(const std::exception_ptr& error, std::optional
 
 } // namespace
 
+QString localDataText() {
+    return QStringLiteral(
+        "No se pueden guardar datos en este equipo: el archivo local está dañado, es de solo "
+        "lectura o el disco está lleno.");
+}
+
 QString authMessage(const std::exception_ptr& error) {
     std::optional<AuthException> holder;
     const AuthException* auth = as<AuthException>(error, holder);
@@ -62,6 +69,10 @@ QString authMessage(const std::exception_ptr& error) {
         return QStringLiteral("La contraseña debe tener al menos 8 caracteres.");
     if (text.contains(QLatin1String("not authorized")))
         return QStringLiteral("Ese correo no puede recibir mensajes todavía. Escribe a soporte.");
+    // The local file, not the network: asking to check the internet would send the user the wrong way.
+    std::optional<DatabaseException> database;
+    if (as<DatabaseException>(error, database))
+        return localDataText();
     // Our transport error stands for the platform's socket failure, whatever words its text holds.
     std::optional<TransportException> transport;
     if (containsAny(text, {"socket", "network", "timeout", "failed host"}) ||
@@ -103,17 +114,47 @@ QMargins authPad(const QWidget* widget) {
     return authPadFor(window ? window->width() : 2400.0);
 }
 
+std::optional<FormProblem> textProblem(SignInField field, const QString& text) {
+    if (field == SignInField::Email) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty() || !trimmed.contains(QLatin1Char('@')))
+            return FormProblem{field, QStringLiteral("Escribe tu correo.")};
+    } else if (field == SignInField::Password && text.size() < 8) {
+        return FormProblem{field, QStringLiteral("La contraseña debe tener al menos 8 caracteres.")};
+    }
+    return std::nullopt;
+}
+
+std::optional<FormProblem> boxProblem(SignInField field, bool ticked) {
+    if (ticked)
+        return std::nullopt;
+    if (field == SignInField::Adult)
+        return FormProblem{field, QStringLiteral("Verallo es solo para mayores de 18 años.")};
+    if (field == SignInField::Terms)
+        return FormProblem{
+            field, QStringLiteral("Para crear la cuenta acepta los Términos y la Política de privacidad.")};
+    return std::nullopt;
+}
+
+std::optional<FormProblem> signinProblem(const QString& email, const QString& password) {
+    if (auto problem = textProblem(SignInField::Email, email))
+        return problem;
+    return textProblem(SignInField::Password, password);
+}
+
+std::optional<FormProblem> signupProblem(bool acceptedTerms, bool adult, const QString& email,
+                                         const QString& password) {
+    if (auto problem = signinProblem(email, password))
+        return problem;
+    if (auto problem = boxProblem(SignInField::Adult, adult))
+        return problem;
+    return boxProblem(SignInField::Terms, acceptedTerms);
+}
+
 std::optional<QString> signupBlocker(bool acceptedTerms, bool adult, const QString& email,
                                      const QString& password) {
-    const QString trimmed = email.trimmed();
-    if (trimmed.isEmpty() || !trimmed.contains(QLatin1Char('@')))
-        return QStringLiteral("Escribe tu correo.");
-    if (password.size() < 8)
-        return QStringLiteral("La contraseña debe tener al menos 8 caracteres.");
-    if (!adult)
-        return QStringLiteral("Verallo es solo para mayores de 18 años.");
-    if (!acceptedTerms)
-        return QStringLiteral("Para crear la cuenta acepta los Términos y la Política de privacidad.");
+    if (auto problem = signupProblem(acceptedTerms, adult, email, password))
+        return problem->text;
     return std::nullopt;
 }
 

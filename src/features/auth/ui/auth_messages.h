@@ -12,6 +12,9 @@ namespace verallo {
 
 class AuthException;
 
+// The sentence for a local database that cannot be written (damaged, read-only, disk full).
+QString localDataText();
+
 // The Spanish sentence for any failure of an authentication call.
 QString authMessage(const std::exception_ptr& error);
 // The sentence for a failed Google sign-in.
@@ -23,7 +26,28 @@ QMargins authPadFor(double width);
 // authPadFor of the width of `widget`'s window.
 QMargins authPad(const QWidget* widget);
 
+// The part of the account form a refusal is about, so that it shows at that part.
+enum class SignInField { None, Email, Password, Adult, Terms };
+
+// A rule of the account form that is not met: where, and what to tell.
+struct FormProblem {
+    SignInField field = SignInField::None;
+    QString text;
+    bool operator==(const FormProblem&) const = default;
+};
+
+// The rule `text` breaks as the e-mail ("Escribe tu correo.") or the password (at least 8 characters), or
+// none.
+std::optional<FormProblem> textProblem(SignInField field, const QString& text);
+// The rule of the box of being 18 or older, or of accepting the terms, when it is not ticked; else none.
+std::optional<FormProblem> boxProblem(SignInField field, bool ticked);
+
+// The first rule a sign-in breaks, or none: e-mail, then 8-character password.
+std::optional<FormProblem> signinProblem(const QString& email, const QString& password);
 // The first rule a sign-up breaks, or none: e-mail, 8-character password, 18 or older, terms.
+std::optional<FormProblem> signupProblem(bool acceptedTerms, bool adult, const QString& email,
+                                         const QString& password);
+// The text of signupProblem.
 std::optional<QString> signupBlocker(bool acceptedTerms, bool adult, const QString& email,
                                      const QString& password);
 

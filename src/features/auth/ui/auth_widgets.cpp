@@ -1,28 +1,15 @@
 #include "features/auth/ui/auth_widgets.h"
 
-#include "app/theme/fonts.h"
-#include "app/theme/theme_changes.h"
-#include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
-#include "app/ui/plain_label.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
-#include <QVBoxLayout>
 
 namespace verallo {
 
 namespace {
-
-constexpr VrIcon kVisibility{0xe8f4};
-constexpr VrIcon kVisibilityOff{0xe8f5};
 
 // The text of a check box, which toggles it when clicked.
 class CheckText : public QLabel {
@@ -57,59 +44,8 @@ QCheckBox* checkBox(const QString& text, QWidget*& row) {
     return box;
 }
 
-QWidget* dialogCard(QWidget* child) {
-    return DialogCard::around(child, {.radius = 22, .outlined = true});
-}
-
 KeyButton* textButton(const QString& label) {
     return new KeyButton({.label = label, .variant = KeyVariant::Quiet, .compact = true});
-}
-
-QLabel* authErrorLabel() {
-    TextStyle style = appTextTheme().bodyMedium;
-    style.color = AppColors::danger();
-    auto* label = plainLabel(QString(), style);
-    label->setObjectName(QStringLiteral("authError"));
-    label->hide();
-    return label;
-}
-
-void setAuthError(QLabel* label, const QString& text) {
-    setTextColor(label, AppColors::danger());
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
-}
-
-QLineEdit* passwordField(const QString& accessibleName) {
-    auto* field = new QLineEdit;
-    field->setEchoMode(QLineEdit::Password);
-    field->setAccessibleName(accessibleName);
-    auto* toggle = field->addAction(glyphIcon(kVisibility, 18, AppColors::secondaryLabel()),
-                                    QLineEdit::TrailingPosition);
-    toggle->setToolTip(QStringLiteral("Mostrar contraseña"));
-    QObject::connect(toggle, &QAction::triggered, field, [field, toggle] {
-        const bool hidden = field->echoMode() == QLineEdit::Password;
-        field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-        toggle->setIcon(glyphIcon(hidden ? kVisibilityOff : kVisibility, 18, AppColors::secondaryLabel()));
-        toggle->setToolTip(hidden ? QStringLiteral("Ocultar contraseña")
-                                  : QStringLiteral("Mostrar contraseña"));
-    });
-    return field;
-}
-
-QWidget* labeledField(const QString& caption, QLineEdit* field) {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    TextStyle style = appTextTheme().labelMedium;
-    style.color = AppColors::secondaryLabel();
-    column->addWidget(plainLabel(caption, style));
-    if (field->accessibleName().isEmpty())
-        field->setAccessibleName(caption);
-    field->setMinimumHeight(44);
-    column->addWidget(field);
-    return box;
 }
 
 } // namespace verallo

@@ -7,22 +7,12 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QWidget;
 
 namespace verallo {
 
 // Small building blocks shared by the account screens.
 
-// The error line under the fields, in the danger colour; hidden while empty.
-QLabel* authErrorLabel();
-void setAuthError(QLabel* label, const QString& text);
-// An obscured field with a show/hide toggle at its end.
-QLineEdit* passwordField(const QString& accessibleName);
-// `field` under its caption.
-QWidget* labeledField(const QString& caption, QLineEdit* field);
-// `child` on the rounded card surface of a dialog or sheet.
-QWidget* dialogCard(QWidget* child);
 // A check box with `text` beside it, wrapping on narrow widths; a click on the text toggles the box.
 QCheckBox* checkBox(const QString& text, QWidget*& row);
 // A quiet text action: compact and centred.

@@ -1,6 +1,7 @@
 #include "features/auth/ui/google_sign_in.h"
 
 #include "app/theme/theme.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "features/auth/ui/auth_widgets.h"
@@ -97,7 +98,7 @@ QCoro::Task<bool> askGoogleTerms(QWidget* context) {
         QObject::connect(adult, &QCheckBox::toggled, box, refresh);
         QObject::connect(terms, &QCheckBox::toggled, box, refresh);
         column->addLayout(buttons);
-        return dialogCard(box);
+        return DialogCard::around(box);
     });
     co_return value.isValid() && value.toBool();
 }

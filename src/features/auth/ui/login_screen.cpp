@@ -6,14 +6,18 @@
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/dot_grid.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
+#include "app/ui/labeled_field.h"
 #include "app/ui/ornaments.h"
+#include "app/ui/password_field.h"
 #include "app/ui/shake.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_intro.h"
 #include "app/ui/verallo_mark_painter.h"
+#include "app/ui/vertical_scroll.h"
 #include "core/async/shared_future.h"
 #include "core/backend/backend_errors.h"
 #include "core/database/app_database.h"
@@ -188,27 +192,21 @@ LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions option
     m_wedges = new WedgesView(WedgesPainter{AppColors::background(), 0.55}, m_formArea);
     auto* formLayout = new QVBoxLayout(m_formArea);
     formLayout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_column = new QWidget;
+    auto* column = new QVBoxLayout(m_column);
+    // Tight enough that the sign-in form, an error included, fits a 1280 × 800 window whole.
+    column->setSpacing(10);
+    m_scroll = verticalScroll(m_column);
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->viewport()->setAutoFillBackground(false);
     formLayout->addWidget(m_scroll);
     row->addWidget(m_formArea, kFormFlex);
 
-    m_column = new QWidget;
-    m_column->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(m_column);
-    column->setSpacing(14);
-    m_scroll->setWidget(m_column);
-
     // 1. The brand mark over its dots.
     auto* markBox = new QWidget;
-    markBox->setFixedHeight(120);
+    markBox->setFixedHeight(104);
     auto* dots = new DotGrid(14, 0.07, true, markBox);
     auto* markLayout = new QVBoxLayout(markBox);
-    markLayout->setContentsMargins(0, 12, 0, 12);
+    markLayout->setContentsMargins(0, 4, 0, 4);
     markLayout->addWidget(new VeralloIntroMark(96), 0, Qt::AlignCenter);
     dots->lower();
     class DotsFollower : public QObject {
@@ -295,15 +293,20 @@ LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions option
     fields->setSpacing(12);
     m_emailField = new QLineEdit;
     m_emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    fields->addWidget(labeledField(QStringLiteral("Correo"), m_emailField));
-    m_passwordField = verallo::passwordField(QStringLiteral("Contraseña"));
-    fields->addWidget(labeledField(QStringLiteral("Contraseña"), m_passwordField));
+    m_emailBox = new LabeledField(QStringLiteral("Correo"), m_emailField);
+    fields->addWidget(m_emailBox);
+    auto* passwordBox = new PasswordField(QStringLiteral("Contraseña"));
+    m_passwordBox = passwordBox;
+    m_passwordField = passwordBox->lineEdit();
+    fields->addWidget(m_passwordBox);
     connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { submit(); });
+    connect(m_emailField, &QLineEdit::textEdited, m_flow, &SignInFlow::emailEdited);
+    connect(m_passwordField, &QLineEdit::textEdited, m_flow, &SignInFlow::passwordEdited);
     m_fieldsShake = new Shake(fieldBox);
     column->addWidget(m_fieldsShake);
 
-    // 7, 8. The error and the help card.
-    m_errorLabel = authErrorLabel();
+    // 7, 8. An error of no one field, and the help card.
+    m_errorLabel = formErrorLabel();
     column->addWidget(m_errorLabel);
     m_helpCard = new PasswordHelpCard(
         false, false, false, [this] { google(); }, [this] { openRecover(); });
@@ -331,9 +334,13 @@ LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions option
     m_adultBox = checkBox(QStringLiteral("Tengo 18 años o más"), boxRow);
     connect(m_adultBox, &QCheckBox::toggled, m_flow, &SignInFlow::setAdult);
     boxes->addWidget(boxRow);
+    m_adultError = formErrorLabel();
+    boxes->addWidget(m_adultError);
     m_termsBox = checkBox(QStringLiteral("Acepto los Términos y la Política de privacidad"), boxRow);
     connect(m_termsBox, &QCheckBox::toggled, m_flow, &SignInFlow::setAcceptedTerms);
     boxes->addWidget(boxRow);
+    m_termsError = formErrorLabel();
+    boxes->addWidget(m_termsError);
     auto* legal =
         new KeyButton({.label = QStringLiteral("Leer Términos y Privacidad"),
                        .onPressed =
@@ -352,15 +359,19 @@ LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions option
     // 11 to 15. The buttons.
     m_mainButton = new KeyButton({.label = QString(), .expand = true});
     column->addWidget(m_mainButton);
+    // The text buttons stack without gaps: each is a full tap target already.
+    auto* textButtons = new QVBoxLayout;
+    textButtons->setSpacing(0);
     m_forgotButton = textButton(QStringLiteral("¿Olvidaste tu contraseña?"));
-    column->addWidget(m_forgotButton, 0, Qt::AlignHCenter);
+    textButtons->addWidget(m_forgotButton, 0, Qt::AlignHCenter);
     m_codeButton = textButton(QStringLiteral("Tengo un código de invitación"));
-    column->addWidget(m_codeButton, 0, Qt::AlignHCenter);
+    textButtons->addWidget(m_codeButton, 0, Qt::AlignHCenter);
     m_switchButton = textButton(QString());
-    column->addWidget(m_switchButton, 0, Qt::AlignHCenter);
+    textButtons->addWidget(m_switchButton, 0, Qt::AlignHCenter);
     m_updatesButton = textButton(QStringLiteral("Buscar actualizaciones"));
     m_updatesButton->setOnPressed([this] { checkNowSharing(this, m_flow->database()); });
-    column->addWidget(m_updatesButton, 0, Qt::AlignHCenter);
+    textButtons->addWidget(m_updatesButton, 0, Qt::AlignHCenter);
+    column->addLayout(textButtons);
     column->addStretch();
 
     refresh();
@@ -433,7 +444,14 @@ void LoginScreen::refresh() {
     m_googleButton->setOnPressed([this] { google(); });
     m_passwordField->setPlaceholderText(signUp ? QStringLiteral("Mínimo 8 caracteres") : QString());
     m_fieldsShake->setTrigger(flow.shakeCount());
-    setAuthError(m_errorLabel, flow.error().value_or(QString()));
+    const QString error = flow.error().value_or(QString());
+    const SignInField at = flow.errorField();
+    const auto errorAt = [&](SignInField field) { return at == field ? error : QString(); };
+    m_emailBox->setError(errorAt(SignInField::Email));
+    m_passwordBox->setError(errorAt(SignInField::Password));
+    setFormError(m_adultError, errorAt(SignInField::Adult));
+    setFormError(m_termsError, errorAt(SignInField::Terms));
+    setFormError(m_errorLabel, errorAt(SignInField::None));
     m_helpCard->setVisible(flow.showsHelp());
     if (flow.showsHelp())
         m_helpCard->setState(flow.rejectedCode() == authCode::passwordInvalidated, withGoogle, busy);
@@ -473,8 +491,13 @@ QCoro::Task<void> LoginScreen::loadRemembered() {
     const std::optional<QString> email = co_await m_flow->loadRemembered();
     if (!self)
         co_return;
-    if (email)
+    if (email) {
         m_emailField->setText(*email);
+        // The e-mail is there already: the keys go to the password, unless the user is typing elsewhere.
+        QWidget* focused = window()->focusWidget();
+        if (focused == m_emailField || !qobject_cast<QLineEdit*>(focused))
+            m_passwordField->setFocus(Qt::OtherFocusReason);
+    }
     openedStepDone();
 }
 
@@ -554,7 +577,7 @@ void LoginScreen::openRecover() {
                 guard->pop(finished);
         });
         self->m_recoverSheet = sheet;
-        return dialogCard(sheet);
+        return DialogCard::around(sheet);
     });
     // Each step has its own height: keep the card fitted and centred.
     connect(m_recoverSheet, &RecoverPasswordSheet::contentChanged, m_recoverDialog,

@@ -17,6 +17,7 @@ class QScrollArea;
 namespace verallo {
 
 class KeyButton;
+class LabeledField;
 class PasswordHelpCard;
 class ProviderContainer;
 class RecoverPasswordSheet;
@@ -66,6 +67,13 @@ public:
 
     QLineEdit* emailField() const { return m_emailField; }
     QLineEdit* passwordField() const { return m_passwordField; }
+    // The fields with their captions and their own errors.
+    LabeledField* emailBox() const { return m_emailBox; }
+    LabeledField* passwordBox() const { return m_passwordBox; }
+    // The error shown at the box of being 18 or older, of the terms, or of no one field.
+    QLabel* adultError() const { return m_adultError; }
+    QLabel* termsError() const { return m_termsError; }
+    QLabel* formError() const { return m_errorLabel; }
     QCheckBox* rememberBox() const { return m_rememberBox; }
     QCheckBox* adultBox() const { return m_adultBox; }
     QCheckBox* termsBox() const { return m_termsBox; }
@@ -107,7 +115,11 @@ private:
     Shake* m_fieldsShake = nullptr;
     QLineEdit* m_emailField = nullptr;
     QLineEdit* m_passwordField = nullptr;
+    LabeledField* m_emailBox = nullptr;
+    LabeledField* m_passwordBox = nullptr;
     QLabel* m_errorLabel = nullptr;
+    QLabel* m_adultError = nullptr;
+    QLabel* m_termsError = nullptr;
     PasswordHelpCard* m_helpCard = nullptr;
     QCheckBox* m_rememberBox = nullptr;
     QWidget* m_signUpBoxes = nullptr;

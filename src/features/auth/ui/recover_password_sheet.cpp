@@ -4,6 +4,8 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/ui/key_button.h"
+#include "app/ui/labeled_field.h"
+#include "app/ui/password_field.h"
 #include "app/ui/shake.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
@@ -48,7 +50,7 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     fields->setSpacing(12);
     m_email = new QLineEdit(initialEmail);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    fields->addWidget(labeledField(QStringLiteral("Correo"), m_email));
+    fields->addWidget(new LabeledField(QStringLiteral("Correo"), m_email));
     m_codeBox = new QWidget;
     auto* codeColumn = new QVBoxLayout(m_codeBox);
     codeColumn->setContentsMargins(0, 0, 0, 0);
@@ -56,12 +58,23 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     m_code = new QLineEdit;
     m_code->setMaxLength(kCodeMaxLength);
     m_code->setInputMethodHints(Qt::ImhDigitsOnly);
-    codeColumn->addWidget(labeledField(QStringLiteral("Código del correo"), m_code));
-    m_password = verallo::passwordField(QStringLiteral("Contraseña nueva"));
-    m_password->setPlaceholderText(QStringLiteral("Mínimo 8 caracteres"));
-    codeColumn->addWidget(labeledField(QStringLiteral("Contraseña nueva"), m_password));
-    m_repeat = verallo::passwordField(QStringLiteral("Repite la contraseña nueva"));
-    codeColumn->addWidget(labeledField(QStringLiteral("Repite la contraseña nueva"), m_repeat));
+    codeColumn->addWidget(new LabeledField(QStringLiteral("Código del correo"), m_code));
+    auto* password =
+        new PasswordField(QStringLiteral("Contraseña nueva"), QStringLiteral("Mínimo 8 caracteres"));
+    m_password = password->lineEdit();
+    codeColumn->addWidget(password);
+    auto* repeat = new PasswordField(QStringLiteral("Repite la contraseña nueva"));
+    m_repeat = repeat->lineEdit();
+    codeColumn->addWidget(repeat);
+    for (QLineEdit* field : {m_email, m_code, m_password, m_repeat})
+        connect(field, &QLineEdit::textEdited, this, [this, field] {
+            // The user is mending the field at fault: its error has said what it had to.
+            if (field != m_errorAt)
+                return;
+            m_error.reset();
+            m_errorAt = nullptr;
+            refresh();
+        });
     connect(m_repeat, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy)
             reset();
@@ -69,7 +82,7 @@ RecoverPasswordSheet::RecoverPasswordSheet(QString initialEmail, BackendClient& 
     fields->addWidget(m_codeBox);
     m_fieldsShake = new Shake(fieldBox);
     column->addWidget(m_fieldsShake);
-    m_errorLabel = authErrorLabel();
+    m_errorLabel = formErrorLabel();
     column->addWidget(m_errorLabel);
 
     m_askPage = new QWidget;
@@ -145,8 +158,9 @@ QString RecoverPasswordSheet::errorText() const {
     return m_error.value_or(QString());
 }
 
-void RecoverPasswordSheet::fail(const QString& text) {
+void RecoverPasswordSheet::fail(const QString& text, QLineEdit* at) {
     m_error = text;
+    m_errorAt = at;
     refresh();
     m_fieldsShake->setTrigger(++m_shakeCount);
 }
@@ -161,7 +175,7 @@ void RecoverPasswordSheet::sendCode() {
         return;
     const QString email = m_email->text().trimmed();
     if (!email.contains(QLatin1Char('@'))) {
-        fail(QStringLiteral("Escribe el correo con el que te registraste."));
+        fail(QStringLiteral("Escribe el correo con el que te registraste."), m_email);
         return;
     }
     if (const int left = wait(); left > 0) {
@@ -206,15 +220,15 @@ void RecoverPasswordSheet::reset() {
         return;
     const QString code = m_code->text().trimmed();
     if (code.size() < 6) {
-        fail(QStringLiteral("Escribe los 6 números del código que llegó a tu correo."));
+        fail(QStringLiteral("Escribe los 6 números del código que llegó a tu correo."), m_code);
         return;
     }
     if (m_password->text().size() < 8) {
-        fail(QStringLiteral("La contraseña nueva debe tener al menos 8 caracteres."));
+        fail(QStringLiteral("La contraseña nueva debe tener al menos 8 caracteres."), m_password);
         return;
     }
     if (m_password->text() != m_repeat->text()) {
-        fail(QStringLiteral("Las dos contraseñas no coinciden."));
+        fail(QStringLiteral("Las dos contraseñas no coinciden."), m_repeat);
         return;
     }
     m_error.reset();
@@ -306,7 +320,11 @@ void RecoverPasswordSheet::refresh() {
     m_fieldsShake->setVisible(current != Step::Done);
     m_email->setEnabled(current == Step::AskCode);
     m_codeBox->setVisible(current == Step::Reset);
-    setAuthError(m_errorLabel, current == Step::Done ? QString() : m_error.value_or(QString()));
+    const QString error = current == Step::Done ? QString() : m_error.value_or(QString());
+    setFormError(m_errorLabel, m_errorAt ? QString() : error);
+    for (QLineEdit* field : {m_email, m_code, m_password, m_repeat})
+        if (auto* box = qobject_cast<LabeledField*>(field->parentWidget()))
+            box->setError(field == m_errorAt ? error : QString());
     m_askPage->setVisible(current == Step::AskCode);
     m_resetPage->setVisible(current == Step::Reset);
     m_donePage->setVisible(current == Step::Done);

@@ -76,7 +76,9 @@ private:
 
     QCoro::Task<void> sendCodeFlow(QString email);
     QCoro::Task<void> resetFlow(QString email, QString code, QString password);
-    void fail(const QString& text);
+    // Shows `text` under `at` when one field is at fault, else under the fields; either way until the
+    // next try or until that field is edited.
+    void fail(const QString& text, QLineEdit* at = nullptr);
     void setBusy(bool busy);
     void tick();
     void refresh();
@@ -91,6 +93,7 @@ private:
     bool m_busy = false;
     int m_shakeCount = 0;
     std::optional<QString> m_error;
+    QLineEdit* m_errorAt = nullptr;
     std::optional<qint64> m_resendAtMs;
     CancelHandle m_ticker;
     // A code already spent on a password change that failed: kept (in memory only) for a retry with the same

@@ -63,7 +63,30 @@ void SignInFlow::setSignUp(bool signUp) {
 void SignInFlow::switchMode() {
     m_signUp = !m_signUp;
     m_rejectedCode.reset();
+    // The boxes of a sign-up are not shown for a sign-in: what was said about them goes with them.
+    if (!m_signUp && (m_errorField == SignInField::Adult || m_errorField == SignInField::Terms)) {
+        m_error.reset();
+        m_errorField = SignInField::None;
+    }
     emit changed();
+}
+
+void SignInFlow::clearErrorOf(SignInField field) {
+    if (!m_error || m_errorField != field)
+        return;
+    m_error.reset();
+    m_errorField = SignInField::None;
+    emit changed();
+}
+
+void SignInFlow::emailEdited(const QString& email) {
+    if (!textProblem(SignInField::Email, email))
+        clearErrorOf(SignInField::Email);
+}
+
+void SignInFlow::passwordEdited(const QString& password) {
+    if (!textProblem(SignInField::Password, password))
+        clearErrorOf(SignInField::Password);
 }
 
 void SignInFlow::setRemember(bool remember) {
@@ -78,6 +101,8 @@ void SignInFlow::setAdult(bool adult) {
         return;
     m_adult = adult;
     emit changed();
+    if (adult)
+        clearErrorOf(SignInField::Adult);
 }
 
 void SignInFlow::setAcceptedTerms(bool accepted) {
@@ -85,6 +110,8 @@ void SignInFlow::setAcceptedTerms(bool accepted) {
         return;
     m_acceptedTerms = accepted;
     emit changed();
+    if (accepted)
+        clearErrorOf(SignInField::Terms);
 }
 
 void SignInFlow::clearRejection() {
@@ -97,11 +124,12 @@ void SignInFlow::setBusy(bool busy) {
     emit changed();
 }
 
-SignInOutcome SignInFlow::refuse(QString error) {
-    m_error = std::move(error);
+SignInOutcome SignInFlow::refuse(const FormProblem& problem) {
+    m_error = problem.text;
+    m_errorField = problem.field;
     ++m_shakeCount;
     emit changed();
-    return {SignInOutcome::Kind::Refused, {}};
+    return {SignInOutcome::Kind::Refused, {}, problem.field};
 }
 
 QCoro::Task<std::optional<QString>> SignInFlow::loadRemembered() {
@@ -174,16 +202,12 @@ QCoro::Task<SignInOutcome> SignInFlow::submit(QString email, QString password) {
     if (m_busy)
         co_return SignInOutcome{SignInOutcome::Kind::Busy, {}};
     email = email.trimmed();
-    std::optional<QString> invalid;
-    if (m_signUp)
-        invalid = signupBlocker(m_acceptedTerms, m_adult, email, password);
-    else if (email.isEmpty() || !email.contains(QLatin1Char('@')))
-        invalid = QStringLiteral("Escribe tu correo.");
-    else if (password.size() < 8)
-        invalid = QStringLiteral("La contraseña debe tener al menos 8 caracteres.");
+    const std::optional<FormProblem> invalid =
+        m_signUp ? signupProblem(m_acceptedTerms, m_adult, email, password) : signinProblem(email, password);
     if (invalid)
         co_return refuse(*invalid);
     m_error.reset();
+    m_errorField = SignInField::None;
     m_rejectedCode.reset();
     setBusy(true);
     QPointer<SignInFlow> self(this);
@@ -199,11 +223,20 @@ QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, boo
     std::shared_ptr<AppDatabase> database = m_database;
     std::exception_ptr failure;
     bool existingAccount = false;
+    bool localWriteFailed = false;
     try {
         // Stored before the request, so the choice stands even when the sign-in fails.
         co_await database->setValue(kv::rememberEmail.name(), remember ? email : QString());
         co_await database->setValue(kv::rememberSession.name(),
                                     remember ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (...) {
+        // A file that cannot be written (damaged, read-only, disk full) must not keep the user out: the
+        // sign-in goes on and the user is told.
+        localWriteFailed = true;
+        qCWarning(lcDatabase).noquote()
+            << "the sign-in choices could not be stored:" << errorLogText(std::current_exception());
+    }
+    try {
         // A form that is gone has nobody left to sign in for.
         if (!self)
             co_return SignInOutcome{};
@@ -230,7 +263,8 @@ QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, boo
         co_return SignInOutcome{SignInOutcome::Kind::ExistingAccount, existingAccountText()};
     }
     if (!failure)
-        co_return SignInOutcome{SignInOutcome::Kind::SignedIn, {}};
+        co_return SignInOutcome{SignInOutcome::Kind::SignedIn,
+                                localWriteFailed ? localDataText() : QString()};
     if (const auto rejected = signUp ? std::nullopt : rejectedPasswordCode(failure)) {
         m_rejectedCode = rejected;
         ++m_shakeCount;
@@ -243,10 +277,11 @@ QCoro::Task<SignInOutcome> SignInFlow::google(TermsQuestion askTerms) {
     if (m_busy)
         co_return SignInOutcome{SignInOutcome::Kind::Busy, {}};
     if (m_signUp && !(m_adult && m_acceptedTerms))
-        co_return refuse(
-            QStringLiteral("Para crear la cuenta con Google marca primero que tienes 18 años o más y "
-                           "aceptas los Términos y la Política de privacidad."));
+        co_return refuse({m_adult ? SignInField::Terms : SignInField::Adult,
+                          QStringLiteral("Para crear la cuenta con Google marca primero que tienes 18 años o "
+                                         "más y aceptas los Términos y la Política de privacidad.")});
     m_error.reset();
+    m_errorField = SignInField::None;
     setBusy(true);
     QPointer<SignInFlow> self(this);
     const SignInOutcome outcome = co_await signInWithGoogle(m_signUp, std::move(askTerms));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/auth/ui/auth_messages.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -37,11 +39,14 @@ struct SignInOutcome {
     Kind kind = Kind::Failed;
     // What the message bar says; empty when it says nothing.
     QString message;
+    // Where a refusal shows: at that part of the form, or under the fields when none.
+    SignInField field = SignInField::None;
 };
 
-// The sign-in and sign-up form without its widgets: its state (mode, choices, error, rejected password,
-// invitation), the reading and writing of the remembered choices and the requests. Every change of state is
-// announced with changed(). It never navigates: a stored session moves the route guard on.
+// The sign-in and sign-up form without its widgets: its state (mode, choices, error and the part of the form
+// it belongs to, rejected password, invitation), the reading and writing of the remembered choices and the
+// requests. An error goes as soon as the user mends its part of the form. Every change of state is announced
+// with changed(). It never navigates: a stored session moves the route guard on.
 class SignInFlow : public QObject {
     Q_OBJECT
 public:
@@ -63,6 +68,8 @@ public:
     // The count of shakes asked for so far; each refusal adds one.
     int shakeCount() const { return m_shakeCount; }
     const std::optional<QString>& error() const { return m_error; }
+    // The part of the form the error is about.
+    SignInField errorField() const { return m_errorField; }
     // "invalid_credentials" or "password_invalidated" after a refused password, in sign-in mode.
     const std::optional<QString>& rejectedCode() const { return m_rejectedCode; }
     // The business of the kept invitation.
@@ -74,11 +81,15 @@ public:
     const std::shared_ptr<AppDatabase>& database() const { return m_database; }
 
     void setSignUp(bool signUp);
-    // "Crear una cuenta nueva" / "Ya tengo cuenta": the other mode, without the help card.
+    // "Crear una cuenta nueva" / "Ya tengo cuenta": the other mode, without the help card. The error stays
+    // unless it is about a box the new mode does not show.
     void switchMode();
     void setRemember(bool remember);
     void setAdult(bool adult);
     void setAcceptedTerms(bool accepted);
+    // The user changed the e-mail or the password: an error about that field goes once the field is right.
+    void emailEdited(const QString& email);
+    void passwordEdited(const QString& password);
     // After a password recovery: the help card goes.
     void clearRejection();
 
@@ -103,7 +114,8 @@ signals:
 private:
     QCoro::Task<SignInOutcome> send(QString email, QString password, bool signUp, bool remember);
     QCoro::Task<SignInOutcome> signInWithGoogle(bool signUp, TermsQuestion askTerms);
-    SignInOutcome refuse(QString error);
+    SignInOutcome refuse(const FormProblem& problem);
+    void clearErrorOf(SignInField field);
     void setBusy(bool busy);
 
     BackendClient& m_client;
@@ -115,6 +127,7 @@ private:
     bool m_signUp = false;
     int m_shakeCount = 0;
     std::optional<QString> m_error;
+    SignInField m_errorField = SignInField::None;
     std::optional<QString> m_rejectedCode;
     bool m_remember = true;
     bool m_acceptedTerms = false;

@@ -1,6 +1,8 @@
 #include "features/catalog/ui/location_picker.h"
 
 #include "app/errors/friendly_error.h"
+#include "app/ui/combo_field.h"
+#include "app/ui/labeled_field.h"
 #include "features/catalog/data/cuba_geo.h"
 
 #include <QComboBox>
@@ -14,14 +16,9 @@ namespace verallo {
 namespace {
 
 QComboBox* makeField(const QString& label, const QString& name, QVBoxLayout* layout, QWidget* parent) {
-    auto* title = new QLabel(label, parent);
-    title->setTextFormat(Qt::PlainText);
-    auto* box = new QComboBox(parent);
+    auto* box = new ComboField;
     box->setObjectName(name);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    title->setBuddy(box);
-    layout->addWidget(title);
-    layout->addWidget(box);
+    layout->addWidget(new LabeledField(label, box, parent));
     return box;
 }
 
@@ -42,20 +39,18 @@ void select(QComboBox* box, const QStringList& items, const std::optional<QStrin
 LocationPicker::LocationPicker(ProviderContainer& container, std::optional<QString> province,
                                std::optional<QString> municipality, ChangeCallback onChanged, QWidget* parent)
     : QWidget(parent), m_province(std::move(province)), m_municipality(std::move(municipality)),
-      m_onChanged(std::move(onChanged)), m_loading(new QProgressBar(this)), m_error(new QLabel(this)),
+      m_onChanged(std::move(onChanged)), m_loading(new QProgressBar(this)), m_error(formErrorLabel()),
       m_form(new QWidget(this)), m_watch(container, this, [this] { refresh(); }) {
     m_loading->setObjectName(QStringLiteral("loading"));
     m_loading->setRange(0, 0);
     m_loading->setTextVisible(false);
 
     m_error->setObjectName(QStringLiteral("error"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
 
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(14);
     m_provinceBox = makeField(QStringLiteral("Provincia"), QStringLiteral("province"), form, m_form);
-    form->addSpacing(8);
     m_municipalityBox = makeField(QStringLiteral("Municipio"), QStringLiteral("municipality"), form, m_form);
     // `activated` comes only from the user: filling and selecting below never reach the caller.
     connect(m_provinceBox, &QComboBox::activated, this, [this](int index) { provinceActivated(index); });

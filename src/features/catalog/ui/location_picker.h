@@ -17,9 +17,9 @@ namespace verallo {
 
 class GeoMap;
 
-// Two dropdowns, "Provincia" above "Municipio", for the business's location. The caller owns the chosen
-// values: the picker reports what the user picks and shows what the caller gives back through setValues; it
-// never reports anything on its own, not even to drop a value the data does not hold.
+// Two choice fields of the kit, "Provincia" above "Municipio", for the business's location. The caller owns
+// the chosen values: the picker reports what the user picks and shows what the caller gives back through
+// setValues; it never reports anything on its own, not even to drop a value the data does not hold.
 class LocationPicker : public QWidget {
 public:
     using ChangeCallback =

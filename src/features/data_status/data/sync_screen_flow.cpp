@@ -43,9 +43,8 @@ QCoro::Task<> SyncScreenFlow::act(OutboxOp op, OutboxAction action) {
     case OutboxAction::UseCurrentPrices:
         if (!membership)
             co_return;
-        co_await useCurrentPrices(
-            SyncContext{*container->read(databaseProvider), *container->read(backendProvider)}, op,
-            membership->businessId());
+        // The engine's context: its product refresh joins one already under way.
+        co_await useCurrentPrices(sync->context(), op, membership->businessId());
         break;
     case OutboxAction::Discard:
         co_await discard(op.id);

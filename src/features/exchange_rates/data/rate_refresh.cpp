@@ -38,7 +38,10 @@ QCoro::Task<> refreshRate(AppDatabase& db, BackendClient& client, QString busine
             jsonText(rate["rate_id"]), Decimal::parse(jsonText(rate["value"])),
             source.is_string() ? qstr(source.get<std::string>()) : QStringLiteral("manual"), *fetchedAt,
             sourceAt ? Value<QDateTime>(*sourceAt) : Value<QDateTime>::null());
-        stale = rate.value("stale", false) == true;
+        // Only a true "stale" says so; a null or any other type reads as fresh rather than failing the
+        // refresh.
+        const Json flag = rate.value("stale", Json());
+        stale = flag.is_boolean() && flag.get<bool>();
     }
 
     co_await db.batch([&](Batch& batch) {

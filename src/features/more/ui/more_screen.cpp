@@ -22,6 +22,7 @@
 #include "features/notices/ui/notice_bell.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -96,7 +97,13 @@ void MoreScreen::refresh() {
     if (m_shown == next)
         return;
     m_shown = next;
+    // Before the first build the field waits outside the body, where the body's own care for the focus
+    // does not reach: the keys stay in it as it moves in, so no letter typed meanwhile goes astray.
+    QLineEdit* edit = m_search->lineEdit();
+    const bool typing = window()->focusWidget() == edit;
     m_body->rebuild();
+    if (typing && window()->focusWidget() != edit)
+        edit->setFocus(Qt::OtherFocusReason);
 }
 
 void MoreScreen::resizeEvent(QResizeEvent* event) {

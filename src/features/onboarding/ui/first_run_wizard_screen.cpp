@@ -5,6 +5,7 @@
 #include "app/router/way_back.h"
 #include "app/theme/theme.h"
 #include "app/ui/fade_slide_in.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "core/async/fire_and_forget.h"
@@ -242,8 +243,11 @@ void FirstRunWizardScreen::fillSamples() {
     if (type == m_filledType)
         return;
     m_filledType = type;
-    for (QCheckBox* box : m_boxes)
+    for (QCheckBox* box : m_boxes) {
+        // Out of sight and out of the keys' way at once; deleted at the next turn.
+        box->parentWidget()->hide();
         box->parentWidget()->deleteLater();
+    }
     m_boxes.clear();
     if (!type)
         return;
@@ -258,6 +262,18 @@ void FirstRunWizardScreen::fillSamples() {
         m_sampleList->addWidget(new SampleRow(box, product.name, subtitle));
         m_boxes << box;
     }
+    m_buttonsAfterSamples = !m_boxes.isEmpty();
+}
+
+void FirstRunWizardScreen::putButtonsAfterSamples() {
+    // Made after the buttons under the list, the rows still come before them for Tab, as they stand. The
+    // order can only be set between controls that take the focus, so it waits until both buttons do.
+    if (!m_buttonsAfterSamples || m_create->focusPolicy() == Qt::NoFocus ||
+        m_samplesBack->focusPolicy() == Qt::NoFocus)
+        return;
+    m_buttonsAfterSamples = false;
+    setTabOrder(m_boxes.last(), m_create);
+    setTabOrder(m_create, m_samplesBack);
 }
 
 void FirstRunWizardScreen::refresh() {
@@ -288,6 +304,7 @@ void FirstRunWizardScreen::refresh() {
     const auto back = busy ? std::function<void()>() : [this] { m_wizard->back(); };
     m_samplesBack->setOnPressed(back);
     m_firstProductBack->setOnPressed(back);
+    putButtonsAfterSamples();
     m_practiceTitle->setText(
         QStringLiteral("¡Listo! Tu negocio tiene %1 productos").arg(wizard.createdCount()));
 
@@ -297,6 +314,21 @@ void FirstRunWizardScreen::refresh() {
     else if (page == 2)
         shown = m_practicePage;
     m_pages->setCurrentWidget(shown);
+    focusPage();
+}
+
+void FirstRunWizardScreen::focusPage() {
+    // A page starts at its first control rather than at "Saltar", the first one the window meets.
+    QWidget* shown = m_pages->currentWidget();
+    if (shown == m_focusedPage || !isVisible())
+        return;
+    m_focusedPage = shown;
+    focusFirstIn(shown);
+}
+
+void FirstRunWizardScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    focusPage();
 }
 
 QString FirstRunWizardScreen::title() const {

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -52,6 +53,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildTypes();
@@ -59,7 +61,10 @@ private:
     QWidget* buildFirstProduct();
     QWidget* buildPractice();
     void fillSamples();
+    void putButtonsAfterSamples();
     void refresh();
+    // Puts the keys on the first control of the shown page, once per page, while the screen is up.
+    void focusPage();
     void leave(const QString& route);
     // Shows what a step of the wizard came to, once it has, while the screen is still up.
     QCoro::Task<> present(QCoro::Task<WizardOutcome> step);
@@ -78,6 +83,7 @@ private:
     QVBoxLayout* m_sampleList = nullptr;
     QList<QCheckBox*> m_boxes;
     std::optional<int> m_filledType;
+    bool m_buttonsAfterSamples = false;
     TextBlock* m_categories = nullptr;
     KeyButton* m_create = nullptr;
     KeyButton* m_samplesBack = nullptr;
@@ -85,6 +91,7 @@ private:
     KeyButton* m_firstProductBack = nullptr;
     TextBlock* m_practiceTitle = nullptr;
     QList<KeyButton*> m_practice;
+    QPointer<QWidget> m_focusedPage;
 };
 
 } // namespace verallo

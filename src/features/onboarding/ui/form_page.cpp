@@ -2,6 +2,7 @@
 
 #include "app/router/router.h"
 #include "app/ui/text_block.h"
+#include "app/ui/vertical_scroll.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -45,17 +46,11 @@ void FormTitleBar::setTitle(const QString& title) {
 FormColumn::FormColumn(QWidget* parent, int columnWidth) : QWidget(parent), m_columnWidth(columnWidth) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_content = new QWidget;
-    m_content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(m_content);
     m_column->setSpacing(0);
     m_column->setContentsMargins(formPaddingFor(width(), m_columnWidth));
-    m_scroll->setWidget(m_content);
+    m_scroll = verticalScroll(m_content);
     outer->addWidget(m_scroll);
 }
 

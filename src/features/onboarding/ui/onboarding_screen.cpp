@@ -170,6 +170,8 @@ void OnboardingScreen::backToName() {
 }
 
 void OnboardingScreen::setStep(int step) {
+    if (step != m_step)
+        clearMessages(this);
     m_step = step;
     m_steps->setCurrentIndex(step);
     refresh();

@@ -6,6 +6,7 @@
 #include "app/router/way_back.h"
 #include "app/shell/tab_fade.h"
 #include "app/theme/theme.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
@@ -324,6 +325,15 @@ void SetupFlowScreen::showStep(SetupStep step) {
     m_shown = step;
     m_pages->setCurrentWidget(m_pageOf[step]);
     m_fade->setBranch(int(step));
+    focusStep();
+}
+
+void SetupFlowScreen::focusStep() {
+    // A page starts at its first answer rather than at "Saltar", the first control the window meets.
+    if (!m_shown || m_focused == m_shown || !isVisible())
+        return;
+    m_focused = m_shown;
+    focusFirstIn(m_pageOf[*m_shown]);
 }
 
 QCoro::Task<> SetupFlowScreen::pressMain() {
@@ -389,6 +399,11 @@ void SetupFlowScreen::resizeEvent(QResizeEvent* event) {
     const QMargins pad = formPaddingFor(width(), kColumnWidth);
     m_bottom->setContentsMargins(pad.left(), 12, pad.right(), 24);
     arrangeCategories(width() - pad.left() - pad.right() >= kTwoColumnsFrom ? 2 : 1);
+}
+
+void SetupFlowScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    focusStep();
 }
 
 void SetupFlowScreen::arrangeCategories(int columns) {

@@ -55,12 +55,15 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildPage(SetupStep step);
     QWidget* question(const QString& title, const QString& explanation, QVBoxLayout*& column);
     void refresh();
     void showStep(SetupStep step);
+    // Puts the keys on the first answer of the shown page, once per page, while the screen is up.
+    void focusStep();
     void arrangeCategories(int columns);
     // Shows what a step of the flow came to, once it has, while the screen is still up.
     QCoro::Task<> present(QCoro::Task<SetupOutcome> step);
@@ -85,6 +88,7 @@ private:
     QVBoxLayout* m_bottom = nullptr;
     KeyButton* m_main = nullptr;
     std::optional<SetupStep> m_shown;
+    std::optional<SetupStep> m_focused;
 };
 
 } // namespace verallo

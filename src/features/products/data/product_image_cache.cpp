@@ -3,12 +3,12 @@
 #include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/backend/backend_client.h"
+#include "core/backend/reply_finished.h"
 #include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/products/data/product_photo.h"
 #include "features/products/data/products_log.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -121,8 +121,7 @@ QCoro::Task<> ProductImageCache::fetch(QString address, int width) {
         if (reply)
             reply->abort();
     });
-    if (!reply->isFinished())
-        co_await reply.data();
+    co_await replyFinished(reply.data());
     if (!self || m_closing || !reply)
         co_return;
     m_inFlight.remove(reply.data());

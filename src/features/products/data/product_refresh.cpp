@@ -53,6 +53,15 @@ bool requiredFlag(const Json& row, const char* key) {
     return it->get<bool>();
 }
 
+// A null amount is no amount: stored as 0 it would sell the product for nothing or hide it as out of stock.
+Decimal requiredAmount(const Json& row, const char* key) {
+    auto it = row.find(key);
+    if (it == row.end() || it->is_null())
+        throw FormatException(QStringLiteral("Product without \"%1\"").arg(QLatin1String(key)),
+                              qstr(row.dump()));
+    return decimalFromJson(*it);
+}
+
 Value<QString> optionalText(const Json& row, const char* key) {
     auto it = row.find(key);
     if (it == row.end() || it->is_null())
@@ -85,10 +94,10 @@ ReadProduct readProduct(const Json& row) {
     const Json show = row.value("show_in_catalog", Json());
     const Json pack = row.value("pack_size", Json());
     read.changes = LocalProductChanges::insert(
-        read.id, businessId, name, unit, allowsFraction, decimalFromJson(row.value("price_cup", Json())),
-        decimalFromJson(row.value("stock_quantity", Json())), decimalFromJson(row.value("min_stock", Json())),
-        isActive, read.updatedAt, optionalText(row, "sku"), optionalText(row, "category_id"),
-        optionalText(row, "image_url"), Value<bool>(show.is_boolean() ? show.get<bool>() : true),
+        read.id, businessId, name, unit, allowsFraction, requiredAmount(row, "price_cup"),
+        requiredAmount(row, "stock_quantity"), requiredAmount(row, "min_stock"), isActive, read.updatedAt,
+        optionalText(row, "sku"), optionalText(row, "category_id"), optionalText(row, "image_url"),
+        Value<bool>(show.is_boolean() ? show.get<bool>() : true),
         pack.is_null() ? Value<Decimal>::null() : Value<Decimal>(decimalFromJson(pack)));
 
     read.tiers = Json::array();
@@ -145,7 +154,12 @@ QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString bu
         rows.insert(rows.end(), got.begin(), got.end());
         if (static_cast<int>(got.size()) < kProductPageSize)
             break;
-        lastId = requiredText(got.back(), "id", kProduct);
+        QString next = requiredText(got.back(), "id", kProduct);
+        // A server that answers the same page again would be asked for it for ever (and a full refresh
+        // built on a page loop is no list of what the server has): the refresh fails instead.
+        if (lastId && next <= *lastId)
+            throw FormatException(QStringLiteral("Product page did not advance past %1").arg(*lastId));
+        lastId = std::move(next);
     }
 
     QList<LocalProductChanges> products;

@@ -108,13 +108,21 @@ QCoro::Task<> requireMembership(std::shared_ptr<AppDatabase> db, QString userId,
         throw StateError(QStringLiteral("NOT_A_MEMBER"));
 }
 
+// Queues the operation and waits a moment for its answer; whether the server has it. `optimistic` is the
+// local row that stands for it until then, written in the same transaction: never listed with nothing to send
+// it.
 QCoro::Task<bool> queueOp(BackendClient* client, std::shared_ptr<AppDatabase> db,
                           std::shared_ptr<SyncService> sync, QString kind, QString businessId, QString opId,
-                          Json payload) {
+                          Json payload, std::optional<LocalProductChanges> optimistic = std::nullopt) {
     const QString userId = signedInUser(*client);
     const QDateTime now = appClock().now();
-    co_await db->enqueue(
-        OutboxOpChanges::insert(opId, businessId, userId, kind, qstr(payload.dump()), now, now));
+    const OutboxOpChanges queued =
+        OutboxOpChanges::insert(opId, businessId, userId, kind, qstr(payload.dump()), now, now);
+    co_await db->batch([&](Batch& b) {
+        if (optimistic)
+            b.insertOnConflictUpdate(db->localProducts, *optimistic);
+        b.insert(db->outboxOps, queued);
+    });
     try {
         co_await timeout(sync->run(businessId, true), ProductRepository::kQueueWait);
     } catch (...) {
@@ -151,7 +159,6 @@ QCoro::Task<QString> createProduct(BackendClient* client, std::shared_ptr<AppDat
         appClock().now(), p.sku ? Value<QString>(*p.sku) : Value<QString>::null(),
         p.categoryId ? Value<QString>(*p.categoryId) : Value<QString>::null());
     row.packSize = p.packSize ? Value<Decimal>(*p.packSize) : Value<Decimal>::null();
-    co_await ProductMirror(*db).upsert({row});
 
     Json payload{{"p_business", text(p.businessId)},
                  {"p_id", text(id)},
@@ -167,7 +174,7 @@ QCoro::Task<QString> createProduct(BackendClient* client, std::shared_ptr<AppDat
                  {"p_category_id", optionalText(p.categoryId)}};
     if (p.packSize)
         payload["p_pack_size"] = decimalText(*p.packSize);
-    co_await queueOp(client, db, sync, QStringLiteral("create_product"), p.businessId, id, payload);
+    co_await queueOp(client, db, sync, QStringLiteral("create_product"), p.businessId, id, payload, row);
     co_return id;
 }
 

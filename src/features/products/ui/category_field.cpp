@@ -5,6 +5,8 @@
 #include "app/messages/text_prompt.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
+#include "app/ui/combo_field.h"
+#include "app/ui/labeled_field.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "core/async/fire_and_forget.h"
@@ -21,19 +23,12 @@ namespace verallo {
 CategoryField::CategoryField(ProviderContainer& container, std::optional<QString> currentId,
                              std::function<void(const std::optional<QString>&)> onChanged, QWidget* parent)
     : QWidget(parent), m_watch(container, this, [this] { rebuild(); }), m_currentId(std::move(currentId)),
-      m_onChanged(std::move(onChanged)), m_combo(new QComboBox) {
+      m_onChanged(std::move(onChanged)), m_combo(new ComboField) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    TextStyle labelStyle = appTextTheme().labelMedium;
-    labelStyle.color = AppColors::secondaryLabel();
-    column->addWidget(new TextBlock(QStringLiteral("Categoría"), labelStyle));
     m_combo->setObjectName(QStringLiteral("category"));
-    m_combo->setAccessibleName(QStringLiteral("Categoría"));
     m_combo->setPlaceholderText(QStringLiteral("Elige una o crea una nueva"));
-    m_combo->setFocusPolicy(Qt::StrongFocus);
-    m_combo->installEventFilter(this);
-    column->addWidget(m_combo);
+    column->addWidget(new LabeledField(QStringLiteral("Categoría"), m_combo));
     connect(m_combo, &QComboBox::activated, this, [this](int index) { choose(index); });
     rebuild();
 }
@@ -107,15 +102,6 @@ QCoro::Task<> CategoryField::createNew() {
                                   ? QStringLiteral("Ya existe una categoría con ese nombre.")
                                   : friendlyError(error));
     }
-}
-
-bool CategoryField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_combo && event->type() == QEvent::Wheel && !m_combo->hasFocus()) {
-        // Left unaccepted, the wheel goes on to the page that scrolls.
-        event->ignore();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void CategoryField::changeEvent(QEvent* event) {

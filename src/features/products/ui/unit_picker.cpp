@@ -136,7 +136,7 @@ UnitSheet::UnitSheet(SoftDialog& dialog, QString currentUnit)
     : m_dialog(&dialog), m_current(std::move(currentUnit)) {
     setObjectName(QStringLiteral("unitSheet"));
     const AppTextTheme text = appTextTheme();
-    auto* card = new DialogCard(DialogCardLook{24, true});
+    auto* card = new DialogCard;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(card);

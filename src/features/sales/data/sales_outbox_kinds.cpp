@@ -7,6 +7,7 @@
 #include "core/sync/outbox_kinds.h"
 #include "features/products/data/price_tiers.h"
 #include "features/products/data/product_keys.h"
+#include "features/products/data/product_outbox_kinds.h"
 #include "features/products/data/product_refresh.h"
 
 #include <map>
@@ -63,7 +64,11 @@ QCoro::Task<QList<OutboxOp>> recentSaleOps(AppDatabase& db, QString businessId, 
 QCoro::Task<> useCurrentPrices(SyncContext context, OutboxOp op, QString businessId) {
     AppDatabase& db = context.db;
     try {
-        co_await refreshProducts(db, context.client, businessId);
+        // Through the engine when there is one, so that it joins a product refresh already under way.
+        if (context.refresh)
+            co_await context.refresh(kProductsRefresh, businessId);
+        else
+            co_await refreshProducts(db, context.client, businessId);
     } catch (...) {
         // Offline: the mirror as it stands is the best price list there is.
         qCInfo(lcSync).noquote() << "prices not refreshed before re-pricing:"

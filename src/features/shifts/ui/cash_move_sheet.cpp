@@ -5,6 +5,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/key_button.h"
+#include "app/ui/labeled_field.h"
 #include "app/ui/text_block.h"
 #include "app/ui/vr_page.h"
 #include "core/money/pay_method.h"
@@ -62,7 +63,7 @@ MoveSheet::MoveSheet(QString kind, QStringList codes, QString preselected,
     m_amount->setObjectName(QStringLiteral("amount"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(m_amount, &QLineEdit::returnPressed, this, [this] { submit(); });
-    column->addWidget(labeledField(QStringLiteral("Monto"), m_amount));
+    column->addWidget(new LabeledField(QStringLiteral("Monto"), m_amount));
 
     if (m_form.offersMethods()) {
         for (const QString& code : m_form.codes()) {
@@ -82,7 +83,7 @@ MoveSheet::MoveSheet(QString kind, QStringList codes, QString preselected,
     m_reason->setObjectName(QStringLiteral("reason"));
     m_reason->setMaxLength(CashMoveForm::kReasonMax);
     connect(m_reason, &QLineEdit::returnPressed, this, [this] { submit(); });
-    column->addWidget(labeledField(QStringLiteral("Motivo"), m_reason));
+    column->addWidget(new LabeledField(QStringLiteral("Motivo"), m_reason));
 
     m_submit =
         new KeyButton({.label = out ? QStringLiteral("Anotar gasto") : QStringLiteral("Anotar entrada"),

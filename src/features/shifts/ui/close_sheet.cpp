@@ -3,6 +3,7 @@
 #include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
 #include "app/ui/key_button.h"
+#include "app/ui/labeled_field.h"
 #include "app/ui/text_block.h"
 #include "core/money/pay_method.h"
 #include "features/auth/ui/auth_widgets.h"
@@ -36,11 +37,11 @@ CloseSheet::CloseSheet(QStringList codes, std::function<void(ClosingCount)> done
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         connect(field, &QLineEdit::returnPressed, this, [this] { submit(); });
         m_fields[code] = field;
-        column->addWidget(labeledField(QStringLiteral("Tengo — ") + methodLabel(code), field));
+        column->addWidget(new LabeledField(QStringLiteral("Tengo — ") + methodLabel(code), field));
     }
     m_note->setObjectName(QStringLiteral("note"));
     connect(m_note, &QLineEdit::returnPressed, this, [this] { submit(); });
-    column->addWidget(labeledField(QStringLiteral("Nota (opcional)"), m_note));
+    column->addWidget(new LabeledField(QStringLiteral("Nota (opcional)"), m_note));
     m_submit->setObjectName(QStringLiteral("finishShift"));
     column->addSpacing(4);
     column->addWidget(m_submit);

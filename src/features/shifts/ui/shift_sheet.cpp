@@ -18,8 +18,7 @@ constexpr int kPadding = 24;
 // Asks for the whole height of its content, which the dialog bounds to the window.
 class SheetCard : public DialogCard {
 public:
-    SheetCard(QWidget* body, int width, QWidget* footer)
-        : DialogCard(DialogCardLook{24, true}), m_body(body), m_footer(footer) {
+    SheetCard(QWidget* body, int width, QWidget* footer) : DialogCard(), m_body(body), m_footer(footer) {
         setFixedWidth(width);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 10, 0, 0);

@@ -5,6 +5,7 @@
 #include "app/theme/theme_changes.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
+#include "app/ui/labeled_field.h"
 #include "app/ui/text_block.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
@@ -90,7 +91,7 @@ void StartCard::refresh() {
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         connect(field, &QLineEdit::returnPressed, this, [this] { start(); });
         m_fields[code] = field;
-        m_fieldBoxes[code] = labeledField(QStringLiteral("Fondo — ") + methodLabel(code), field);
+        m_fieldBoxes[code] = new LabeledField(QStringLiteral("Fondo — ") + methodLabel(code), field);
     }
     // The fields in the order of the codes; a field no longer offered is kept, hidden, with what it holds.
     for (const auto& [code, box] : m_fieldBoxes)

@@ -53,7 +53,7 @@ SupplierPickerSheet::SupplierPickerSheet(SoftDialog& dialog, QWidget* opener, Pr
     : m_dialog(dialog), m_opener(opener),
       m_flow(new SupplierPickerFlow(container, std::move(currentId), this)) {
     setObjectName(QStringLiteral("supplierPicker"));
-    auto* card = new DialogCard(DialogCard::Look{24, true});
+    auto* card = new DialogCard;
     card->setFixedSize(kWidth, std::max(kMinHeight, height));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -317,6 +317,26 @@ TEST_F(MoreScreenTest, TypingInTheFieldSearchesFromTheKeyboard) {
     EXPECT_TRUE(waitFor([&] { return router().currentLocation() == u("/mas/por-cobrar"); }));
 }
 
+TEST_F(MoreScreenTest, LettersTypedAsTheHubFirstOpensAllReachTheField) {
+    joinAs("admin");
+    Router& shown = router();
+    shown.resize(1280, 800);
+    shown.show();
+    ASSERT_TRUE(waitFor([&] { return container->read(membershipProvider).hasValue(); }));
+    shown.go(QStringLiteral("/mas"));
+    ASSERT_TRUE(waitFor([&] { return hub() != nullptr; }));
+    // The field takes the keys before the hub has laid itself out; each key arrives a turn after the last.
+    MoreScreen* screen = hub();
+    screen->searchField()->lineEdit()->setFocus();
+    for (const QChar letter : u("monedas")) {
+        QTest::keyClick(screen->window()->focusWidget(), letter.toLatin1());
+        QCoreApplication::processEvents();
+    }
+    settle();
+    EXPECT_EQ(screen->searchField()->text(), u("monedas"));
+    EXPECT_EQ(screen->window()->focusWidget(), screen->searchField()->lineEdit());
+}
+
 TEST_F(MoreScreenTest, FollowsARoleChange) {
     joinAs("seller");
     MoreScreen* screen = hubAt(420);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+
+class QWidget;
+
+namespace verallo {
+
+// The controls inside `area` that Tab stops at, in the order it visits them: shown (as far as `area` goes),
+// enabled, taking the focus by Tab and not handing it on to a proxy.
+QList<QWidget*> focusStops(QWidget* area);
+
+// Puts the keys in the first of `area`'s focus stops; false when it has none. For a page that appears in
+// place of another: its first useful control, not the one the window moved the focus to when the page it
+// held went (the next in creation order, wherever that stands).
+bool focusFirstIn(QWidget* area);
+
+} // namespace verallo

@@ -1,0 +1,50 @@
+# Installs the build in BUILD_DIR under PREFIX and checks what a desktop finds there: the program, its
+# library where the program looks for it, the desktop entry and the icon that entry names.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                RESULT_VARIABLE installed OUTPUT_QUIET)
+if(NOT installed EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${installed}")
+endif()
+
+include(GNUInstallDirs)
+set(program ${PREFIX}/${CMAKE_INSTALL_BINDIR}/verallo)
+set(library ${PREFIX}/${CMAKE_INSTALL_LIBDIR}/verallo/libapp.so)
+set(entry ${PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/verallo.desktop)
+set(icon ${PREFIX}/${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps/verallo.svg)
+foreach(path IN ITEMS ${program} ${library} ${entry} ${icon})
+    if(NOT EXISTS ${path})
+        message(FATAL_ERROR "not installed: ${path}")
+    endif()
+endforeach()
+
+file(STRINGS ${entry} lines)
+foreach(expected IN ITEMS "[Desktop Entry]" "Type=Application" "Name=Verallo" "Exec=verallo" "Icon=verallo")
+    list(FIND lines "${expected}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${entry} lacks \"${expected}\"")
+    endif()
+endforeach()
+
+file(READ ${icon} picture)
+if(NOT picture MATCHES "<svg")
+    message(FATAL_ERROR "${icon} is not a picture")
+endif()
+
+# The installed program finds its library beside it, whatever the build folder was.
+find_program(READELF readelf)
+if(READELF)
+    execute_process(COMMAND ${READELF} -d ${program} OUTPUT_VARIABLE dynamic)
+    if(NOT dynamic MATCHES "\\$ORIGIN/\\.\\./${CMAKE_INSTALL_LIBDIR}/verallo")
+        message(FATAL_ERROR "the installed program does not look for its library beside it:\n${dynamic}")
+    endif()
+endif()
+
+find_program(VALIDATE desktop-file-validate)
+if(VALIDATE)
+    execute_process(COMMAND ${VALIDATE} ${entry} RESULT_VARIABLE valid OUTPUT_VARIABLE said ERROR_VARIABLE said)
+    if(NOT valid EQUAL 0)
+        message(FATAL_ERROR "desktop-file-validate: ${said}")
+    endif()
+endif()
+message(STATUS "installed layout checked under ${PREFIX}")
