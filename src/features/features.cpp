@@ -8,6 +8,7 @@
 #include "features/dashboard/dashboard_feature.h"
 #include "features/data_status/data_status_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
+#include "features/inventory/inventory_feature.h"
 #include "features/more/more_feature.h"
 #include "features/notices/notices_feature.h"
 #include "features/onboarding/onboarding_feature.h"
@@ -38,6 +39,7 @@ void registerFeatures() {
     registerSalesFeature(app);
     registerCustomersFeature(app);
     registerSuppliersFeature(app);
+    registerInventoryFeature(app);
     registerDashboardFeature(app);
     registerShiftsFeature(app);
     registerDataStatusFeature(app);
@@ -47,6 +49,7 @@ void registerFeatures() {
     registerMoreFeature(app);
     registerPrintingFeature(app);
     registerProductsFeature(app);
+    registerInventoryFeature(app);
     registerUpdatesFeature(app);
     // Before any sync runs: the engine knows only the kinds registered here.
     registerOutboxKinds();

@@ -2,6 +2,7 @@
 
 #include "core/sync/outbox_kinds.h"
 #include "features/exchange_rates/data/rate_outbox_kinds.h"
+#include "features/inventory/data/receive_repository.h"
 #include "features/products/data/product_outbox_kinds.h"
 #include "features/sales/data/sales_outbox_kinds.h"
 #include "features/shifts/data/shift_outbox_kinds.h"
@@ -14,6 +15,7 @@ void registerOutboxKinds(OutboxKindRegistry& registry) {
     registerRateOutboxKinds(registry);
     registerSaleOutboxKinds(registry);
     registerShiftOutboxKinds(registry);
+    registerReceiveOutboxKinds(registry);
 }
 
 void registerOutboxKinds() {

@@ -9,9 +9,12 @@
 #include "support/backend/payment_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/backend/rate_service.h"
+#include "support/backend/receive_procedures.h"
 #include "support/backend/restock_procedures.h"
 #include "support/backend/sale_change_procedures.h"
 #include "support/backend/setup_procedures.h"
+#include "support/backend/stock_count_procedures.h"
+#include "support/backend/stock_procedures.h"
 #include "support/backend/supplier_procedures.h"
 #include "support/backend/test_backend.h"
 
@@ -92,7 +95,10 @@ int main(int argc, char** argv) {
     verallo::installPaymentProcedures(backend);
     verallo::installSupplierProcedures(backend);
     verallo::seedDemoSuppliers(backend, shop);
+    verallo::installReceiveProcedures(backend);
     verallo::installRestockProcedures(backend);
+    verallo::installStockCountProcedures(backend);
+    verallo::installStockProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
     // refreshes and a euro rate set by hand.
     verallo::installRateService(backend);

@@ -290,6 +290,11 @@ TextStyle withWeight(TextStyle style, int weight) {
     return style;
 }
 
+TextStyle withColor(TextStyle style, const ThemeColor& color) {
+    style.color = color;
+    return style;
+}
+
 AppTheme buildTheme(Brightness brightness, bool highContrast) {
     setThemeFlags(brightness == Brightness::Dark, highContrast);
     loadAppFonts();

@@ -45,6 +45,8 @@ TextStyle soraStyle(const TextStyle& style, qreal size, qreal letterSpacing, int
 
 // `style` with another weight.
 TextStyle withWeight(TextStyle style, int weight);
+// `style` in another colour of the theme.
+TextStyle withColor(TextStyle style, const ThemeColor& color);
 
 // The whole look of the application for one brightness and contrast.
 struct AppTheme {

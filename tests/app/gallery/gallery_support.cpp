@@ -66,6 +66,16 @@ QList<Product> galleryShopProducts() {
     });
 }
 
+Cart galleryCart(const QList<Product>& products, const QList<std::pair<QString, QString>>& lines) {
+    Cart cart;
+    for (const auto& [id, quantity] : lines)
+        for (const Product& product : products)
+            if (product.id() == id)
+                cart = cart.add(CartLine(product.id(), product.name(), product.row().priceCup,
+                                         Decimal::parse(quantity), product.row().allowsFraction));
+    return cart;
+}
+
 QList<ProductCategory> galleryShopCategories() {
     return {{QStringLiteral("c-drinks"), QStringLiteral("Bebidas")},
             {QStringLiteral("c-food"), QStringLiteral("Alimentos")},

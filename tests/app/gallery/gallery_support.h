@@ -2,6 +2,7 @@
 
 #include "app/theme/theme.h"
 #include "features/products/data/product.h"
+#include "features/sales/domain/cart.h"
 
 #include <QColor>
 #include <QImage>
@@ -33,6 +34,8 @@ inline const QString kGalleryPhoto =
 // long name, an Ñ, one at its last unit and one deactivated; three categories.
 QList<Product> galleryShopProducts();
 QList<ProductCategory> galleryShopCategories();
+// A cart of those products: each (product id, quantity) at the product's price.
+Cart galleryCart(const QList<Product>& products, const QList<std::pair<QString, QString>>& lines);
 // A coffee-coloured picture `side` pixels square, the photo at kGalleryPhoto.
 QImage galleryPhoto(int side);
 // Shoots `window` as it stands to `<base>-light.png`, switches the theme to dark at run time and shoots it

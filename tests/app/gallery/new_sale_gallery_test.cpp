@@ -1,5 +1,6 @@
 #include "gallery_support.h"
 #include "local_shop_gallery.h"
+#include "new_sale_shop.h"
 
 #include "support/contrast.h"
 
@@ -35,18 +36,10 @@ const QString kUser = QStringLiteral("u-1");
 
 // The cart of the full shots: the galletas and the rice at their limit, a product with its photo.
 Cart fullCart(const QList<Product>& products) {
-    Cart cart;
-    const auto add = [&](const char* id, const char* quantity) {
-        for (const Product& product : products)
-            if (product.id() == QString::fromUtf8(id))
-                cart = cart.add(CartLine(product.id(), product.name(), product.row().priceCup,
-                                         Decimal::parse(quantity), product.row().allowsFraction));
-    };
-    add("p-Refresco de cola 355 ml", "3");
-    add("p-Galletas de soda", "1");
-    add("p-Arroz", "1.5");
-    add("p-Café molido 250 g", "1");
-    return cart;
+    return galleryCart(products, {{"p-Refresco de cola 355 ml", "3"},
+                                  {"p-Galletas de soda", "1"},
+                                  {"p-Arroz", "1.5"},
+                                  {"p-Café molido 250 g", "1"}});
 }
 
 struct Shot {
@@ -85,18 +78,7 @@ TEST_P(NewSaleGallery, LightThenDarkAtRunTime) {
     const QList<Product> products = galleryShopProducts();
     auto cache = std::make_shared<ProductImageCache>(QStringLiteral("http://127.0.0.1:9"));
     cache->insert(kGalleryPhoto, 3 * 40, galleryPhoto(120));
-    ProviderContainer container({
-        databaseProvider.overrideWithValue(database),
-        currentUserIdProvider.overrideWithValue(std::optional<QString>(kUser)),
-        membershipProvider.overrideWithValue(std::optional<Membership>(
-            Membership(QStringLiteral("America/Havana"), QStringLiteral("biz-1"),
-                       QStringLiteral("Bodega La Esquina"), QStringLiteral("seller")))),
-        productsProvider.overrideWithValue(AsyncValue<QList<Product>>::data(products)),
-        categoriesProvider.overrideWithValue(galleryShopCategories()),
-        shiftGateProvider.overrideWithValue(false),
-        salesRepositoryProvider.overrideWithValue(std::make_shared<SalesRepository>(database, nullptr)),
-        productImageCacheProvider.overrideWithValue(cache),
-    });
+    ProviderContainer container(newSaleShop(database, products, cache));
     {
         if (shot.fullCart)
             container.notifier(cartProvider).set(fullCart(products));

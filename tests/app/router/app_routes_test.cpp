@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/mas/estadisticas", "/mas/mis-numeros?tab=ventas", "placeholder:/mas/mis-numeros"},
         TableCase{"/productos/p-42", "/productos/p-42", "productFormScreen"},
         TableCase{"/productos/nuevo", "/productos/nuevo", "productFormScreen"},
-        TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "placeholder:/inventario"},
+        TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "inventoryScreen"},
         TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "placeholder:/mas/catalogo/entrega"},
         TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "comingSoonScreen"},
         TableCase{"/mas/grupo/dinero", "/mas/grupo/dinero", "moreGroupScreen"},

@@ -145,7 +145,8 @@ TEST_F(ProductsTest, AvailableStockCountsEveryUnsentOperation) {
         business(),
         {GoodsLine{arroz, Decimal(3), std::nullopt, std::nullopt, QStringLiteral("USD"), Decimal(2)}},
         QStringLiteral("receipt-1"))));
-    EXPECT_FALSE(await(repository->adjust(business(), arroz, Decimal(2), QStringLiteral("adjustment"), {})));
+    EXPECT_FALSE(await(repository->adjust(business(), arroz, Decimal(2), QStringLiteral("adjustment"),
+                                          QStringLiteral("Sobraban 2"))));
     EXPECT_FALSE(await(repository->adjust(business(), arroz, Decimal(-1), QStringLiteral("loss"), {})));
 
     // 25 - 7.5 + 4 + 3 + 2 - 1

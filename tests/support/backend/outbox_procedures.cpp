@@ -365,24 +365,90 @@ Json receiveGoods(const Json& params, const RequestContext& context) {
         Json* product = &existingProduct(backend, business, text(item, "product_id"));
         lines.emplace_back(product, quantity);
     }
+    const bool lastCost =
+        businessSettings(backend, sstr(business)).value("cost_method", Json("average")) == Json("last");
+    Decimal total = 0;
+    QStringList summary;
     for (size_t i = 0; i < lines.size(); ++i) {
-        moveStock(backend, *lines[i].first, lines[i].second, "receipt", text(params, "p_id"));
+        Json& product = *lines[i].first;
+        const Decimal& quantity = lines[i].second;
+        const Json cost = items[i].value("unit_cost_cup", Json());
+        if (!cost.is_null()) {
+            const Decimal unitCost = decimalFromJson(cost);
+            const Decimal stock = decimalFromJson(product.value("stock_quantity", Json(0)));
+            const Decimal before = decimalFromJson(product.value("cost_cup", Json(0)));
+            // The average over what is on hand and what came; the last cost when the shop asks for it or
+            // has nothing on hand.
+            product["cost_cup"] = number(
+                lastCost || stock.sign() <= 0
+                    ? unitCost
+                    : ((stock * before + quantity * unitCost) / (stock + quantity)).truncate(6).round(2));
+            total += (quantity * unitCost).round(2);
+        }
+        moveStock(backend, product, quantity, "receipt", text(params, "p_id"));
         const Json price = items[i].value("price_cup", Json());
         if (!price.is_null())
-            (*lines[i].first)["price_cup"] = number(decimalFromJson(price));
+            product["price_cup"] = number(decimalFromJson(price));
+        summary << qstr(product["name"].get<std::string>());
     }
+    // What a later supplier link of this receipt reads.
+    backend.table(QStringLiteral("goods_receipts"))
+        .push_back(Json{{"id", sstr(text(params, "p_id"))},
+                        {"business_id", sstr(business)},
+                        {"created_by", sstr(context.userId)},
+                        {"created_at", nowIso(backend)},
+                        {"total_cost_cup", number(total)},
+                        {"supplier", params.value("p_supplier", Json())},
+                        {"notes", params.value("p_notes", Json())},
+                        {"items_summary", sstr(summary.join(QStringLiteral(", ")))},
+                        {"supplier_purchase", nullptr}});
     return Json{{"receipt_id", sstr(text(params, "p_id"))}};
 }
 
-Procedure stockChange(const char* field, const char* reason) {
-    return [field, reason](const Json& params, const RequestContext& context) -> Json {
-        requireMember(params, context);
-        const Decimal delta = decimalParam(params, field);
-        Json& product =
-            existingProduct(context.backend, text(params, "p_business"), text(params, "p_product"));
-        moveStock(context.backend, product, delta, reason, text(params, "p_idempotency_key"));
-        return Json{{"product_id", product["id"]}, {"stock_quantity", product["stock_quantity"]}};
-    };
+// The movement just written by moveStock gets what the operation said of it and who did it.
+void noteLastMovement(TestBackend& backend, const Json& params, const RequestContext& context) {
+    Json& movement = backend.table(QStringLiteral("inventory_movements")).back();
+    const QString notes = text(params, "p_notes").trimmed();
+    movement["notes"] = notes.isEmpty() ? Json(nullptr) : Json(sstr(notes));
+    movement["created_by"] = sstr(context.userId);
+}
+
+// Stock operations are an administrator's: a seller's copy of the app could otherwise rewrite the stock.
+Json registerStockEntry(const Json& params, const RequestContext& context) {
+    requireAdmin(params, context);
+    const Decimal quantity = decimalParam(params, "p_quantity");
+    if (!(quantity > Decimal(0)))
+        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+    std::optional<Decimal> unitCost;
+    if (params.contains("p_unit_cost_cup") && !params["p_unit_cost_cup"].is_null()) {
+        unitCost = decimalParam(params, "p_unit_cost_cup");
+        if (*unitCost < Decimal(0))
+            throw RpcError::business(QStringLiteral("INVALID_COST"));
+    }
+    Json& product = existingProduct(context.backend, text(params, "p_business"), text(params, "p_product"));
+    moveStock(context.backend, product, quantity, "entry", text(params, "p_idempotency_key"));
+    noteLastMovement(context.backend, params, context);
+    if (unitCost)
+        product["cost_cup"] = number(*unitCost);
+    return Json{{"product_id", product["id"]}, {"stock_quantity", product["stock_quantity"]}};
+}
+
+// "adjustment" moves either way and needs its reason; "loss" only takes stock away.
+Json adjustInventory(const Json& params, const RequestContext& context) {
+    requireAdmin(params, context);
+    const Decimal delta = decimalParam(params, "p_delta");
+    const QString type = text(params, "p_type");
+    if (type != QLatin1String("adjustment") && type != QLatin1String("loss"))
+        throw RpcError::business(QStringLiteral("INVALID_TYPE"));
+    if (delta.sign() == 0 || (type == QLatin1String("loss") && delta.sign() > 0))
+        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+    if (type == QLatin1String("adjustment") && text(params, "p_notes").trimmed().isEmpty())
+        throw RpcError::business(QStringLiteral("REASON_REQUIRED"));
+    Json& product = existingProduct(context.backend, text(params, "p_business"), text(params, "p_product"));
+    const std::string reason = sstr(type);
+    moveStock(context.backend, product, delta, reason.c_str(), text(params, "p_idempotency_key"));
+    noteLastMovement(context.backend, params, context);
+    return Json{{"product_id", product["id"]}, {"stock_quantity", product["stock_quantity"]}};
 }
 
 Json businessRates(const Json& params, const RequestContext& context) {
@@ -465,16 +531,15 @@ void installOutboxProcedures(TestBackend& backend) {
     backend.registerProcedure(QStringLiteral("receive_goods"),
                               ProcedureParams{{"p_business", "p_id", "p_items", "p_supplier", "p_notes"}},
                               keys.wrap(QStringLiteral("receive_goods"), "p_id", receiveGoods));
-    backend.registerProcedure(QStringLiteral("register_stock_entry"),
-                              ProcedureParams{{"p_business", "p_product", "p_quantity", "p_unit_cost_cup",
-                                               "p_notes", "p_idempotency_key"}},
-                              keys.wrap(QStringLiteral("register_stock_entry"), "p_idempotency_key",
-                                        stockChange("p_quantity", "entry")));
+    backend.registerProcedure(
+        QStringLiteral("register_stock_entry"),
+        ProcedureParams{
+            {"p_business", "p_product", "p_quantity", "p_unit_cost_cup", "p_notes", "p_idempotency_key"}},
+        keys.wrap(QStringLiteral("register_stock_entry"), "p_idempotency_key", registerStockEntry));
     backend.registerProcedure(
         QStringLiteral("adjust_inventory"),
         ProcedureParams{{"p_business", "p_product", "p_delta", "p_type", "p_notes", "p_idempotency_key"}},
-        keys.wrap(QStringLiteral("adjust_inventory"), "p_idempotency_key",
-                  stockChange("p_delta", "adjustment")));
+        keys.wrap(QStringLiteral("adjust_inventory"), "p_idempotency_key", adjustInventory));
     backend.registerProcedure(QStringLiteral("business_rates"), ProcedureParams{{"p_business"}},
                               businessRates);
     installShiftProcedures(backend);

@@ -410,6 +410,28 @@ std::optional<QString> NewSaleController::update(const std::function<Cart(const 
     return std::nullopt;
 }
 
+namespace {
+
+NewSaleOutcome refusedWith(const std::optional<QString>& refusal) {
+    NewSaleOutcome outcome;
+    if (refusal) {
+        outcome.kind = NewSaleOutcome::Kind::Refused;
+        outcome.messages << *refusal;
+    }
+    return outcome;
+}
+
+} // namespace
+
+NewSaleOutcome NewSaleController::setQuantity(const QString& productId, const Decimal& wanted) {
+    const Decimal capped = maxQty(productId, wanted);
+    return refusedWith(update([&](const Cart& cart) { return cart.setQuantity(productId, capped); }));
+}
+
+NewSaleOutcome NewSaleController::setDiscount(const Decimal& amount) {
+    return refusedWith(update([&](const Cart& cart) { return cart.withDiscount(amount); }));
+}
+
 void NewSaleController::restoreCart(const Cart& cart) {
     m_container.notifier(cartProvider).set(cart);
 }

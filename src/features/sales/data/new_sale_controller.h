@@ -154,6 +154,11 @@ public:
     NewSaleOutcome emptyCart();
     // Applies `change` to the current cart; a refusal leaves the cart and gives its text.
     std::optional<QString> update(const std::function<Cart(const Cart&)>& change);
+    // The line of `productId` at `wanted` capped at the available stock (a quantity field, "Una más", the
+    // quantity dialog); a refusal of the cart is Refused with its text.
+    NewSaleOutcome setQuantity(const QString& productId, const Decimal& wanted);
+    // The order discount (0 removes it); a refusal is Refused with its text.
+    NewSaleOutcome setDiscount(const Decimal& amount);
     // The undo of a cart bar: `cart` is the cart again.
     void restoreCart(const Cart& cart);
 

@@ -1,16 +1,25 @@
 #include "features/sales/ui/new_sale_screen.h"
 
 #include "app/messages/message_bar.h"
+#include "app/notifications/text_share_sheet.h"
+#include "app/router/open_location.h"
 #include "app/shortcuts/app_shortcuts.h"
 #include "app/state/intro_store.h"
+#include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/theme/theme_font.h"
+#include "app/theme/vr_icons.h"
+#include "app/ui/celebrations.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/filter_drawer.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
+#include "app/ui/plain_label.h"
+#include "app/ui/reduced_motion.h"
 #include "app/ui/screen_intro.h"
+#include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
@@ -19,10 +28,15 @@
 #include "core/providers.h"
 #include "features/data_status/ui/no_internet_band.h"
 #include "features/notices/data/guidance.h"
+#include "features/printing/ui/print_receipt.h"
 #include "features/products/data/product_image_cache.h"
+#include "features/sales/data/checkout_flow.h"
 #include "features/sales/data/new_sale_controller.h"
 #include "features/sales/data/sales_providers.h"
+#include "features/sales/ui/cart_bar.h"
 #include "features/sales/ui/cart_bar_slot.h"
+#include "features/sales/ui/checkout_sheet.h"
+#include "features/sales/ui/fly_to_cart.h"
 #include "features/sales/ui/number_dialog.h"
 #include "features/sales/ui/product_card.h"
 #include "features/sales/ui/product_grid.h"
@@ -30,11 +44,14 @@
 #include "features/sales/ui/sale_icons.h"
 #include "features/sales/ui/sale_search_field.h"
 #include "features/sales/ui/sale_tips_overlay.h"
+#include "features/sales/ui/sale_undo_bar.h"
+#include "features/sales/ui/ticket_panel.h"
 #include "features/sales/ui/ticket_panel_slot.h"
 #include "features/scanner/ui/scanner_page.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -53,6 +70,7 @@ constexpr int kQuickWide = 56;
 constexpr int kQuickNarrow = 68;
 constexpr std::chrono::milliseconds kUndoBar{3000};
 constexpr std::chrono::milliseconds kNoticeBar{4000};
+constexpr std::chrono::milliseconds kUndoResultBar{4000};
 
 // The dialogs of a screen that may be gone by the time they are asked for.
 QCoro::Task<std::optional<Decimal>> askOver(QPointer<QWidget> context, QString title, QString initial,
@@ -81,7 +99,8 @@ QWidget* fixedRow(QHBoxLayout*& row, int spacing) {
 } // namespace
 
 NewSaleScreen::NewSaleScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container), m_controller(new NewSaleController(container, this)) {
+    : QWidget(parent), m_container(container), m_controller(new NewSaleController(container, this)),
+      m_checkout(new CheckoutFlow(container, this)) {
     setObjectName(QStringLiteral("newSaleScreen"));
     const QPointer<QWidget> self(this);
     m_controller->setAskNumber([self](QString title, QString initial, bool money) {
@@ -93,6 +112,11 @@ NewSaleScreen::NewSaleScreen(ProviderContainer& container, QWidget* parent)
     connect(m_controller, &NewSaleController::listChanged, this, [this] { refreshList(); });
     connect(m_controller, &NewSaleController::cartChanged, this, [this] { refreshCart(); });
     connect(m_controller, &NewSaleController::changed, this, [this] { refreshContext(); });
+    connect(m_checkout, &CheckoutFlow::changed, this, [this] { refreshCart(); });
+    connect(m_controller, &NewSaleController::productAdding, this,
+            [this](const QString& productId) { flyToCartFrom(productId); });
+    connect(this, &NewSaleScreen::checkoutRequested, this,
+            [this] { fireAndForget(showCheckout(), lcApp(), QStringLiteral("charging the cart")); });
     // The controller takes back its own text without a change, so the field needs no blocking.
     connect(m_controller, &NewSaleController::searchTextChanged, this, [this](const QString& text) {
         if (m_search->text() != text)
@@ -122,6 +146,8 @@ NewSaleScreen::NewSaleScreen(ProviderContainer& container, QWidget* parent)
 NewSaleScreen::~NewSaleScreen() {
     // The keys stop reaching this screen before any of it goes.
     m_shortcuts.reset();
+    // The sheet works on this screen's checkout: it goes with it.
+    delete m_sheet.data();
 }
 
 void NewSaleScreen::build() {
@@ -220,6 +246,32 @@ void NewSaleScreen::build() {
 
     m_ticketSlot = new TicketPanelSlot;
     m_cartSlot = new CartBarSlot;
+    const QPointer<NewSaleScreen> self(this);
+    CartActions actions{m_controller,
+                        [self](const NewSaleOutcome& outcome) {
+                            if (self)
+                                self->present(outcome);
+                        },
+                        [self] {
+                            if (self)
+                                self->openCheckout();
+                        },
+                        [self] {
+                            if (self)
+                                self->openShift();
+                        },
+                        [self] { return self ? self->m_checkout->shakeTick() : 0; }};
+    m_panel = new TicketPanel(actions);
+    m_ticketSlot->setPanel(m_panel);
+    m_bar = new CartBar(actions.openCheckout, [self] {
+        if (!self)
+            return;
+        if (self->m_controller->shiftGated())
+            self->openShift();
+        else
+            self->openCheckout();
+    });
+    m_cartSlot->setBar(m_bar);
 
     m_body = new QWidget;
     m_body->installEventFilter(this);
@@ -355,6 +407,9 @@ void NewSaleScreen::bindCell(ProductCell* cell, int row) {
 
 void NewSaleScreen::refreshCart() {
     m_emptyCart->setVisible(!m_controller->cart().isEmpty());
+    m_panel->refresh();
+    m_bar->setState(m_controller->articleCount(), m_controller->cart().total(), m_controller->shiftGated(),
+                    m_checkout->shakeTick());
     if (!m_wide)
         m_cartSlot->setShown(m_controller->showsCartBar());
     if (!showsEmptyState())
@@ -375,6 +430,10 @@ void NewSaleScreen::refreshContext() {
         m_search->setFocus(Qt::OtherFocusReason);
     if (!m_wide)
         m_cartSlot->setShown(m_controller->showsCartBar());
+    // The shift gate changes the charge buttons.
+    m_panel->refresh();
+    m_bar->setState(m_controller->articleCount(), m_controller->cart().total(), m_controller->shiftGated(),
+                    m_checkout->shakeTick());
     // Favourites change the stars.
     if (!showsEmptyState())
         grid()->rebind();
@@ -476,6 +535,191 @@ void NewSaleScreen::focusSearch() {
 
 void NewSaleScreen::openCheckout() {
     emit checkoutRequested();
+}
+
+SoftDialog* NewSaleScreen::checkoutSheet() const {
+    return m_sheet.data();
+}
+
+SaleUndoBar* NewSaleScreen::undoBar() const {
+    return m_undoBar.data();
+}
+
+void NewSaleScreen::flyToCartFrom(const QString& productId) {
+    if (reduceMotion() || !window())
+        return;
+    const qreal w = window()->width();
+    const qreal h = window()->height();
+    const QPointF from = centerOf(cellOf(productId)).value_or(QPointF(w / 2, 0.45 * h));
+    // The narrow layout's bar is not there yet for the first product of an empty cart.
+    const QWidget* target = m_wide ? static_cast<QWidget*>(m_panel->footer()) : m_bar;
+    QPointF to = centerOf(target).value_or(QPointF(w / 2, h - 56));
+    if (w < kWideFrom)
+        to.rx() -= w * 0.25;
+    QString name;
+    for (const Product& product : m_controller->products())
+        if (product.id() == productId)
+            name = product.name();
+    flyToCart(this, from, name, to);
+}
+
+void NewSaleScreen::openShift() {
+    openLocation(m_container, QStringLiteral("/mas/turno"));
+}
+
+QCoro::Task<> NewSaleScreen::showCheckout() {
+    if (m_sheet || m_controller->cart().isEmpty())
+        co_return;
+    const QPointer<NewSaleScreen> self(this);
+    const QPointer<SoftDialog> sheet = openCheckoutSheet(this, m_checkout,
+                                                         CartActions{m_controller,
+                                                                     [self](const NewSaleOutcome& outcome) {
+                                                                         if (self)
+                                                                             self->present(outcome);
+                                                                     },
+                                                                     {},
+                                                                     {},
+                                                                     {}});
+    m_sheet = sheet;
+    const QVariant confirmed = co_await sheet->result();
+    if (!self || !confirmed.toBool())
+        co_return;
+    co_await self->runConfirm();
+}
+
+QCoro::Task<> NewSaleScreen::runConfirm() {
+    const QPointer<NewSaleScreen> self(this);
+    const ConfirmOutcome outcome = co_await m_checkout->confirm();
+    if (!self || outcome.screenGone)
+        co_return;
+    // A sale made: "Repetir última venta" and the quick row take it.
+    if (outcome.kind == ConfirmOutcome::Kind::Sold || outcome.kind == ConfirmOutcome::Kind::Conflict)
+        fireAndForget(self->m_controller->loadRecent(), lcApp(), QStringLiteral("loading the recent sales"));
+    self->presentSale(outcome);
+}
+
+void NewSaleScreen::presentSale(const ConfirmOutcome& outcome) {
+    MessageBarManager* bars = MessageBarManager::forContext(this);
+    switch (outcome.kind) {
+    case ConfirmOutcome::Kind::Skipped:
+        return;
+    case ConfirmOutcome::Kind::MissingRate:
+    case ConfirmOutcome::Kind::PriceChanged:
+        showMessage(this, outcome.message);
+        return;
+    case ConfirmOutcome::Kind::Failed:
+        showMessage(this, outcome.message, true);
+        return;
+    case ConfirmOutcome::Kind::Conflict: {
+        const std::shared_ptr<const SoldSale> sale = outcome.sale;
+        const QPointer<NewSaleScreen> self(this);
+        const QString text = outcome.message;
+        openSoftDialog(this, [self, sale, text](SoftDialog& dialog) -> QWidget* {
+            QVBoxLayout* column = nullptr;
+            auto* card = DialogCard::withColumn(420, column);
+            card->setObjectName(QStringLiteral("conflictDialog"));
+            const AppTextTheme theme = appTextTheme();
+            auto* icon = new QLabel(sale_icons::warning.text());
+            setTextStyle(icon, VrIcons::font(36), AppColors::warning());
+            column->addWidget(icon, 0, Qt::AlignHCenter);
+            column->addWidget(
+                plainLabel(QStringLiteral("Venta en conflicto"), withWeight(theme.titleLarge, 700)));
+            QLabel* body = plainLabel(text, theme.bodyMedium);
+            body->setWordWrap(true);
+            column->addWidget(body);
+            auto* share = new KeyButton({.label = QStringLiteral("Compartir comprobante"),
+                                         .onPressed =
+                                             [self, sale] {
+                                                 if (self)
+                                                     self->shareReceipt(*sale);
+                                             },
+                                         .variant = KeyVariant::Secondary,
+                                         .expand = true});
+            share->setObjectName(QStringLiteral("shareReceipt"));
+            column->addWidget(share);
+            auto* print = new KeyButton({.label = QStringLiteral("Imprimir"),
+                                         .onPressed =
+                                             [self, sale] {
+                                                 if (self)
+                                                     self->printSale(*sale);
+                                             },
+                                         .variant = KeyVariant::Secondary,
+                                         .expand = true});
+            print->setObjectName(QStringLiteral("printReceipt"));
+            column->addWidget(print);
+            auto* done = new KeyButton({.label = QStringLiteral("Listo"),
+                                        .onPressed =
+                                            [&dialog] {
+                                                if (!dialog.isClosing())
+                                                    dialog.pop();
+                                            },
+                                        .expand = true});
+            done->setObjectName(QStringLiteral("done"));
+            column->addWidget(done);
+            return card;
+        });
+        return;
+    }
+    case ConfirmOutcome::Kind::Sold:
+        break;
+    }
+    const std::shared_ptr<const SoldSale> sale = outcome.sale;
+    if (outcome.celebration)
+        celebrate(this, *outcome.celebration, outcome.celebrationText);
+    if (bars)
+        bars->closeCurrent();
+    if (m_undoBar)
+        m_undoBar->dismiss();
+    const QPointer<NewSaleScreen> self(this);
+    m_undoBar = new SaleUndoBar(
+        outcome.message,
+        [self, sale] {
+            if (self)
+                fireAndForget(self->undoSale(sale), lcApp(), QStringLiteral("undoing a sale"));
+        },
+        [self, sale] {
+            if (self)
+                self->shareReceipt(*sale);
+        },
+        [self, sale] {
+            if (self)
+                self->printSale(*sale);
+        },
+        this);
+    if (outcome.autoPrint)
+        printSale(*sale);
+}
+
+QCoro::Task<> NewSaleScreen::undoSale(std::shared_ptr<const SoldSale> sale) {
+    const QPointer<NewSaleScreen> self(this);
+    const SaleUndoOutcome outcome = co_await m_checkout->undo(std::move(sale));
+    if (!self)
+        co_return;
+    if (MessageBarManager* bars = MessageBarManager::forContext(self))
+        bars->closeCurrent();
+    showMessage(self, outcome.message, kUndoResultBar, std::nullopt);
+    if (outcome.replaced) {
+        // The cart begun meanwhile is not lost: it can come back.
+        const QPointer<NewSaleController> controller(self->m_controller);
+        const Cart replaced = *outcome.replaced;
+        showMessage(self, QStringLiteral("Se guardó el carrito que tenías abierto."), kUndoBar,
+                    MessageAction{QStringLiteral("Deshacer"), [controller, replaced] {
+                                      if (controller)
+                                          controller->restoreCart(replaced);
+                                  }});
+    }
+}
+
+void NewSaleScreen::shareReceipt(const SoldSale& sale) {
+    openTextShare(this, m_container,
+                  TextShare{QStringLiteral("Compartir comprobante"), sale.receiptText,
+                            QStringLiteral("comprobante.txt"), whatsAppLink(sale.receiptText),
+                            QStringLiteral("Abrir en WhatsApp")});
+}
+
+void NewSaleScreen::printSale(const SoldSale& sale) {
+    fireAndForget(printReceipt(this, m_container, sale.receipt), lcPrinting(),
+                  QStringLiteral("printing a sale's receipt"));
 }
 
 void NewSaleScreen::present(const NewSaleOutcome& outcome) {

@@ -17,7 +17,14 @@ class QStackedWidget;
 
 namespace verallo {
 
+class CartBar;
 class CartBarSlot;
+class CheckoutFlow;
+class SaleUndoBar;
+class SoftDialog;
+class TicketPanel;
+struct ConfirmOutcome;
+struct SoldSale;
 class EmptyState;
 class FilterDrawer;
 class IconButton;
@@ -73,6 +80,13 @@ public:
     TicketPanelSlot* ticketPanelSlot() const { return m_ticketSlot; }
     CartBarSlot* cartBarSlot() const { return m_cartSlot; }
     SaleTipsOverlay* tips() const { return m_tips; }
+    CheckoutFlow* checkout() const { return m_checkout; }
+    TicketPanel* ticketPanel() const { return m_panel; }
+    CartBar* cartBar() const { return m_bar; }
+    // The checkout sheet while it is open; null otherwise.
+    SoftDialog* checkoutSheet() const;
+    // The bar of the last sale while it shows; null otherwise.
+    SaleUndoBar* undoBar() const;
 
     // The cell of the product `productId` while it is on screen (where the fly-to-cart animation starts);
     // null otherwise.
@@ -113,6 +127,14 @@ private:
     QCoro::Task<> submit(QString text);
     QCoro::Task<> scan();
     QCoro::Task<> toggle(Product product);
+    QCoro::Task<> showCheckout();
+    QCoro::Task<> runConfirm();
+    void presentSale(const ConfirmOutcome& outcome);
+    QCoro::Task<> undoSale(std::shared_ptr<const SoldSale> sale);
+    void shareReceipt(const SoldSale& sale);
+    void printSale(const SoldSale& sale);
+    void openShift();
+    void flyToCartFrom(const QString& productId);
 
     ProviderContainer& m_container;
     NewSaleController* m_controller;
@@ -139,6 +161,11 @@ private:
     TicketPanelSlot* m_ticketSlot = nullptr;
     CartBarSlot* m_cartSlot = nullptr;
     SaleTipsOverlay* m_tips = nullptr;
+    CheckoutFlow* m_checkout = nullptr;
+    TicketPanel* m_panel = nullptr;
+    CartBar* m_bar = nullptr;
+    QPointer<SoftDialog> m_sheet;
+    QPointer<SaleUndoBar> m_undoBar;
     std::unique_ptr<SaleShortcutsScope> m_shortcuts;
 };
 

@@ -1,4 +1,4 @@
-#include "../new_sale_fixture.h"
+#include "../new_sale_screen_fixture.h"
 
 #include "app/shortcuts/app_shortcuts.h"
 #include "app/ui/empty_state.h"
@@ -30,28 +30,9 @@ constexpr int kSoap = 6;
 
 } // namespace
 
-// The demo shop's new-sale screen in a shown window, as a seller at the counter uses it.
-class NewSaleScreenTest : public WithWindow<NewSaleTest> {
+// The new-sale screen with what its tests look at.
+class NewSaleScreenTest : public NewSaleScreenFixture {
 protected:
-    void TearDown() override {
-        delete screen.data();
-        WithWindow::TearDown();
-    }
-
-    // The screen filling the window once it lists the products and knows the business. The first visit's
-    // tips are not what these tests look at: they were seen before.
-    void openScreen(QSize size = {1280, 800}) {
-        await(db->setValue(kv::saleTipsDone(shop.userId).name(), QStringLiteral("done")));
-        window->resize(size);
-        screen = new NewSaleScreen(*container, window.get());
-        screen->setGeometry(window->rect());
-        screen->show();
-        lister = screen->controller();
-        ASSERT_TRUE(runUntil([&] {
-            container->flush();
-            return screen->controller()->visibleCount() == 7 && screen->controller()->businessId();
-        }));
-    }
     void resize(int width, int windowWidth) {
         window->resize(windowWidth, 800);
         screen->setGeometry(0, 0, width, 800);
@@ -72,8 +53,6 @@ protected:
         QTest::keyClicks(search, text);
     }
     void enter() { QTest::keyClick(screen->searchField(), Qt::Key_Return); }
-
-    QPointer<NewSaleScreen> screen;
 };
 
 // A USB scanner types the code and Enter, like a keyboard.

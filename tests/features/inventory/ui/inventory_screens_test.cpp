@@ -1,0 +1,156 @@
+#include "../stock_fixture.h"
+#include "app/messages/message_bar.h"
+#include "app/ui/filter_drawer.h"
+#include "app/ui/key_button.h"
+#include "app/ui/soft_dialog.h"
+#include "app/ui/text_block.h"
+#include "features/inventory/ui/inventory_screen.h"
+#include "features/inventory/ui/product_inventory_dialog.h"
+#include "features/inventory/ui/product_inventory_screen.h"
+#include "features/inventory/ui/waste_report_screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace verallo;
+using namespace verallo::test;
+
+namespace {
+
+class InventoryScreensTest : public StockUiTest {
+protected:
+    QStringList pushed;
+
+    InventoryScreen* openInventory(std::optional<QString> filter = std::nullopt) {
+        mirror();
+        auto* screen = show(new InventoryScreen(
+            *container, std::move(filter), InventoryNavigation{[this](const QString& to) { pushed << to; }}));
+        settleUntil([&] { return !screen->flow()->active().isEmpty(); });
+        return screen;
+    }
+    // The shown widget named `name` of type T under `root`, or null.
+    template <typename T> T* shown(QWidget* root, const QString& name) {
+        for (T* widget : root->findChildren<T*>(name))
+            if (widget->isVisibleTo(window.get()))
+                return widget;
+        return nullptr;
+    }
+    // Waits for the widget: a layout shows what it is given only once the event loop runs.
+    QWidget* shownSoon(QWidget* root, const QString& name) {
+        QWidget* found = nullptr;
+        settleUntil([&] { return (found = shown<QWidget>(root, name)) != nullptr; });
+        return found;
+    }
+    QStringList shownTexts(QWidget* root) {
+        QStringList texts;
+        for (TextBlock* block : root->findChildren<TextBlock*>())
+            if (block->isVisibleTo(window.get()))
+                texts << block->text();
+        return texts;
+    }
+};
+
+TEST_F(InventoryScreensTest, AdminsGetEveryActionAndOpenRows) {
+    setProduct(0, 0, 2);
+    auto* screen = openInventory();
+    ASSERT_TRUE(settleUntil([&] { return screen->flow()->isAdmin(); }));
+    EXPECT_FALSE(screen->isWide());
+    for (const char* name : {"countButton", "wasteButton", "receiveButton"})
+        EXPECT_NE(shown<KeyButton>(screen, QLatin1String(name)), nullptr) << name;
+    click(shown<KeyButton>(screen, QStringLiteral("wasteButton")));
+    auto* row = shownSoon(screen, QStringLiteral("inventoryRow:") + productId(0));
+    ASSERT_NE(row, nullptr);
+    click(row);
+    EXPECT_EQ(pushed, (QStringList{"/mas/mermas", "/inventario/" + productId(0)}));
+}
+
+TEST_F(InventoryScreensTest, SellersSeeTheListAndReceiveOnlyWhenTheShopLetsThem) {
+    becomeRole("seller");
+    auto* screen = openInventory();
+    ASSERT_TRUE(settleUntil([&] { return !screen->flow()->isAdmin(); }));
+    for (const char* name : {"countButton", "wasteButton", "receiveButton", "inventoryValue"})
+        EXPECT_EQ(shown<QWidget>(screen, QLatin1String(name)), nullptr) << name;
+    auto* row = shownSoon(screen, QStringLiteral("inventoryRow:") + productId(0));
+    ASSERT_NE(row, nullptr);
+    click(row);
+    EXPECT_TRUE(pushed.isEmpty());
+    letSellersReceive(true);
+    ASSERT_TRUE(
+        settleUntil([&] { return shown<KeyButton>(screen, QStringLiteral("receiveButton")) != nullptr; }));
+    click(shown<KeyButton>(screen, QStringLiteral("receiveButton")));
+    EXPECT_EQ(pushed, QStringList{"/inventario/recibir"});
+}
+
+TEST_F(InventoryScreensTest, WideFromExactly760Pixels) {
+    auto* screen = openInventory();
+    window->resize(760, 800);
+    ASSERT_TRUE(settleUntil([&] { return screen->isWide(); }));
+    window->resize(759, 800);
+    ASSERT_TRUE(settleUntil([&] { return !screen->isWide(); }));
+}
+
+TEST_F(InventoryScreensTest, AFilterParameterPreselectsAndOpensThePanel) {
+    runLow(0, 1, 5);
+    auto* screen = openInventory(QStringLiteral("low"));
+    EXPECT_EQ(screen->flow()->filter(), InventoryFilter::Low);
+    EXPECT_TRUE(shown<FilterDrawer>(screen, QString())->isOpen());
+    ASSERT_TRUE(settleUntil([&] { return screen->flow()->shown().size() == 1; }));
+    EXPECT_NE(shownSoon(screen, QStringLiteral("inventoryRow:") + productId(0)), nullptr);
+}
+
+TEST_F(InventoryScreensTest, AnEntryIsCheckedInTheDialogThenRecorded) {
+    setProduct(0, 10, 2);
+    mirror();
+    auto* screen = show(new ProductInventoryScreen(*container, productId(0)));
+    ASSERT_TRUE(
+        settleUntil([&] { return screen->flow()->isAdmin() && !screen->flow()->movements().isLoading(); }));
+    click(screen->entryButton());
+    ProductInventoryDialog* card = nullptr;
+    ASSERT_TRUE(settleUntil([&] { return (card = dialogContent<ProductInventoryDialog>()) != nullptr; }));
+    card->quantityField()->setText(QStringLiteral("-2"));
+    card->submit();
+    ASSERT_TRUE(settleUntil([&] { return card->errorLabel()->isVisible(); }));
+    EXPECT_EQ(card->errorLabel()->text(), kStockEntryRefusal);
+    EXPECT_EQ(card->quantityField()->text(), QStringLiteral("-2"));
+    card->quantityField()->setText(QStringLiteral("4"));
+    card->submit();
+    card->submit();
+    EXPECT_TRUE(barSays(ProductInventoryFlow::kRecorded));
+    EXPECT_EQ(outbox().size(), 1);
+    EXPECT_EQ(serverProduct(0)["stock_quantity"], 14);
+    ASSERT_TRUE(settleUntil([&] { return shownTexts(screen).contains(QStringLiteral("+4")); }));
+    EXPECT_TRUE(settleUntil([&] { return screen->flow()->product()->serverStock() == Decimal(14); }));
+}
+
+TEST_F(InventoryScreensTest, SellersReadAProductsPageButRecordNothing) {
+    mirror();
+    becomeRole("seller");
+    auto* screen = show(new ProductInventoryScreen(*container, productId(0)));
+    ASSERT_TRUE(settleUntil([&] { return !screen->flow()->movements().isLoading(); }));
+    EXPECT_FALSE(screen->entryButton()->isVisibleTo(window.get()));
+    EXPECT_FALSE(screen->lossButton()->isVisibleTo(window.get()));
+}
+
+TEST_F(InventoryScreensTest, TheWasteReportIsTheAdministrators) {
+    becomeRole("seller");
+    auto* screen = show(new WasteReportScreen(*container));
+    settleUntil([] { return false; });
+    EXPECT_NE(shown<QWidget>(screen, QStringLiteral("wasteNotAdmin")), nullptr);
+    EXPECT_EQ(calls("waste_report"), 0);
+}
+
+TEST_F(InventoryScreensTest, TheWasteReportShowsItsTotalAndAsksAgainForAnotherPeriod) {
+    setProduct(0, 10, 0, 5);
+    addMovement(productId(0), "loss", -2, 8, "Vencido", std::chrono::seconds(60), sstr(shop.userId));
+    auto* screen = show(new WasteReportScreen(*container));
+    ASSERT_TRUE(settleUntil([&] { return shown<QWidget>(screen, QStringLiteral("wasteTotal")) != nullptr; }));
+    EXPECT_TRUE(shownTexts(screen).contains(QStringLiteral("1 registros")));
+    const int before = calls("waste_report");
+    screen->setPeriod(WastePeriod::Today);
+    ASSERT_TRUE(settleUntil([&] { return calls("waste_report") == before + 1; }));
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include "../receive_fixture.h"
+
+#include "app/ui/key_button.h"
+#include "app/ui/key_card.h"
+#include "app/ui/text_block.h"
+#include "features/inventory/ui/receive_goods_screen.h"
+#include "features/products/ui/form_field_box.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace verallo::test {
+namespace {
+
+class ReceiveGoodsScreenTest : public ReceiveTest {
+protected:
+    ReceiveGoodsScreen* open() {
+        screen = show(new ReceiveGoodsScreen(*container));
+        settleUntil([&] {
+            return screen->flow()->isRestored() && container->read(paymentConfigProvider).hasValue();
+        });
+        return screen;
+    }
+    // Picks `name` in the product picker.
+    void pick(const QString& name) {
+        click(screen->findChild<KeyButton*>(QStringLiteral("addProduct")));
+        KeyCard* row = nullptr;
+        ASSERT_TRUE(settleUntil([&] {
+            for (SoftDialog* dialog : dialogs())
+                for (KeyCard* card : dialog->findChildren<KeyCard*>(QStringLiteral("pickerRow")))
+                    if (card->findChild<TextBlock*>()->text() == name)
+                        row = card;
+            return row != nullptr;
+        }));
+        click(row);
+        const int before = int(screen->flow()->lines().size());
+        ASSERT_TRUE(settleUntil([&] { return screen->flow()->lines().size() > before; }));
+    }
+    void type(FormFieldBox* box, const QString& text) {
+        ASSERT_NE(box, nullptr);
+        box->edit()->selectAll();
+        QTest::keyClicks(box->edit(), text);
+    }
+
+    ReceiveGoodsScreen* screen = nullptr;
+};
+
+TEST_F(ReceiveGoodsScreenTest, PickedTypedAndRegisteredTheUserSeesItSaved) {
+    open();
+    EXPECT_EQ(screen->saveButton()->spec().label, QStringLiteral("Añade un producto para registrar"));
+    EXPECT_FALSE(screen->saveButton()->isEnabledButton());
+    pick(QStringLiteral("Cerveza clara 355 ml"));
+    EXPECT_EQ(screen->field(0, "cost")->edit()->text(), QStringLiteral("200"));
+    type(screen->field(0, "quantity"), QStringLiteral("6"));
+    type(screen->field(0, "cost"), QStringLiteral("240"));
+    type(screen->field(0, "price"), QStringLiteral("300"));
+    EXPECT_EQ(
+        screen->noticeTexts(0),
+        (QStringList{QStringLiteral("Antes pagabas 200, ahora 240 (+20,0 %). Tu precio de venta es 300 y tu "
+                                    "ganancia baja a 20 %. Precio sugerido para mantener tu ganancia: 360"),
+                     QStringLiteral("Usar precio sugerido"),
+                     QStringLiteral("Costo promedio nuevo: 203,08 CUP")}));
+    click(screen->suggestionButton(0));
+    EXPECT_EQ(screen->field(0, "price")->edit()->text(), QStringLiteral("360"));
+    EXPECT_EQ(screen->totalText()->text(), QStringLiteral("1.440 CUP"));
+
+    click(screen->saveButton());
+    EXPECT_TRUE(barSays(QStringLiteral("✓  Mercancía recibida: existencias, costos y precios actualizados")));
+    EXPECT_EQ(serverDecimal(2, "stock_quantity"), Decimal(78));
+    EXPECT_EQ(serverDecimal(2, "price_cup"), Decimal(360));
+}
+
+TEST_F(ReceiveGoodsScreenTest, AFailingRuleIsSaidAndNothingIsSent) {
+    open();
+    pick(QStringLiteral("Agua mineral 1.5 L"));
+    click(screen->saveButton());
+    EXPECT_TRUE(barSays(QStringLiteral(
+        "Escribe cuántas unidades llegaron de Agua mineral 1.5 L (un número mayor que cero).")));
+    EXPECT_EQ(calls("receive_goods"), 0);
+}
+
+TEST_F(ReceiveGoodsScreenTest, LeavingWithLinesAsksAndStayingKeepsThem) {
+    open();
+    pick(QStringLiteral("Arroz"));
+    bool left = true;
+    auto leaving = screen->confirmLeave();
+    ASSERT_TRUE(answer("decline"));
+    left = await(std::move(leaving));
+    EXPECT_FALSE(left);
+    EXPECT_EQ(screen->flow()->lines().size(), 1);
+    leaving = screen->confirmLeave();
+    ASSERT_TRUE(answer("confirm"));
+    EXPECT_TRUE(await(std::move(leaving)));
+}
+
+TEST_F(ReceiveGoodsScreenTest, LeavingIsRefusedWhileTheReceiptIsBeingRegistered) {
+    backend.addFault("POST", rpcPath(QStringLiteral("receive_goods")), Fault::delayed(3000, 1));
+    open();
+    pick(QStringLiteral("Arroz"));
+    type(screen->field(0, "quantity"), QStringLiteral("2"));
+    click(screen->saveButton());
+    ASSERT_TRUE(settleUntil([&] { return calls("receive_goods") == 1; }));
+    EXPECT_TRUE(screen->saveButton()->spec().loading);
+    EXPECT_FALSE(await(screen->confirmLeave()));
+    EXPECT_TRUE(barSays(QStringLiteral("Espera: se está registrando la recepción.")));
+    clock.advance(std::chrono::seconds(3));
+    ASSERT_TRUE(settleUntil([&] { return !screen->flow()->isSaving(); }));
+    // The success waits behind the bar above, which closes 5 s after it opened.
+    clock.advance(std::chrono::seconds(3));
+    EXPECT_TRUE(barSays(QStringLiteral("✓  Mercancía recibida: existencias, costos y precios actualizados")));
+}
+
+} // namespace
+} // namespace verallo::test
