@@ -1,6 +1,7 @@
 // Writes a 10,000-product mirror in pages of 1,000 and queues 1,000 outbox operations through AppDatabase,
 // and does the same writes with the plain sqlite3 C API on a file with the same schema and settings (WAL,
-// synchronous FULL), the two taking turns slice by slice; prints both times and their ratio.
+// synchronous FULL), the two taking turns slice by slice; prints both times, their ratio, the disk syncs per
+// queued operation of each side and where the layer's time per queued operation goes.
 
 #include "bench_support.h"
 #include "core/database/app_database.h"
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -92,6 +94,9 @@ public:
     ~LayerSide() { await(m_db.close()); }
 
     void writePage(int page) { await(ProductMirror(m_db).upsert(m_pages[page])); }
+    // A round trip to the database thread and back with next to no work: what every call pays for the
+    // hand-off.
+    void handOff() { await(m_db.customSelect(QStringLiteral("SELECT 1"), {})); }
     void enqueue(int i) {
         await(m_db.enqueue(OutboxOpChanges::insert(QStringLiteral("op-%1").arg(i), QStringLiteral("biz-1"),
                                                    QStringLiteral("user-1"), QStringLiteral("create_sale"),
@@ -194,6 +199,8 @@ private:
 struct Times {
     double mirrorMs = 0;
     double outboxMs = 0;
+    std::uint64_t outboxSyncs = 0;
+    double handOffMs = 0;
 };
 
 // Times `slice` on each side, in the order given, adding the elapsed milliseconds to `plainMs` and `layerMs`.
@@ -209,28 +216,41 @@ template <typename Fn> void timedPair(bool plainFirst, double& plainMs, double& 
 
 void runRound(int round, const std::vector<ProductRow>& rows, Times& plain, Times& layer) {
     QTemporaryDir dir;
-    PlainSide plainSide(dir.filePath(QStringLiteral("plain.sqlite")), rows);
-    LayerSide layerSide(dir.filePath(QStringLiteral("verallo.sqlite")), rows);
+    const QString plainPath = dir.filePath(QStringLiteral("plain.sqlite"));
+    const QString layerPath = dir.filePath(QStringLiteral("verallo.sqlite"));
+    PlainSide plainSide(plainPath, rows);
+    LayerSide layerSide(layerPath, rows);
     for (int page = 0; page < productCount / pageSize; ++page) {
         timedPair((page + round) % 2 == 0, plain.mirrorMs, layer.mirrorMs,
                   [&](bool plainTurn) { plainTurn ? plainSide.writePage(page) : layerSide.writePage(page); });
     }
+    const std::uint64_t plainBefore = bench::diskSyncs(plainPath.toStdString());
+    const std::uint64_t layerBefore = bench::diskSyncs(layerPath.toStdString());
     for (int start = 0; start < opCount; start += opSlice) {
         timedPair((start / opSlice + round) % 2 == 0, plain.outboxMs, layer.outboxMs, [&](bool plainTurn) {
             for (int i = start; i < start + opSlice; ++i)
                 plainTurn ? plainSide.enqueue(i) : layerSide.enqueue(i);
         });
     }
+    plain.outboxSyncs = bench::diskSyncs(plainPath.toStdString()) - plainBefore;
+    layer.outboxSyncs = bench::diskSyncs(layerPath.toStdString()) - layerBefore;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < opCount; ++i)
+        layerSide.handOff();
+    layer.handOffMs = double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::countDiskSyncs();
     // An optional first argument sets the number of rounds (1 for a profiler run).
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRounds;
     const auto rows = productRows();
-    std::vector<double> layerMirror, layerOutbox, plainMirror, plainOutbox, mirrorRatios, outboxRatios;
+    std::vector<double> layerMirror, layerOutbox, plainMirror, plainOutbox, mirrorRatios, outboxRatios,
+        layerSyncs, plainSyncs, handOffs;
     for (int round = 0; round < rounds; ++round) {
         Times plain, layer;
         runRound(round, rows, plain, layer);
@@ -240,18 +260,33 @@ int main(int argc, char** argv) {
         layerOutbox.push_back(layer.outboxMs);
         mirrorRatios.push_back(layer.mirrorMs / plain.mirrorMs);
         outboxRatios.push_back(layer.outboxMs / plain.outboxMs);
+        layerSyncs.push_back(double(layer.outboxSyncs) / opCount);
+        plainSyncs.push_back(double(plain.outboxSyncs) / opCount);
+        handOffs.push_back(layer.handOffMs);
         std::printf("round %d: mirror %.1f ms vs plain %.1f ms; outbox %.1f ms vs plain %.1f ms\n", round + 1,
                     layer.mirrorMs, plain.mirrorMs, layer.outboxMs, plain.outboxMs);
     }
     const double lm = median(layerMirror), pm = median(plainMirror), lo = median(layerOutbox),
-                 po = median(plainOutbox);
-    std::printf("\nmedians of %d rounds (ratio: median of the rounds' ratios; goal <= 1.5)\n", rounds);
+                 po = median(plainOutbox), mirrorRatio = median(mirrorRatios),
+                 outboxRatio = median(outboxRatios);
+    const double handOff = median(handOffs);
+    const auto verdict = [](double ratio, double goal) { return ratio <= goal ? "met" : "not met"; };
+    std::printf(
+        "\nmedians of %d rounds (ratio: median of the rounds' ratios; goals: mirror <= 1.5, outbox <= 1.3)\n",
+        rounds);
     // Disk flush times vary from round to round; the ratio of each round, whose two sides took turns on the
     // same slices, is the steadier figure.
-    std::printf("mirror, %d products in pages of %d: AppDatabase %.1f ms, plain SQLite %.1f ms, ratio %.2f\n",
-                productCount, pageSize, lm, pm, median(mirrorRatios));
     std::printf(
-        "outbox, %d queued operations:        AppDatabase %.1f ms, plain SQLite %.1f ms, ratio %.2f\n",
-        opCount, lo, po, median(outboxRatios));
+        "mirror, %d products in pages of %d: AppDatabase %.1f ms, plain SQLite %.1f ms, ratio %.2f (%s)\n",
+        productCount, pageSize, lm, pm, mirrorRatio, verdict(mirrorRatio, 1.5));
+    std::printf(
+        "outbox, %d queued operations:        AppDatabase %.1f ms, plain SQLite %.1f ms, ratio %.2f (%s)\n",
+        opCount, lo, po, outboxRatio, verdict(outboxRatio, 1.3));
+    std::printf("outbox, per queued operation:\n");
+    std::printf("  disk syncs:        AppDatabase %.2f, plain SQLite %.2f\n", median(layerSyncs),
+                median(plainSyncs));
+    std::printf("  AppDatabase:       %.3f ms = thread hand-off %.3f ms + statement and commit %.3f ms\n",
+                lo / opCount, handOff / opCount, (lo - handOff) / opCount);
+    std::printf("  plain SQLite:      %.3f ms (statement and commit)\n", po / opCount);
     return 0;
 }

@@ -1,13 +1,17 @@
-// Syncs 1,000 queued sales through SyncService against the test backend on loopback, and beside it posts the
-// same 1,000 sales with a plain QNetworkAccessManager loop (one request after the other, as the sync does),
-// in the same run. The two sides take turns, the order changing from round to round; prints the medians of
-// both times and the median of the rounds' ratios.
+// Syncs 1,000 queued sales through SyncService against the test backend on loopback, and beside it does the
+// same durable work by hand: the same 1,000 sales queued in a plain SQLite file with the same schema and
+// settings (WAL, synchronous FULL), posted with a plain QNetworkAccessManager loop one after the other, each
+// row claimed before its post in the transaction that stores the previous row's answer (a claim must be on
+// disk before the post, or a withdrawal could race it). The two sides take turns, the order changing from
+// round to round; prints the medians of both times, the disk syncs per sale of each side and the median of
+// the rounds' ratios against its goal.
 
 #include "bench_support.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/session_store.h"
 #include "core/database/app_database.h"
+#include "core/database/schema.h"
 #include "core/sync/sync_service.h"
 #include "features/outbox_kinds.h"
 #include "support/backend/demo_shop.h"
@@ -26,9 +30,12 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -97,10 +104,107 @@ QString newKey() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// The least durable bookkeeping a correct outbox needs, written with the sqlite3 C API: rows queued as
+// pending, read back in queue order, and per row one transaction that stores the previous row's answer and
+// claims this one.
+class PlainOutbox {
+public:
+    explicit PlainOutbox(const QString& path) {
+        check(sqlite3_open(path.toUtf8().constData(), &m_db));
+        exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+        for (const auto& statement : creationStatements())
+            exec(statement.toUtf8().constData());
+        prepare(R"(INSERT INTO "outbox_ops" ("id", "business_id", "user_id", "kind", "payload", "status",
+                    "created_at", "updated_at") VALUES (?, 'biz', 'user', 'create_sale', ?, 'pending', ?, ?))",
+                m_insert);
+        prepare(R"(SELECT "id", "payload" FROM "outbox_ops" WHERE "status" = 'pending'
+                    ORDER BY "created_at", "rowid")",
+                m_due);
+        prepare(R"(UPDATE "outbox_ops" SET "status" = 'synced', "last_error" = NULL, "result" = ?,
+                    "updated_at" = ? WHERE "id" = ?)",
+                m_answer);
+        prepare(R"(UPDATE "outbox_ops" SET "status" = 'syncing', "updated_at" = ?
+                    WHERE "id" = ? AND "status" = 'pending')",
+                m_claim);
+    }
+    ~PlainOutbox() {
+        for (sqlite3_stmt* s : {m_insert, m_due, m_answer, m_claim})
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+
+    void enqueue(const std::string& id, const std::string& payload) {
+        sqlite3_reset(m_insert);
+        text(m_insert, 1, id);
+        text(m_insert, 2, payload);
+        sqlite3_bind_int64(m_insert, 3, std::time(nullptr));
+        sqlite3_bind_int64(m_insert, 4, std::time(nullptr));
+        check(sqlite3_step(m_insert));
+    }
+
+    // The pending rows in queue order: (id, payload).
+    std::vector<std::pair<std::string, QByteArray>> due() {
+        std::vector<std::pair<std::string, QByteArray>> rows;
+        sqlite3_reset(m_due);
+        while (sqlite3_step(m_due) == SQLITE_ROW) {
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(m_due, 0)),
+                              QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(m_due, 1)),
+                                         sqlite3_column_bytes(m_due, 1)));
+        }
+        return rows;
+    }
+
+    // One transaction: `answered` (if any) marked synced with its answer, `next` (if any) claimed.
+    void storeAndClaim(const std::string* answered, const QByteArray& answer, const std::string* next) {
+        const sqlite3_int64 now = std::time(nullptr);
+        exec("BEGIN IMMEDIATE");
+        if (answered) {
+            sqlite3_reset(m_answer);
+            sqlite3_bind_text(m_answer, 1, answer.constData(), int(answer.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(m_answer, 2, now);
+            text(m_answer, 3, *answered);
+            check(sqlite3_step(m_answer));
+        }
+        if (next) {
+            sqlite3_reset(m_claim);
+            sqlite3_bind_int64(m_claim, 1, now);
+            text(m_claim, 2, *next);
+            check(sqlite3_step(m_claim));
+        }
+        exec("COMMIT");
+    }
+
+private:
+    void check(int rc) const {
+        if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+    }
+    void exec(const char* sql) const { check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr)); }
+    void prepare(const char* sql, sqlite3_stmt*& statement) const {
+        check(sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr));
+    }
+    static void text(sqlite3_stmt* s, int index, const std::string& value) {
+        sqlite3_bind_text(s, index, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    sqlite3_stmt* m_due = nullptr;
+    sqlite3_stmt* m_answer = nullptr;
+    sqlite3_stmt* m_claim = nullptr;
+};
+
+// One side's time for a pass and the disk syncs it asked for.
+struct Pass {
+    double ms = 0;
+    std::uint64_t syncs = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::countDiskSyncs();
     registerOutboxKinds();
     // An optional first argument sets the number of rounds (1 for a profiler run).
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRounds;
@@ -121,7 +225,10 @@ int main(int argc, char** argv) {
     BackendClient& client = *net.client;
     await(client.auth().signInWithPassword(shop.email, shop.password));
 
-    AppDatabase db(folder.filePath(QStringLiteral("verallo.sqlite")));
+    const QString layerPath = folder.filePath(QStringLiteral("verallo.sqlite"));
+    const QString plainPath = folder.filePath(QStringLiteral("plain.sqlite"));
+    AppDatabase db(layerPath);
+    PlainOutbox plainDb(plainPath);
     SyncService sync(db, client, std::make_shared<LifecycleSource>());
     QNetworkAccessManager http;
 
@@ -131,7 +238,7 @@ int main(int argc, char** argv) {
     request.setRawHeader("authorization", bearer);
 
     // One forced pass over 1,000 freshly queued sales (queueing is not timed).
-    const auto timeSync = [&]() -> double {
+    const auto timeSync = [&]() -> Pass {
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (int i = 0; i < saleCount; ++i) {
             const QString key = newKey();
@@ -139,79 +246,96 @@ int main(int argc, char** argv) {
                 OutboxOpChanges::insert(key, shop.businessId, shop.userId, QStringLiteral("create_sale"),
                                         qstr(salePayload(shop, productId, key).dump()), now, now)));
         }
+        const std::uint64_t syncsBefore = bench::diskSyncs(layerPath.toStdString());
         QElapsedTimer timer;
         timer.start();
         const SyncReport report = await(sync.run(shop.businessId, true).task());
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const Pass pass{double(timer.nsecsElapsed()) / 1e6,
+                        bench::diskSyncs(layerPath.toStdString()) - syncsBefore};
         if (report.synced != saleCount || report.offline) {
             std::fprintf(stderr, "bench_sync: pass sent %d of %d (offline %d)\n", report.synced, saleCount,
                          int(report.offline));
             std::exit(1);
         }
-        return ms;
+        return pass;
     };
 
-    // The same posts, one after the other, each sent from the previous one's answer inside one event loop.
-    const auto timePlain = [&]() -> double {
-        std::vector<QByteArray> bodies;
+    // The same posts, one after the other, each sent from the previous one's answer inside one event loop,
+    // with the same durable bookkeeping around them (queueing is not timed).
+    const auto timePlain = [&]() -> Pass {
         for (int i = 0; i < saleCount; ++i) {
-            Json payload = salePayload(shop, productId, newKey());
+            const QString key = newKey();
+            Json payload = salePayload(shop, productId, key);
             payload["p_origin"] = "online";
-            bodies.push_back(QByteArray::fromStdString(payload.dump()));
+            plainDb.enqueue(key.toStdString(), payload.dump());
         }
+        const std::uint64_t syncsBefore = bench::diskSyncs(plainPath.toStdString());
         QElapsedTimer timer;
         timer.start();
+        const auto rows = plainDb.due();
         size_t next = 0;
         QByteArray failure;
-        std::function<void(QEventLoop&)> post = [&](QEventLoop& loop) {
-            QNetworkReply* reply = http.post(request, bodies[next++]);
-            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
-                reply->deleteLater();
-                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-                    failure = reply->readAll();
-                    loop.exit(2);
-                } else if (next < bodies.size()) {
-                    post(loop);
-                } else {
-                    loop.quit();
-                }
-            });
-        };
-        const bool finished = runLoop(post);
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        std::function<void(QEventLoop&, const std::string*, const QByteArray&)> post =
+            [&](QEventLoop& loop, const std::string* answered, const QByteArray& answer) {
+                const auto& [id, body] = rows[next++];
+                plainDb.storeAndClaim(answered, answer, &id);
+                QNetworkReply* reply = http.post(request, body);
+                QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, sent = &id] {
+                    reply->deleteLater();
+                    const QByteArray answer = reply->readAll();
+                    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+                        failure = answer;
+                        loop.exit(2);
+                    } else if (next < rows.size()) {
+                        post(loop, sent, answer);
+                    } else {
+                        plainDb.storeAndClaim(sent, answer, nullptr);
+                        loop.quit();
+                    }
+                });
+            };
+        const bool finished =
+            rows.size() == size_t(saleCount) && runLoop([&](QEventLoop& loop) { post(loop, nullptr, {}); });
+        const Pass pass{double(timer.nsecsElapsed()) / 1e6,
+                        bench::diskSyncs(plainPath.toStdString()) - syncsBefore};
         if (!finished) {
             std::fprintf(stderr, "bench_sync: plain post failed: %s\n", failure.constData());
             std::exit(1);
         }
-        return ms;
+        return pass;
     };
 
-    std::vector<double> syncMs, plainMs, ratios;
+    std::vector<double> syncMs, plainMs, ratios, syncSyncs, plainSyncs;
     for (int round = 0; round < rounds; ++round) {
         // Alternating which side goes first spreads a slow stretch of the machine over both.
-        double syncTime = 0, plainTime = 0;
+        Pass syncPass, plainPass;
         if (round % 2 == 0) {
-            syncTime = timeSync();
-            plainTime = timePlain();
+            syncPass = timeSync();
+            plainPass = timePlain();
         } else {
-            plainTime = timePlain();
-            syncTime = timeSync();
+            plainPass = timePlain();
+            syncPass = timeSync();
         }
-        syncMs.push_back(syncTime);
-        plainMs.push_back(plainTime);
-        ratios.push_back(syncTime / plainTime);
+        syncMs.push_back(syncPass.ms);
+        plainMs.push_back(plainPass.ms);
+        syncSyncs.push_back(double(syncPass.syncs) / saleCount);
+        plainSyncs.push_back(double(plainPass.syncs) / saleCount);
+        ratios.push_back(syncPass.ms / plainPass.ms);
         backend.clearLog();
-        std::printf("round %2d: sync %7.1f ms, plain %7.1f ms, ratio %.2f\n", round + 1, syncTime, plainTime,
-                    ratios.back());
+        std::printf("round %2d: sync %7.1f ms, plain %7.1f ms, ratio %.2f\n", round + 1, syncPass.ms,
+                    plainPass.ms, ratios.back());
     }
 
-    const double syncMedian = median(syncMs), plainMedian = median(plainMs);
+    const double syncMedian = median(syncMs), plainMedian = median(plainMs), ratio = median(ratios);
     std::printf("%d queued sales, medians of %d rounds\n", saleCount, rounds);
-    std::printf("  SyncService pass:   %8.1f ms (%.2f ms per sale)\n", syncMedian, syncMedian / saleCount);
-    std::printf("  plain HTTP loop:    %8.1f ms (%.2f ms per post)\n", plainMedian, plainMedian / saleCount);
+    std::printf("  SyncService pass:       %8.1f ms (%.2f ms per sale, %.2f disk syncs per sale)\n",
+                syncMedian, syncMedian / saleCount, median(syncSyncs));
+    std::printf("  plain durable loop:     %8.1f ms (%.2f ms per sale, %.2f disk syncs per sale)\n",
+                plainMedian, plainMedian / saleCount, median(plainSyncs));
     // Each round's two sides met the same machine; the median of their ratios is steadier than the ratio of
     // the medians.
-    std::printf("  ratio:              %8.2f (median of the rounds' ratios; goal <= 1.3)\n", median(ratios));
+    std::printf("  ratio:                  %8.2f (median of the rounds' ratios; goal <= 1.3: %s)\n", ratio,
+                ratio <= 1.3 ? "met" : "not met");
     await(db.close());
     return 0;
 }
