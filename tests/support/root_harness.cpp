@@ -12,6 +12,7 @@
 #include "features/payments/data/payments_providers.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/event_loop.h"
+#include "support/settle.h"
 
 #include <QCoreApplication>
 
@@ -75,11 +76,10 @@ RootHarness::~RootHarness() {
     // The screens' requests get their answers (a moment for them: one the program keeps open never ends), and
     // what those answers read or write on the database is done before anything goes: its worker answers in
     // order.
-    runUntil([&] { return m_net.client->requestsInFlight() == 0; }, std::chrono::milliseconds(500));
-    for (int i = 0; i < 4; ++i) {
-        await(m_database->getValue(QStringLiteral("drain")));
-        QCoreApplication::processEvents();
-    }
+    settle(*m_database, {.network = m_net.client.get(),
+                         .rounds = 4,
+                         .networkLimit = std::chrono::milliseconds(500),
+                         .requestsMayStayOpen = true});
     m_app.reset();
     m_container.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -8,6 +8,7 @@
 #include "features/accessibility/data/accessibility.h"
 #include "features/accessibility/ui/accessibility_screen.h"
 #include "support/event_loop.h"
+#include "support/settle.h"
 #include <QAbstractButton>
 #include <QCheckBox>
 
@@ -71,10 +72,7 @@ TEST_P(AccessibilityGallery, LetterAndContrast) {
         EXPECT_TRUE(
             image.save(QStringLiteral("%1/accessibility-%2.png").arg(dir, QString::fromLatin1(shot.name))));
         screen.reset();
-        for (int i = 0; i < 4; ++i) {
-            await(database->getValue(QStringLiteral("drain")));
-            QCoreApplication::processEvents();
-        }
+        settle(*database, {.rounds = 4});
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,11 +1,7 @@
 #include "gallery_support.h"
+#include "screen_gallery.h"
 
-#include "app/theme/theme.h"
-#include "app/ui/animated_size.h"
-#include "app/ui/reduced_motion.h"
-#include "app/ui/screen_intro.h"
 #include "app/ui/soft_dialog.h"
-#include "core/database/app_database.h"
 #include "core/providers.h"
 #include "features/customers/data/customers_providers.h"
 #include "features/customers/ui/customer_detail_screen.h"
@@ -17,11 +13,9 @@
 #include "features/sales/ui/receivables_screen.h"
 #include "support/event_loop.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -120,18 +114,9 @@ struct Size {
     QSize size;
 };
 
-class CustomersGallery : public ::testing::Test {
+class CustomersGallery : public ScreenGallery {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(dir));
-        applyTheme(buildTheme(Brightness::Light, false));
-        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
-    }
-    void TearDown() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        drain();
-        await(database->close());
-    }
+    CustomersGallery() : ScreenGallery(kNow) {}
 
     std::unique_ptr<ProviderContainer> containerFor(bool admin, bool withData = true) {
         const std::optional<Membership> membership = Membership(
@@ -150,18 +135,6 @@ protected:
 
     void drain() { drainDatabase(*database); }
 
-    void settle(ProviderContainer& container, QWidget* screen) {
-        for (int i = 0; i < 6; ++i) {
-            container.flush();
-            QCoreApplication::processEvents();
-        }
-        drain();
-        for (ScreenIntro* intro : screen->findChildren<ScreenIntro*>())
-            intro->sizeBox()->animation()->setCurrentTime(ScreenIntro::kResizeMs);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
-
     // Light, then dark after switching while the screen is up; each checked for readable texts.
     void shoot(QWidget* screen, const QString& name, QWidget* within = nullptr) {
         shootLightAndDark(screen, dir + QLatin1Char('/') + name, name, within);
@@ -169,29 +142,11 @@ protected:
 
     template <typename Make>
     void eachSize(const char* name, std::initializer_list<Size> sizes, bool admin, Make make) {
-        for (const Size& size : sizes) {
-            auto container = containerFor(admin);
-            {
-                std::unique_ptr<QWidget> screen(make(*container));
-                screen->setAutoFillBackground(true);
-                screen->resize(size.size);
-                screen->show();
-                settle(*container, screen.get());
-                shoot(screen.get(),
-                      QStringLiteral("%1-%2").arg(QLatin1String(name), QLatin1String(size.name)));
-            }
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            drain();
-            container->dispose();
-        }
+        for (const Size& size : sizes)
+            shootPage(containerFor(admin),
+                      QStringLiteral("%1-%2").arg(QLatin1String(name), QLatin1String(size.name)), size.size,
+                      make);
     }
-
-    ScopedReduceMotion still{true};
-    FakeClock clock{kNow};
-    ScopedClock scopedClock{clock};
-    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
-    QTemporaryDir folder;
-    std::shared_ptr<AppDatabase> database;
 };
 
 } // namespace

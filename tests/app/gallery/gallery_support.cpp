@@ -7,6 +7,7 @@
 #include "core/database/app_database.h"
 #include "support/contrast.h"
 #include "support/event_loop.h"
+#include "support/settle.h"
 
 #include "support/sample_products.h"
 
@@ -96,10 +97,7 @@ QImage galleryPhoto(int side) {
 }
 
 void drainDatabase(AppDatabase& database) {
-    for (int i = 0; i < 12; ++i) {
-        await(database.getValue(QStringLiteral("drain")));
-        QCoreApplication::processEvents();
-    }
+    settle(database, {.rounds = 12});
 }
 
 QImage renderAt(QWidget* widget, qreal dpr) {

@@ -1,11 +1,7 @@
 #include "gallery_support.h"
+#include "screen_gallery.h"
 
-#include "app/theme/theme.h"
-#include "app/ui/animated_size.h"
-#include "app/ui/reduced_motion.h"
-#include "app/ui/screen_intro.h"
 #include "app/ui/soft_dialog.h"
-#include "core/database/app_database.h"
 #include "core/providers.h"
 #include "features/inventory/data/stock_providers.h"
 #include "features/inventory/data/waste_report.h"
@@ -19,10 +15,8 @@
 #include "features/sales/data/sales_history.h"
 #include "support/event_loop.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -81,20 +75,15 @@ QList<WasteRecord> waste() {
                                        {"at", sstr(ago(200).toString(Qt::ISODateWithMs))}})};
 }
 
-class InventoryGallery : public ::testing::Test {
+class InventoryGallery : public ScreenGallery {
 protected:
+    InventoryGallery() : ScreenGallery(kNow) {}
+
     void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(dir));
-        applyTheme(buildTheme(Brightness::Light, false));
-        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
+        ScreenGallery::SetUp();
         cache = std::make_shared<ProductImageCache>(QStringLiteral("http://127.0.0.1:9"));
         cache->insert(kGalleryPhoto, 3 * 48, galleryPhoto(180));
         cache->insert(kGalleryPhoto, 3 * 34, galleryPhoto(180));
-    }
-    void TearDown() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        drainDatabase(*database);
-        await(database->close());
     }
 
     std::unique_ptr<ProviderContainer> containerFor(bool admin, bool withData = true) {
@@ -120,41 +109,11 @@ protected:
         });
     }
 
-    void settle(ProviderContainer& container, QWidget* screen) {
-        for (int i = 0; i < 6; ++i) {
-            container.flush();
-            QCoreApplication::processEvents();
-        }
-        drainDatabase(*database);
-        for (ScreenIntro* intro : screen->findChildren<ScreenIntro*>())
-            intro->sizeBox()->animation()->setCurrentTime(ScreenIntro::kResizeMs);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    // Shows the page `make` builds at `size`, lets `open` put a dialog over it, and shoots it light, then
-    // dark after a switch while it is up.
+    // A page shot over a container for `admin`, with the gallery's data or none.
     void shoot(const QString& name, QSize size, bool admin, bool withData,
                const std::function<QWidget*(ProviderContainer&)>& make,
-               const std::function<SoftDialog*(QWidget*)>& open = {}) {
-        auto container = containerFor(admin, withData);
-        {
-            std::unique_ptr<QWidget> page(make(*container));
-            page->setAutoFillBackground(true);
-            page->resize(size);
-            page->show();
-            settle(*container, page.get());
-            SoftDialog* dialog = open ? open(page.get()) : nullptr;
-            if (dialog)
-                settle(*container, page.get());
-            shootLightAndDark(page.get(), dir + QLatin1Char('/') + name, name, dialog);
-            if (dialog)
-                dialog->pop();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        drainDatabase(*database);
-        container->dispose();
+               const std::function<SoftDialog*(QWidget*, ProviderContainer&)>& open = {}) {
+        shootPage(containerFor(admin, withData), name, size, make, open);
     }
 
     static QWidget* inventory(ProviderContainer& container, std::optional<QString> filter = std::nullopt) {
@@ -164,12 +123,6 @@ protected:
         return new ProductInventoryScreen(container, galleryShopProducts().first().id());
     }
 
-    ScopedReduceMotion still{true};
-    FakeClock clock{kNow};
-    ScopedClock scopedClock{clock};
-    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
-    QTemporaryDir folder;
-    std::shared_ptr<AppDatabase> database;
     std::shared_ptr<ProductImageCache> cache;
 };
 
@@ -191,19 +144,21 @@ TEST_F(InventoryGallery, ProductInventory) {
     shoot(QStringLiteral("product-inventory-empty"), {420, 800}, true, false, product);
     // The loss dialog after "Registrar" refused a loss with no reason: the message under the fields, the
     // quantity kept.
-    shoot(QStringLiteral("stock-loss-dialog"), {520, 900}, true, true, product, [](QWidget* page) {
-        auto* screen = static_cast<ProductInventoryScreen*>(page);
-        SoftDialog* dialog = openStockOperation(page, screen->flow(), StockOperationKind::Loss);
-        auto* card = dialog->findChild<ProductInventoryDialog*>();
-        card->quantityField()->setText(QStringLiteral("3"));
-        card->submit();
-        runUntil([&] { return card->errorLabel()->isVisible(); });
-        return dialog;
-    });
-    shoot(QStringLiteral("stock-entry-dialog"), {520, 900}, true, true, product, [](QWidget* page) {
-        auto* screen = static_cast<ProductInventoryScreen*>(page);
-        return openStockOperation(page, screen->flow(), StockOperationKind::Entry);
-    });
+    shoot(QStringLiteral("stock-loss-dialog"), {520, 900}, true, true, product,
+          [](QWidget* page, ProviderContainer&) {
+              auto* screen = static_cast<ProductInventoryScreen*>(page);
+              SoftDialog* dialog = openStockOperation(page, screen->flow(), StockOperationKind::Loss);
+              auto* card = dialog->findChild<ProductInventoryDialog*>();
+              card->quantityField()->setText(QStringLiteral("3"));
+              card->submit();
+              runUntil([&] { return card->errorLabel()->isVisible(); });
+              return dialog;
+          });
+    shoot(QStringLiteral("stock-entry-dialog"), {520, 900}, true, true, product,
+          [](QWidget* page, ProviderContainer&) {
+              auto* screen = static_cast<ProductInventoryScreen*>(page);
+              return openStockOperation(page, screen->flow(), StockOperationKind::Entry);
+          });
 }
 
 TEST_F(InventoryGallery, WasteReport) {

@@ -1,8 +1,6 @@
 #include "gallery_support.h"
+#include "screen_gallery.h"
 
-#include "app/theme/theme.h"
-#include "app/ui/reduced_motion.h"
-#include "core/database/app_database.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
@@ -13,9 +11,6 @@
 #include "features/suppliers/data/suppliers_providers.h"
 #include "support/event_loop.h"
 
-#include <QDir>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace verallo;
@@ -25,18 +20,9 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 15), QTime(15, 0), Qt::UTC);
 
-class ReceiveGallery : public ::testing::Test {
+class ReceiveGallery : public ScreenGallery {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(dir));
-        applyTheme(buildTheme(Brightness::Light, false));
-        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
-    }
-    void TearDown() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        drainDatabase(*database);
-        await(database->close());
-    }
+    ReceiveGallery() : ScreenGallery(kNow) {}
 
     std::unique_ptr<ProviderContainer> containerFor(const QList<Product>& products) {
         PaymentConfig config;
@@ -61,21 +47,6 @@ protected:
             suppliersProvider.overrideWithValue(QList<Supplier>{}),
         });
     }
-
-    void settle(ProviderContainer& container) {
-        for (int i = 0; i < 8; ++i) {
-            container.flush();
-            QCoreApplication::processEvents();
-        }
-        drainDatabase(*database);
-    }
-
-    ScopedReduceMotion still{true};
-    FakeClock clock{kNow};
-    ScopedClock scopedClock{clock};
-    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
-    QTemporaryDir folder;
-    std::shared_ptr<AppDatabase> database;
 };
 
 } // namespace

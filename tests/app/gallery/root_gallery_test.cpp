@@ -17,6 +17,7 @@
 #include "features/sales/data/sales_providers.h"
 #include "support/backend/demo_shop.h"
 #include "support/event_loop.h"
+#include "support/settle.h"
 #include "support/test_client.h"
 
 #include <QDir>
@@ -81,10 +82,7 @@ TEST_P(RootGallery, LoadingPageThenShell) {
         auto payments = container.readFuture(paymentConfigProvider);
         auto rate = container.readFuture(currentRateProvider);
         ASSERT_TRUE(runUntil([&] { return payments.isReady() && rate.isReady(); }));
-        for (int i = 0; i < 4; ++i) {
-            await(database->getValue(QStringLiteral("drain")));
-            QCoreApplication::processEvents();
-        }
+        settle(*database, {.rounds = 4});
         app.reset();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

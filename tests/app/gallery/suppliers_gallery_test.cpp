@@ -1,11 +1,7 @@
 #include "gallery_support.h"
+#include "screen_gallery.h"
 
-#include "app/theme/theme.h"
-#include "app/ui/animated_size.h"
-#include "app/ui/reduced_motion.h"
-#include "app/ui/screen_intro.h"
 #include "app/ui/soft_dialog.h"
-#include "core/database/app_database.h"
 #include "core/providers.h"
 #include "features/dashboard/data/restock.h"
 #include "features/suppliers/data/suppliers_providers.h"
@@ -17,10 +13,8 @@
 #include "features/suppliers/ui/suppliers_screen.h"
 #include "support/event_loop.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -66,18 +60,9 @@ QList<SupplierPurchase> habanaPurchases() {
             purchase(20, 18500, 14000, "Arroz, Frijoles negros, Aceite vegetal 1 L")};
 }
 
-class SuppliersGallery : public ::testing::Test {
+class SuppliersGallery : public ScreenGallery {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(dir));
-        applyTheme(buildTheme(Brightness::Light, false));
-        database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
-    }
-    void TearDown() override {
-        applyTheme(buildTheme(Brightness::Light, false));
-        drainDatabase(*database);
-        await(database->close());
-    }
+    SuppliersGallery() : ScreenGallery(kNow) {}
 
     std::unique_ptr<ProviderContainer> containerFor(bool admin, bool withData = true) {
         const std::optional<Membership> membership = Membership(
@@ -93,41 +78,11 @@ protected:
         });
     }
 
-    void settle(ProviderContainer& container, QWidget* screen) {
-        for (int i = 0; i < 6; ++i) {
-            container.flush();
-            QCoreApplication::processEvents();
-        }
-        drainDatabase(*database);
-        for (ScreenIntro* intro : screen->findChildren<ScreenIntro*>())
-            intro->sizeBox()->animation()->setCurrentTime(ScreenIntro::kResizeMs);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    // Shows the page `make` builds at `size`, lets `open` put a dialog over it, and shoots it light, then
-    // dark after a switch while it is up.
+    // A page shot over a container for `admin`, with the gallery's data or none.
     void shoot(const QString& name, QSize size, bool admin, bool withData,
                const std::function<QWidget*(ProviderContainer&)>& make,
                const std::function<SoftDialog*(QWidget*, ProviderContainer&)>& open = {}) {
-        auto container = containerFor(admin, withData);
-        {
-            std::unique_ptr<QWidget> page(make(*container));
-            page->setAutoFillBackground(true);
-            page->resize(size);
-            page->show();
-            settle(*container, page.get());
-            SoftDialog* dialog = open ? open(page.get(), *container) : nullptr;
-            if (dialog)
-                settle(*container, page.get());
-            shootLightAndDark(page.get(), dir + QLatin1Char('/') + name, name, dialog);
-            if (dialog)
-                dialog->pop();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        drainDatabase(*database);
-        container->dispose();
+        shootPage(containerFor(admin, withData), name, size, make, open);
     }
 
     static QWidget* list(ProviderContainer& container) {
@@ -136,13 +91,6 @@ protected:
     static QWidget* habana(ProviderContainer& container) {
         return new SupplierDetailScreen(container, QStringLiteral("s-habana"), [] {});
     }
-
-    ScopedReduceMotion still{true};
-    FakeClock clock{kNow};
-    ScopedClock scopedClock{clock};
-    const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
-    QTemporaryDir folder;
-    std::shared_ptr<AppDatabase> database;
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "features/payments/data/payments_providers.h"
 #include "features/sales/data/sales_providers.h"
 #include "support/event_loop.h"
+#include "support/settle.h"
 #include "support/test_client.h"
 
 #include <QApplication>
@@ -62,10 +63,7 @@ protected:
     }
     ~VeralloAppTest() override {
         // Reads the screens started on the database finish first: its worker answers in order.
-        for (int i = 0; i < 4; ++i) {
-            await(database->getValue(QStringLiteral("drain")));
-            QCoreApplication::processEvents();
-        }
+        test::settle(*database, {.rounds = 4});
         app.reset();
         container.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

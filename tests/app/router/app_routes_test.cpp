@@ -12,6 +12,7 @@
 #include "features/onboarding/ui/tutorial_screen.h"
 #include "features/team/ui/join_screen.h"
 #include "support/event_loop.h"
+#include "support/settle.h"
 #include "support/test_client.h"
 
 #include <QCoreApplication>
@@ -127,14 +128,9 @@ protected:
         admin.complete(false);
         QCoreApplication::processEvents();
         // Screens that read the backend (the products list's categories) go on to the database with the
-        // answer: the answers arrive first, then the database drains below.
-        runUntil([this] { return net.client->requestsInFlight() == 0; });
-        // Reads the screens started on the database finish first: its worker answers in order.
-        // A screen may chain several reads (the printer settings read five keys one after another).
-        for (int i = 0; i < 16; ++i) {
-            await(database->getValue(QStringLiteral("drain")));
-            QCoreApplication::processEvents();
-        }
+        // answer, and a screen may chain several reads (the printer settings read five keys one after
+        // another): all of it lands before the container goes.
+        test::settle(*database, {.network = net.client.get(), .rounds = 16});
         container.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -6,6 +6,7 @@
 #include "app/notifications/text_share_sheet.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
+#include "support/settle.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -50,13 +51,8 @@ protected:
     void TearDown() override {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // Reads the screens started go on to the database with their answers: the answers arrive first,
-        // then the database's worker, which answers in order, drains below.
-        runUntil([this] { return client->requestsInFlight() == 0; });
-        for (int i = 0; i < 8; ++i) {
-            await(db->getValue(QStringLiteral("drain")));
-            QCoreApplication::processEvents();
-        }
+        // Reads the screens started go on to the database with their answers: all of it lands first.
+        settle(*db, {.network = client.get()});
         CustomersTest::TearDown();
     }
 

@@ -7,6 +7,7 @@
 #include "features/printing/data/printers.h"
 #include "printing_fakes.h"
 #include "support/event_loop.h"
+#include "support/settle.h"
 
 #include <QTemporaryDir>
 
@@ -26,8 +27,7 @@ public:
     // With `fakeChannel` false the desktop's own channel of the built-in printer stays.
     ~PrintingTest() override {
         // Reads still on their way finish before the database closes: the settings take five in a row.
-        for (int i = 0; i < 8; ++i)
-            await(database->getValue(QStringLiteral("drain")));
+        settle(*database);
     }
 
     std::vector<Override> overrides(bool fakeChannel = true) {

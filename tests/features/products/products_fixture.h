@@ -9,6 +9,7 @@
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/business_time_guard.h"
+#include "support/settle.h"
 #include "support/test_client.h"
 
 namespace verallo::test {
@@ -49,16 +50,14 @@ protected:
     }
 
     void TearDown() override {
+        // A dropped connection makes the client send its request again: without the faults it gets an answer.
+        backend.clearFaults();
         backend.releaseHangingConnections();
         clock.advance(std::chrono::seconds(30));
         runUntil([this] { return !sync->isRunning(); });
-        // What the screens started goes on to the database with its answers: let the answers arrive, then
-        // drain the database's worker, which answers in order, before anything goes away.
-        runUntil([this] { return client->requestsInFlight() == 0; });
-        for (int i = 0; i < 8; ++i) {
-            await(db->getValue(QStringLiteral("drain")));
-            QCoreApplication::processEvents();
-        }
+        // What the screens started goes on to the database with its answers: all of it lands before anything
+        // goes away.
+        settle(*db, {.network = client.get()});
         container->dispose();
         container.reset();
         repository.reset();

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "features/products/data/product_mirror.h"
 #include "support/event_loop.h"
+#include "support/settle.h"
 
 #include <QTemporaryDir>
 
@@ -37,10 +38,7 @@ protected:
         return std::make_unique<CartNotifier>(db, [this] { return user; });
     }
     // Lets every step of a restore (and every save) reach the database and come back.
-    void settle() {
-        for (int i = 0; i < 6; ++i)
-            await(db->getValue(QStringLiteral("drain")));
-    }
+    void settle() { test::settle(*db, {.rounds = 6}); }
     std::optional<QString> kept() { return await(db->getValue(kKey)); }
     void keep(const QString& text) { await(db->setValue(kKey, text)); }
     void mirror(const char* id, const char* price, bool active) {

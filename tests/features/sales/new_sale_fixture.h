@@ -6,6 +6,7 @@
 #include "features/products/data/product_refresh.h"
 #include "features/sales/data/new_sale_controller.h"
 #include "features/sales/data/sales_providers.h"
+#include "support/settle.h"
 
 #include <deque>
 
@@ -45,13 +46,7 @@ protected:
 
     void mirror() { await(refreshProducts(*db, *client, business())); }
     // Lets the database answer what is on its way (saves of the cart, reads of the controller).
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            await(db->getValue(QStringLiteral("drain")));
-            QCoreApplication::processEvents();
-            container->flush();
-        }
-    }
+    void settle() { test::settle(*db, {.container = container.get(), .rounds = 4}); }
 
     // A controller over the mirror, once it lists the products and has loaded favourites and recent sales.
     void open() {

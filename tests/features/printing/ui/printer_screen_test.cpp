@@ -32,13 +32,7 @@ public:
 
     // Lets a save land (five writes at most), the settings be read again (five reads) and the screen bring
     // itself up to date.
-    void settle() {
-        for (int i = 0; i < 12; ++i) {
-            await(database->getValue(QStringLiteral("drain")));
-            container->flush();
-            QCoreApplication::processEvents();
-        }
-    }
+    void settle() { test::settle(*database, {.container = container.get(), .rounds = 12}); }
 
     void tap(PrinterRow* row) {
         ASSERT_NE(row, nullptr);

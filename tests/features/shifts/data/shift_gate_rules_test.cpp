@@ -5,6 +5,7 @@
 #include "features/shifts/data/shift_controller.h"
 #include "features/shifts/data/shift_keys.h"
 #include "support/event_loop.h"
+#include "support/settle.h"
 
 #include <QTemporaryDir>
 
@@ -55,11 +56,7 @@ protected:
     // The gate once whatever it waits for has answered.
     bool gate() {
         container->read(shiftGateProvider);
-        for (int i = 0; i < 3; ++i) {
-            await(db->getValue(QStringLiteral("drain")));
-            QCoreApplication::processEvents();
-            container->flush();
-        }
+        settle(*db, {.container = container.get(), .rounds = 3});
         return container->read(shiftGateProvider);
     }
     void keepShift(const QString& value) { await(db->setValue(kv::shift(kBusiness, kUser).name(), value)); }

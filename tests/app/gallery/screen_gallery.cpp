@@ -1,0 +1,66 @@
+#include "screen_gallery.h"
+
+#include "gallery_support.h"
+
+#include "app/theme/theme.h"
+#include "app/ui/animated_size.h"
+#include "app/ui/screen_intro.h"
+#include "app/ui/soft_dialog.h"
+#include "core/database/app_database.h"
+#include "support/event_loop.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+namespace verallo::test {
+
+void ScreenGallery::SetUp() {
+    ASSERT_TRUE(QDir().mkpath(dir));
+    applyTheme(buildTheme(Brightness::Light, false));
+    database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
+}
+
+void ScreenGallery::TearDown() {
+    applyTheme(buildTheme(Brightness::Light, false));
+    drainDatabase(*database);
+    await(database->close());
+}
+
+void ScreenGallery::settle(ProviderContainer& container, QWidget* page) {
+    for (int i = 0; i < 8; ++i) {
+        container.flush();
+        QCoreApplication::processEvents();
+    }
+    drainDatabase(*database);
+    if (!page)
+        return;
+    for (ScreenIntro* intro : page->findChildren<ScreenIntro*>())
+        intro->sizeBox()->animation()->setCurrentTime(ScreenIntro::kResizeMs);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+void ScreenGallery::shootPage(std::unique_ptr<ProviderContainer> container, const QString& name, QSize size,
+                              const std::function<QWidget*(ProviderContainer&)>& make,
+                              const std::function<SoftDialog*(QWidget*, ProviderContainer&)>& open) {
+    {
+        std::unique_ptr<QWidget> page(make(*container));
+        page->setAutoFillBackground(true);
+        page->resize(size);
+        page->show();
+        settle(*container, page.get());
+        SoftDialog* dialog = open ? open(page.get(), *container) : nullptr;
+        if (dialog)
+            settle(*container, page.get());
+        shootLightAndDark(page.get(), dir + QLatin1Char('/') + name, name, dialog);
+        if (dialog)
+            dialog->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    drainDatabase(*database);
+    container->dispose();
+}
+
+} // namespace verallo::test
