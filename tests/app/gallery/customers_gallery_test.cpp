@@ -119,18 +119,13 @@ protected:
     CustomersGallery() : ScreenGallery(kNow) {}
 
     std::unique_ptr<ProviderContainer> containerFor(bool admin, bool withData = true) {
-        const std::optional<Membership> membership = Membership(
-            QStringLiteral("America/Havana"), QStringLiteral("biz-1"), QStringLiteral("Bodega La Esquina"),
-            admin ? QStringLiteral("admin") : QStringLiteral("seller"));
-        return std::make_unique<ProviderContainer>(std::vector<Override>{
-            databaseProvider.overrideWithValue(database),
-            membershipProvider.overrideWithValue(membership),
-            currentUserIdProvider.overrideWithValue(QStringLiteral("u-1")),
-            customersProvider.overrideWithValue(withData ? book() : QList<Customer>{}),
-            customerSalesProvider(QStringLiteral("c-jose")).overrideWithValue(joseSales()),
-            receivablesProvider.overrideWithValue(withData ? pending() : Receivables{}),
-            unsyncedOpsProvider.overrideWithValue(QList<OutboxOp>{}),
-        });
+        return containerOver(
+            admin, {
+                       customersProvider.overrideWithValue(withData ? book() : QList<Customer>{}),
+                       customerSalesProvider(QStringLiteral("c-jose")).overrideWithValue(joseSales()),
+                       receivablesProvider.overrideWithValue(withData ? pending() : Receivables{}),
+                       unsyncedOpsProvider.overrideWithValue(QList<OutboxOp>{}),
+                   });
     }
 
     void drain() { drainDatabase(*database); }

@@ -42,12 +42,7 @@ protected:
     void seed() override {
         installSetupProcedures(net.backend);
         seller = net.backend.addUser(QStringLiteral("luis@example.com"), kPassword);
-        net.backend.table(QStringLiteral("business_members"))
-            .push_back(Json{{"business_id", sstr(shop.businessId)},
-                            {"user_id", sstr(seller)},
-                            {"role", "seller"},
-                            {"is_active", true},
-                            {"created_at", "2026-12-01T10:00:00Z"}});
+        addMember(net.backend, shop.businessId, seller, "seller", "2026-12-01T10:00:00Z");
     }
 
     static void settle() {

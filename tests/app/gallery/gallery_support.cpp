@@ -5,6 +5,7 @@
 #include "app/ui/plain_label.h"
 #include "app/ui/text_block.h"
 #include "core/database/app_database.h"
+#include "core/providers.h"
 #include "support/contrast.h"
 #include "support/event_loop.h"
 #include "support/settle.h"
@@ -94,6 +95,12 @@ QImage galleryPhoto(int side) {
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(side / 4.0, side / 4.0, side / 2.0, side / 2.0));
     return image;
+}
+
+Membership galleryMember(bool admin) {
+    return Membership(QStringLiteral("America/Havana"), QStringLiteral("biz-1"),
+                      QStringLiteral("Bodega La Esquina"),
+                      admin ? QStringLiteral("admin") : QStringLiteral("seller"));
 }
 
 void drainDatabase(AppDatabase& database) {

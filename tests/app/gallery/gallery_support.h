@@ -12,7 +12,8 @@ class QWidget;
 
 namespace verallo {
 class AppDatabase;
-}
+class Membership;
+} // namespace verallo
 
 namespace verallo::test {
 
@@ -26,6 +27,10 @@ QImage renderAt(QWidget* widget, qreal dpr, const QColor& background);
 
 // A plain-text label in `style` that keeps to one line.
 QLabel* oneLineLabel(const QString& text, const TextStyle& style);
+
+// The user "u-1" in the galleries' shop ("Bodega La Esquina", "biz-1", in Havana): its administrator or a
+// seller.
+Membership galleryMember(bool admin);
 
 // The address of the one product photo of the gallery's shop; the cache of a shot holds galleryPhoto there.
 inline const QString kGalleryPhoto =

@@ -87,26 +87,22 @@ protected:
     }
 
     std::unique_ptr<ProviderContainer> containerFor(bool admin, bool withData = true) {
-        const std::optional<Membership> membership = Membership(
-            QStringLiteral("America/Havana"), QStringLiteral("biz-1"), QStringLiteral("Bodega La Esquina"),
-            admin ? QStringLiteral("admin") : QStringLiteral("seller"));
         const QString first = galleryShopProducts().first().id();
-        return std::make_unique<ProviderContainer>(std::vector<Override>{
-            databaseProvider.overrideWithValue(database),
-            membershipProvider.overrideWithValue(membership),
-            currentUserIdProvider.overrideWithValue(QStringLiteral("u-1")),
-            productsProvider.overrideWithValue(
-                AsyncValue<QList<Product>>::data(withData ? galleryShopProducts() : QList<Product>{})),
-            productCostsProvider.overrideWithValue(admin ? costs() : std::map<QString, Decimal>{}),
-            paymentConfigProvider.overrideWithValue(PaymentConfig{}),
-            productImageCacheProvider.overrideWithValue(cache),
-            memberNamesProvider.overrideWithValue(
-                std::map<QString, QString>{{QStringLiteral("u-1"), QStringLiteral("Ana Pérez")},
-                                           {QStringLiteral("u-2"), QStringLiteral("Luis")}}),
-            productMovementsProvider(first).overrideWithValue(withData ? movements() : QList<Movement>{}),
-            wasteReportProvider(wastePeriodCode(WastePeriod::Month))
-                .overrideWithValue(withData ? waste() : QList<WasteRecord>{}),
-        });
+        return containerOver(
+            admin,
+            {
+                productsProvider.overrideWithValue(
+                    AsyncValue<QList<Product>>::data(withData ? galleryShopProducts() : QList<Product>{})),
+                productCostsProvider.overrideWithValue(admin ? costs() : std::map<QString, Decimal>{}),
+                paymentConfigProvider.overrideWithValue(PaymentConfig{}),
+                productImageCacheProvider.overrideWithValue(cache),
+                memberNamesProvider.overrideWithValue(
+                    std::map<QString, QString>{{QStringLiteral("u-1"), QStringLiteral("Ana Pérez")},
+                                               {QStringLiteral("u-2"), QStringLiteral("Luis")}}),
+                productMovementsProvider(first).overrideWithValue(withData ? movements() : QList<Movement>{}),
+                wasteReportProvider(wastePeriodCode(WastePeriod::Month))
+                    .overrideWithValue(withData ? waste() : QList<WasteRecord>{}),
+            });
     }
 
     // A page shot over a container for `admin`, with the gallery's data or none.

@@ -15,9 +15,7 @@ std::vector<Override> newSaleShop(std::shared_ptr<AppDatabase> database, const Q
     return {
         databaseProvider.overrideWithValue(database),
         currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("u-1"))),
-        membershipProvider.overrideWithValue(std::optional<Membership>(
-            Membership(QStringLiteral("America/Havana"), QStringLiteral("biz-1"),
-                       QStringLiteral("Bodega La Esquina"), QStringLiteral("seller")))),
+        membershipProvider.overrideWithValue(std::optional<Membership>(galleryMember(false))),
         productsProvider.overrideWithValue(AsyncValue<QList<Product>>::data(products)),
         categoriesProvider.overrideWithValue(galleryShopCategories()),
         shiftGateProvider.overrideWithValue(false),

@@ -50,9 +50,7 @@ TEST_P(ProductsListGallery, ListAndTable) {
     auto cache = std::make_shared<ProductImageCache>(QStringLiteral("http://127.0.0.1:9"));
     cache->insert(kGalleryPhoto, 3 * 60, galleryPhoto(180));
     cache->insert(kGalleryPhoto, 3 * 34, galleryPhoto(180));
-    const std::optional<Membership> membership = Membership(
-        QStringLiteral("America/Havana"), QStringLiteral("biz-1"), QStringLiteral("Bodega La Esquina"),
-        shot.admin ? QStringLiteral("admin") : QStringLiteral("seller"));
+    const std::optional<Membership> membership = galleryMember(shot.admin);
     std::map<QString, ProductFx> fx{
         {QStringLiteral("p-Café molido 250 g"),
          ProductFx{QStringLiteral("USD"), QStringLiteral("USD"), Decimal::parse("2.5"), std::nullopt}}};

@@ -33,19 +33,15 @@ protected:
         std::map<QString, Decimal> costs;
         for (const Product& product : products)
             costs[product.id()] = product.row().priceCup * Decimal(3) / Decimal(4);
-        return std::make_unique<ProviderContainer>(std::vector<Override>{
-            databaseProvider.overrideWithValue(database),
-            membershipProvider.overrideWithValue(std::optional<Membership>(
-                Membership(QStringLiteral("America/Havana"), QStringLiteral("biz-1"),
-                           QStringLiteral("Bodega La Esquina"), QStringLiteral("admin")))),
-            currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("u-1"))),
-            productsProvider.overrideWithValue(AsyncValue<QList<Product>>::data(products)),
-            productCostsProvider.overrideWithValue(costs),
-            costMethodProvider.overrideWithValue(QStringLiteral("average")),
-            paymentConfigProvider.overrideWithValue(config),
-            currentRateProvider.overrideWithValue(std::optional<ExchangeRate>()),
-            suppliersProvider.overrideWithValue(QList<Supplier>{}),
-        });
+        return containerOver(
+            true, {
+                      productsProvider.overrideWithValue(AsyncValue<QList<Product>>::data(products)),
+                      productCostsProvider.overrideWithValue(costs),
+                      costMethodProvider.overrideWithValue(QStringLiteral("average")),
+                      paymentConfigProvider.overrideWithValue(config),
+                      currentRateProvider.overrideWithValue(std::optional<ExchangeRate>()),
+                      suppliersProvider.overrideWithValue(QList<Supplier>{}),
+                  });
     }
 };
 

@@ -7,6 +7,7 @@
 #include "app/ui/screen_intro.h"
 #include "app/ui/soft_dialog.h"
 #include "core/database/app_database.h"
+#include "core/providers.h"
 #include "support/event_loop.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,15 @@
 #include <QWidget>
 
 namespace verallo::test {
+
+std::unique_ptr<ProviderContainer> ScreenGallery::containerOver(bool admin, std::vector<Override> overrides) {
+    overrides.push_back(databaseProvider.overrideWithValue(database));
+    overrides.push_back(
+        membershipProvider.overrideWithValue(std::optional<Membership>(galleryMember(admin))));
+    overrides.push_back(
+        currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("u-1"))));
+    return std::make_unique<ProviderContainer>(std::move(overrides));
+}
 
 void ScreenGallery::SetUp() {
     ASSERT_TRUE(QDir().mkpath(dir));

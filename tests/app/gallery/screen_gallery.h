@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -29,6 +30,10 @@ namespace verallo::test {
 class ScreenGallery : public ::testing::Test {
 protected:
     explicit ScreenGallery(const QDateTime& now) : clock(now) {}
+
+    // A container over the database for the user "u-1" of the galleries' shop, its administrator or a seller,
+    // with the gallery's own overrides.
+    std::unique_ptr<ProviderContainer> containerOver(bool admin, std::vector<Override> overrides);
 
     void SetUp() override;
     void TearDown() override;

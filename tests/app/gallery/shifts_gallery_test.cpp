@@ -43,12 +43,7 @@ protected:
                 Json{{"payment_methods", Json::array({"cup_cash", "cup_transfer", "usd_cash"})},
                      {"require_shift", true}});
         const QString seller = net.backend.addUser(QStringLiteral("luis@example.com"), kPassword);
-        net.backend.table(QStringLiteral("business_members"))
-            .push_back(Json{{"business_id", sstr(shop.businessId)},
-                            {"user_id", sstr(seller)},
-                            {"role", "seller"},
-                            {"is_active", true},
-                            {"created_at", "2026-12-01T10:00:00Z"}});
+        addMember(net.backend, shop.businessId, seller, "seller", "2026-12-01T10:00:00Z");
         net.backend.setTable(QStringLiteral("profiles"),
                              Json::array({Json{{"id", sstr(shop.userId)}, {"full_name", "Ana Pérez"}},
                                           Json{{"id", sstr(seller)}, {"full_name", "Luis Gómez"}}}));

@@ -63,9 +63,8 @@ TEST_P(StockCountGallery, CountReviewAndHistory) {
     std::map<QString, Decimal> costs{{products[0].id(), Decimal(650)}};
     ProviderContainer container({
         databaseProvider.overrideWithValue(database),
-        membershipProvider.overrideWithValue(std::optional<Membership>(Membership(
-            QStringLiteral("America/Havana"), QStringLiteral("biz-1"), QStringLiteral("Bodega La Esquina"),
-            name == QLatin1String("seller") ? QStringLiteral("seller") : QStringLiteral("admin")))),
+        membershipProvider.overrideWithValue(
+            std::optional<Membership>(galleryMember(name != QLatin1String("seller")))),
         productsProvider.overrideWithValue(AsyncValue<QList<Product>>::data(products)),
         categoriesProvider.overrideWithValue(galleryShopCategories()),
         productCostsProvider.overrideWithValue(costs),

@@ -65,17 +65,13 @@ protected:
     SuppliersGallery() : ScreenGallery(kNow) {}
 
     std::unique_ptr<ProviderContainer> containerFor(bool admin, bool withData = true) {
-        const std::optional<Membership> membership = Membership(
-            QStringLiteral("America/Havana"), QStringLiteral("biz-1"), QStringLiteral("Bodega La Esquina"),
-            admin ? QStringLiteral("admin") : QStringLiteral("seller"));
-        return std::make_unique<ProviderContainer>(std::vector<Override>{
-            databaseProvider.overrideWithValue(database),
-            membershipProvider.overrideWithValue(membership),
-            currentUserIdProvider.overrideWithValue(QStringLiteral("u-1")),
-            suppliersProvider.overrideWithValue(withData ? suppliers() : QList<Supplier>{}),
-            supplierPurchasesProvider(QStringLiteral("s-habana")).overrideWithValue(habanaPurchases()),
-            restockProvider.overrideWithValue(QList<RestockSuggestion>{}),
-        });
+        return containerOver(
+            admin,
+            {
+                suppliersProvider.overrideWithValue(withData ? suppliers() : QList<Supplier>{}),
+                supplierPurchasesProvider(QStringLiteral("s-habana")).overrideWithValue(habanaPurchases()),
+                restockProvider.overrideWithValue(QList<RestockSuggestion>{}),
+            });
     }
 
     // A page shot over a container for `admin`, with the gallery's data or none.

@@ -32,24 +32,33 @@ protected:
     TestBackend& backend = net.backend;
     DemoShop shop;
     std::unique_ptr<BackendClient>& client = net.client;
-    std::unique_ptr<AppDatabase> db;
+    std::shared_ptr<AppDatabase> db;
     std::shared_ptr<LifecycleSource> lifecycle = std::make_shared<LifecycleSource>();
-    std::unique_ptr<SyncService> sync;
+    std::shared_ptr<SyncService> sync;
 
     void SetUp() override {
         ASSERT_NE(net.port, 0);
         shop = seedDemoShop(backend, kEmail, kPassword);
         installOutboxProcedures(backend);
         await(client->auth().signInWithPassword(kEmail, kPassword));
-        db = std::make_unique<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
-        sync = std::make_unique<SyncService>(*db, *client, lifecycle);
+        db = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
+        sync = std::make_shared<SyncService>(*db, *client, lifecycle);
         syncOffline().set(false);
     }
 
     void TearDown() override {
+        stopSyncing();
+        closeAll();
+    }
+
+    // Lets a pass that is running end: hanging requests are dropped and its waits run out.
+    void stopSyncing() {
         backend.releaseHangingConnections();
         clock.advance(std::chrono::seconds(30));
         runUntil([this] { return !sync->isRunning(); });
+    }
+    // The sync service, the database and the client go, in that order.
+    void closeAll() {
         sync.reset();
         await(db->close());
         db.reset();
@@ -133,8 +142,17 @@ protected:
 
     SyncReport runPass(bool force = false) { return await(sync->run(business(), force).task()); }
     OutboxOp op(const QString& id) { return *await(db->findOp(id)); }
-    int calls(const QString& procedure) {
-        return backend.count(QStringLiteral("POST"), QStringLiteral("/rpc/") + procedure);
+    int calls(const QString& procedure) const {
+        return backend.count(QStringLiteral("POST"), rpcPath(procedure));
+    }
+    // The parameters of the last call of `procedure`; null when there was none.
+    Json lastParams(const QString& procedure) const {
+        const QString path = rpcPath(procedure);
+        Json found;
+        for (const LoggedRequest& request : backend.requests())
+            if (request.method == QLatin1String("POST") && request.path == path)
+                found = request.json();
+        return found;
     }
     size_t sales() { return backend.table(QStringLiteral("sales")).size(); }
     QString rpcPath(const QString& procedure) const { return QStringLiteral("/rpc/") + procedure; }

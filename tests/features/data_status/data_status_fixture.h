@@ -69,10 +69,7 @@ protected:
         await(db->updateOp(id, changes));
     }
 
-    SyncReport pass(bool force = false) { return await(sync->run(business(), force).task()); }
-    OutboxOp op(const QString& id) { return *await(db->findOp(id)); }
     Decimal serverStock(int index) { return decimalFromJson(serverProduct(index)["stock_quantity"]); }
-    size_t serverSales() { return backend.table(QStringLiteral("sales")).size(); }
 
     // Lets the providers and widgets come up to date until `ready` holds.
     bool settle(const std::function<bool()>& ready = [] { return true; }) {

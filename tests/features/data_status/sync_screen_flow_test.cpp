@@ -43,7 +43,7 @@ private:
 TEST_F(SyncScreenFlowTest, AnAdministratorRegistersASaleShortOfStockAcceptingNegativeStock) {
     const Decimal stock = serverStock(0);
     const QString sale = queueSale(0, sstr((stock + Decimal(2)).toString()).c_str());
-    EXPECT_EQ(pass(), (SyncReport{0, 1, false}));
+    EXPECT_EQ(runPass(), (SyncReport{0, 1, false}));
     const OutboxRow row = rowWhen(sale, OutboxStatus::Conflict);
     EXPECT_EQ(row.title, QStringLiteral("Venta local · 1 artículo · Por revisar"));
     EXPECT_TRUE(row.subtitle.endsWith(QStringLiteral("\n1 intentos\n") +
@@ -54,7 +54,7 @@ TEST_F(SyncScreenFlowTest, AnAdministratorRegistersASaleShortOfStockAcceptingNeg
     EXPECT_EQ(op(sale).status, OutboxStatus::Synced);
     EXPECT_EQ(lastParams(QStringLiteral("create_sale"))["p_allow_negative"], true);
     EXPECT_EQ(serverStock(0), Decimal(-2));
-    EXPECT_EQ(serverSales(), 1u);
+    EXPECT_EQ(sales(), 1u);
     settle([&] { return flow().rows().isEmpty(); });
     EXPECT_TRUE(flow().rows().isEmpty());
 }
@@ -62,7 +62,7 @@ TEST_F(SyncScreenFlowTest, AnAdministratorRegistersASaleShortOfStockAcceptingNeg
 TEST_F(SyncScreenFlowTest, ASellerIsNeitherOfferedNorAllowedNegativeStock) {
     signInAsSeller();
     const QString sale = queueSale(0, sstr((serverStock(0) + Decimal(1)).toString()).c_str());
-    pass();
+    runPass();
     const OutboxRow row = rowWhen(sale, OutboxStatus::Conflict);
     EXPECT_EQ(row.actions, (QList<A>{A::Retry, A::Discard}));
     EXPECT_THROW(await(flow().act(row.op, A::ForceNegativeStock)), StateError);
@@ -70,16 +70,16 @@ TEST_F(SyncScreenFlowTest, ASellerIsNeitherOfferedNorAllowedNegativeStock) {
 
     // Nor does the server take the flag from a seller's device.
     const QString forced = queueSale(1, "1", std::nullopt, Json{{"p_allow_negative", true}});
-    pass();
+    runPass();
     EXPECT_EQ(op(forced).status, OutboxStatus::Failed);
     EXPECT_TRUE(op(forced).lastError->contains(QStringLiteral("ADMIN_REQUIRED")));
-    EXPECT_EQ(serverSales(), 0u);
+    EXPECT_EQ(sales(), 0u);
 }
 
 TEST_F(SyncScreenFlowTest, ASaleWithOldPricesIsSentAgainWithTheCurrentOnes) {
     signInAsSeller();
     const QString sale = queueSale(1, "1", Json("0.5"));
-    pass();
+    runPass();
     const OutboxRow row = rowWhen(sale, OutboxStatus::Conflict);
     EXPECT_EQ(row.actions, (QList<A>{A::Retry, A::UseCurrentPrices, A::Discard}));
     await(flow().act(row.op, A::UseCurrentPrices));
@@ -91,7 +91,7 @@ TEST_F(SyncScreenFlowTest, ASaleWithOldPricesIsSentAgainWithTheCurrentOnes) {
 
 TEST_F(SyncScreenFlowTest, ADiscardedSaleStandsApartAndCanStillBeRetried) {
     const QString sale = queueSale(0, sstr((serverStock(0) + Decimal(1)).toString()).c_str());
-    pass();
+    runPass();
     EXPECT_EQ(await(flow().discard(sale)), 1);
     const OutboxRow row = rowWhen(sale, OutboxStatus::Failed);
     EXPECT_EQ(row.title, QStringLiteral("Venta local · 1 artículo · No se pudo enviar"));
@@ -107,7 +107,7 @@ TEST_F(SyncScreenFlowTest, ADiscardedSaleStandsApartAndCanStillBeRetried) {
     serverProduct(0)["stock_quantity"] = 1000;
     await(flow().act(op(sale), A::Retry));
     EXPECT_EQ(op(sale).status, OutboxStatus::Synced);
-    EXPECT_EQ(serverSales(), 1u);
+    EXPECT_EQ(sales(), 1u);
 }
 
 TEST_F(SyncScreenFlowTest, ARowBeingSentIsNotDiscarded) {

@@ -91,7 +91,7 @@ TEST_F(SyncScreenTest, RowsOfEveryStateWithTheirMenus) {
 
 TEST_F(SyncScreenTest, DiscardAsksFirstAndTheSaleThenStandsApart) {
     const QString sale = queueSale(0, sstr((serverStock(0) + Decimal(1)).toString()).c_str());
-    pass();
+    runPass();
     open();
     settle([&] { return screen().shownRows().waiting.size() == 1; });
 

@@ -64,16 +64,6 @@ protected:
             flow.setCost(at, QString::fromUtf8(cost));
     }
 
-    // The parameters of the last call of `procedure`.
-    Json lastParams(const QString& procedure) const {
-        const QString path = QStringLiteral("/rpc/") + procedure;
-        Json found;
-        for (const LoggedRequest& request : backend.requests())
-            if (request.method == QLatin1String("POST") && request.path == path)
-                found = request.json();
-        return found;
-    }
-
     Decimal serverDecimal(int index, const char* column) {
         return decimalFromJson(serverProduct(index)[column]);
     }

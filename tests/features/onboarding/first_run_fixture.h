@@ -22,12 +22,7 @@ protected:
         installAccountProcedures(backend);
         installSetupProcedures(backend);
         sellerId = backend.addUser(kSellerEmail, kPassword);
-        backend.table(QStringLiteral("business_members"))
-            .push_back(Json{{"business_id", sstr(shop.businessId)},
-                            {"user_id", sstr(sellerId)},
-                            {"role", "seller"},
-                            {"is_active", true},
-                            {"created_at", "2026-12-01T10:00:00Z"}});
+        addMember(backend, shop.businessId, sellerId, "seller", "2026-12-01T10:00:00Z");
     }
 
     // Signs `email` in and waits until the membership is known.
@@ -40,18 +35,6 @@ protected:
     std::optional<QString> value(const QString& key) { return await(db->getValue(key)); }
     void setValue(const QString& key, const QString& value) { await(db->setValue(key, value)); }
 
-    int calls(const char* procedure) const {
-        return backend.count(QStringLiteral("POST"),
-                             QStringLiteral("/rpc/") + QString::fromLatin1(procedure));
-    }
-    // The parameters of the last call of `procedure`.
-    Json lastParams(const char* procedure) const {
-        const QString path = QStringLiteral("/rpc/") + QString::fromLatin1(procedure);
-        for (auto it = backend.requests().rbegin(); it != backend.requests().rend(); ++it)
-            if (it->path == path)
-                return it->json();
-        return nullptr;
-    }
     Json& business() { return backend.table(QStringLiteral("businesses"))[0]; }
 };
 

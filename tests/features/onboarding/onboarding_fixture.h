@@ -3,6 +3,7 @@
 #include "app/messages/message_bar.h"
 #include "core/providers/providers_fixture.h"
 #include "features/catalog/data/cuba_geo.h"
+#include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
 
 #include <QAbstractItemView>
@@ -72,12 +73,7 @@ protected:
         backend.table(QStringLiteral("businesses"))
             .push_back(Json{
                 {"id", id}, {"name", "Kiosko"}, {"timezone", "America/Havana"}, {"tz_rules", Json::array()}});
-        backend.table(QStringLiteral("business_members"))
-            .push_back(Json{{"business_id", id},
-                            {"user_id", sstr(userId)},
-                            {"role", role},
-                            {"is_active", true},
-                            {"created_at", "2026-12-01T10:00:00Z"}});
+        addMember(backend, qstr(id), userId, role.c_str(), "2026-12-01T10:00:00Z");
         return qstr(id);
     }
 };

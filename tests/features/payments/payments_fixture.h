@@ -23,12 +23,7 @@ protected:
         installPaymentProcedures(backend);
         sellerId =
             backend.addUser(kSellerEmail, kPassword, Json{{"full_name", "Leo"}}, Json{{"provider", "email"}});
-        backend.table(QStringLiteral("business_members"))
-            .push_back(Json{{"business_id", sstr(business())},
-                            {"user_id", sstr(sellerId)},
-                            {"role", "seller"},
-                            {"is_active", true},
-                            {"created_at", "2026-11-02T09:00:00.000Z"}});
+        addMember(backend, business(), sellerId, "seller", "2026-11-02T09:00:00.000Z");
         membership();
     }
     void TearDown() override {
@@ -68,19 +63,6 @@ protected:
                             {"mode", mode},
                             {"source", std::string(mode) == "auto" ? "eltoque" : "manual"},
                             {"fetched_at", fetchedAt}});
-    }
-
-    int calls(const QString& procedure) const {
-        return backend.count(QStringLiteral("POST"), QStringLiteral("/rpc/") + procedure);
-    }
-    // The parameters of the last call of `procedure`.
-    Json lastParams(const QString& procedure) const {
-        const QString path = QStringLiteral("/rpc/") + procedure;
-        Json found;
-        for (const LoggedRequest& request : backend.requests())
-            if (request.method == QLatin1String("POST") && request.path == path)
-                found = request.json();
-        return found;
     }
 
     QString sellerId;

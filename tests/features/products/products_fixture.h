@@ -1,49 +1,26 @@
 #pragma once
 
-#include "core/backend/backend_fixture.h"
-#include "core/database/app_database.h"
 #include "core/providers.h"
-#include "core/sync/sync_service.h"
+#include "core/sync/sync_fixture.h"
 #include "features/products/data/products_providers.h"
-#include "support/backend/demo_shop.h"
-#include "support/backend/outbox_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/business_time_guard.h"
 #include "support/settle.h"
-#include "support/test_client.h"
 
 namespace verallo::test {
 
 // The demo shop with the outbox and products procedures, its admin signed in, a local database, a sync
 // service and a provider container over them, all on one fake clock.
-class ProductsTest : public ::testing::Test {
+class ProductsTest : public SyncTest {
 protected:
-    static inline const QString kEmail = QStringLiteral("ana@example.com");
-    static inline const QString kPassword = QStringLiteral("correct horse");
-
     BusinessTimeGuard timeGuard;
-    FakeClock clock;
-    ScopedClock scopedClock{clock};
-    TestClient net{&clock};
-    QTemporaryDir& folder = net.folder;
-    TestBackend& backend = net.backend;
-    DemoShop shop;
-    std::unique_ptr<BackendClient>& client = net.client;
-    std::shared_ptr<AppDatabase> db;
-    std::shared_ptr<SyncService> sync;
     std::shared_ptr<ProductRepository> repository;
     std::unique_ptr<ProviderContainer> container;
 
     void SetUp() override {
-        ASSERT_NE(net.port, 0);
-        shop = seedDemoShop(backend, kEmail, kPassword);
-        installOutboxProcedures(backend);
+        SyncTest::SetUp();
         installProductProcedures(backend);
-        await(client->auth().signInWithPassword(kEmail, kPassword));
-        db = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
-        sync = std::make_shared<SyncService>(*db, *client, std::make_shared<LifecycleSource>());
         repository = std::make_shared<ProductRepository>(*client, db, sync);
-        syncOffline().set(false);
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             backendProvider.overrideWithValue(client.get()), databaseProvider.overrideWithValue(db),
             syncServiceProvider.overrideWithValue(sync)});
@@ -52,9 +29,7 @@ protected:
     void TearDown() override {
         // A dropped connection makes the client send its request again: without the faults it gets an answer.
         backend.clearFaults();
-        backend.releaseHangingConnections();
-        clock.advance(std::chrono::seconds(30));
-        runUntil([this] { return !sync->isRunning(); });
+        stopSyncing();
         // What the screens started goes on to the database with its answers: all of it lands before anything
         // goes away.
         settle(*db, {.network = client.get()});
@@ -62,16 +37,8 @@ protected:
         container.reset();
         repository.reset();
         sync->dispose();
-        sync.reset();
-        await(db->close());
-        db.reset();
-        client.reset();
+        closeAll();
     }
-
-    QString business() const { return shop.businessId; }
-    Json& serverProduct(int index) { return backend.table(QStringLiteral("products"))[index]; }
-    QString productId(int index) { return qstr(serverProduct(index)["id"].get<std::string>()); }
-    QString rpcPath(const QString& procedure) const { return QStringLiteral("/rpc/") + procedure; }
 
     // The membership as the application reads it (it also keeps the copy the repository checks).
     Membership membership() { return *await(container->readFuture(membershipProvider).task()); }

@@ -200,12 +200,7 @@ TEST_F(ProductsScreenTest, DeletingFromARowsMenuTakesTheProductOffTheList) {
 
 TEST_F(ProductsScreenTest, ASellerSeesNoAdminActions) {
     const QString sellerId = backend.addUser(QStringLiteral("luis@example.com"), kPassword);
-    backend.table(QStringLiteral("business_members"))
-        .push_back(Json{{"business_id", sstr(business())},
-                        {"user_id", sstr(sellerId)},
-                        {"role", "seller"},
-                        {"is_active", true},
-                        {"created_at", "2026-11-02T09:00:00.000Z"}});
+    addMember(backend, business(), sellerId, "seller", "2026-11-02T09:00:00.000Z");
     await(client->auth().signInWithPassword(QStringLiteral("luis@example.com"), kPassword));
     admin = false;
     EXPECT_FALSE(membership().isAdmin());

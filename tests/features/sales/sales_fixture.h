@@ -41,9 +41,6 @@ protected:
                              Fault::answer(502, Json{{"message", "bad gateway"}}));
     }
 
-    int calls(const char* procedure) {
-        return backend.count(QStringLiteral("POST"), rpcPath(QLatin1String(procedure)));
-    }
     Json payloadOf(const OutboxOp& op) { return Json::parse(sstr(op.payload)); }
     // The server's sale of the idempotency key `key`, or null.
     Json serverSale(const QString& key) {

@@ -95,12 +95,7 @@ protected:
         if (!backend.userIdByEmail(kSellerEmail)) {
             const QString seller =
                 backend.addUser(kSellerEmail, kSellerPassword, Json{{"full_name", "Luis"}});
-            backend.table(QStringLiteral("business_members"))
-                .push_back(Json{{"business_id", sstr(business())},
-                                {"user_id", sstr(seller)},
-                                {"role", "seller"},
-                                {"is_active", true},
-                                {"created_at", "2026-11-02T09:00:00.000Z"}});
+            addMember(backend, business(), seller, "seller", "2026-11-02T09:00:00.000Z");
         }
         for (Json& row : backend.table(QStringLiteral("businesses")))
             for (const auto& [key, value] : settings.items())

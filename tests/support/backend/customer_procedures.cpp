@@ -25,17 +25,8 @@ constexpr int kMaxName = 80;
 constexpr int kMaxPhone = 40;
 constexpr int kMaxNotes = 500;
 
-Json* customerRow(TestBackend& backend, const Json& params, const char* idField) {
-    const std::string business = sstr(text(params, "p_business"));
-    const std::string id = sstr(text(params, idField));
-    for (Json& row : backend.table(kCustomers))
-        if (row.value("business_id", Json()) == business && row.value("id", Json()) == id)
-            return &row;
-    return nullptr;
-}
-
 Json& existingCustomer(TestBackend& backend, const Json& params, const char* idField) {
-    Json* customer = customerRow(backend, params, idField);
+    Json* customer = businessRow(backend, kCustomers, text(params, "p_business"), text(params, idField));
     if (!customer)
         throw RpcError::business(QStringLiteral("CUSTOMER_NOT_FOUND"));
     return *customer;

@@ -132,4 +132,14 @@ void seedDemoRates(TestBackend& backend, const DemoShop& shop) {
             row["settings"]["payment_methods"] = Json::array({"cup_cash", "cup_transfer", "usd_cash", "eur"});
 }
 
+void addMember(TestBackend& backend, const QString& businessId, const QString& userId, const char* role,
+               const char* since) {
+    backend.table(QStringLiteral("business_members"))
+        .push_back(Json{{"business_id", sstr(businessId)},
+                        {"user_id", sstr(userId)},
+                        {"role", role},
+                        {"is_active", true},
+                        {"created_at", since}});
+}
+
 } // namespace verallo

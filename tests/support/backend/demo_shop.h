@@ -22,4 +22,8 @@ DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString&
 // to refresh to. Apart from the shop itself: tests of the rate download set the rates they need.
 void seedDemoRates(TestBackend& backend, const DemoShop& shop);
 
+// Makes `userId` an active member of `businessId` with `role` since `since`, beside those it has.
+void addMember(TestBackend& backend, const QString& businessId, const QString& userId, const char* role,
+               const char* since = "2025-01-01T10:00:00Z");
+
 } // namespace verallo

@@ -68,11 +68,15 @@ void requireAdmin(const Json& params, const RequestContext& context) {
         throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
 }
 
-Json* productRow(TestBackend& backend, const QString& business, const QString& id) {
-    for (Json& row : backend.table(QStringLiteral("products")))
+Json* businessRow(TestBackend& backend, const QString& table, const QString& business, const QString& id) {
+    for (Json& row : backend.table(table))
         if (row.value("id", Json()) == sstr(id) && row.value("business_id", Json()) == sstr(business))
             return &row;
     return nullptr;
+}
+
+Json* productRow(TestBackend& backend, const QString& business, const QString& id) {
+    return businessRow(backend, QStringLiteral("products"), business, id);
 }
 
 Json& existingProduct(TestBackend& backend, const QString& business, const QString& id) {

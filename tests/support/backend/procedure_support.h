@@ -46,6 +46,9 @@ QString requireMember(const Json& params, const RequestContext& context);
 // ADMIN_REQUIRED (403) for any other role.
 void requireAdmin(const Json& params, const RequestContext& context);
 
+// The row of `table` with `id` that belongs to `business`; null when there is none.
+Json* businessRow(TestBackend& backend, const QString& table, const QString& business, const QString& id);
+
 Json* productRow(TestBackend& backend, const QString& business, const QString& id);
 
 // The business's product named `id`; PRODUCT_NOT_FOUND otherwise.

@@ -16,13 +16,6 @@ using namespace procedures;
 
 namespace {
 
-Json* rowOf(TestBackend& backend, const QString& table, const std::string& business, const std::string& id) {
-    for (Json& row : backend.table(table))
-        if (row.value("business_id", Json()) == business && row.value("id", Json()) == id)
-            return &row;
-    return nullptr;
-}
-
 Json setReceiptSupplier(const Json& params, const RequestContext& context) {
     const QString role = requireMember(params, context);
     TestBackend& backend = context.backend;
@@ -32,11 +25,11 @@ Json setReceiptSupplier(const Json& params, const RequestContext& context) {
     if (!paidParam.is_null() && role != QLatin1String("admin"))
         throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
     Json* receipt =
-        rowOf(backend, QStringLiteral("goods_receipts"), business, sstr(text(params, "p_receipt")));
+        businessRow(backend, QStringLiteral("goods_receipts"), qstr(business), text(params, "p_receipt"));
     if (!receipt)
         throw RpcError::business(QStringLiteral("RECEIPT_NOT_FOUND"));
     const Json* supplier =
-        rowOf(backend, QStringLiteral("suppliers"), business, sstr(text(params, "p_supplier")));
+        businessRow(backend, QStringLiteral("suppliers"), qstr(business), text(params, "p_supplier"));
     if (!supplier || !supplier->value("deleted_at", Json()).is_null())
         throw RpcError::business(QStringLiteral("SUPPLIER_NOT_FOUND"));
     const Decimal total = decimalFromJson((*receipt)["total_cost_cup"]);

@@ -139,15 +139,6 @@ void setProfile(TestBackend& backend, const QString& userId, const Json& fullNam
     profiles.push_back(Json{{"id", sstr(userId)}, {"full_name", fullName}});
 }
 
-void addMember(TestBackend& backend, const QString& businessId, const QString& userId, const char* role) {
-    backend.table(QStringLiteral("business_members"))
-        .push_back(Json{{"business_id", sstr(businessId)},
-                        {"user_id", sstr(userId)},
-                        {"role", role},
-                        {"is_active", true},
-                        {"created_at", "2025-01-01T10:00:00Z"}});
-}
-
 Json addRecordedSale(TestBackend& backend, const RecordedSale& sale) {
     const std::string saleId = sale.id.isEmpty() ? newId() : sstr(sale.id);
     Decimal subtotal = 0;

@@ -32,9 +32,6 @@ void installSaleChangeProcedures(TestBackend& backend);
 // The name a member shows under in "profiles" (columns "id", "full_name"); null for a profile without one.
 void setProfile(TestBackend& backend, const QString& userId, const Json& fullName);
 
-// Makes `userId` an active member of `businessId` with `role`, beside those it has.
-void addMember(TestBackend& backend, const QString& businessId, const QString& userId, const char* role);
-
 // A sale the server recorded earlier, written straight into "sales" and "sale_items" (no stock moves).
 struct RecordedSale {
     struct Line {

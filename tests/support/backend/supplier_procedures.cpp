@@ -44,14 +44,10 @@ void requireReceiver(const Json& params, const RequestContext& context) {
         throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
 }
 
+// A supplier that was deleted is not found.
 Json* supplierRow(TestBackend& backend, const Json& params, const char* idField) {
-    const std::string business = sstr(text(params, "p_business"));
-    const std::string id = sstr(text(params, idField));
-    for (Json& row : backend.table(kSuppliers))
-        if (row.value("business_id", Json()) == business && row.value("id", Json()) == id &&
-            row.value("deleted_at", Json()).is_null())
-            return &row;
-    return nullptr;
+    Json* row = businessRow(backend, kSuppliers, text(params, "p_business"), text(params, idField));
+    return row && row->value("deleted_at", Json()).is_null() ? row : nullptr;
 }
 
 Json& existingSupplier(TestBackend& backend, const Json& params, const char* idField) {
