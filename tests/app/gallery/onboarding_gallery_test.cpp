@@ -10,9 +10,8 @@
 #include "features/onboarding/ui/location_required_screen.h"
 #include "features/onboarding/ui/membership_error_screen.h"
 #include "features/onboarding/ui/onboarding_screen.h"
+#include "support/pick_in_list.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -28,15 +27,6 @@ namespace {
 
 QString u(const char* text) {
     return QString::fromUtf8(text);
-}
-
-void pick(QWidget* picker, const char* list, const QString& text) {
-    auto* box = picker->findChild<QComboBox*>(QString::fromLatin1(list));
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(runUntil([&] { return box->isVisibleTo(picker) && box->findText(text) >= 0; }));
-    box->showPopup();
-    box->view()->setCurrentIndex(box->model()->index(box->findText(text), box->modelColumn()));
-    QTest::keyClick(box->view(), Qt::Key_Return);
 }
 
 class OnboardingGallery : public BackendTest {

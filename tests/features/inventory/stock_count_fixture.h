@@ -12,12 +12,6 @@ namespace verallo::test {
 // CustomersUiTest, a window for the screen as well.
 template <typename Base> class StockCountOf : public Base {
 protected:
-    // Demo products by index.
-    static constexpr int kCola = 0;
-    static constexpr int kWater = 1;
-    static constexpr int kRice = 3;
-    static constexpr int kSoap = 6;
-
     std::unique_ptr<StockCountFlow> flow;
 
     void SetUp() override {

@@ -5,9 +5,8 @@
 #include "features/catalog/data/cuba_geo.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
+#include "support/pick_in_list.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,16 +21,6 @@ inline const GeoMap& sampleGeo() {
     static const GeoMap geo{{u("Artemisa"), {u("Mariel"), u("Bauta")}},
                             {u("La Habana"), {u("Playa"), u("Cerro"), u("Regla")}}};
     return geo;
-}
-
-// Picks `text` in one of the location picker's lists the way a user does.
-inline void pick(QWidget* picker, const char* list, const QString& text) {
-    auto* box = picker->findChild<QComboBox*>(QString::fromLatin1(list));
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(runUntil([&] { return box->isVisibleTo(picker) && box->findText(text) >= 0; }));
-    box->showPopup();
-    box->view()->setCurrentIndex(box->model()->index(box->findText(text), box->modelColumn()));
-    QTest::keyClick(box->view(), Qt::Key_Return);
 }
 
 // The message bar shown over the page of `context`; null when none.

@@ -14,6 +14,9 @@ struct DemoShop {
     QString businessId;
 };
 
+// Where seedDemoShop puts each of its products in "products".
+inline constexpr int kCola = 0, kWater = 1, kBeer = 2, kRice = 3, kBeans = 4, kOil = 5, kSoap = 6;
+
 // Fills `backend` with one business (its location set), `email` as its admin member, a few categories and
 // products, and two pending catalogue orders.
 DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString& password);

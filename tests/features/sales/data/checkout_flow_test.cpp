@@ -8,14 +8,6 @@ using namespace verallo;
 using namespace verallo::test;
 using namespace std::chrono_literals;
 
-namespace {
-
-constexpr int kCola = 0;
-constexpr int kWater = 1;
-constexpr int kSoap = 6;
-
-} // namespace
-
 // The checkout of the demo shop's cart: what the sheet shows and the confirmation against the test backend.
 class CheckoutFlowTest : public NewSaleTest {
 protected:

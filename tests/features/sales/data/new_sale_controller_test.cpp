@@ -8,15 +8,6 @@ using Kind = NewSaleOutcome::Kind;
 
 namespace {
 
-// The demo shop's products.
-constexpr int kCola = 0;
-constexpr int kWater = 1;
-constexpr int kBeer = 2;
-constexpr int kRice = 3;
-constexpr int kBeans = 4;
-constexpr int kOil = 5;
-constexpr int kSoap = 6;
-
 Decimal d(const char* text) {
     return Decimal::parse(text);
 }

@@ -31,15 +31,6 @@ using namespace verallo;
 using namespace verallo::test;
 using namespace std::chrono_literals;
 
-namespace {
-
-constexpr int kCola = 0;
-constexpr int kRice = 3;
-constexpr int kOil = 5;
-constexpr int kSoap = 6;
-
-} // namespace
-
 // The cart side of the demo shop's new-sale screen, its checkout and what follows a sale, as a seller uses
 // them.
 class CheckoutScreenTest : public NewSaleScreenFixture {

@@ -22,14 +22,6 @@
 using namespace verallo;
 using namespace verallo::test;
 
-namespace {
-
-constexpr int kCola = 0;
-constexpr int kOil = 5;
-constexpr int kSoap = 6;
-
-} // namespace
-
 // The new-sale screen with what its tests look at.
 class NewSaleScreenTest : public NewSaleScreenFixture {
 protected:
