@@ -19,12 +19,23 @@ DialogCard* DialogCard::around(QWidget* child, const QMargins& margins) {
 
 DialogCard* DialogCard::withColumn(int width, QVBoxLayout*& column) {
     auto* card = new DialogCard;
-    card->setFixedWidth(width);
+    card->m_width = width;
+    card->setMaximumWidth(width);
     column = new QVBoxLayout(card);
     // A little less below: the buttons that usually end a dialog carry their own padding.
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(12);
     return card;
+}
+
+QSize DialogCard::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    if (m_width <= 0)
+        return hint;
+    hint.setWidth(m_width);
+    if (hasHeightForWidth())
+        hint.setHeight(heightForWidth(m_width));
+    return hint;
 }
 
 void DialogCard::paintEvent(QPaintEvent*) {

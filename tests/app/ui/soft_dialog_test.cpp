@@ -1,4 +1,5 @@
 #include "app/theme/theme.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
@@ -309,4 +310,30 @@ TEST(SoftDialog, GrowsWithItsContentWithinTheHostAndKeepsItsPlacement) {
     ASSERT_TRUE(test::runUntil([&] { return dialog->content()->height() == 400 - 48; }))
         << "never past the host's margin";
     dialog->pop();
+}
+
+TEST(SoftDialog, ACardAsksForItsWidthAndTakesLessInANarrowWindow) {
+    ScopedReduceMotion reduced(true);
+    for (const int windowWidth : {1000, 420}) {
+        SCOPED_TRACE(windowWidth);
+        QWidget window;
+        window.resize(windowWidth, 800);
+        window.show();
+        QPointer<SoftDialog> dialog = openSoftDialog(&window, [](SoftDialog&) {
+            QVBoxLayout* column = nullptr;
+            auto* card = DialogCard::withColumn(520, column);
+            auto* text = new QLabel(QStringLiteral("Total a cobrar ").repeated(20));
+            text->setWordWrap(true);
+            column->addWidget(text);
+            return card;
+        });
+        dialog->setPlacement(SoftDialog::Placement::Bottom);
+        const QRect placed = dialog->content()->geometry();
+        EXPECT_EQ(placed.width(), std::min(520, windowWidth));
+        EXPECT_TRUE(window.rect().contains(placed));
+        auto* text = dialog->content()->findChild<QLabel*>();
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the wrapped text is seen whole";
+        dialog->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
