@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace verallo {
 
 DialogCard::DialogCard(QWidget* parent) : QWidget(parent) {}
@@ -32,9 +34,11 @@ QSize DialogCard::sizeHint() const {
     QSize hint = QWidget::sizeHint();
     if (m_width <= 0)
         return hint;
-    hint.setWidth(m_width);
+    // A width set on the card afterwards (wider for large text) holds over the one it was made with.
+    const int width = std::max(minimumWidth(), std::min(m_width, maximumWidth()));
+    hint.setWidth(width);
     if (hasHeightForWidth())
-        hint.setHeight(heightForWidth(m_width));
+        hint.setHeight(heightForWidth(width));
     return hint;
 }
 
