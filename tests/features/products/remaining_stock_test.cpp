@@ -36,23 +36,14 @@ public:
         expectStock(25, 25, 25);
     }
 
-    // Queues a sale of one rice, as the sale screen does.
-    QString sellOne() {
-        const QString id = QStringLiteral("sale-%1").arg(++m_sales);
-        const Json sale{{"p_business", sstr(business())},
-                        {"p_idempotency_key", sstr(id)},
-                        {"p_items", Json::array({Json{{"product_id", sstr(rice)},
-                                                      {"quantity", "1"},
-                                                      {"expected_unit_price_cup", "320"}}})},
-                        {"p_discount_cup", "0"},
-                        {"p_payment_method", "cup_cash"},
-                        {"p_payment_status", "paid"},
-                        {"p_notes", nullptr},
-                        {"p_exchange_rate_id", nullptr},
-                        {"p_sold_at", sstr(clock.now().toString(Qt::ISODateWithMs))}};
-        await(db->enqueue(OutboxOpChanges::insert(id, business(), shop.userId, QStringLiteral("create_sale"),
-                                                  qstr(sale.dump()), clock.now(), clock.now())));
-        return id;
+    QString sellOne() { return queueSale(QStringLiteral("sale-%1").arg(++m_sales), rice, "1"); }
+    // Sells one and sends it in a pass whose product read fails: the answer is stored, the mirror stays.
+    QString sellOneWithoutRefresh() {
+        const QString sale = sellOne();
+        failNextProductRead();
+        EXPECT_TRUE(pass().offline);
+        EXPECT_EQ(status(sale), OutboxStatus::Synced);
+        return sale;
     }
 
     SyncReport pass() { return await(sync->run(business(), true).task()); }
@@ -112,10 +103,7 @@ const Timing kTimings[] = {
      "answer stored in the second before a refresh asks, under two seconds earlier",
      [](RemainingStockTest& t) {
          t.clock.advance(900ms);
-         const QString sale = t.sellOne();
-         t.failNextProductRead();
-         EXPECT_TRUE(t.pass().offline);
-         EXPECT_EQ(t.status(sale), OutboxStatus::Synced);
+         t.sellOneWithoutRefresh();
          t.expectStock(24, 25, 24);
          t.clock.advance(300ms);
          t.refresh();
@@ -145,10 +133,7 @@ const Timing kTimings[] = {
      [](RemainingStockTest& t) {
          t.refresh();
          t.clock.advance(300ms);
-         const QString sale = t.sellOne();
-         t.failNextProductRead();
-         EXPECT_TRUE(t.pass().offline);
-         EXPECT_EQ(t.status(sale), OutboxStatus::Synced);
+         t.sellOneWithoutRefresh();
          t.expectStock(24, 25, 24);
          t.clock.advance(5s);
          t.refresh();
