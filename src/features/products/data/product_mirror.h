@@ -39,7 +39,8 @@ public:
     Stream<QList<LocalProduct>> watch(const QString& businessId);
     // The operations of the business and user that may still change stock: the unsent ones, and the sent
     // ones whose answers were stored after the last product refresh asked the server (so its stock lacks
-    // them). Each operation is counted either here or in the mirror's stock, never in both.
+    // them). So an operation is counted here or in the mirror's stock, never in neither; it is in both only
+    // when the server had applied it but its answer was still on the way as the refresh asked.
     Stream<QList<OutboxOp>> watchStockOps(const QString& businessId, const QString& userId);
 
     // For a product refresh that started at `startedAt` and asks the server right after: the operations (of
