@@ -21,10 +21,6 @@ using namespace procedures;
 const QString kCustomers = QStringLiteral("customers");
 const QString kSales = QStringLiteral("sales");
 
-constexpr int kMaxName = 80;
-constexpr int kMaxPhone = 40;
-constexpr int kMaxNotes = 500;
-
 Json& existingCustomer(TestBackend& backend, const Json& params, const char* idField) {
     Json* customer = businessRow(backend, kCustomers, text(params, "p_business"), text(params, idField));
     if (!customer)
@@ -114,11 +110,7 @@ Json customerSales(const Json& params, const RequestContext& context) {
 Json upsertCustomer(const Json& params, const RequestContext& context) {
     requireAdmin(params, context);
     TestBackend& backend = context.backend;
-    const QString name = text(params, "p_name").trimmed();
-    if (name.size() < 2 || name.size() > kMaxName)
-        throw RpcError::business(QStringLiteral("INVALID_NAME"));
-    const Json phone = optionalText(params, "p_phone", kMaxPhone, "TEXT_TOO_LONG");
-    const Json notes = optionalText(params, "p_notes", kMaxNotes, "TEXT_TOO_LONG");
+    const auto [name, phone, notes] = contactText(params);
     Json limit = nullptr;
     if (const Json given = params.value("p_credit_limit", Json()); !given.is_null()) {
         std::optional<Decimal> value;

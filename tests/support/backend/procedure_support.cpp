@@ -68,6 +68,15 @@ void requireAdmin(const Json& params, const RequestContext& context) {
         throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
 }
 
+ContactText contactText(const Json& params) {
+    ContactText contact{text(params, "p_name").trimmed(), nullptr, nullptr};
+    if (contact.name.size() < 2 || contact.name.size() > 80)
+        throw RpcError::business(QStringLiteral("INVALID_NAME"));
+    contact.phone = optionalText(params, "p_phone", 40, "TEXT_TOO_LONG");
+    contact.notes = optionalText(params, "p_notes", 500, "TEXT_TOO_LONG");
+    return contact;
+}
+
 Json* businessRow(TestBackend& backend, const QString& table, const QString& business, const QString& id) {
     for (Json& row : backend.table(table))
         if (row.value("id", Json()) == sstr(id) && row.value("business_id", Json()) == sstr(business))

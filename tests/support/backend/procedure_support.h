@@ -46,6 +46,16 @@ QString requireMember(const Json& params, const RequestContext& context);
 // ADMIN_REQUIRED (403) for any other role.
 void requireAdmin(const Json& params, const RequestContext& context);
 
+// What a customer or a supplier is saved with: "p_name" (2 to 80 characters once trimmed, INVALID_NAME
+// otherwise), "p_phone" (40 at most) and "p_notes" (500 at most), null when not given; TEXT_TOO_LONG for a
+// phone or notes over their limit.
+struct ContactText {
+    QString name;
+    Json phone;
+    Json notes;
+};
+ContactText contactText(const Json& params);
+
 // The row of `table` with `id` that belongs to `business`; null when there is none.
 Json* businessRow(TestBackend& backend, const QString& table, const QString& business, const QString& id);
 

@@ -22,9 +22,6 @@ const QString kSuppliers = QStringLiteral("suppliers");
 const QString kPurchases = QStringLiteral("supplier_purchases");
 const QString kPayments = QStringLiteral("supplier_payments");
 
-constexpr int kMaxName = 80;
-constexpr int kMaxPhone = 40;
-constexpr int kMaxNotes = 500;
 constexpr int kMaxPaymentNote = 200;
 
 std::string iso(const QDateTime& time) {
@@ -144,11 +141,7 @@ Json supplierPurchases(const Json& params, const RequestContext& context) {
 Json upsertSupplier(const Json& params, const RequestContext& context) {
     requireAdmin(params, context);
     TestBackend& backend = context.backend;
-    const QString name = text(params, "p_name").trimmed();
-    if (name.size() < 2 || name.size() > kMaxName)
-        throw RpcError::business(QStringLiteral("INVALID_NAME"));
-    const Json phone = optionalText(params, "p_phone", kMaxPhone, "TEXT_TOO_LONG");
-    const Json notes = optionalText(params, "p_notes", kMaxNotes, "TEXT_TOO_LONG");
+    const auto [name, phone, notes] = contactText(params);
     Json* supplier = nullptr;
     if (!params.value("p_id", Json()).is_null()) {
         supplier = &existingSupplier(backend, params, "p_id");
