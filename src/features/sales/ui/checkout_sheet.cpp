@@ -145,9 +145,17 @@ CheckoutSheet::CheckoutSheet(SoftDialog& dialog, CheckoutFlow* flow, CartActions
     m_cashChips = new QWidget;
     new FlowLayout(8, 8, m_cashChips);
     cashColumn->addWidget(m_cashChips);
+    m_cashResultRow = new QWidget;
+    auto* resultRow = new QHBoxLayout(m_cashResultRow);
+    resultRow->setContentsMargins(0, 0, 0, 0);
+    resultRow->setSpacing(6);
+    m_cashResultIcon = plainLabel(QString(), TextStyle{VrIcons::font(18), AppColors::success()});
+    m_cashResultIcon->setObjectName(QStringLiteral("cashResultIcon"));
+    resultRow->addWidget(m_cashResultIcon, 0, Qt::AlignVCenter);
     m_cashResult = plainLabel(QString(), withWeight(text.bodyMedium, 600));
     m_cashResult->setObjectName(QStringLiteral("cashResult"));
-    cashColumn->addWidget(m_cashResult);
+    resultRow->addWidget(m_cashResult, 1, Qt::AlignVCenter);
+    cashColumn->addWidget(m_cashResultRow);
     payColumn->addWidget(m_cashBox);
     column->addWidget(section(QStringLiteral("Cómo paga"), pay));
 
@@ -220,8 +228,11 @@ void CheckoutSheet::refresh() {
             m_cash->setText(m_flow->cashText());
         m_cash->setPlaceholderText(QStringLiteral("Me dieron (opcional) · ") + shown.currency);
         m_cashResult->setText(shown.cashResult);
-        m_cashResult->setVisible(!shown.cashResult.isEmpty());
-        setTextColor(m_cashResult, shown.cashShort ? AppColors::danger() : AppColors::success());
+        m_cashResultRow->setVisible(!shown.cashResult.isEmpty());
+        const ThemeColor tone = shown.cashShort ? AppColors::danger() : AppColors::success();
+        setTextColor(m_cashResult, tone);
+        m_cashResultIcon->setText(shown.cashShort ? sale_icons::warning.text() : VrIcons::checkCircle.text());
+        setTextColor(m_cashResultIcon, tone);
     }
 
     m_paidChoice->setSelected(m_flow->paid() ? 0 : 1);
@@ -423,7 +434,7 @@ bool CheckoutSheet::showsCashBox() const {
 }
 
 QString CheckoutSheet::cashResultText() const {
-    return m_cashResult->isHidden() ? QString() : m_cashResult->text();
+    return m_cashResultRow->isHidden() ? QString() : m_cashResult->text();
 }
 
 QPushButton* CheckoutSheet::cashChip(const QString& label) const {

@@ -77,6 +77,8 @@ private:
     QWidget* m_cashBox = nullptr;
     QLineEdit* m_cash = nullptr;
     QWidget* m_cashChips = nullptr;
+    QWidget* m_cashResultRow = nullptr;
+    QLabel* m_cashResultIcon = nullptr;
     QLabel* m_cashResult = nullptr;
     SegmentedChoice* m_paidChoice = nullptr;
     QPushButton* m_discount = nullptr;
