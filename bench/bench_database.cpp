@@ -1,8 +1,8 @@
 // Writes a 10,000-product mirror in pages of 1,000 and queues 1,000 outbox operations through AppDatabase,
 // and does the same writes with the plain sqlite3 C API on a file with the same schema and settings (WAL,
-// synchronous FULL), the two taking turns slice by slice; prints both times, their ratio, the disk syncs per
-// queued operation of each side and where the layer's time per queued operation goes.
-
+// synchronous FULL; checked, not assumed), the two taking turns page by page and operation by operation;
+// prints both times, their ratio, the disk syncs per queued operation of each side and where the layer's time
+// per queued operation goes (measured inside the database thread).
 #include "bench_support.h"
 #include "core/database/app_database.h"
 #include "core/database/schema.h"
@@ -32,7 +32,6 @@ namespace {
 constexpr int productCount = 10000;
 constexpr int pageSize = 1000;
 constexpr int opCount = 1000;
-constexpr int opSlice = 50;
 constexpr int defaultRounds = 15;
 
 // Waits the way the application does: the UI thread sleeps in its event loop until the reply arrives. (A
@@ -94,17 +93,34 @@ public:
     ~LayerSide() { await(m_db.close()); }
 
     void writePage(int page) { await(ProductMirror(m_db).upsert(m_pages[page])); }
-    // A round trip to the database thread and back with next to no work: what every call pays for the
-    // hand-off.
-    void handOff() { await(m_db.customSelect(QStringLiteral("SELECT 1"), {})); }
-    void enqueue(int i) {
-        await(m_db.enqueue(OutboxOpChanges::insert(QStringLiteral("op-%1").arg(i), QStringLiteral("biz-1"),
-                                                   QStringLiteral("user-1"), QStringLiteral("create_sale"),
-                                                   QStringLiteral(R"({"p_business":"biz-1","p_items":[]})"),
-                                                   updated, updated)));
+    void enqueue(const QString& id) { await(m_db.enqueue(op(id))); }
+    // The enqueue's own insert run through AppDatabase::run, timed inside the database thread: the
+    // nanoseconds of its statement and commit there.
+    qint64 probe(const QString& id) {
+        return await(m_db.run<qint64>([values = OutboxOps::toColumns(op(id))](Executor& ex) {
+            QElapsedTimer timer;
+            timer.start();
+            ex.insert(OutboxOps::info(), values);
+            return timer.nsecsElapsed();
+        }));
+    }
+    std::string settings() {
+        return bench::fileSettings([this](const std::string& name) {
+            const auto rows =
+                await(m_db.customSelect(QStringLiteral("PRAGMA ") + QString::fromStdString(name)));
+            return rows.isEmpty() || rows.front().isEmpty()
+                       ? std::string()
+                       : sqlValueText(rows.front().constBegin().value()).toStdString();
+        });
     }
 
 private:
+    static OutboxOpChanges op(const QString& id) {
+        return OutboxOpChanges::insert(
+            id, QStringLiteral("biz-1"), QStringLiteral("user-1"), QStringLiteral("create_sale"),
+            QStringLiteral(R"({"p_business":"biz-1","p_items":[]})"), updated, updated);
+    }
+
     AppDatabase m_db;
     QList<QList<LocalProductChanges>> m_pages;
 };
@@ -164,9 +180,9 @@ public:
         }
         exec("COMMIT");
     }
-    void enqueue(int i) {
+    void enqueue(const std::string& id) {
         sqlite3_reset(m_op);
-        text(m_op, 1, "op-" + std::to_string(i));
+        text(m_op, 1, id);
         text(m_op, 2, biz);
         text(m_op, 3, user);
         text(m_op, 4, kind);
@@ -175,6 +191,10 @@ public:
         sqlite3_bind_int64(m_op, 7, 1765800000);
         sqlite3_bind_int64(m_op, 8, 1765800000);
         check(sqlite3_step(m_op));
+    }
+    std::string settings() const {
+        return bench::fileSettings(
+            [this](const std::string& name) { return bench::plainPragma(m_db, name); });
     }
 
 private:
@@ -196,12 +216,21 @@ private:
                       payload = R"({"p_business":"biz-1","p_items":[]})", pending = "pending";
 };
 
+// One side's figures for one round.
 struct Times {
     double mirrorMs = 0;
     double outboxMs = 0;
-    std::uint64_t outboxSyncs = 0;
-    double handOffMs = 0;
+    bench::DiskSyncs outboxSyncs;
+    // The probe: the same inserts, the layer's timed inside the database thread, the plain side's beside
+    // them.
+    double probeMs = 0;
+    double probeWorkerMs = 0;
+    bench::DiskSyncs probeSyncs;
 };
+
+double msSince(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 // Times `slice` on each side, in the order given, adding the elapsed milliseconds to `plainMs` and `layerMs`.
 template <typename Fn> void timedPair(bool plainFirst, double& plainMs, double& layerMs, Fn&& slice) {
@@ -210,7 +239,7 @@ template <typename Fn> void timedPair(bool plainFirst, double& plainMs, double& 
         const bool plainTurn = (turn == 0) == plainFirst;
         timer.start();
         slice(plainTurn);
-        (plainTurn ? plainMs : layerMs) += double(timer.nsecsElapsed()) / 1e6;
+        (plainTurn ? plainMs : layerMs) += msSince(timer);
     }
 }
 
@@ -220,25 +249,46 @@ void runRound(int round, const std::vector<ProductRow>& rows, Times& plain, Time
     const QString layerPath = dir.filePath(QStringLiteral("verallo.sqlite"));
     PlainSide plainSide(plainPath, rows);
     LayerSide layerSide(layerPath, rows);
+    if (round == 0) {
+        const std::string plainSettings = plainSide.settings(), layerSettings = layerSide.settings();
+        if (plainSettings != layerSettings) {
+            std::fprintf(stderr, "bench_database: the files differ:\n  AppDatabase  %s\n  plain SQLite %s\n",
+                         layerSettings.c_str(), plainSettings.c_str());
+            std::exit(1);
+        }
+        std::printf("file settings of both sides: %s\n", layerSettings.c_str());
+    }
     for (int page = 0; page < productCount / pageSize; ++page) {
         timedPair((page + round) % 2 == 0, plain.mirrorMs, layer.mirrorMs,
                   [&](bool plainTurn) { plainTurn ? plainSide.writePage(page) : layerSide.writePage(page); });
     }
-    const std::uint64_t plainBefore = bench::diskSyncs(plainPath.toStdString());
-    const std::uint64_t layerBefore = bench::diskSyncs(layerPath.toStdString());
-    for (int start = 0; start < opCount; start += opSlice) {
-        timedPair((start / opSlice + round) % 2 == 0, plain.outboxMs, layer.outboxMs, [&](bool plainTurn) {
-            for (int i = start; i < start + opSlice; ++i)
-                plainTurn ? plainSide.enqueue(i) : layerSide.enqueue(i);
+
+    // Operation by operation, the order changing each time: a stretch of slow disk falls on both sides alike.
+    const auto syncsOf = [](const QString& path) { return bench::diskSyncs(path.toStdString()); };
+    bench::DiskSyncs plainBefore = syncsOf(plainPath), layerBefore = syncsOf(layerPath);
+    for (int i = 0; i < opCount; ++i) {
+        const QString id = QStringLiteral("op-%1").arg(i);
+        const std::string plainId = id.toStdString();
+        timedPair((i + round) % 2 == 0, plain.outboxMs, layer.outboxMs,
+                  [&](bool plainTurn) { plainTurn ? plainSide.enqueue(plainId) : layerSide.enqueue(id); });
+    }
+    plain.outboxSyncs = syncsOf(plainPath) - plainBefore;
+    layer.outboxSyncs = syncsOf(layerPath) - layerBefore;
+
+    plainBefore = syncsOf(plainPath);
+    layerBefore = syncsOf(layerPath);
+    for (int i = 0; i < opCount; ++i) {
+        const QString id = QStringLiteral("probe-%1").arg(i);
+        const std::string plainId = id.toStdString();
+        timedPair((i + round) % 2 == 0, plain.probeMs, layer.probeMs, [&](bool plainTurn) {
+            if (plainTurn)
+                plainSide.enqueue(plainId);
+            else
+                layer.probeWorkerMs += double(layerSide.probe(id)) / 1e6;
         });
     }
-    plain.outboxSyncs = bench::diskSyncs(plainPath.toStdString()) - plainBefore;
-    layer.outboxSyncs = bench::diskSyncs(layerPath.toStdString()) - layerBefore;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < opCount; ++i)
-        layerSide.handOff();
-    layer.handOffMs = double(timer.nsecsElapsed()) / 1e6;
+    plain.probeSyncs = syncsOf(plainPath) - plainBefore;
+    layer.probeSyncs = syncsOf(layerPath) - layerBefore;
 }
 
 } // namespace
@@ -249,44 +299,67 @@ int main(int argc, char** argv) {
     // An optional first argument sets the number of rounds (1 for a profiler run).
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRounds;
     const auto rows = productRows();
-    std::vector<double> layerMirror, layerOutbox, plainMirror, plainOutbox, mirrorRatios, outboxRatios,
-        layerSyncs, plainSyncs, handOffs;
+    std::vector<Times> plainRounds, layerRounds;
+    std::vector<double> mirrorRatios, outboxRatios;
     for (int round = 0; round < rounds; ++round) {
         Times plain, layer;
         runRound(round, rows, plain, layer);
-        plainMirror.push_back(plain.mirrorMs);
-        plainOutbox.push_back(plain.outboxMs);
-        layerMirror.push_back(layer.mirrorMs);
-        layerOutbox.push_back(layer.outboxMs);
+        plainRounds.push_back(plain);
+        layerRounds.push_back(layer);
         mirrorRatios.push_back(layer.mirrorMs / plain.mirrorMs);
         outboxRatios.push_back(layer.outboxMs / plain.outboxMs);
-        layerSyncs.push_back(double(layer.outboxSyncs) / opCount);
-        plainSyncs.push_back(double(plain.outboxSyncs) / opCount);
-        handOffs.push_back(layer.handOffMs);
-        std::printf("round %d: mirror %.1f ms vs plain %.1f ms; outbox %.1f ms vs plain %.1f ms\n", round + 1,
-                    layer.mirrorMs, plain.mirrorMs, layer.outboxMs, plain.outboxMs);
+        std::printf("round %2d: mirror %6.1f ms vs plain %6.1f ms (%.2f); outbox %7.1f ms vs plain %7.1f ms "
+                    "(%.2f)\n",
+                    round + 1, layer.mirrorMs, plain.mirrorMs, mirrorRatios.back(), layer.outboxMs,
+                    plain.outboxMs, outboxRatios.back());
+        std::fflush(stdout);
     }
-    const double lm = median(layerMirror), pm = median(plainMirror), lo = median(layerOutbox),
-                 po = median(plainOutbox), mirrorRatio = median(mirrorRatios),
-                 outboxRatio = median(outboxRatios);
-    const double handOff = median(handOffs);
+    // The median over the rounds of one figure of a side.
+    const auto med = [](const std::vector<Times>& side, auto figure) {
+        std::vector<double> values;
+        for (const Times& t : side)
+            values.push_back(figure(t));
+        return median(values);
+    };
+    const auto perOp = [](double ms) { return ms / opCount; };
+    const double mirrorRatio = median(mirrorRatios), outboxRatio = median(outboxRatios);
+    const auto [mirrorLow, mirrorHigh] = bench::quartiles(mirrorRatios);
+    const auto [outboxLow, outboxHigh] = bench::quartiles(outboxRatios);
     const auto verdict = [](double ratio, double goal) { return ratio <= goal ? "met" : "not met"; };
+
     std::printf(
-        "\nmedians of %d rounds (ratio: median of the rounds' ratios; goals: mirror <= 1.5, outbox <= 1.3)\n",
+        "\nmedians of %d rounds; a ratio is the median of the rounds' ratios (the middle half of them "
+        "in brackets)\n",
         rounds);
-    // Disk flush times vary from round to round; the ratio of each round, whose two sides took turns on the
-    // same slices, is the steadier figure.
-    std::printf(
-        "mirror, %d products in pages of %d: AppDatabase %.1f ms, plain SQLite %.1f ms, ratio %.2f (%s)\n",
-        productCount, pageSize, lm, pm, mirrorRatio, verdict(mirrorRatio, 1.5));
-    std::printf(
-        "outbox, %d queued operations:        AppDatabase %.1f ms, plain SQLite %.1f ms, ratio %.2f (%s)\n",
-        opCount, lo, po, outboxRatio, verdict(outboxRatio, 1.3));
+    std::printf("mirror, %d products in pages of %d: AppDatabase %.1f ms, plain SQLite %.1f ms\n",
+                productCount, pageSize, med(layerRounds, [](const Times& t) { return t.mirrorMs; }),
+                med(plainRounds, [](const Times& t) { return t.mirrorMs; }));
+    std::printf("outbox, %d queued operations:        AppDatabase %.1f ms, plain SQLite %.1f ms\n", opCount,
+                med(layerRounds, [](const Times& t) { return t.outboxMs; }),
+                med(plainRounds, [](const Times& t) { return t.outboxMs; }));
     std::printf("outbox, per queued operation:\n");
-    std::printf("  disk syncs:        AppDatabase %.2f, plain SQLite %.2f\n", median(layerSyncs),
-                median(plainSyncs));
-    std::printf("  AppDatabase:       %.3f ms = thread hand-off %.3f ms + statement and commit %.3f ms\n",
-                lo / opCount, handOff / opCount, (lo - handOff) / opCount);
-    std::printf("  plain SQLite:      %.3f ms (statement and commit)\n", po / opCount);
+    std::printf("  disk syncs:   AppDatabase %.3f (waited %.3f ms), plain SQLite %.3f (waited %.3f ms)\n",
+                med(layerRounds, [](const Times& t) { return double(t.outboxSyncs.count) / opCount; }),
+                med(layerRounds, [&](const Times& t) { return perOp(t.outboxSyncs.ms); }),
+                med(plainRounds, [](const Times& t) { return double(t.outboxSyncs.count) / opCount; }),
+                med(plainRounds, [&](const Times& t) { return perOp(t.outboxSyncs.ms); }));
+    std::printf("  enqueue:      AppDatabase %.3f ms, plain SQLite %.3f ms\n",
+                med(layerRounds, [&](const Times& t) { return perOp(t.outboxMs); }),
+                med(plainRounds, [&](const Times& t) { return perOp(t.outboxMs); }));
+    const double probe = med(layerRounds, [&](const Times& t) { return perOp(t.probeMs); });
+    const double worker = med(layerRounds, [&](const Times& t) { return perOp(t.probeWorkerMs); });
+    const double handOff =
+        med(layerRounds, [&](const Times& t) { return perOp(t.probeMs - t.probeWorkerMs); });
+    std::printf("  the same insert through AppDatabase::run, timed in the database thread:\n");
+    std::printf(
+        "    %.3f ms = statement and commit %.3f ms (disk syncs %.3f ms) + hand-off both ways %.3f ms\n",
+        probe, worker, med(layerRounds, [&](const Times& t) { return perOp(t.probeSyncs.ms); }), handOff);
+    std::printf("    plain SQLite beside it: %.3f ms (disk syncs %.3f ms)\n",
+                med(plainRounds, [&](const Times& t) { return perOp(t.probeMs); }),
+                med(plainRounds, [&](const Times& t) { return perOp(t.probeSyncs.ms); }));
+    std::printf("mirror ratio %.2f [%.2f-%.2f], goal <= 1.5: %s\n", mirrorRatio, mirrorLow, mirrorHigh,
+                verdict(mirrorRatio, 1.5));
+    std::printf("outbox ratio %.2f [%.2f-%.2f], goal <= 1.3: %s\n", outboxRatio, outboxLow, outboxHigh,
+                verdict(outboxRatio, 1.3));
     return 0;
 }

@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace verallo::bench {
@@ -55,6 +58,21 @@ inline double median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+// The first and third quartiles of `values` (the middle half lies between them); zeros for none. A spread
+// that a single slow round cannot widen.
+inline std::pair<double, double> quartiles(std::vector<double> values) {
+    if (values.empty())
+        return {0, 0};
+    std::sort(values.begin(), values.end());
+    const auto at = [&values](double q) {
+        const double pos = q * double(values.size() - 1);
+        const size_t low = size_t(pos);
+        const size_t high = std::min(low + 1, values.size() - 1);
+        return values[low] + (values[high] - values[low]) * (pos - double(low));
+    };
+    return {at(0.25), at(0.75)};
+}
+
 // The largest of `values`; 0 for none.
 inline double maxOf(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
@@ -62,11 +80,17 @@ inline double maxOf(const std::vector<double>& values) {
 
 namespace detail {
 
+// What the counting VFS keeps for one file path.
+struct SyncCounter {
+    std::atomic<std::uint64_t> syncs{0};
+    std::atomic<std::uint64_t> nanoseconds{0};
+};
+
 // A file of the counting VFS: our header, then the lower VFS's own file object.
 struct CountedFile {
     sqlite3_file base;
     sqlite3_file* real;
-    std::atomic<std::uint64_t>* syncs;
+    SyncCounter* counter;
 };
 
 inline sqlite3_vfs*& lowerVfs() {
@@ -80,8 +104,8 @@ inline std::mutex& syncsMutex() {
 }
 
 // Disk syncs by file path; map nodes never move, so a file keeps a pointer to its counter.
-inline std::map<std::string, std::atomic<std::uint64_t>>& syncsByPath() {
-    static std::map<std::string, std::atomic<std::uint64_t>> counts;
+inline std::map<std::string, SyncCounter>& syncsByPath() {
+    static std::map<std::string, SyncCounter> counts;
     return counts;
 }
 
@@ -101,8 +125,15 @@ inline const sqlite3_io_methods* countingMethods() {
         },
         [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
         [](sqlite3_file* f, int flags) {
-            reinterpret_cast<CountedFile*>(f)->syncs->fetch_add(1, std::memory_order_relaxed);
-            return real(f)->pMethods->xSync(real(f), flags);
+            SyncCounter* counter = reinterpret_cast<CountedFile*>(f)->counter;
+            const auto start = std::chrono::steady_clock::now();
+            const int rc = real(f)->pMethods->xSync(real(f), flags);
+            const auto spent = std::chrono::steady_clock::now() - start;
+            counter->syncs.fetch_add(1, std::memory_order_relaxed);
+            counter->nanoseconds.fetch_add(
+                std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count()),
+                std::memory_order_relaxed);
+            return rc;
         },
         [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); },
         [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); },
@@ -140,7 +171,7 @@ inline int countingOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file,
     }
     {
         const std::lock_guard lock(syncsMutex());
-        counted->syncs = &syncsByPath()[name ? name : ""];
+        counted->counter = &syncsByPath()[name ? name : ""];
     }
     counted->base.pMethods = countingMethods();
     return rc;
@@ -148,9 +179,9 @@ inline int countingOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file,
 
 } // namespace detail
 
-// Makes every SQLite file opened afterwards, on any thread, count the disk syncs (fsync) SQLite asks for:
-// a VFS of our own, registered as the default, that forwards everything to the platform's. Call once, before
-// any database is opened.
+// Makes every SQLite file opened afterwards, on any thread, count the disk syncs (fsync) SQLite asks for and
+// the time they take, measured on the thread that waits for them: a VFS of our own, registered as the
+// default, that forwards everything to the platform's. Call once, before any database is opened.
 inline void countDiskSyncs() {
     static sqlite3_vfs counting = [] {
         sqlite3_initialize();
@@ -166,15 +197,55 @@ inline void countDiskSyncs() {
     sqlite3_vfs_register(&counting, 1);
 }
 
+// Disk syncs and the milliseconds spent waiting for them.
+struct DiskSyncs {
+    std::uint64_t count = 0;
+    double ms = 0;
+
+    DiskSyncs operator-(const DiskSyncs& before) const { return {count - before.count, ms - before.ms}; }
+    DiskSyncs& operator+=(const DiskSyncs& more) {
+        count += more.count;
+        ms += more.ms;
+        return *this;
+    }
+};
+
 // The disk syncs so far of the database at `path` and its journal files (the paths that start with it).
-inline std::uint64_t diskSyncs(const std::string& path) {
+inline DiskSyncs diskSyncs(const std::string& path) {
     const std::lock_guard lock(detail::syncsMutex());
-    std::uint64_t total = 0;
-    for (const auto& [name, count] : detail::syncsByPath()) {
-        if (name.compare(0, path.size(), path) == 0)
-            total += count.load(std::memory_order_relaxed);
+    DiskSyncs total;
+    for (const auto& [name, counter] : detail::syncsByPath()) {
+        if (name.compare(0, path.size(), path) == 0) {
+            total.count += counter.syncs.load(std::memory_order_relaxed);
+            total.ms += double(counter.nanoseconds.load(std::memory_order_relaxed)) / 1e6;
+        }
     }
     return total;
+}
+
+// The settings that decide what a write costs, as one line ("journal_mode=wal synchronous=2 ..."), each read
+// through `pragma` (which runs "PRAGMA <name>" on a connection and gives its one value as text). Two sides
+// compared by a bench must give the same line.
+inline std::string fileSettings(const std::function<std::string(const std::string&)>& pragma) {
+    std::string line;
+    for (const char* name : {"journal_mode", "synchronous", "page_size", "cache_size", "wal_autocheckpoint",
+                             "locking_mode", "temp_store", "mmap_size", "foreign_keys", "auto_vacuum"}) {
+        if (!line.empty())
+            line += ' ';
+        line += std::string(name) + '=' + pragma(name);
+    }
+    return line;
+}
+
+// `pragma` for fileSettings() over a plain sqlite3 connection.
+inline std::string plainPragma(sqlite3* db, const std::string& name) {
+    sqlite3_stmt* statement = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(db, ("PRAGMA " + name).c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    return value;
 }
 
 } // namespace verallo::bench

@@ -1,10 +1,11 @@
-// Syncs 1,000 queued sales through SyncService against the test backend on loopback, and beside it does the
-// same durable work by hand: the same 1,000 sales queued in a plain SQLite file with the same schema and
-// settings (WAL, synchronous FULL), posted with a plain QNetworkAccessManager loop one after the other, each
-// row claimed before its post in the transaction that stores the previous row's answer (a claim must be on
-// disk before the post, or a withdrawal could race it). The two sides take turns, the order changing from
-// round to round; prints the medians of both times, the disk syncs per sale of each side and the median of
-// the rounds' ratios against its goal.
+// Syncs 1,000 queued sales per round through SyncService against the test backend on loopback, and beside it
+// does the same durable work by hand: the same sales queued in a plain SQLite file with the same schema and
+// settings (WAL, synchronous FULL; checked, not assumed), posted with a plain QNetworkAccessManager loop one
+// after the other, each row claimed before its post in the transaction that stores the previous row's answer
+// (a claim must be on disk before the post, or a withdrawal could race it). The sales go in slices of 250,
+// the two sides taking turns slice by slice, the order changing each time, so that a slow stretch of the disk
+// or the processors falls on both; prints the medians of both times, the disk syncs per sale of each side and
+// the median ratio of the slices against its goal.
 
 #include "bench_support.h"
 #include "core/backend/backend_auth.h"
@@ -46,6 +47,10 @@ using verallo::bench::median;
 namespace {
 
 constexpr int saleCount = 1000;
+// Sales per forced pass: small enough for the two sides' turns to be close in time, large enough that what a
+// pass does once whatever it sends (the refreshes after it, the time of the last good sync) stays a small
+// part of the figure.
+constexpr int sliceSize = 250;
 constexpr int defaultRounds = 15;
 
 // Waits the way the application does: the thread sleeps in its event loop until the work is done. (A polling
@@ -133,6 +138,11 @@ public:
         sqlite3_close(m_db);
     }
 
+    std::string settings() const {
+        return bench::fileSettings(
+            [this](const std::string& name) { return bench::plainPragma(m_db, name); });
+    }
+
     void enqueue(const std::string& id, const std::string& payload) {
         sqlite3_reset(m_insert);
         text(m_insert, 1, id);
@@ -194,10 +204,16 @@ private:
     sqlite3_stmt* m_claim = nullptr;
 };
 
-// One side's time for a pass and the disk syncs it asked for.
+// One side's time and the disk syncs it asked for.
 struct Pass {
     double ms = 0;
-    std::uint64_t syncs = 0;
+    bench::DiskSyncs syncs;
+
+    Pass& operator+=(const Pass& more) {
+        ms += more.ms;
+        syncs += more.syncs;
+        return *this;
+    }
 };
 
 } // namespace
@@ -237,23 +253,25 @@ int main(int argc, char** argv) {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("authorization", bearer);
 
-    // One forced pass over 1,000 freshly queued sales (queueing is not timed).
-    const auto timeSync = [&]() -> Pass {
+    const auto layerSyncs = [&] { return bench::diskSyncs(layerPath.toStdString()); };
+    const auto plainSyncs = [&] { return bench::diskSyncs(plainPath.toStdString()); };
+
+    // One forced pass over `count` freshly queued sales (queueing is not timed).
+    const auto timeSync = [&](int count = sliceSize) -> Pass {
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (int i = 0; i < saleCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             const QString key = newKey();
             await(db.enqueue(
                 OutboxOpChanges::insert(key, shop.businessId, shop.userId, QStringLiteral("create_sale"),
                                         qstr(salePayload(shop, productId, key).dump()), now, now)));
         }
-        const std::uint64_t syncsBefore = bench::diskSyncs(layerPath.toStdString());
+        const bench::DiskSyncs syncsBefore = layerSyncs();
         QElapsedTimer timer;
         timer.start();
         const SyncReport report = await(sync.run(shop.businessId, true).task());
-        const Pass pass{double(timer.nsecsElapsed()) / 1e6,
-                        bench::diskSyncs(layerPath.toStdString()) - syncsBefore};
-        if (report.synced != saleCount || report.offline) {
-            std::fprintf(stderr, "bench_sync: pass sent %d of %d (offline %d)\n", report.synced, saleCount,
+        const Pass pass{double(timer.nsecsElapsed()) / 1e6, layerSyncs() - syncsBefore};
+        if (report.synced != count || report.offline) {
+            std::fprintf(stderr, "bench_sync: pass sent %d of %d (offline %d)\n", report.synced, count,
                          int(report.offline));
             std::exit(1);
         }
@@ -263,13 +281,13 @@ int main(int argc, char** argv) {
     // The same posts, one after the other, each sent from the previous one's answer inside one event loop,
     // with the same durable bookkeeping around them (queueing is not timed).
     const auto timePlain = [&]() -> Pass {
-        for (int i = 0; i < saleCount; ++i) {
+        for (int i = 0; i < sliceSize; ++i) {
             const QString key = newKey();
             Json payload = salePayload(shop, productId, key);
             payload["p_origin"] = "online";
             plainDb.enqueue(key.toStdString(), payload.dump());
         }
-        const std::uint64_t syncsBefore = bench::diskSyncs(plainPath.toStdString());
+        const bench::DiskSyncs syncsBefore = plainSyncs();
         QElapsedTimer timer;
         timer.start();
         const auto rows = plainDb.due();
@@ -295,9 +313,8 @@ int main(int argc, char** argv) {
                 });
             };
         const bool finished =
-            rows.size() == size_t(saleCount) && runLoop([&](QEventLoop& loop) { post(loop, nullptr, {}); });
-        const Pass pass{double(timer.nsecsElapsed()) / 1e6,
-                        bench::diskSyncs(plainPath.toStdString()) - syncsBefore};
+            rows.size() == size_t(sliceSize) && runLoop([&](QEventLoop& loop) { post(loop, nullptr, {}); });
+        const Pass pass{double(timer.nsecsElapsed()) / 1e6, plainSyncs() - syncsBefore};
         if (!finished) {
             std::fprintf(stderr, "bench_sync: plain post failed: %s\n", failure.constData());
             std::exit(1);
@@ -305,37 +322,70 @@ int main(int argc, char** argv) {
         return pass;
     };
 
-    std::vector<double> syncMs, plainMs, ratios, syncSyncs, plainSyncs;
+    const std::string layerSettings = bench::fileSettings([&](const std::string& name) {
+        const auto rows = await(db.customSelect(QStringLiteral("PRAGMA ") + QString::fromStdString(name)));
+        return rows.isEmpty() || rows.front().isEmpty()
+                   ? std::string()
+                   : sqlValueText(rows.front().constBegin().value()).toStdString();
+    });
+    if (layerSettings != plainDb.settings()) {
+        std::fprintf(stderr, "bench_sync: the files differ:\n  SyncService  %s\n  plain loop   %s\n",
+                     layerSettings.c_str(), plainDb.settings().c_str());
+        return 1;
+    }
+    std::printf("file settings of both sides: %s\n", layerSettings.c_str());
+
+    // `ratios` has one ratio per slice: the two sides' turns at the same moment. A stall of the disk in one
+    // turn moves one of them, and the median hardly.
+    std::vector<double> syncMs, plainMs, ratios, syncSyncs, plainSyncCounts, emptyMs, emptySyncs;
     for (int round = 0; round < rounds; ++round) {
-        // Alternating which side goes first spreads a slow stretch of the machine over both.
-        Pass syncPass, plainPass;
-        if (round % 2 == 0) {
-            syncPass = timeSync();
-            plainPass = timePlain();
-        } else {
-            plainPass = timePlain();
-            syncPass = timeSync();
+        // What a pass costs whatever it sends (the refreshes after it, the time of the last good sync): shown
+        // apart, not taken from the figures.
+        const Pass empty = timeSync(0);
+        emptyMs.push_back(empty.ms);
+        emptySyncs.push_back(double(empty.syncs.count));
+        Pass syncRound, plainRound;
+        for (int slice = 0; slice < saleCount / sliceSize; ++slice) {
+            Pass syncSlice, plainSlice;
+            if ((slice + round) % 2 == 0) {
+                syncSlice = timeSync();
+                plainSlice = timePlain();
+            } else {
+                plainSlice = timePlain();
+                syncSlice = timeSync();
+            }
+            ratios.push_back(syncSlice.ms / plainSlice.ms);
+            syncRound += syncSlice;
+            plainRound += plainSlice;
         }
-        syncMs.push_back(syncPass.ms);
-        plainMs.push_back(plainPass.ms);
-        syncSyncs.push_back(double(syncPass.syncs) / saleCount);
-        plainSyncs.push_back(double(plainPass.syncs) / saleCount);
-        ratios.push_back(syncPass.ms / plainPass.ms);
+        syncMs.push_back(syncRound.ms);
+        plainMs.push_back(plainRound.ms);
+        syncSyncs.push_back(double(syncRound.syncs.count) / saleCount);
+        plainSyncCounts.push_back(double(plainRound.syncs.count) / saleCount);
         backend.clearLog();
-        std::printf("round %2d: sync %7.1f ms, plain %7.1f ms, ratio %.2f\n", round + 1, syncPass.ms,
-                    plainPass.ms, ratios.back());
+        std::printf(
+            "round %2d: sync %7.1f ms, plain %7.1f ms, ratio %.2f (disk syncs waited %.1f / %.1f ms)\n",
+            round + 1, syncRound.ms, plainRound.ms, syncRound.ms / plainRound.ms, syncRound.syncs.ms,
+            plainRound.syncs.ms);
+        std::fflush(stdout);
     }
 
     const double syncMedian = median(syncMs), plainMedian = median(plainMs), ratio = median(ratios);
-    std::printf("%d queued sales, medians of %d rounds\n", saleCount, rounds);
-    std::printf("  SyncService pass:       %8.1f ms (%.2f ms per sale, %.2f disk syncs per sale)\n",
+    const auto [low, high] = bench::quartiles(ratios);
+    std::printf("%d queued sales per round in passes of %d, medians of %d rounds\n", saleCount, sliceSize,
+                rounds);
+    std::printf("  SyncService passes:     %8.1f ms (%.3f ms per sale, %.3f disk syncs per sale)\n",
                 syncMedian, syncMedian / saleCount, median(syncSyncs));
-    std::printf("  plain durable loop:     %8.1f ms (%.2f ms per sale, %.2f disk syncs per sale)\n",
-                plainMedian, plainMedian / saleCount, median(plainSyncs));
-    // Each round's two sides met the same machine; the median of their ratios is steadier than the ratio of
-    // the medians.
-    std::printf("  ratio:                  %8.2f (median of the rounds' ratios; goal <= 1.3: %s)\n", ratio,
-                ratio <= 1.3 ? "met" : "not met");
+    std::printf("  plain durable loop:     %8.1f ms (%.3f ms per sale, %.3f disk syncs per sale)\n",
+                plainMedian, plainMedian / saleCount, median(plainSyncCounts));
+    std::printf("  of SyncService's, a pass with nothing to send: %.1f ms, %.0f disk syncs (per pass of %d: "
+                "%.3f ms and %.3f disk syncs per sale)\n",
+                median(emptyMs), median(emptySyncs), sliceSize, median(emptyMs) / sliceSize,
+                median(emptySyncs) / sliceSize);
+    std::printf(
+        "sync ratio %.2f [%.2f-%.2f] (median of the %zu slices' ratios, the middle half in brackets), "
+        "goal <= 1.3: %s\n",
+        ratio, low, high, ratios.size(), ratio <= 1.3 ? "met" : "not met");
     await(db.close());
     return 0;
 }

@@ -12,12 +12,10 @@
 namespace verallo {
 
 void Batch::add(const TableInfo& table, ColumnValues values, InsertMode mode) {
-    validateColumns(table, values, true);
     m_steps.push_back({Kind::Insert, &table, std::move(values), {}, mode});
 }
 
 void Batch::addUpdate(const TableInfo& table, SqlExpr where, ColumnValues values) {
-    validateColumns(table, values, false);
     m_steps.push_back({Kind::Update, &table, std::move(values), std::move(where)});
 }
 
@@ -30,7 +28,7 @@ void Batch::run(Executor& executor) const {
         for (const auto& step : m_steps) {
             switch (step.kind) {
             case Kind::Insert:
-                ex.insertValidated(*step.table, step.values, step.mode);
+                ex.insert(*step.table, step.values, step.mode);
                 break;
             case Kind::Update:
                 ex.update(*step.table, step.where, step.values);
@@ -86,16 +84,6 @@ QCoro::Task<> AppDatabase::close() {
         co_return;
     m_thread.quit();
     m_thread.wait();
-}
-
-std::exception_ptr AppDatabase::validated(const TableInfo& table, const ColumnValues& values,
-                                          bool forInsert) {
-    try {
-        validateColumns(table, values, forInsert);
-        return nullptr;
-    } catch (...) {
-        return std::current_exception();
-    }
 }
 
 void AppDatabase::dispatch(std::function<void(Executor&)> work,

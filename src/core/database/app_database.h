@@ -21,8 +21,8 @@ namespace verallo {
 
 class DatabaseWorker;
 
-// Writes collected on the UI thread and run later as one transaction. Each change set is validated when it is
-// added, so a bad one stops the batch before any statement is sent.
+// Writes collected on the UI thread and run later as one transaction. A change set the table refuses fails
+// the whole batch: nothing of it is written.
 class Batch {
 public:
     template <typename T>
@@ -121,10 +121,9 @@ public:
     template <typename T>
     QCoro::Task<qint64> insert(const T&, const typename T::Changes& changes,
                                InsertMode mode = InsertMode::Plain) {
-        auto values = T::toColumns(changes);
-        if (auto error = validated(T::info(), values, true))
-            return failed<qint64>(error);
-        return run<qint64>([values, mode](Executor& ex) { return ex.insert(T::info(), values, mode); });
+        return run<qint64>([values = T::toColumns(changes), mode](Executor& ex) {
+            return ex.insert(T::info(), values, mode);
+        });
     }
 
     template <typename T>
@@ -135,12 +134,9 @@ public:
     // Writes the present columns of `changes` into the rows matching `where`; gives the number changed.
     template <typename T>
     QCoro::Task<int> update(const T&, SqlExpr where, const typename T::Changes& changes) {
-        auto values = T::toColumns(changes);
-        if (auto error = validated(T::info(), values, false))
-            return failed<int>(error);
-        if (values.empty())
-            return ready(0);
-        return run<int>([where, values](Executor& ex) { return ex.update(T::info(), where, values); });
+        return run<int>([where, values = T::toColumns(changes)](Executor& ex) {
+            return ex.update(T::info(), where, values);
+        });
     }
 
     template <typename T> QCoro::Task<int> deleteWhere(const T&, SqlExpr where) {
@@ -290,8 +286,6 @@ private:
         else
             co_return R();
     }
-    static QCoro::Task<int> ready(int value) { co_return value; }
-    static std::exception_ptr validated(const TableInfo& table, const ColumnValues& values, bool forInsert);
 
     void dispatch(std::function<void(Executor&)> work, std::function<void(std::exception_ptr)> reply);
     CancelHandle startWatch(const QSet<QString>& tables, std::shared_ptr<WatcherBase> watcher);

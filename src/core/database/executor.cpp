@@ -244,10 +244,6 @@ QString Executor::insertSql(const TableInfo& table, const ColumnValues& values, 
 
 qint64 Executor::insert(const TableInfo& table, const ColumnValues& values, InsertMode mode) {
     validateColumns(table, values, true);
-    return insertValidated(table, values, mode);
-}
-
-qint64 Executor::insertValidated(const TableInfo& table, const ColumnValues& values, InsertMode mode) {
     // A refresh writes thousands of rows with the same columns present: their statement is found by the
     // column set alone, without forming its text again.
     quint64 mask = 0;

@@ -35,7 +35,8 @@ public:
     QList<SqlRow> select(const TableInfo& table, const Query& query);
     // `sql` is text written in code; values travel in `args` only.
     QList<SqlRow> customSelect(const QString& sql, const QList<SqlValue>& args = {});
-    // Returns the new row's row id. Validates first.
+    // Returns the new row's row id. Validates first: every insert of the layer, whatever its road, is checked
+    // here and only here.
     qint64 insert(const TableInfo& table, const ColumnValues& values, InsertMode mode = InsertMode::Plain);
     // Returns the number of rows changed. Validates first; an empty change set runs nothing and gives 0.
     int update(const TableInfo& table, const SqlExpr& where, const ColumnValues& values);
@@ -110,10 +111,6 @@ public:
     void clearStatements();
 
 private:
-    friend class Batch;
-    // For change sets checked when they were added to a batch.
-    qint64 insertValidated(const TableInfo& table, const ColumnValues& values, InsertMode mode);
-
     struct Finalize {
         void operator()(sqlite3_stmt* statement) const;
     };

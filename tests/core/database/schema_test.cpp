@@ -198,7 +198,7 @@ TEST_F(DatabaseTest, DateTimesLoseTheirFractionOfASecond) {
     EXPECT_EQ(read->nextAttemptAt, at("2026-12-15T12:00:01Z"));
 }
 
-TEST_F(DatabaseTest, InvalidChangeSetsFailBeforeAnyStatementNamingTheFields) {
+TEST_F(DatabaseTest, InvalidChangeSetsFailNamingTheFieldsAndWriteNothing) {
     auto noUnit = product("p1", "Arroz");
     noUnit.unit = Value<QString>::absent();
     noUnit.isActive = Value<bool>::null();
