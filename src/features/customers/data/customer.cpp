@@ -2,8 +2,8 @@
 
 #include "core/errors.h"
 #include "core/money/money.h"
-#include "core/text/normalize.h"
 #include "core/time/server_time.h"
+#include "features/parties/data/party_search_flow.h"
 
 namespace verallo {
 
@@ -95,19 +95,7 @@ QString ageText(int days) {
 }
 
 bool matchesCustomerSearch(const Customer& customer, const QString& search) {
-    const QString typed = search.trimmed();
-    const QString folded = normalizeText(typed);
-    if (folded.isEmpty())
-        return true;
-    return normalizeText(customer.name()).contains(folded) || customer.phone().contains(typed);
-}
-
-QList<Customer> customersMatching(const QList<Customer>& book, const QString& search) {
-    QList<Customer> found;
-    for (const Customer& customer : book)
-        if (matchesCustomerSearch(customer, search))
-            found.append(customer);
-    return found;
+    return matchesPartySearch(customer.name(), customer.phone(), search);
 }
 
 } // namespace verallo

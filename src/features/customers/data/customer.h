@@ -79,10 +79,7 @@ int wholeDaysBetween(const QDateTime& from, const QDateTime& now);
 // "hoy" for 0 days or less, "hace 1 día", else "hace N días".
 QString ageText(int days);
 
-// The search of the customer book: the folded trimmed `search` found in the folded name, or the trimmed
-// `search` as typed found in the phone. Every customer passes a search that folds to nothing.
+// The parties' one search (matchesPartySearch) on a customer.
 bool matchesCustomerSearch(const Customer& customer, const QString& search);
-// The customers of `book` that pass `search`, in the book's order.
-QList<Customer> customersMatching(const QList<Customer>& book, const QString& search);
 
 } // namespace verallo

@@ -4,6 +4,7 @@
 #include "core/providers.h"
 #include "core/time/spanish_dates.h"
 #include "features/customers/data/customers_providers.h"
+#include "features/parties/data/remove_party.h"
 #include "features/sales/data/receivables.h"
 
 namespace verallo {
@@ -93,16 +94,8 @@ QCoro::Task<CollectOutcome> CustomerDetailFlow::collect(CustomerSale sale) {
 }
 
 QCoro::Task<BusinessCallOutcome> CustomerDetailFlow::remove() {
-    ProviderContainer& container = m_container;
-    std::shared_ptr<CustomerRepository> repository = container.read(customerRepositoryProvider);
-    const QString customerId = m_customerId;
-    const BusinessCallOutcome outcome = co_await callForBusiness(
-        container,
-        [repository, customerId](QString business) { return repository->remove(business, customerId); },
-        QStringLiteral("Removing a customer"));
-    if (outcome.kind == BusinessCallOutcome::Kind::Done)
-        container.invalidate(customersProvider);
-    co_return outcome;
+    return removeParty(m_container, m_container.read(customerRepositoryProvider), customersProvider,
+                       m_customerId, QStringLiteral("Removing a customer"));
 }
 
 void CustomerDetailFlow::read() {

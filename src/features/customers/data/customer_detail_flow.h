@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/state/state.h"
-#include "features/customers/data/business_call.h"
 #include "features/customers/data/customer.h"
+#include "features/parties/data/business_call.h"
 #include "features/sales/data/credit_collection.h"
 
 #include <QCoroTask>

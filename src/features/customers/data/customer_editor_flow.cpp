@@ -3,19 +3,10 @@
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/text/trimmed.h"
-#include "features/customers/data/business_call.h"
 #include "features/customers/data/customers_providers.h"
+#include "features/parties/data/business_call.h"
 
 namespace verallo {
-
-namespace {
-
-QCoro::Task<> saveInto(std::shared_ptr<CustomerRepository> repository, QString business, CustomerInput input,
-                       std::shared_ptr<QString> id) {
-    *id = co_await repository->save(std::move(business), std::move(input));
-}
-
-} // namespace
 
 CustomerEditorFlow::CustomerEditorFlow(ProviderContainer& container, std::optional<Customer> customer)
     : m_container(container), m_customer(std::move(customer)) {
@@ -69,26 +60,16 @@ QCoro::Task<CustomerSaveOutcome> CustomerEditorFlow::save(CustomerForm form) {
     }
     ProviderContainer& container = m_container;
     std::shared_ptr<CustomerRepository> repository = container.read(customerRepositoryProvider);
-    auto id = std::make_shared<QString>();
-    const BusinessCallOutcome call = co_await callForBusiness(
+    const BusinessAnswer<QString> saved = co_await askForBusiness<QString>(
         container,
-        [repository, input = std::get<CustomerInput>(std::move(checked)), id](QString business) {
-            return saveInto(repository, std::move(business), input, id);
+        [repository, input = std::get<CustomerInput>(std::move(checked))](QString business) {
+            return repository->save(std::move(business), input);
         },
         QStringLiteral("Saving a customer"));
-    switch (call.kind) {
-    case BusinessCallOutcome::Kind::Done:
-        outcome.kind = CustomerSaveOutcome::Kind::Saved;
-        outcome.customerId = *id;
+    if (takeCallOutcome(outcome, saved.outcome, CustomerSaveOutcome::Kind::Saved,
+                        CustomerSaveOutcome::Kind::Failed)) {
+        outcome.customerId = saved.value;
         container.invalidate(customersProvider);
-        break;
-    case BusinessCallOutcome::Kind::Failed:
-        outcome.kind = CustomerSaveOutcome::Kind::Failed;
-        outcome.message = call.message;
-        outcome.error = call.error;
-        break;
-    case BusinessCallOutcome::Kind::Skipped:
-        break;
     }
     co_return outcome;
 }

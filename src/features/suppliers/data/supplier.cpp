@@ -3,8 +3,8 @@
 #include "core/errors.h"
 #include "core/json/json_fields.h"
 #include "core/money/money.h"
-#include "core/text/normalize.h"
 #include "core/time/spanish_dates.h"
+#include "features/parties/data/party_search_flow.h"
 
 namespace verallo {
 
@@ -54,19 +54,7 @@ SupplierPurchase SupplierPurchase::fromJson(const Json& map) {
 }
 
 bool matchesSupplierSearch(const Supplier& supplier, const QString& search) {
-    const QString typed = search.trimmed();
-    const QString folded = normalizeText(typed);
-    if (folded.isEmpty())
-        return true;
-    return normalizeText(supplier.name()).contains(folded) || supplier.phone().contains(typed);
-}
-
-QList<Supplier> suppliersMatching(const QList<Supplier>& list, const QString& search) {
-    QList<Supplier> found;
-    for (const Supplier& supplier : list)
-        if (matchesSupplierSearch(supplier, search))
-            found.append(supplier);
-    return found;
+    return matchesPartySearch(supplier.name(), supplier.phone(), search);
 }
 
 Decimal totalOwed(const QList<Supplier>& list) {

@@ -66,11 +66,8 @@ struct SupplierChoice {
     bool operator==(const SupplierChoice& other) const = default;
 };
 
-// The one search of the suppliers, on the screen and in the picker alike: the trimmed `search`, folded, found
-// in the folded name, or as typed found in the phone. Every supplier passes a search that folds to nothing.
+// The parties' one search (matchesPartySearch) on a supplier.
 bool matchesSupplierSearch(const Supplier& supplier, const QString& search);
-// The suppliers of `list` that pass `search`, in the list's order.
-QList<Supplier> suppliersMatching(const QList<Supplier>& list, const QString& search);
 
 // What the shop owes all the suppliers of `list` together: the sum of the amounts above 0.
 Decimal totalOwed(const QList<Supplier>& list);

@@ -3,6 +3,7 @@
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "features/parties/data/remove_party.h"
 #include "features/suppliers/data/suppliers_providers.h"
 
 namespace verallo {
@@ -11,10 +12,6 @@ namespace {
 
 QString baseAmount(const Decimal& value) {
     return Money::amount(value) + QLatin1Char(' ') + Money::baseCurrencyLabel();
-}
-
-QCoro::Task<> removeFrom(std::shared_ptr<SupplierRepository> repository, QString business, QString id) {
-    co_await repository->remove(std::move(business), std::move(id));
 }
 
 } // namespace
@@ -94,16 +91,8 @@ QCoro::Task<QString> SupplierDetailFlow::orderText() {
 }
 
 QCoro::Task<BusinessCallOutcome> SupplierDetailFlow::remove() {
-    ProviderContainer& container = m_container;
-    std::shared_ptr<SupplierRepository> repository = container.read(supplierRepositoryProvider);
-    const QString supplierId = m_supplierId;
-    const BusinessCallOutcome outcome = co_await callForBusiness(
-        container,
-        [repository, supplierId](QString business) { return removeFrom(repository, business, supplierId); },
-        QStringLiteral("Removing a supplier"));
-    if (outcome.kind == BusinessCallOutcome::Kind::Done)
-        container.invalidate(suppliersProvider);
-    co_return outcome;
+    return removeParty(m_container, m_container.read(supplierRepositoryProvider), suppliersProvider,
+                       m_supplierId, QStringLiteral("Removing a supplier"));
 }
 
 void SupplierDetailFlow::read() {

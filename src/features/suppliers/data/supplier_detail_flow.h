@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/state/state.h"
-#include "features/customers/data/business_call.h"
 #include "features/dashboard/data/restock.h"
+#include "features/parties/data/business_call.h"
 #include "features/suppliers/data/supplier.h"
 
 #include <QCoroTask>
