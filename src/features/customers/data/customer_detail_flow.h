@@ -3,6 +3,7 @@
 #include "core/state/state.h"
 #include "features/customers/data/customer.h"
 #include "features/parties/data/business_call.h"
+#include "features/parties/data/party_page_state.h"
 #include "features/sales/data/credit_collection.h"
 
 #include <QCoroTask>
@@ -23,9 +24,9 @@ namespace verallo {
 class CustomerDetailFlow : public QObject {
     Q_OBJECT
 public:
-    enum class SalesState { Loading, Error, Ready };
+    using SalesState = PartyHistory;
     // The summary card's look: green settled, orange owing, a red edge over the limit.
-    enum class Tone { Settled, Owing, OverLimit };
+    using Tone = PartyTone;
 
     CustomerDetailFlow(ProviderContainer& container, QString customerId, QObject* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "core/state/state.h"
 #include "features/dashboard/data/restock.h"
 #include "features/parties/data/business_call.h"
+#include "features/parties/data/party_page_state.h"
 #include "features/suppliers/data/supplier.h"
 
 #include <QCoroTask>
@@ -38,7 +39,7 @@ QString restockOrderText(const QList<RestockSuggestion>& suggestions);
 class SupplierDetailFlow : public QObject {
     Q_OBJECT
 public:
-    enum class PurchasesState { Loading, Error, Ready };
+    using PurchasesState = PartyHistory;
 
     SupplierDetailFlow(ProviderContainer& container, QString supplierId, QObject* parent = nullptr);
 
