@@ -2,21 +2,15 @@
 
 #include "core/money/money.h"
 #include "core/providers.h"
-#include "core/text/trimmed.h"
 #include "features/customers/data/customers_providers.h"
 #include "features/parties/data/business_call.h"
 
 namespace verallo {
 
 CustomerEditorFlow::CustomerEditorFlow(ProviderContainer& container, std::optional<Customer> customer)
-    : m_container(container), m_customer(std::move(customer)) {
-    if (!m_customer)
-        return;
-    m_initial.name = m_customer->name();
-    m_initial.phone = m_customer->phone();
-    m_initial.notes = m_customer->notes();
-    if (m_customer->creditLimit())
-        m_initial.limit = Money::amount(*m_customer->creditLimit());
+    : PartyEditorFlowOf(container, std::move(customer)) {
+    if (m_party && m_party->creditLimit())
+        m_initial.limit = Money::amount(*m_party->creditLimit());
 }
 
 QString CustomerEditorFlow::title() const {
@@ -28,17 +22,8 @@ QString CustomerEditorFlow::limitLabel() {
            QStringLiteral(" (opcional)");
 }
 
-bool CustomerEditorFlow::isChanged(const CustomerForm& form) const {
-    return form != m_initial;
-}
-
 std::variant<CustomerInput, QString> CustomerEditorFlow::check(const CustomerForm& form) const {
-    CustomerInput input;
-    if (m_customer)
-        input.id = m_customer->id();
-    input.name = form.name.trimmed();
-    input.phone = trimmedOrNone(form.phone);
-    input.notes = trimmedOrNone(form.notes);
+    CustomerInput input = inputOf<CustomerInput>(form);
     const QString limit = form.limit.trimmed();
     if (!limit.isEmpty()) {
         input.creditLimit = Money::tryParseAmount(limit);

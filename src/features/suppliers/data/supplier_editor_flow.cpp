@@ -1,32 +1,19 @@
 #include "features/suppliers/data/supplier_editor_flow.h"
 
-#include "core/text/trimmed.h"
 #include "features/parties/data/business_call.h"
 #include "features/suppliers/data/suppliers_providers.h"
 
 namespace verallo {
 
 SupplierEditorFlow::SupplierEditorFlow(ProviderContainer& container, std::optional<Supplier> supplier)
-    : m_container(container), m_supplier(std::move(supplier)) {
-    if (m_supplier)
-        m_initial = {m_supplier->name(), m_supplier->phone(), m_supplier->notes()};
-}
+    : PartyEditorFlowOf(container, std::move(supplier)) {}
 
 QString SupplierEditorFlow::title() const {
     return isNew() ? QStringLiteral("Nuevo proveedor") : QStringLiteral("Editar proveedor");
 }
 
-bool SupplierEditorFlow::isChanged(const SupplierForm& form) const {
-    return form != m_initial;
-}
-
 std::variant<SupplierInput, QString> SupplierEditorFlow::check(const SupplierForm& form) const {
-    SupplierInput input;
-    if (m_supplier)
-        input.id = m_supplier->id();
-    input.name = form.name.trimmed();
-    input.phone = trimmedOrNone(form.phone);
-    input.notes = trimmedOrNone(form.notes);
+    SupplierInput input = inputOf<SupplierInput>(form);
     if (input.name.size() < 2)
         return kShortName;
     return input;
