@@ -37,17 +37,14 @@ std::variant<CustomerInput, QString> CustomerEditorFlow::check(const CustomerFor
 
 QCoro::Task<CustomerSaveOutcome> CustomerEditorFlow::save(CustomerForm form) {
     CustomerSaveOutcome outcome;
-    auto checked = check(form);
-    if (auto* refusal = std::get_if<QString>(&checked)) {
-        outcome.kind = CustomerSaveOutcome::Kind::Invalid;
-        outcome.message = *refusal;
+    std::optional<CustomerInput> checked = acceptedInput(check(form), outcome);
+    if (!checked)
         co_return outcome;
-    }
     ProviderContainer& container = m_container;
     std::shared_ptr<CustomerRepository> repository = container.read(customerRepositoryProvider);
     const BusinessAnswer<QString> saved = co_await askForBusiness<QString>(
         container,
-        [repository, input = std::get<CustomerInput>(std::move(checked))](QString business) {
+        [repository, input = std::move(*checked)](QString business) {
             return repository->save(std::move(business), input);
         },
         QStringLiteral("Saving a customer"));

@@ -24,22 +24,9 @@ struct CustomerForm {
     bool operator==(const CustomerForm& other) const = default;
 };
 
-// How a save of the editor ended.
-struct CustomerSaveOutcome {
-    enum class Kind {
-        // Saved: `customerId` is the customer's id.
-        Saved,
-        // The input was refused before any call: `message` says why; the editor stays open with it.
-        Invalid,
-        // The server refused or could not be reached: `message` is the friendly text.
-        Failed,
-        // No membership: nothing to save to.
-        Skipped,
-    };
-    Kind kind = Kind::Skipped;
+// How a save of the editor ended; once saved, `customerId` is the customer's id.
+struct CustomerSaveOutcome : PartySaveOutcome {
     QString customerId;
-    QString message;
-    std::exception_ptr error;
 };
 
 // The customer editor without its dialog: the texts it starts from (the limit written as an amount), whether

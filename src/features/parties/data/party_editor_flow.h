@@ -5,9 +5,39 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
+#include <variant>
 
 namespace verallo {
+
+// How a save of a person's editor ended; each editor adds what a save gives back.
+struct PartySaveOutcome {
+    enum class Kind {
+        // Saved: the editor's own fields say what was saved.
+        Saved,
+        // Refused before any call: `message` says why; the editor stays open with what was typed.
+        Invalid,
+        // The server refused or could not be reached: `message` is the friendly text; the editor stays open.
+        Failed,
+        // No membership: nothing to save to.
+        Skipped,
+    };
+    Kind kind = Kind::Skipped;
+    QString message;
+    std::exception_ptr error;
+};
+
+// The input of a check, or none with `outcome` Invalid and the refusal as its message.
+template <class Input>
+std::optional<Input> acceptedInput(std::variant<Input, QString> checked, PartySaveOutcome& outcome) {
+    if (auto* refusal = std::get_if<QString>(&checked)) {
+        outcome.kind = PartySaveOutcome::Kind::Invalid;
+        outcome.message = *refusal;
+        return std::nullopt;
+    }
+    return std::get<Input>(std::move(checked));
+}
 
 // What an editor of a person (a customer, a supplier) shares without its dialog: the record it edits (none
 // for a new one), the texts it starts from and whether what was typed differs from them. `Form` holds at

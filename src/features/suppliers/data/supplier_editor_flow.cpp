@@ -21,15 +21,12 @@ std::variant<SupplierInput, QString> SupplierEditorFlow::check(const SupplierFor
 
 QCoro::Task<SupplierSaveOutcome> SupplierEditorFlow::save(SupplierForm form) {
     SupplierSaveOutcome outcome;
-    auto checked = check(form);
-    if (auto* refusal = std::get_if<QString>(&checked)) {
-        outcome.kind = SupplierSaveOutcome::Kind::Invalid;
-        outcome.message = *refusal;
+    const std::optional<SupplierInput> checked = acceptedInput(check(form), outcome);
+    if (!checked)
         co_return outcome;
-    }
+    const SupplierInput input = *checked;
     ProviderContainer& container = m_container;
     std::shared_ptr<SupplierRepository> repository = container.read(supplierRepositoryProvider);
-    const SupplierInput input = std::get<SupplierInput>(std::move(checked));
     const BusinessAnswer<QString> saved = co_await askForBusiness<QString>(
         container,
         [repository, input](QString business) { return repository->save(std::move(business), input); },

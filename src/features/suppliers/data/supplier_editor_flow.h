@@ -23,23 +23,10 @@ struct SupplierForm {
     bool operator==(const SupplierForm& other) const = default;
 };
 
-// How a save of the editor ended.
-struct SupplierSaveOutcome {
-    enum class Kind {
-        // Saved: `supplierId` and `name` are the supplier's as saved.
-        Saved,
-        // Refused before any call: `message` says why; the editor stays open with what was typed.
-        Invalid,
-        // The server refused or could not be reached: `message` is the friendly text; the editor stays open.
-        Failed,
-        // No membership: nothing to save to.
-        Skipped,
-    };
-    Kind kind = Kind::Skipped;
+// How a save of the editor ended; once saved, `supplierId` and `name` are the supplier's as saved.
+struct SupplierSaveOutcome : PartySaveOutcome {
     QString supplierId;
     QString name;
-    QString message;
-    std::exception_ptr error;
 };
 
 // The supplier editor without its dialog: the texts it starts from, whether what was typed differs from
