@@ -32,6 +32,18 @@ public:
         m_day = addField(row, QStringLiteral("day"), QStringLiteral("Día"), 2);
         m_month = addField(row, QStringLiteral("month"), QStringLiteral("Mes"), 4);
         m_year = addField(row, QStringLiteral("year"), QStringLiteral("Año"), 3);
+        // Every choice any of the lists can hold is shown whole: a month cut to "diciem…" or a year to "20…"
+        // cannot be read.
+        QStringList days, months, years;
+        for (int day = 1; day <= 31; ++day)
+            days << QString::number(day);
+        for (int month = 1; month <= 12; ++month)
+            months << spanishMonthName(month);
+        for (int year = first.year(); year <= last.year(); ++year)
+            years << QString::number(year);
+        m_day->showWhole(days);
+        m_month->showWhole(months);
+        m_year->showWhole(years);
         for (int year = last.year(); year >= first.year(); --year)
             m_year->addItem(QString::number(year), year);
         m_year->setCurrentIndex(m_year->findData(std::clamp(initial, first, last).year()));
@@ -52,7 +64,7 @@ public:
     }
 
 private:
-    static QComboBox* addField(QHBoxLayout* row, const QString& name, const QString& label, int stretch) {
+    static ComboField* addField(QHBoxLayout* row, const QString& name, const QString& label, int stretch) {
         auto* box = new ComboField;
         box->setObjectName(name);
         box->setMinimumContentsLength(2);
@@ -94,9 +106,9 @@ private:
 
     QDate m_first;
     QDate m_last;
-    QComboBox* m_day;
-    QComboBox* m_month;
-    QComboBox* m_year;
+    ComboField* m_day;
+    ComboField* m_month;
+    ComboField* m_year;
 };
 
 QWidget* buildPicker(SoftDialog& dialog, QDate initial, QDate first, QDate last, const QString& title) {
@@ -108,6 +120,11 @@ QWidget* buildPicker(SoftDialog& dialog, QDate initial, QDate first, QDate last,
     fields->setObjectName(QStringLiteral("date"));
     column->addWidget(fields);
     column->addSpacing(8);
+    // Wider than usual when the lists need it (a large text size).
+    fields->ensurePolished();
+    const QMargins margins = column->contentsMargins();
+    card->setFixedWidth(
+        std::max(kCardWidth, fields->minimumSizeHint().width() + margins.left() + margins.right()));
     QPushButton* accept =
         addDialogButtons(column, dialog, QStringLiteral("Cancelar"), QStringLiteral("Aceptar"));
     QObject::connect(accept, &QPushButton::clicked, &dialog,

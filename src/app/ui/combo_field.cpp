@@ -67,16 +67,30 @@ ComboField::ComboField(QWidget* parent) : QComboBox(parent) {
     setItemDelegate(new ComboRowDelegate(this));
 }
 
+void ComboField::showWhole(const QStringList& texts) {
+    m_whole = texts;
+    updateGeometry();
+}
+
+int ComboField::wholeWidth() const {
+    const QFontMetrics metrics(font());
+    int longest = 0;
+    for (const QString& text : m_whole)
+        longest = std::max(longest, metrics.horizontalAdvance(text));
+    return kPadding + longest + 8 + kChevronSize + 12;
+}
+
 QSize ComboField::sizeHint() const {
     const QFontMetrics metrics(font());
     const int longest =
         std::max(metrics.horizontalAdvance(placeholderText()),
                  metrics.horizontalAdvance(QString(minimumContentsLength(), QLatin1Char('x'))));
-    return {kPadding + longest + 8 + kChevronSize + 12, metrics.height() + 2 * kPadding + 2};
+    return {std::max(kPadding + longest + 8 + kChevronSize + 12, wholeWidth()),
+            metrics.height() + 2 * kPadding + 2};
 }
 
 QSize ComboField::minimumSizeHint() const {
-    return {kPadding + kChevronSize + 12 + 40, sizeHint().height()};
+    return {std::max(kPadding + kChevronSize + 12 + 40, wholeWidth()), sizeHint().height()};
 }
 
 void ComboField::wheelEvent(QWheelEvent* event) {

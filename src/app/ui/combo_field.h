@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QString>
+#include <QStringList>
 
 namespace verallo {
 
@@ -20,12 +21,21 @@ public:
 
     explicit ComboField(QWidget* parent = nullptr);
 
+    // Keeps the field wide enough to show each of `texts` whole, measured in the font it has when laid out;
+    // choices that come and go (the days of a month) are named up front so the width does not jump.
+    void showWhole(const QStringList& texts);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+
+private:
+    int wholeWidth() const;
+
+    QStringList m_whole;
 };
 
 } // namespace verallo

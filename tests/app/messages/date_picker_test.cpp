@@ -1,5 +1,8 @@
 #include "app/messages/date_picker.h"
 
+#include "app/theme/theme.h"
+#include "app/theme/theme_font.h"
+#include "app/ui/combo_field.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
@@ -113,4 +116,35 @@ TEST_F(DatePickerTest, TheHeaderIsTheCallersOrTheUsualOne) {
     QTest::mouseClick(other.findChild<SoftDialog*>()->findChild<QPushButton*>(QStringLiteral("cancel")),
                       Qt::LeftButton);
     EXPECT_TRUE(runUntil([&] { return usual.isReady(); }));
+}
+
+TEST_F(DatePickerTest, EveryChoiceIsShownWholeInItsField) {
+    // The text's room ends where the chevron's gap begins: 12 + 22 + 8 pixels from the right edge.
+    const auto fitsWhole = [](QComboBox* box, const QString& text) {
+        return ComboField::kPadding + box->fontMetrics().horizontalAdvance(text) + 42 <= box->width();
+    };
+    for (const double scale : {1.0, 1.5}) {
+        setTextScale(scale);
+        applyTheme(buildTheme(Brightness::Light, false));
+        // A page of its own each time: the dialog of the previous round may not be deleted yet.
+        QWidget own;
+        own.resize(600, 700);
+        own.show();
+        picking = SharedFuture<std::optional<QDate>>::start(
+            pickDate(&own, QDate(1990, 9, 30), QDate(1926, 1, 1), QDate(2026, 12, 17)));
+        SoftDialog* dialog = own.findChild<SoftDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(runUntil([&] { return field(dialog, "month")->width() > 0; }));
+        for (const char* name : {"day", "month", "year"}) {
+            QComboBox* box = field(dialog, name);
+            for (const QString& text : items(box))
+                EXPECT_TRUE(fitsWhole(box, text))
+                    << scale << " " << name << ": " << text.toStdString() << " in " << box->width();
+        }
+        for (const QString& month : {QStringLiteral("septiembre"), QStringLiteral("diciembre")})
+            EXPECT_TRUE(fitsWhole(field(dialog, "month"), month)) << scale << " " << month.toStdString();
+        press(dialog, "cancel");
+    }
+    setTextScale(1.0);
+    applyTheme(buildTheme(Brightness::Light, false));
 }

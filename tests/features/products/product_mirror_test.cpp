@@ -119,7 +119,10 @@ TEST_F(ProductMirrorTest, UpsertKeepsAbsentColumnsAndWatchListsByByteOrder) {
     EXPECT_TRUE(list[0].showInCatalog);
 }
 
-TEST_F(ProductMirrorTest, StockWatchKeepsSentOpsUntilARefreshTwoSecondsLater) {
+// A sent operation counts until a refresh that asked the server after its answer was stored: one stored in an
+// earlier second than the refresh started is in its stock; one of the same second only when the refresh
+// recorded it.
+TEST_F(ProductMirrorTest, StockWatchCountsSentOpsTheLastRefreshDidNotSee) {
     auto stamp = [](const char* time) {
         return QDateTime::fromString(QStringLiteral("2026-12-15T") + time, Qt::ISODate);
     };
@@ -127,16 +130,17 @@ TEST_F(ProductMirrorTest, StockWatchKeepsSentOpsUntilARefreshTwoSecondsLater) {
         const char* id;
         OutboxStatus status;
         const char* updated;
-    } rows[] = {{"pending", OutboxStatus::Pending, "09:00:00"},
-                {"sent-04", OutboxStatus::Synced, "10:00:04"},
-                {"sent-03", OutboxStatus::Synced, "10:00:03"},
-                {"failed", OutboxStatus::Failed, "09:00:00"}};
+    } rows[] = {
+        {"pending", OutboxStatus::Pending, "09:00:00"},  {"sent-06", OutboxStatus::Synced, "10:00:06"},
+        {"sent-05", OutboxStatus::Synced, "10:00:05"},   {"seen-05", OutboxStatus::Synced, "10:00:05"},
+        {"sent-04", OutboxStatus::Synced, "10:00:04"},   {"failed", OutboxStatus::Failed, "09:00:00"},
+        {"conflict", OutboxStatus::Conflict, "09:00:00"}};
     for (const auto& r : rows) {
         await(db().enqueue(OutboxOpChanges::insert(r.id, "b1", "u1", "create_sale", sale("p1", "1"),
                                                    stamp(r.updated), stamp(r.updated))));
         OutboxOpChanges changes;
         changes.status = r.status;
-        await(db().updateOpsWhere(Col("id").eq(sqlText(r.id)), changes));
+        await(db().updateOpsWhere(Col("id").eq(sqlText(r.id)), changes.withUpdatedAt(stamp(r.updated))));
     }
     await(db().enqueue(OutboxOpChanges::insert("other-user", "b1", "u2", "create_sale", "{}", m_clock.now(),
                                                m_clock.now())));
@@ -151,20 +155,29 @@ TEST_F(ProductMirrorTest, StockWatchKeepsSentOpsUntilARefreshTwoSecondsLater) {
         out.sort();
         return out;
     };
+    // The watch may fold writes that come close together into one emission: the last list is what counts.
+    auto expectCounted = [&](const QStringList& expected) {
+        runUntil([&] { return idsOf(ops.values.back()) == expected; });
+        EXPECT_EQ(idsOf(ops.values.back()), expected);
+    };
     // No refresh recorded: sent operations stop counting at once.
-    EXPECT_EQ(idsOf(ops.values[0]), QStringList({"failed", "pending"}));
+    EXPECT_EQ(idsOf(ops.values[0]), QStringList({"conflict", "failed", "pending"}));
 
-    await(db().setValue(kv::productsRefreshedAt.name(), QStringLiteral("2026-12-15T10:00:05.000")));
-    ASSERT_TRUE(ops.waitFor(2));
-    EXPECT_EQ(idsOf(ops.values[1]), QStringList({"failed", "pending", "sent-04"}));
+    // A refresh that started at 10:00:05.400 and had seen "seen-05" (and an operation of someone else).
+    await(db().setValue(kv::productsRefreshedOps.name(), ProductMirror::opIdsText({"seen-05", "elsewhere"})));
+    await(db().setValue(kv::productsRefreshedAt.name(), QStringLiteral("2026-12-15T10:00:05.400")));
+    expectCounted({"conflict", "failed", "pending", "sent-05", "sent-06"});
+
+    // A refresh that recorded no readable list leaves every operation of its second counted.
+    await(db().setValue(kv::productsRefreshedOps.name(), QStringLiteral("[roto")));
+    expectCounted({"conflict", "failed", "pending", "seen-05", "sent-05", "sent-06"});
 
     // A marker that does not parse means no cut-off; any key-value write re-runs the watch.
     await(db().setValue(kv::productsRefreshedAt.name(), QStringLiteral("ayer")));
-    ASSERT_TRUE(ops.waitFor(3));
-    EXPECT_EQ(idsOf(ops.values[2]), QStringList({"failed", "pending"}));
+    expectCounted({"conflict", "failed", "pending"});
 
-    const auto pending = ProductMirror::pendingQuantities(ops.values[2]);
-    EXPECT_EQ(pending.quantities, (std::map<QString, Decimal>{{"p1", Decimal(1)}}));
+    const auto pending = ProductMirror::pendingQuantities(ops.values.back());
+    EXPECT_EQ(pending.quantities, (std::map<QString, Decimal>{{"p1", Decimal(2)}}));
 }
 
 TEST_F(ProductMirrorTest, StockWatchCoalescesABurstOfKeyValueWrites) {

@@ -126,20 +126,7 @@ TEST_F(ProductsTest, AvailableStockCountsEveryUnsentOperation) {
     productsWhen([&](const QList<Product>& products) { return find(products, arroz).has_value(); });
     goOffline();
 
-    const QString saleId = QStringLiteral("sale-1");
-    const Json sale{{"p_business", sstr(business())},
-                    {"p_idempotency_key", sstr(saleId)},
-                    {"p_items", Json::array({Json{{"product_id", sstr(arroz)},
-                                                  {"quantity", "7.5"},
-                                                  {"expected_unit_price_cup", "320"}}})},
-                    {"p_discount_cup", "0"},
-                    {"p_payment_method", "cup_cash"},
-                    {"p_payment_status", "paid"},
-                    {"p_notes", nullptr},
-                    {"p_exchange_rate_id", nullptr},
-                    {"p_sold_at", sstr(clock.now().toString(Qt::ISODateWithMs))}};
-    await(db->enqueue(OutboxOpChanges::insert(saleId, business(), shop.userId, QStringLiteral("create_sale"),
-                                              qstr(sale.dump()), clock.now(), clock.now())));
+    queueSale(QStringLiteral("sale-1"), arroz, "7.5");
     EXPECT_FALSE(await(repository->registerEntry(business(), arroz, Decimal(4), std::nullopt, QString())));
     EXPECT_FALSE(await(repository->receiveGoods(
         business(),

@@ -120,6 +120,25 @@ protected:
     }
 
     QList<OutboxOp> outbox() { return await(db->select(db->outboxOps)); }
+
+    // Queues a sale of `quantity` (decimal text) of one product at 320, as the sale screen does; its id.
+    QString queueSale(const QString& saleId, const QString& productId, const char* quantity) {
+        const Json sale{{"p_business", sstr(business())},
+                        {"p_idempotency_key", sstr(saleId)},
+                        {"p_items", Json::array({Json{{"product_id", sstr(productId)},
+                                                      {"quantity", quantity},
+                                                      {"expected_unit_price_cup", "320"}}})},
+                        {"p_discount_cup", "0"},
+                        {"p_payment_method", "cup_cash"},
+                        {"p_payment_status", "paid"},
+                        {"p_notes", nullptr},
+                        {"p_exchange_rate_id", nullptr},
+                        {"p_sold_at", sstr(clock.now().toString(Qt::ISODateWithMs))}};
+        await(db->enqueue(OutboxOpChanges::insert(saleId, business(), shop.userId,
+                                                  QStringLiteral("create_sale"), qstr(sale.dump()),
+                                                  clock.now(), clock.now())));
+        return saleId;
+    }
 };
 
 } // namespace verallo::test

@@ -5,6 +5,8 @@
 #include "core/money/money.h"
 #include "features/products/data/product_keys.h"
 
+#include <QSet>
+
 namespace verallo {
 
 namespace {
@@ -78,6 +80,21 @@ std::optional<std::vector<Contribution>> contributionsOf(const OutboxOp& op) {
     return out;
 }
 
+// The operation ids a product refresh recorded; none when there is no readable list (a refresh that did not
+// record them counts every operation of its starting second, which is never too few).
+QSet<QString> opIdsOf(const std::optional<QString>& text) {
+    QSet<QString> ids;
+    if (!text)
+        return ids;
+    const Json list = Json::parse(sstr(*text), nullptr, false);
+    if (!list.is_array())
+        return ids;
+    for (const Json& id : list)
+        if (id.is_string())
+            ids.insert(qstr(id.get<std::string>()));
+    return ids;
+}
+
 } // namespace
 
 QCoro::Task<> ProductMirror::upsert(const QList<LocalProductChanges>& products) {
@@ -100,27 +117,59 @@ Stream<QList<LocalProduct>> ProductMirror::watch(const QString& businessId) {
 }
 
 Stream<QList<OutboxOp>> ProductMirror::watchStockOps(const QString& businessId, const QString& userId) {
-    // One worker job per emission reads the cut-off and the rows together; the watch re-runs after any commit
-    // to either table and never runs twice at once, so lists follow the order of the writes.
+    // One worker job per emission reads the refresh's marks and the rows together; the watch re-runs after
+    // any commit to either table and never runs twice at once, so lists follow the order of the writes.
     const QString refreshedAtKey = kv::productsRefreshedAt.name();
+    const QString refreshedOpsKey = kv::productsRefreshedOps.name();
     return m_db.watchJob<QList<OutboxOp>>(
-        {OutboxOps::info().name, KeyValues::info().name}, [businessId, userId, refreshedAtKey](Executor& ex) {
-            std::optional<qint64> cutoff;
-            const auto marker =
-                ex.single(KeyValues(), Query{col("key").eq(sqlText(refreshedAtKey)), {}, std::nullopt});
-            if (marker) {
-                const QDateTime refreshedAt = QDateTime::fromString(marker->value, Qt::ISODateWithMs);
-                if (refreshedAt.isValid())
-                    cutoff = toEpochSeconds(refreshedAt.addSecs(-2));
+        {OutboxOps::info().name, KeyValues::info().name},
+        [businessId, userId, refreshedAtKey, refreshedOpsKey](Executor& ex) {
+            auto value = [&ex](const QString& key) -> std::optional<QString> {
+                const auto row = ex.single(KeyValues(), Query{col("key").eq(sqlText(key)), {}, std::nullopt});
+                return row ? std::optional<QString>(row->value) : std::nullopt;
+            };
+            // Answers are stamped in whole seconds. One stored in an earlier second than the refresh started
+            // was stored before it asked the server; one of the same second was only if the refresh
+            // recorded it.
+            std::optional<qint64> refreshSecond;
+            QSet<QString> seen;
+            if (const auto marker = value(refreshedAtKey)) {
+                const QDateTime refreshedAt = QDateTime::fromString(*marker, Qt::ISODateWithMs);
+                if (refreshedAt.isValid()) {
+                    refreshSecond = toEpochSeconds(refreshedAt);
+                    seen = opIdsOf(value(refreshedOpsKey));
+                }
             }
             SqlExpr counted = col("status").ne(sqlText(outboxStatusName(OutboxStatus::Synced)));
-            if (cutoff)
-                counted = counted || col("updated_at").gt(SqlValue(*cutoff));
+            if (refreshSecond)
+                counted = counted || col("updated_at").ge(SqlValue(*refreshSecond));
             Query query;
             query.where =
                 col("business_id").eq(sqlText(businessId)) && col("user_id").eq(sqlText(userId)) && counted;
-            return ex.select(OutboxOps(), query);
+            QList<OutboxOp> ops = ex.select(OutboxOps(), query);
+            ops.removeIf([&seen](const OutboxOp& op) {
+                return op.status == OutboxStatus::Synced && seen.contains(op.id);
+            });
+            return ops;
         });
+}
+
+QCoro::Task<QStringList> ProductMirror::answeredSince(QDateTime startedAt) {
+    Query query;
+    query.where = col("status").eq(sqlText(outboxStatusName(OutboxStatus::Synced))) &&
+                  col("updated_at").ge(SqlValue(toEpochSeconds(startedAt)));
+    const QList<OutboxOp> ops = co_await m_db.select(m_db.outboxOps, query);
+    QStringList ids;
+    for (const OutboxOp& op : ops)
+        ids << op.id;
+    co_return ids;
+}
+
+QString ProductMirror::opIdsText(const QStringList& ids) {
+    Json list = Json::array();
+    for (const QString& id : ids)
+        list.push_back(sstr(id));
+    return qstr(list.dump());
 }
 
 PendingQuantities ProductMirror::pendingQuantities(const QList<OutboxOp>& ops) {

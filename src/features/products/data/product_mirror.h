@@ -4,6 +4,7 @@
 #include "core/database/stream.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,8 +38,17 @@ public:
     // Every product of the business, active or not, by name (byte order).
     Stream<QList<LocalProduct>> watch(const QString& businessId);
     // The operations of the business and user that may still change stock: the unsent ones, and the sent
-    // ones until a product refresh at least two seconds after them.
+    // ones whose answers were stored after the last product refresh asked the server (so its stock lacks
+    // them). So an operation is counted here or in the mirror's stock, never in neither; it is in both only
+    // when the server had applied it but its answer was still on the way as the refresh asked.
     Stream<QList<OutboxOp>> watchStockOps(const QString& businessId, const QString& userId);
+
+    // For a product refresh that started at `startedAt` and asks the server right after: the operations (of
+    // every business) already answered in that second or later, which the server's answer therefore has.
+    // The refresh records them, as opIdsText, beside its start time.
+    QCoro::Task<QStringList> answeredSince(QDateTime startedAt);
+    // The stored form of those operations (a JSON array of ids).
+    static QString opIdsText(const QStringList& ids);
 
     static PendingQuantities pendingQuantities(const QList<OutboxOp>& ops);
 

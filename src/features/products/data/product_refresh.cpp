@@ -7,6 +7,7 @@
 #include "core/json/json_fields.h"
 #include "core/sync/outbox_kinds.h"
 #include "features/products/data/product_keys.h"
+#include "features/products/data/product_mirror.h"
 
 #include <QSet>
 
@@ -140,6 +141,10 @@ QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString bu
     const auto fullAt = parseKeyTime(co_await db.getValue(kv::productsFullAt(businessId).name()));
     const bool full = !since || !fullAt || started < *fullAt || fullAt->secsTo(started) > kFullRefreshSeconds;
 
+    // Read last before the server is asked: these answers are in its stock, and stop counting as pending
+    // when the refresh lands; any answer stored from here on still counts until a later refresh.
+    const QStringList answeredOps = co_await ProductMirror(db).answeredSince(started);
+
     std::vector<Json> rows;
     std::optional<QString> lastId;
     for (;;) {
@@ -210,6 +215,8 @@ QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString bu
         if (full)
             batch.insertOnConflictUpdate(db.keyValues, kv::productsFullAt(businessId).entry(startedText));
         batch.insertOnConflictUpdate(db.keyValues, kv::productsRefreshedAt.entry(startedText));
+        batch.insertOnConflictUpdate(db.keyValues,
+                                     kv::productsRefreshedOps.entry(ProductMirror::opIdsText(answeredOps)));
     });
 }
 

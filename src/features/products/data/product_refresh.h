@@ -19,7 +19,8 @@ extern const QString kProductColumns;
 // one. Pages go by id (keyset), so rows that change while paging are neither skipped nor read twice. Every
 // page is read before anything is written; a failed page or a bad row writes nothing. A full refresh also
 // removes the business's local products the server no longer has, except those an unsent "create_product"
-// still names.
+// still names. Beside the rows it records when it started and which operations were already answered when
+// it asked, so that the pending quantities count every operation in its stock or as pending, never both.
 QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString businessId);
 
 } // namespace verallo
