@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace verallo {
 
 DialogCard::DialogCard(QWidget* parent) : QWidget(parent) {}
@@ -19,12 +21,25 @@ DialogCard* DialogCard::around(QWidget* child, const QMargins& margins) {
 
 DialogCard* DialogCard::withColumn(int width, QVBoxLayout*& column) {
     auto* card = new DialogCard;
-    card->setFixedWidth(width);
+    card->m_width = width;
+    card->setMaximumWidth(width);
     column = new QVBoxLayout(card);
     // A little less below: the buttons that usually end a dialog carry their own padding.
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(12);
     return card;
+}
+
+QSize DialogCard::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    if (m_width <= 0)
+        return hint;
+    // A width set on the card afterwards (wider for large text) holds over the one it was made with.
+    const int width = std::max(minimumWidth(), std::min(m_width, maximumWidth()));
+    hint.setWidth(width);
+    if (hasHeightForWidth())
+        hint.setHeight(heightForWidth(width));
+    return hint;
 }
 
 void DialogCard::paintEvent(QPaintEvent*) {

@@ -17,11 +17,18 @@ public:
 
     // A card that holds `child` inside `margins`.
     static DialogCard* around(QWidget* child, const QMargins& margins = {});
-    // A card `width` wide whose content stacks in the returned column, inset the way dialogs are.
+    // A card `width` wide (narrower where the window has less room) whose content stacks in the returned
+    // column, inset the way dialogs are.
     static DialogCard* withColumn(int width, QVBoxLayout*& column);
+
+    // The width it asks for when one was given, at the height its content needs at that width.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_width = 0;
 };
 
 } // namespace verallo

@@ -62,6 +62,21 @@ void markAsDialogHost(QWidget* widget) {
 
 namespace {
 
+// A transparent layer over the whole dialog. Qt repaints only what it believes changed, and it believes an
+// opaque widget always covers its own rectangle; while the content's effect fades and scales it, that is not
+// so, and the rectangles of the content's opaque parts would keep what was drawn before (the screen behind,
+// seen through the first, invisible frame). Marking this layer dirty makes Qt draw everything under it again:
+// nothing above it is opaque, so nothing is left out.
+class CompositionLayer : public QWidget {
+public:
+    explicit CompositionLayer(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hideFromAccessibility(this);
+    }
+};
+
 class ModalBarrier : public QWidget, public AccessibleNode {
 public:
     explicit ModalBarrier(SoftDialog* dialog) : QWidget(dialog), m_dialog(dialog) {
@@ -104,6 +119,7 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
         m_focusBefore = m_host->window()->focusWidget();
     installKitAccessibility();
     m_barrier = new ModalBarrier(this);
+    m_layer = new CompositionLayer(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     // The content sits in a frame of its own, which carries the transition: the content may have an effect of
@@ -116,15 +132,14 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
         auto* layout = new QVBoxLayout(m_content);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(built);
-        m_effect = new SoftDialogContentEffect(this, m_content);
-        m_content->setGraphicsEffect(m_effect);
         // Enter presses a focused stock button too, as it does a key button.
         for (auto* button : m_content->findChildren<QPushButton*>())
             button->setAutoDefault(true);
     }
+    m_layer->raise();
     if (m_host)
         m_host->installEventFilter(this);
-    // A sheet that grows or shrinks (dragged by its handle) is placed again.
+    // Content that grows or shrinks (a message that appears, a sheet dragged by its handle) is placed again.
     if (m_content)
         m_content->installEventFilter(this);
     m_transition.setStartValue(0.0);
@@ -134,6 +149,8 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
     connect(&m_transition, &QVariantAnimation::finished, this, [this] {
         if (m_closing)
             deleteLater();
+        else
+            setTransitionEffect(false);
     });
     place();
     show();
@@ -149,13 +166,13 @@ SoftDialog::SoftDialog(QWidget* context, const Builder& builder, bool barrierDis
         setProgress(1);
         return;
     }
+    setTransitionEffect(true);
     m_transition.setDuration(ms);
     m_transition.start();
 }
 
 SoftDialog::~SoftDialog() {
-    if (m_content)
-        m_content->setGraphicsEffect(nullptr);
+    setTransitionEffect(false);
     if (!m_closing)
         returnFocus();
     m_result.complete(QVariant());
@@ -186,6 +203,7 @@ void SoftDialog::pop(const QVariant& value) {
         return;
     }
     // Back from wherever the opening got to.
+    setTransitionEffect(true);
     m_transition.setStartValue(m_progress);
     m_transition.setEndValue(0.0);
     m_transition.setDuration(std::max(1, int(ms * m_progress)));
@@ -194,27 +212,51 @@ void SoftDialog::pop(const QVariant& value) {
 
 void SoftDialog::setProgress(qreal progress) {
     m_progress = progress;
-    m_barrier->update();
-    if (m_effect)
-        m_effect->update();
+    // The barrier and the content both change with the progress: the layer over them has it all drawn again.
+    m_layer->update();
+}
+
+void SoftDialog::setTransitionEffect(bool on) {
+    // The effect is there only while the dialog comes and goes: at rest the content draws itself, so a part
+    // of it that repaints alone (a rolling figure, a blinking cursor) neither redraws the whole content
+    // through the effect nor depends on how the effect and Qt's partial repaints get along.
+    if (!m_content || on == (m_effect != nullptr))
+        return;
+    if (on) {
+        m_effect = new SoftDialogContentEffect(this, m_content);
+        m_content->setGraphicsEffect(m_effect);
+    } else {
+        m_effect = nullptr;
+        m_content->setGraphicsEffect(nullptr);
+    }
+    m_layer->update();
+}
+
+QSize SoftDialog::contentSize(const QSize& room) const {
+    QSize hint = m_content->sizeHint().boundedTo(room);
+    // Wrapped text asks for its height at the width it gets.
+    if (m_content->hasHeightForWidth())
+        hint.setHeight(
+            std::min(std::max(hint.height(), m_content->heightForWidth(hint.width())), room.height()));
+    return hint;
 }
 
 void SoftDialog::place() {
     if (m_host)
         setGeometry(m_host->rect());
     m_barrier->setGeometry(rect());
+    m_layer->setGeometry(rect());
     if (!m_content)
         return;
     switch (m_placement) {
     case Placement::Centre: {
-        const QSize hint =
-            m_content->sizeHint().boundedTo(size() - QSize(48, 48)).expandedTo(m_content->minimumSizeHint());
+        const QSize hint = contentSize(size() - QSize(48, 48)).expandedTo(m_content->minimumSizeHint());
         m_content->setGeometry(
             QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
         break;
     }
     case Placement::Bottom: {
-        const QSize hint = m_content->sizeHint().boundedTo(size());
+        const QSize hint = contentSize(size());
         m_content->setGeometry(QRect(QPoint((width() - hint.width()) / 2, height() - hint.height()), hint));
         break;
     }
@@ -275,7 +317,7 @@ void SoftDialog::returnFocus() {
 
 bool SoftDialog::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == m_host && event->type() == QEvent::Resize) ||
-        (watched == m_content && event->type() == QEvent::LayoutRequest && m_placement != Placement::Centre))
+        (watched == m_content && event->type() == QEvent::LayoutRequest))
         place();
     return QWidget::eventFilter(watched, event);
 }

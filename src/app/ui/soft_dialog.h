@@ -84,7 +84,11 @@ protected:
 
 private:
     void place();
+    // The size the content takes within `room`.
+    QSize contentSize(const QSize& room) const;
     void setProgress(qreal progress);
+    // Puts the fading and scaling effect on the content, or takes it off.
+    void setTransitionEffect(bool on);
     void returnFocus();
 
     Promise<QVariant> m_result;
@@ -96,6 +100,7 @@ private:
     SoftDialogContentEffect* m_effect = nullptr;
     QVariantAnimation m_transition;
     QWidget* m_barrier = nullptr;
+    QWidget* m_layer = nullptr;
     qreal m_progress = 0;
     bool m_barrierDismissible;
     bool m_closing = false;

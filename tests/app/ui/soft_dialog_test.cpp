@@ -1,4 +1,5 @@
 #include "app/theme/theme.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
@@ -10,7 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -208,5 +211,129 @@ TEST(SoftDialog, EscClosesItAndTheFocusGoesBackEvenWhenTheDialogIsGoneAtOnce) {
         EXPECT_EQ(QApplication::focusWidget(), w.field);
         test::runUntil([&] { return dialog.isNull(); });
         EXPECT_EQ(QApplication::focusWidget(), w.field);
+    }
+}
+
+namespace {
+
+// Paints what the window's backing store holds by now, the way the window system is asked to repaint: only
+// the regions marked dirty, not a fresh render of every widget.
+void paintPending(QWidget& window) {
+    QCoreApplication::sendPostedEvents();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &request);
+}
+
+std::string shownAt(QWidget& window, QPoint at) {
+    paintPending(window);
+    return window.screen()->grabWindow(window.winId()).toImage().pixelColor(at).name().toStdString();
+}
+
+QWidget* filled(const QColor& colour, QWidget* parent = nullptr) {
+    auto* widget = new QWidget(parent);
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    return widget;
+}
+
+} // namespace
+
+TEST(SoftDialog, AnOpaquePartOfTheContentIsDrawnOverTheScreenBehindAfterTheTransition) {
+    const QColor behind(200, 0, 0), box(0, 0, 200);
+    QWidget window;
+    window.resize(600, 400);
+    filled(behind, &window)->setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    paintPending(window);
+    QWidget* total = nullptr;
+    QLabel* figure = nullptr;
+    QPointer<SoftDialog> dialog = openSoftDialog(&window, [&](SoftDialog&) {
+        auto* card = new QWidget;
+        auto* column = new QVBoxLayout(card);
+        total = filled(box);
+        total->setFixedSize(240, 100);
+        figure = new QLabel(QStringLiteral("0 CUP"), total);
+        figure->setGeometry(10, 10, 100, 20);
+        column->addWidget(total);
+        return card;
+    });
+    const QPoint inside = total->mapTo(&window, QPoint(200, 80));
+    // The frames of the transition, each painted as the window would be.
+    for (int ms = 0; ms <= 200; ms += 20) {
+        dialog->transition()->setCurrentTime(ms);
+        paintPending(window);
+        if (ms == 100)
+            EXPECT_NE(shownAt(window, inside), behind.name().toStdString())
+                << "the box half faded in, over the dimmed screen";
+    }
+    EXPECT_EQ(shownAt(window, inside), box.name().toStdString());
+    // A part of the content that repaints itself leaves the rest of it in place.
+    figure->setText(QStringLiteral("2.160 CUP"));
+    EXPECT_EQ(shownAt(window, inside), box.name().toStdString());
+    dialog->pop();
+    dialog->transition()->setCurrentTime(200);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(dialog.isNull());
+    EXPECT_EQ(shownAt(window, inside), behind.name().toStdString());
+}
+
+TEST(SoftDialog, GrowsWithItsContentWithinTheHostAndKeepsItsPlacement) {
+    ScopedReduceMotion reduced(true);
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QLabel* error = nullptr;
+    auto* dialog = openSoftDialog(&window, [&](SoftDialog&) {
+        auto* card = new QWidget;
+        card->setFixedWidth(300);
+        auto* column = new QVBoxLayout(card);
+        column->addWidget(new QLineEdit(QStringLiteral("1,,5")));
+        error = new QLabel;
+        error->setWordWrap(true);
+        error->hide();
+        column->addWidget(error);
+        return card;
+    });
+    const int before = dialog->content()->height();
+    error->setText(
+        QStringLiteral("Ese número no sirve. Escribe solo cifras, por ejemplo 2 o 1,5. ").repeated(3));
+    error->show();
+    ASSERT_TRUE(test::runUntil([&] { return dialog->content()->height() > before; }));
+    EXPECT_TRUE(dialog->content()->rect().contains(error->geometry())) << "the message is seen whole";
+    EXPECT_GE(error->height(), error->heightForWidth(error->width()));
+    EXPECT_EQ(dialog->content()->geometry().center(), window.rect().center()) << "still centred";
+
+    error->setText(QStringLiteral("Ese número no sirve. ").repeated(80));
+    ASSERT_TRUE(test::runUntil([&] { return dialog->content()->height() == 400 - 48; }))
+        << "never past the host's margin";
+    dialog->pop();
+}
+
+TEST(SoftDialog, ACardAsksForItsWidthAndTakesLessInANarrowWindow) {
+    ScopedReduceMotion reduced(true);
+    for (const int windowWidth : {1000, 420}) {
+        SCOPED_TRACE(windowWidth);
+        QWidget window;
+        window.resize(windowWidth, 800);
+        window.show();
+        QPointer<SoftDialog> dialog = openSoftDialog(&window, [](SoftDialog&) {
+            QVBoxLayout* column = nullptr;
+            auto* card = DialogCard::withColumn(520, column);
+            auto* text = new QLabel(QStringLiteral("Total a cobrar ").repeated(20));
+            text->setWordWrap(true);
+            column->addWidget(text);
+            return card;
+        });
+        dialog->setPlacement(SoftDialog::Placement::Bottom);
+        const QRect placed = dialog->content()->geometry();
+        EXPECT_EQ(placed.width(), std::min(520, windowWidth));
+        EXPECT_TRUE(window.rect().contains(placed));
+        auto* text = dialog->content()->findChild<QLabel*>();
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the wrapped text is seen whole";
+        dialog->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -579,20 +579,6 @@ void LoginScreen::openRecover() {
         self->m_recoverSheet = sheet;
         return DialogCard::around(sheet);
     });
-    // Each step has its own height: keep the card fitted and centred.
-    connect(m_recoverSheet, &RecoverPasswordSheet::contentChanged, m_recoverDialog,
-            [dialog = m_recoverDialog] {
-                QWidget* content = dialog ? dialog->content() : nullptr;
-                if (!content)
-                    return;
-                content->layout()->activate();
-                const QSize hint = content->sizeHint()
-                                       .boundedTo(dialog->size() - QSize(48, 48))
-                                       .expandedTo(content->minimumSizeHint());
-                content->resize(hint);
-                content->move((dialog->width() - hint.width()) / 2, (dialog->height() - hint.height()) / 2);
-            });
-    emit m_recoverSheet->contentChanged();
     connect(m_recoverDialog, &SoftDialog::closed, this, [this](const QVariant& value) {
         if (!value.isValid())
             return;

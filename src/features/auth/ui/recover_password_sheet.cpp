@@ -340,7 +340,6 @@ void RecoverPasswordSheet::refresh() {
     m_resend->setOnPressed(left < 1 && !m_busy ? std::function<void()>([this] { sendCode(); })
                                                : std::function<void()>());
     m_otherEmail->setOnPressed(m_busy ? std::function<void()>() : [this] { useAnotherEmail(); });
-    emit contentChanged();
 }
 
 } // namespace verallo

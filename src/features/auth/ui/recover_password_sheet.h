@@ -61,10 +61,6 @@ public:
     KeyButton* otherEmailButton() const { return m_otherEmail; }
     KeyButton* goSignInButton() const { return m_goSignIn; }
 
-signals:
-    // The shown step or its texts changed (and with them the height the sheet needs).
-    void contentChanged();
-
 private:
     struct HeldRecovery {
         QString email;

@@ -177,9 +177,6 @@ QCoro::Task<> ProductInventoryDialog::submitFlow() {
     case Kind::Invalid:
         m_error->setText(outcome.message);
         m_error->show();
-        // A centred dialog is sized once when placed; place it again so the message gets its room.
-        layout()->activate();
-        dialog->setPlacement(dialog->placement());
         m_quantity->setFocus();
         break;
     case Kind::Busy:
