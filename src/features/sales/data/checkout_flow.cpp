@@ -59,7 +59,12 @@ QString celebrationTextFor(const std::optional<int>& number) {
 } // namespace
 
 CheckoutFlow::CheckoutFlow(ProviderContainer& container, QObject* parent)
-    : QObject(parent), m_container(container) {}
+    : QObject(parent), m_container(container) {
+    m_subscriptions.push_back(
+        m_container.listen(paymentConfigProvider, [this](const auto&) { emit changed(); }));
+    m_subscriptions.push_back(
+        m_container.listen(currentRateProvider, [this](const auto&) { emit changed(); }));
+}
 
 CheckoutFlow::~CheckoutFlow() = default;
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace verallo {
 
@@ -142,7 +143,7 @@ public:
     QCoro::Task<SaleUndoOutcome> undo(std::shared_ptr<const SoldSale> sale);
 
 signals:
-    // A choice, the busy state or the shake count changed.
+    // A choice, the busy state, the shake count, the payment set-up or the current rate changed.
     void changed();
 
 private:
@@ -156,6 +157,9 @@ private:
     QString m_cashText;
     bool m_busy = false;
     int m_shakeTick = 0;
+    // The set-up and the rate are read again on every opening and confirmation; what they bring must reach
+    // the sheet even when it comes after it was drawn.
+    std::vector<ProviderSubscription> m_subscriptions;
 };
 
 } // namespace verallo

@@ -1,5 +1,7 @@
 #include "../new_sale_fixture.h"
 
+#include "features/exchange_rates/data/exchange_rate_providers.h"
+#include "features/exchange_rates/data/rate_refresh.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/sales/data/checkout_flow.h"
 #include "support/backend/demo_shop.h"
@@ -98,6 +100,31 @@ TEST_F(CheckoutFlowTest, WithoutRatesThePesoLineSaysSoAndAForeignMethodOffersToS
     // A transfer has no cash box.
     flow->chooseMethod(QStringLiteral("cup_transfer"));
     EXPECT_FALSE(flow->view().showsCashBox);
+}
+
+TEST_F(CheckoutFlowTest, ARateOrSetUpReadAfterTheSheetWasDrawnReachesIt) {
+    loadConfig();
+    setCart(Cart().add(lineOf(kCola, "2")));
+    int changes = 0;
+    QObject::connect(flow.get(), &CheckoutFlow::changed, [&changes] { ++changes; });
+    EXPECT_EQ(flow->view().conversion, QStringLiteral("Sin tasa USD"));
+
+    // The sheet opens while the stored dollar is being read again: it says there is none at first...
+    seedDemoRates(backend, shop);
+    await(refreshRate(*db, *client, business()));
+    container->invalidate(currentRateProvider);
+    EXPECT_EQ(flow->view().conversion, QStringLiteral("Sin tasa USD"));
+    // ...and is told when the rate arrives, so it shows the conversion without another tap.
+    ASSERT_TRUE(runUntil([&] { return !container->read(currentRateProvider).isLoading(); }));
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(flow->view().conversion, QStringLiteral("≈ 0,88 USD · tasa 410 CUP"));
+
+    // A set-up read again is told as well.
+    changes = 0;
+    setSettings(Json{{"payment_methods", Json::array({"cup_transfer"})}});
+    loadConfig();
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(flow->view().method, QStringLiteral("cup_transfer"));
 }
 
 TEST_F(CheckoutFlowTest, AShopInEurosWithoutMethodsHasNothingToConfirmWith) {
