@@ -2,35 +2,13 @@
 
 #include "core/errors.h"
 #include "core/money/money.h"
-#include "core/text/normalize.h"
-#include "core/time/server_time.h"
+#include "features/parties/data/party_search_flow.h"
 
 namespace verallo {
 
 namespace {
 
 constexpr qint64 kDayMs = 86'400'000;
-
-QString textOf(const Json& map, const char* key) {
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return qstr(it->get<std::string>());
-    return qstr(it->dump());
-}
-
-std::optional<QDateTime> timeOf(const Json& map, const char* key) {
-    const auto it = map.find(key);
-    if (it == map.end() || !it->is_string())
-        return std::nullopt;
-    return parseServerTime(qstr(it->get<std::string>()));
-}
-
-Decimal amountOf(const Json& map, const char* key) {
-    const auto it = map.find(key);
-    return Money::parse(it == map.end() ? Json() : *it);
-}
 
 int wholeNumberOf(const Json& map, const char* key) {
     const auto it = map.find(key);
@@ -49,23 +27,17 @@ QString requiredId(const Json& map) {
 
 Customer Customer::fromJson(const Json& map) {
     Customer customer;
-    customer.m_id = requiredId(map);
-    customer.m_json = map;
-    customer.m_name = textOf(map, "name");
-    customer.m_phone = textOf(map, "phone");
-    customer.m_notes = textOf(map, "notes");
+    customer.readRecord(map, requiredId(map));
     if (const auto limit = map.find("credit_limit_cup"); limit != map.end() && !limit->is_null())
         customer.m_creditLimit = Money::parse(*limit);
-    customer.m_owed = amountOf(map, "owed_cup");
     customer.m_owedCount = wholeNumberOf(map, "owed_count");
-    customer.m_oldestPendingAt = timeOf(map, "oldest_pending_at");
-    customer.m_totalBought = amountOf(map, "total_bought_cup");
-    customer.m_lastPurchaseAt = timeOf(map, "last_purchase_at");
+    customer.m_oldestPendingAt = recordTime(map, "oldest_pending_at");
+    customer.m_totalBought = recordAmount(map, "total_bought_cup");
     return customer;
 }
 
 bool Customer::overLimit() const {
-    return m_creditLimit && m_owed > *m_creditLimit;
+    return m_creditLimit && owed() > *m_creditLimit;
 }
 
 int Customer::daysOwed(const QDateTime& now) const {
@@ -76,8 +48,8 @@ CustomerSale CustomerSale::fromJson(const Json& map) {
     CustomerSale sale;
     sale.id = requiredId(map);
     sale.saleNumber = wholeNumberOf(map, "sale_number");
-    sale.soldAt = timeOf(map, "sold_at");
-    sale.total = amountOf(map, "total_cup");
+    sale.soldAt = recordTime(map, "sold_at");
+    sale.total = recordAmount(map, "total_cup");
     sale.pending = map.value("payment_status", Json()) == "pending";
     return sale;
 }
@@ -95,19 +67,7 @@ QString ageText(int days) {
 }
 
 bool matchesCustomerSearch(const Customer& customer, const QString& search) {
-    const QString typed = search.trimmed();
-    const QString folded = normalizeText(typed);
-    if (folded.isEmpty())
-        return true;
-    return normalizeText(customer.name()).contains(folded) || customer.phone().contains(typed);
-}
-
-QList<Customer> customersMatching(const QList<Customer>& book, const QString& search) {
-    QList<Customer> found;
-    for (const Customer& customer : book)
-        if (matchesCustomerSearch(customer, search))
-            found.append(customer);
-    return found;
+    return matchesPartySearch(customer.name(), customer.phone(), search);
 }
 
 } // namespace verallo

@@ -4,17 +4,16 @@
 #include "core/providers.h"
 #include "core/time/spanish_dates.h"
 #include "features/customers/data/customers_providers.h"
+#include "features/parties/data/remove_party.h"
 #include "features/sales/data/receivables.h"
 
 namespace verallo {
 
 CustomerDetailFlow::CustomerDetailFlow(ProviderContainer& container, QString customerId, QObject* parent)
-    : QObject(parent), m_container(container), m_customerId(std::move(customerId)) {
+    : PartyPageFlowOf(container, std::move(customerId), customersProvider, parent) {
     const auto update = [this](const auto&) { read(); };
-    m_subscriptions.push_back(container.listen(membershipProvider, update));
-    m_subscriptions.push_back(container.listen(customersProvider, update));
-    m_subscriptions.push_back(container.listen(customerSalesProvider(m_customerId), update));
-    m_subscriptions.push_back(container.listen(collectsInFlightProvider, update));
+    follow(container.listen(customerSalesProvider(m_id), update));
+    follow(container.listen(collectsInFlightProvider, update));
     read();
 }
 
@@ -27,62 +26,51 @@ CustomerDetailFlow::SalesState CustomerDetailFlow::salesState() const {
 }
 
 CustomerDetailFlow::Tone CustomerDetailFlow::tone() const {
-    if (!m_customer || !m_customer->isOwing())
+    if (!m_party || !m_party->isOwing())
         return Tone::Settled;
-    return m_customer->overLimit() ? Tone::OverLimit : Tone::Owing;
+    return m_party->overLimit() ? Tone::OverLimit : Tone::Owing;
 }
 
 QString CustomerDetailFlow::owedText() const {
-    if (!m_customer || !m_customer->isOwing())
+    if (!m_party || !m_party->isOwing())
         return QStringLiteral("Al día");
-    return QStringLiteral("Debe ") + Money::cup(m_customer->owed());
+    return QStringLiteral("Debe ") + Money::cup(m_party->owed());
 }
 
 std::optional<QString> CustomerDetailFlow::overLimitText() const {
-    if (!m_customer || !m_customer->overLimit())
+    if (!m_party || !m_party->overLimit())
         return std::nullopt;
-    return QStringLiteral("Pasa su límite de crédito (") + Money::cup(*m_customer->creditLimit()) +
+    return QStringLiteral("Pasa su límite de crédito (") + Money::cup(*m_party->creditLimit()) +
            QLatin1Char(')');
 }
 
 QString CustomerDetailFlow::boughtText() const {
-    return QStringLiteral("Ha comprado ") + Money::cup(m_customer ? m_customer->totalBought() : Decimal(0)) +
+    return QStringLiteral("Ha comprado ") + Money::cup(m_party ? m_party->totalBought() : Decimal(0)) +
            QStringLiteral(" en total");
-}
-
-std::optional<QString> CustomerDetailFlow::lastPurchaseText() const {
-    if (!m_customer || !m_customer->lastPurchaseAt())
-        return std::nullopt;
-    return QStringLiteral("Última compra: ") +
-           spanishShortDate(m_customer->lastPurchaseAt()->toLocalTime().date());
-}
-
-QString CustomerDetailFlow::phone() const {
-    return m_customer ? m_customer->phone().trimmed() : QString();
 }
 
 QString CustomerDetailFlow::reminderText() const {
     if (!canRemind())
         return {};
-    const QString name = m_customer->name();
+    const QString name = m_party->name();
     if (m_pending.size() == 1) {
         const CustomerSale& sale = m_pending.front();
         return verallo::reminderText(sale.total, sale.soldAt, sale.saleNumber, m_shopName, name);
     }
     return QStringLiteral("Hola ") + name + QStringLiteral(", te escribo de ") + m_shopName +
            QStringLiteral(". Te recuerdo que tienes ") + QString::number(m_pending.size()) +
-           QStringLiteral(" compras pendientes de pago, en total ") + Money::cup(m_customer->owed()) +
+           QStringLiteral(" compras pendientes de pago, en total ") + Money::cup(m_party->owed()) +
            QStringLiteral(". ¡Gracias!");
 }
 
 void CustomerDetailFlow::refresh() {
-    m_container.invalidate(customersProvider);
-    m_container.invalidate(customerSalesProvider(m_customerId));
+    refreshPerson();
+    m_container.invalidate(customerSalesProvider(m_id));
 }
 
 QCoro::Task<CollectOutcome> CustomerDetailFlow::collect(CustomerSale sale) {
     ProviderContainer& container = m_container;
-    const QString customerId = m_customerId;
+    const QString customerId = m_id;
     CollectOutcome outcome = co_await collectCreditSale(container, sale.id, sale.total);
     if (outcome.collected()) {
         container.invalidate(receivablesProvider);
@@ -93,30 +81,13 @@ QCoro::Task<CollectOutcome> CustomerDetailFlow::collect(CustomerSale sale) {
 }
 
 QCoro::Task<BusinessCallOutcome> CustomerDetailFlow::remove() {
-    ProviderContainer& container = m_container;
-    std::shared_ptr<CustomerRepository> repository = container.read(customerRepositoryProvider);
-    const QString customerId = m_customerId;
-    const BusinessCallOutcome outcome = co_await callForBusiness(
-        container,
-        [repository, customerId](QString business) { return repository->remove(business, customerId); },
-        QStringLiteral("Removing a customer"));
-    if (outcome.kind == BusinessCallOutcome::Kind::Done)
-        container.invalidate(customersProvider);
-    co_return outcome;
+    return removeParty(m_container, m_container.read(customerRepositoryProvider), customersProvider, m_id,
+                       QStringLiteral("Removing a customer"));
 }
 
 void CustomerDetailFlow::read() {
-    const std::optional<Membership> current = loadedMembership(m_container);
-    m_admin = current && current->isAdmin();
-    m_shopName = shopNameOf(current);
-    m_customer.reset();
-    if (const auto book = m_container.read(customersProvider).valueOrNull())
-        for (const Customer& customer : *book)
-            if (customer.id() == m_customerId) {
-                m_customer = customer;
-                break;
-            }
-    m_sales = m_container.read(customerSalesProvider(m_customerId));
+    m_shopName = shopNameOf(readPerson());
+    m_sales = m_container.read(customerSalesProvider(m_id));
     const QSet<QString> inFlight = m_container.read(collectsInFlightProvider);
     m_pending.clear();
     m_collected.clear();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/state/state.h"
-#include "features/customers/data/business_call.h"
 #include "features/customers/data/customer.h"
+#include "features/parties/data/business_call.h"
+#include "features/parties/data/party_page_flow.h"
+#include "features/parties/data/party_page_state.h"
 #include "features/sales/data/credit_collection.h"
 
 #include <QCoroTask>
@@ -20,20 +22,18 @@ namespace verallo {
 // The state of one customer's page: the record from the book, the customer's sales split into those to
 // collect and those collected, the summary texts and the actions. A sale whose collection already waits in
 // this user's outbox is not offered again: it is neither to collect nor in the reminder.
-class CustomerDetailFlow : public QObject {
+class CustomerDetailFlow : public PartyPageFlowOf<Customer> {
     Q_OBJECT
 public:
-    enum class SalesState { Loading, Error, Ready };
+    using SalesState = PartyHistory;
     // The summary card's look: green settled, orange owing, a red edge over the limit.
-    enum class Tone { Settled, Owing, OverLimit };
+    using Tone = PartyTone;
 
     CustomerDetailFlow(ProviderContainer& container, QString customerId, QObject* parent = nullptr);
 
-    ProviderContainer& container() const { return m_container; }
-    const QString& customerId() const { return m_customerId; }
+    const QString& customerId() const { return m_id; }
     // The record of the book with this id; none while the book loads, when it failed or without the customer.
-    const std::optional<Customer>& customer() const { return m_customer; }
-    bool isAdmin() const { return m_admin; }
+    const std::optional<Customer>& customer() const { return m_party; }
     QString shopName() const { return m_shopName; }
 
     SalesState salesState() const;
@@ -46,12 +46,8 @@ public:
     // "Pasa su límite de crédito (<límite>)" over the limit; none otherwise.
     std::optional<QString> overLimitText() const;
     QString boughtText() const;
-    // "Última compra: d MMM yyyy"; none without a purchase.
-    std::optional<QString> lastPurchaseText() const;
-    // The trimmed phone; empty without one.
-    QString phone() const;
     // The reminder is offered while there is something to collect.
-    bool canRemind() const { return m_customer && !m_pending.isEmpty(); }
+    bool canRemind() const { return m_party && !m_pending.isEmpty(); }
     // One sale: its own reminder; several: one text for all of them with the record's total owed.
     QString reminderText() const;
 
@@ -62,21 +58,14 @@ public:
     // Removes the customer from the book (administrators), then the book is read again.
     QCoro::Task<BusinessCallOutcome> remove();
 
-signals:
-    void changed();
+protected:
+    void read() override;
 
 private:
-    void read();
-
-    ProviderContainer& m_container;
-    QString m_customerId;
-    std::optional<Customer> m_customer;
-    bool m_admin = false;
     QString m_shopName;
     AsyncValue<QList<CustomerSale>> m_sales = AsyncValue<QList<CustomerSale>>::loading();
     QList<CustomerSale> m_pending;
     QList<CustomerSale> m_collected;
-    std::vector<ProviderSubscription> m_subscriptions;
 };
 
 // Line of a sale of the page: "d MMM yyyy · N.º <n>".

@@ -2,30 +2,15 @@
 
 #include "core/money/money.h"
 #include "core/providers.h"
-#include "core/text/trimmed.h"
-#include "features/customers/data/business_call.h"
 #include "features/customers/data/customers_providers.h"
+#include "features/parties/data/business_call.h"
 
 namespace verallo {
 
-namespace {
-
-QCoro::Task<> saveInto(std::shared_ptr<CustomerRepository> repository, QString business, CustomerInput input,
-                       std::shared_ptr<QString> id) {
-    *id = co_await repository->save(std::move(business), std::move(input));
-}
-
-} // namespace
-
 CustomerEditorFlow::CustomerEditorFlow(ProviderContainer& container, std::optional<Customer> customer)
-    : m_container(container), m_customer(std::move(customer)) {
-    if (!m_customer)
-        return;
-    m_initial.name = m_customer->name();
-    m_initial.phone = m_customer->phone();
-    m_initial.notes = m_customer->notes();
-    if (m_customer->creditLimit())
-        m_initial.limit = Money::amount(*m_customer->creditLimit());
+    : PartyEditorFlowOf(container, std::move(customer)) {
+    if (m_party && m_party->creditLimit())
+        m_initial.limit = Money::amount(*m_party->creditLimit());
 }
 
 QString CustomerEditorFlow::title() const {
@@ -37,17 +22,8 @@ QString CustomerEditorFlow::limitLabel() {
            QStringLiteral(" (opcional)");
 }
 
-bool CustomerEditorFlow::isChanged(const CustomerForm& form) const {
-    return form != m_initial;
-}
-
 std::variant<CustomerInput, QString> CustomerEditorFlow::check(const CustomerForm& form) const {
-    CustomerInput input;
-    if (m_customer)
-        input.id = m_customer->id();
-    input.name = form.name.trimmed();
-    input.phone = trimmedOrNone(form.phone);
-    input.notes = trimmedOrNone(form.notes);
+    CustomerInput input = inputOf<CustomerInput>(form);
     const QString limit = form.limit.trimmed();
     if (!limit.isEmpty()) {
         input.creditLimit = Money::tryParseAmount(limit);
@@ -61,34 +37,21 @@ std::variant<CustomerInput, QString> CustomerEditorFlow::check(const CustomerFor
 
 QCoro::Task<CustomerSaveOutcome> CustomerEditorFlow::save(CustomerForm form) {
     CustomerSaveOutcome outcome;
-    auto checked = check(form);
-    if (auto* refusal = std::get_if<QString>(&checked)) {
-        outcome.kind = CustomerSaveOutcome::Kind::Invalid;
-        outcome.message = *refusal;
+    std::optional<CustomerInput> checked = acceptedInput(check(form), outcome);
+    if (!checked)
         co_return outcome;
-    }
     ProviderContainer& container = m_container;
     std::shared_ptr<CustomerRepository> repository = container.read(customerRepositoryProvider);
-    auto id = std::make_shared<QString>();
-    const BusinessCallOutcome call = co_await callForBusiness(
+    const BusinessAnswer<QString> saved = co_await askForBusiness<QString>(
         container,
-        [repository, input = std::get<CustomerInput>(std::move(checked)), id](QString business) {
-            return saveInto(repository, std::move(business), input, id);
+        [repository, input = std::move(*checked)](QString business) {
+            return repository->save(std::move(business), input);
         },
         QStringLiteral("Saving a customer"));
-    switch (call.kind) {
-    case BusinessCallOutcome::Kind::Done:
-        outcome.kind = CustomerSaveOutcome::Kind::Saved;
-        outcome.customerId = *id;
+    if (takeCallOutcome(outcome, saved.outcome, CustomerSaveOutcome::Kind::Saved,
+                        CustomerSaveOutcome::Kind::Failed)) {
+        outcome.customerId = saved.value;
         container.invalidate(customersProvider);
-        break;
-    case BusinessCallOutcome::Kind::Failed:
-        outcome.kind = CustomerSaveOutcome::Kind::Failed;
-        outcome.message = call.message;
-        outcome.error = call.error;
-        break;
-    case BusinessCallOutcome::Kind::Skipped:
-        break;
     }
     co_return outcome;
 }

@@ -3,6 +3,7 @@
 #include "core/state/state.h"
 #include "features/customers/data/customer.h"
 #include "features/customers/data/customer_repository.h"
+#include "features/parties/data/party_editor_flow.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -23,57 +24,31 @@ struct CustomerForm {
     bool operator==(const CustomerForm& other) const = default;
 };
 
-// How a save of the editor ended.
-struct CustomerSaveOutcome {
-    enum class Kind {
-        // Saved: `customerId` is the customer's id.
-        Saved,
-        // The input was refused before any call: `message` says why; the editor stays open with it.
-        Invalid,
-        // The server refused or could not be reached: `message` is the friendly text.
-        Failed,
-        // No membership: nothing to save to.
-        Skipped,
-    };
-    Kind kind = Kind::Skipped;
+// How a save of the editor ended; once saved, `customerId` is the customer's id.
+struct CustomerSaveOutcome : PartySaveOutcome {
     QString customerId;
-    QString message;
-    std::exception_ptr error;
 };
 
-// The customer editor without its dialog: the texts it starts from, whether what was typed differs from
-// them, the check of what was typed and the save.
-class CustomerEditorFlow {
+// The customer editor without its dialog: the texts it starts from (the limit written as an amount), whether
+// what was typed differs from them, the check of what was typed and the save.
+class CustomerEditorFlow : public PartyEditorFlowOf<Customer, CustomerForm> {
 public:
-    static constexpr int kMaxName = 80;
-    static constexpr int kMaxPhone = 40;
-    static constexpr int kMaxNotes = 500;
     static inline const QString kInvalid =
         QStringLiteral("Escribe un nombre (al menos 2 letras) y un límite válido.");
 
     // For a new customer without `customer`.
     CustomerEditorFlow(ProviderContainer& container, std::optional<Customer> customer);
 
-    bool isNew() const { return !m_customer; }
     // "Nuevo cliente" or "Editar cliente".
     QString title() const;
     // "Límite de crédito en <moneda base> (opcional)".
     static QString limitLabel();
-    // The texts of the record (the limit written as an amount), or empty ones.
-    const CustomerForm& initial() const { return m_initial; }
-    bool isChanged(const CustomerForm& form) const;
-
     // What would be saved, or the message that refuses it: a trimmed name of at least 2 characters, and a
     // limit that is empty or an amount not below zero.
     std::variant<CustomerInput, QString> check(const CustomerForm& form) const;
 
     // Checks, then saves for the current business; invalidates the customer book once saved.
     QCoro::Task<CustomerSaveOutcome> save(CustomerForm form);
-
-private:
-    ProviderContainer& m_container;
-    std::optional<Customer> m_customer;
-    CustomerForm m_initial;
 };
 
 } // namespace verallo

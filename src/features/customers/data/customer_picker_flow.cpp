@@ -27,12 +27,9 @@ std::optional<QString> CustomerPickerFlow::owedText(const Customer& customer) {
 }
 
 QString CustomerPickerFlow::emptyText() const {
-    if (content() == Content::Error)
-        return QStringLiteral("Aquí hace falta internet.\nConéctate y vuelve a intentar.");
-    if (!search().isEmpty())
-        return noMatchText();
-    return m_admin ? QStringLiteral("Aún no hay clientes.\nCuando agregues el primero, aparece aquí.")
-                   : QStringLiteral("Aún no hay clientes.\nPídele al administrador que lo agregue.");
+    return pickerMessage(
+        m_admin ? QStringLiteral("Aún no hay clientes.\nCuando agregues el primero, aparece aquí.")
+                : QStringLiteral("Aún no hay clientes.\nPídele al administrador que lo agregue."));
 }
 
 } // namespace verallo

@@ -21,8 +21,6 @@ struct PickedCustomer {
 class CustomerPickerFlow : public CustomerSearchFlow {
     Q_OBJECT
 public:
-    enum class Content { Loading, Error, Empty, List };
-
     // The role is taken once, now: only an administrator may create customers from the sheet.
     CustomerPickerFlow(ProviderContainer& container, std::optional<QString> currentId,
                        QObject* parent = nullptr);
@@ -33,6 +31,7 @@ public:
     const std::optional<QString>& currentId() const { return m_currentId; }
     bool isCurrent(const Customer& customer) const { return m_currentId == customer.id(); }
 
+    // Empty also when a search hides everybody.
     Content content() const;
     // "Debe <importe> <moneda base>" for a customer who owes; none otherwise.
     static std::optional<QString> owedText(const Customer& customer);

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
 #include "core/json/json_fields.h"
+#include "features/parties/data/party_input.h"
 
 namespace verallo {
 
@@ -32,17 +33,11 @@ QCoro::Task<QList<CustomerSale>> CustomerRepository::sales(QString businessId, Q
 }
 
 QCoro::Task<QString> CustomerRepository::save(QString businessId, CustomerInput input) {
-    const Json params{
-        {"p_business", sstr(businessId)},
-        {"p_id", textOrNull(input.id)},
-        {"p_name", sstr(input.name)},
-        {"p_phone", textOrNull(input.phone)},
-        {"p_notes", textOrNull(input.notes)},
-        {"p_credit_limit", input.creditLimit ? decimalToJson(*input.creditLimit) : Json(nullptr)}};
-    const Json answer = co_await m_client->rpc(QStringLiteral("upsert_customer"), params).timeout(kCallLimit);
-    if (!answer.is_string())
-        throw FormatException(QStringLiteral("upsert_customer did not answer an id"));
-    co_return qstr(answer.get<std::string>());
+    Json params = partySaveParams(businessId, input);
+    params["p_credit_limit"] = input.creditLimit ? decimalToJson(*input.creditLimit) : Json(nullptr);
+    const QString procedure = QStringLiteral("upsert_customer");
+    const Json answer = co_await m_client->rpc(procedure, params).timeout(kCallLimit);
+    co_return savedPartyId(answer, procedure);
 }
 
 QCoro::Task<> CustomerRepository::remove(QString businessId, QString customerId) {

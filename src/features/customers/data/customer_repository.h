@@ -3,6 +3,7 @@
 #include "core/money/decimal.h"
 #include "core/time/clock.h"
 #include "features/customers/data/customer.h"
+#include "features/parties/data/party_input.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,13 +15,8 @@ namespace verallo {
 
 class BackendClient;
 
-// A customer as the editor saves it: texts already trimmed, the optional ones none when empty.
-struct CustomerInput {
-    // None for a new customer.
-    std::optional<QString> id;
-    QString name;
-    std::optional<QString> phone;
-    std::optional<QString> notes;
+// A customer as the editor saves it: a person's input and the credit limit.
+struct CustomerInput : PartyInput {
     // None: no limit.
     std::optional<Decimal> creditLimit;
 

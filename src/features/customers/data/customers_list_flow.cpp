@@ -11,28 +11,12 @@ CustomersListFlow::CustomersListFlow(ProviderContainer& container, QObject* pare
     read();
 }
 
-CustomersListFlow::Content CustomersListFlow::content() const {
-    return book().when(
-        [](const QList<Customer>& book) { return book.isEmpty() ? Content::Empty : Content::List; },
-        [] { return Content::Loading; }, [](std::exception_ptr) { return Content::Error; });
-}
-
-std::optional<QString> CustomersListFlow::noMatch() const {
-    if (content() != Content::List || !visible().isEmpty())
-        return std::nullopt;
-    return noMatchText();
-}
-
 QString CustomersListFlow::emptyText() const {
     return m_admin
                ? QStringLiteral(
                      "Aún no tienes clientes guardados.\nGuarda a quien te compra seguido para anotar "
                      "lo que te debe.")
                : QStringLiteral("Aún no hay clientes guardados.\nPídele al administrador que lo agregue.");
-}
-
-void CustomersListFlow::refresh() {
-    container().invalidate(customersProvider);
 }
 
 void CustomersListFlow::readMore() {

@@ -1,31 +1,27 @@
 #pragma once
 
-#include "app/ui/editor_card.h"
 #include "core/state/state.h"
 #include "features/customers/data/customer.h"
 #include "features/customers/data/customer_editor_flow.h"
+#include "features/parties/ui/party_editor_card.h"
 
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace verallo {
 
-class KeyButton;
 class SoftDialog;
 
 // The content of the customer editor: name, phone, credit limit and notes. "Guardar" checks what was typed
 // inside the dialog: a refusal or a failed save is said under the fields and everything typed stays; only a
 // saved customer closes it, with the customer's id. Leaving with changes ("Cancelar", Escape) asks first.
-class CustomerEditorCard : public EditorCard {
+class CustomerEditorCard : public PartyEditorCard {
     Q_OBJECT
 public:
     static constexpr int kWidth = 400;
@@ -33,10 +29,7 @@ public:
     CustomerEditorCard(SoftDialog& dialog, ProviderContainer& container, std::optional<Customer> customer);
     ~CustomerEditorCard() override;
 
-    QLineEdit* nameField() const { return m_name; }
-    QLineEdit* phoneField() const { return m_phone; }
     QLineEdit* limitField() const { return m_limit; }
-    QPlainTextEdit* notesField() const { return m_notes; }
     QLabel* limitLabel() const { return m_limitLabel; }
 
     // The four texts as typed.
@@ -44,15 +37,11 @@ public:
 
 protected:
     bool hasChanges() const override;
-    QWidget* firstField() const override;
     QCoro::Task<EditorSaveResult> submit() override;
 
 private:
     std::unique_ptr<CustomerEditorFlow> m_flow;
-    QLineEdit* m_name;
-    QLineEdit* m_phone;
     QLineEdit* m_limit;
-    QPlainTextEdit* m_notes;
     QLabel* m_limitLabel;
 };
 

@@ -1,40 +1,30 @@
 #pragma once
 
-#include "app/ui/key_card.h"
 #include "features/customers/data/customer.h"
 #include "features/customers/data/customer_row_texts.h"
+#include "features/parties/ui/party_tile.h"
 
 #include <QDateTime>
 
 #include <functional>
 
-class QLabel;
-
 namespace verallo {
-
-class TextBlock;
 
 // One customer of the book: the name, what is owed and since when (or the phone, or "Al día"), and at the
 // end the amount owed in orange or red, or a green check for a customer who owes nothing. A tap opens the
 // customer's page.
-class CustomerTile : public KeyCard {
+class CustomerTile : public PartyTile {
     Q_OBJECT
 public:
     CustomerTile(std::function<void(const QString& id)> onOpen, QWidget* parent = nullptr);
 
     // Shows `customer` as it stands at `now`.
     void setCustomer(const Customer& customer, const QDateTime& now);
-    const QString& customerId() const { return m_id; }
+    const QString& customerId() const { return partyId(); }
     const CustomerRowTexts& texts() const { return m_texts; }
 
 private:
-    std::function<void(const QString&)> m_onOpen;
-    QString m_id;
     CustomerRowTexts m_texts;
-    TextBlock* m_title;
-    TextBlock* m_subtitle;
-    TextBlock* m_amount;
-    QLabel* m_check;
 };
 
 // The theme colour of a customer figure's tone.

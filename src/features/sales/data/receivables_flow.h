@@ -2,8 +2,8 @@
 
 #include "core/money/decimal.h"
 #include "core/state/state.h"
-#include "features/customers/data/business_call.h"
 #include "features/customers/data/customer_picker_flow.h"
+#include "features/parties/data/business_call.h"
 #include "features/sales/data/credit_collection.h"
 #include "features/sales/data/receivables.h"
 

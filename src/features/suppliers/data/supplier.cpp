@@ -3,42 +3,17 @@
 #include "core/errors.h"
 #include "core/json/json_fields.h"
 #include "core/money/money.h"
-#include "core/text/normalize.h"
 #include "core/time/spanish_dates.h"
+#include "features/parties/data/party_search_flow.h"
 
 namespace verallo {
-
-namespace {
-
-QString textOf(const Json& map, const char* key) {
-    const auto it = map.find(key);
-    return it == map.end() || it->is_null() ? QString() : jsonText(*it);
-}
-
-Decimal amountOf(const Json& map, const char* key) {
-    const auto it = map.find(key);
-    return Money::parse(it == map.end() ? Json() : *it);
-}
-
-std::optional<QDateTime> timeOf(const Json& map, const char* key) {
-    const auto it = map.find(key);
-    return it == map.end() ? std::nullopt : parseServerTime(*it);
-}
-
-} // namespace
 
 Supplier Supplier::fromJson(const Json& map) {
     if (!map.is_object())
         throw FormatException(QStringLiteral("A supplier is not an object"));
     Supplier supplier;
-    supplier.m_id = requiredText(map, "id", QStringLiteral("A supplier"));
-    supplier.m_json = map;
-    supplier.m_name = textOf(map, "name");
-    supplier.m_phone = textOf(map, "phone");
-    supplier.m_notes = textOf(map, "notes");
-    supplier.m_owed = amountOf(map, "owed_cup");
-    supplier.m_boughtTotal = amountOf(map, "bought_total_cup");
-    supplier.m_lastPurchaseAt = timeOf(map, "last_purchase_at");
+    supplier.readRecord(map, requiredText(map, "id", QStringLiteral("A supplier")));
+    supplier.m_boughtTotal = recordAmount(map, "bought_total_cup");
     return supplier;
 }
 
@@ -46,27 +21,15 @@ SupplierPurchase SupplierPurchase::fromJson(const Json& map) {
     if (!map.is_object())
         throw FormatException(QStringLiteral("A purchase is not an object"));
     SupplierPurchase purchase;
-    purchase.createdAt = timeOf(map, "created_at");
-    purchase.totalCost = amountOf(map, "total_cost_cup");
-    purchase.paid = amountOf(map, "paid_cup");
-    purchase.itemsSummary = textOf(map, "items_summary");
+    purchase.createdAt = recordTime(map, "created_at");
+    purchase.totalCost = recordAmount(map, "total_cost_cup");
+    purchase.paid = recordAmount(map, "paid_cup");
+    purchase.itemsSummary = recordText(map, "items_summary");
     return purchase;
 }
 
 bool matchesSupplierSearch(const Supplier& supplier, const QString& search) {
-    const QString typed = search.trimmed();
-    const QString folded = normalizeText(typed);
-    if (folded.isEmpty())
-        return true;
-    return normalizeText(supplier.name()).contains(folded) || supplier.phone().contains(typed);
-}
-
-QList<Supplier> suppliersMatching(const QList<Supplier>& list, const QString& search) {
-    QList<Supplier> found;
-    for (const Supplier& supplier : list)
-        if (matchesSupplierSearch(supplier, search))
-            found.append(supplier);
-    return found;
+    return matchesPartySearch(supplier.name(), supplier.phone(), search);
 }
 
 Decimal totalOwed(const QList<Supplier>& list) {

@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/money/decimal.h"
+#include "features/parties/data/party_record.h"
 
 #include <QDateTime>
 #include <QList>
@@ -11,38 +12,21 @@
 
 namespace verallo {
 
-// One supplier as "list_suppliers" gives it. The server computes what the shop owes and has bought; the
-// record only carries it, and keeps the server's map whole.
-class Supplier {
+// One supplier as "list_suppliers" gives it, with what the shop owes it and has bought from it.
+class Supplier : public PartyRecord {
 public:
     // The record of `map`: an object whose "id" is a text (FormatException otherwise, and for an amount that
     // is neither null, a number nor a decimal text). Missing or null amounts count as 0.
     static Supplier fromJson(const Json& map);
 
-    const Json& json() const { return m_json; }
-    const QString& id() const { return m_id; }
-    // The name as text: a text as it stands, null as empty.
-    const QString& name() const { return m_name; }
-    // As stored (not trimmed); empty for null.
-    const QString& phone() const { return m_phone; }
-    const QString& notes() const { return m_notes; }
-    const Decimal& owed() const { return m_owed; }
     const Decimal& boughtTotal() const { return m_boughtTotal; }
-    const std::optional<QDateTime>& lastPurchaseAt() const { return m_lastPurchaseAt; }
 
-    bool isOwed() const { return m_owed > Decimal(0); }
+    bool isOwed() const { return owed() > Decimal(0); }
 
-    bool operator==(const Supplier& other) const { return m_json == other.m_json; }
+    bool operator==(const Supplier& other) const { return json() == other.json(); }
 
 private:
-    Json m_json;
-    QString m_id;
-    QString m_name;
-    QString m_phone;
-    QString m_notes;
-    Decimal m_owed;
     Decimal m_boughtTotal;
-    std::optional<QDateTime> m_lastPurchaseAt;
 };
 
 // One purchase from a supplier as "supplier_purchases" gives it.
@@ -66,11 +50,8 @@ struct SupplierChoice {
     bool operator==(const SupplierChoice& other) const = default;
 };
 
-// The one search of the suppliers, on the screen and in the picker alike: the trimmed `search`, folded, found
-// in the folded name, or as typed found in the phone. Every supplier passes a search that folds to nothing.
+// The parties' one search (matchesPartySearch) on a supplier.
 bool matchesSupplierSearch(const Supplier& supplier, const QString& search);
-// The suppliers of `list` that pass `search`, in the list's order.
-QList<Supplier> suppliersMatching(const QList<Supplier>& list, const QString& search);
 
 // What the shop owes all the suppliers of `list` together: the sum of the amounts above 0.
 Decimal totalOwed(const QList<Supplier>& list);

@@ -3,6 +3,7 @@
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "features/parties/data/remove_party.h"
 #include "features/suppliers/data/suppliers_providers.h"
 
 namespace verallo {
@@ -11,10 +12,6 @@ namespace {
 
 QString baseAmount(const Decimal& value) {
     return Money::amount(value) + QLatin1Char(' ') + Money::baseCurrencyLabel();
-}
-
-QCoro::Task<> removeFrom(std::shared_ptr<SupplierRepository> repository, QString business, QString id) {
-    co_await repository->remove(std::move(business), std::move(id));
 }
 
 } // namespace
@@ -41,11 +38,8 @@ QString restockOrderText(const QList<RestockSuggestion>& suggestions) {
 }
 
 SupplierDetailFlow::SupplierDetailFlow(ProviderContainer& container, QString supplierId, QObject* parent)
-    : QObject(parent), m_container(container), m_supplierId(std::move(supplierId)) {
-    const auto update = [this](const auto&) { read(); };
-    m_subscriptions.push_back(container.listen(membershipProvider, update));
-    m_subscriptions.push_back(container.listen(suppliersProvider, update));
-    m_subscriptions.push_back(container.listen(supplierPurchasesProvider(m_supplierId), update));
+    : PartyPageFlowOf(container, std::move(supplierId), suppliersProvider, parent) {
+    follow(container.listen(supplierPurchasesProvider(m_id), [this](const auto&) { read(); }));
     read();
 }
 
@@ -56,29 +50,19 @@ SupplierDetailFlow::PurchasesState SupplierDetailFlow::purchasesState() const {
 }
 
 QString SupplierDetailFlow::owedText() const {
-    if (!m_supplier || !m_supplier->isOwed())
+    if (!m_party || !m_party->isOwed())
         return QStringLiteral("Al día");
-    return QStringLiteral("Por pagar ") + Money::cup(m_supplier->owed());
+    return QStringLiteral("Por pagar ") + Money::cup(m_party->owed());
 }
 
 QString SupplierDetailFlow::boughtText() const {
-    return QStringLiteral("Le has comprado ") +
-           Money::cup(m_supplier ? m_supplier->boughtTotal() : Decimal(0)) + QStringLiteral(" en total");
-}
-
-std::optional<QString> SupplierDetailFlow::lastPurchaseText() const {
-    if (!m_supplier || !m_supplier->lastPurchaseAt())
-        return std::nullopt;
-    return QStringLiteral("Última compra: ") + supplierDateText(*m_supplier->lastPurchaseAt());
-}
-
-QString SupplierDetailFlow::phone() const {
-    return m_supplier ? m_supplier->phone().trimmed() : QString();
+    return QStringLiteral("Le has comprado ") + Money::cup(m_party ? m_party->boughtTotal() : Decimal(0)) +
+           QStringLiteral(" en total");
 }
 
 void SupplierDetailFlow::refresh() {
-    m_container.invalidate(suppliersProvider);
-    m_container.invalidate(supplierPurchasesProvider(m_supplierId));
+    refreshPerson();
+    m_container.invalidate(supplierPurchasesProvider(m_id));
 }
 
 QCoro::Task<QString> SupplierDetailFlow::orderText() {
@@ -94,29 +78,13 @@ QCoro::Task<QString> SupplierDetailFlow::orderText() {
 }
 
 QCoro::Task<BusinessCallOutcome> SupplierDetailFlow::remove() {
-    ProviderContainer& container = m_container;
-    std::shared_ptr<SupplierRepository> repository = container.read(supplierRepositoryProvider);
-    const QString supplierId = m_supplierId;
-    const BusinessCallOutcome outcome = co_await callForBusiness(
-        container,
-        [repository, supplierId](QString business) { return removeFrom(repository, business, supplierId); },
-        QStringLiteral("Removing a supplier"));
-    if (outcome.kind == BusinessCallOutcome::Kind::Done)
-        container.invalidate(suppliersProvider);
-    co_return outcome;
+    return removeParty(m_container, m_container.read(supplierRepositoryProvider), suppliersProvider, m_id,
+                       QStringLiteral("Removing a supplier"));
 }
 
 void SupplierDetailFlow::read() {
-    const std::optional<Membership> membership = loadedMembership(m_container);
-    m_admin = membership && membership->isAdmin();
-    m_supplier.reset();
-    if (const auto list = m_container.read(suppliersProvider).valueOrNull())
-        for (const Supplier& supplier : *list)
-            if (supplier.id() == m_supplierId) {
-                m_supplier = supplier;
-                break;
-            }
-    m_purchasesValue = m_container.read(supplierPurchasesProvider(m_supplierId));
+    readPerson();
+    m_purchasesValue = m_container.read(supplierPurchasesProvider(m_id));
     m_purchases = m_purchasesValue.valueOrNull().value_or(QList<SupplierPurchase>{});
     emit changed();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/state/state.h"
-#include "features/customers/data/business_call.h"
 #include "features/dashboard/data/restock.h"
+#include "features/parties/data/business_call.h"
+#include "features/parties/data/party_page_flow.h"
+#include "features/parties/data/party_page_state.h"
 #include "features/suppliers/data/supplier.h"
 
 #include <QCoroTask>
@@ -35,18 +37,16 @@ QString restockOrderText(const QList<RestockSuggestion>& suggestions);
 // The state of one supplier's page: the record from the supplier list, its purchases, the summary texts and
 // the actions. Paying, editing and removing are for administrators (the server refuses anybody else); the
 // phone and the order message are for everybody who sees the page.
-class SupplierDetailFlow : public QObject {
+class SupplierDetailFlow : public PartyPageFlowOf<Supplier> {
     Q_OBJECT
 public:
-    enum class PurchasesState { Loading, Error, Ready };
+    using PurchasesState = PartyHistory;
 
     SupplierDetailFlow(ProviderContainer& container, QString supplierId, QObject* parent = nullptr);
 
-    ProviderContainer& container() const { return m_container; }
-    const QString& supplierId() const { return m_supplierId; }
+    const QString& supplierId() const { return m_id; }
     // The record of the list with this id; none while the list loads, when it failed or without the supplier.
-    const std::optional<Supplier>& supplier() const { return m_supplier; }
-    bool isAdmin() const { return m_admin; }
+    const std::optional<Supplier>& supplier() const { return m_party; }
 
     PurchasesState purchasesState() const;
     const QList<SupplierPurchase>& purchases() const { return m_purchases; }
@@ -55,10 +55,6 @@ public:
     QString owedText() const;
     // "Le has comprado <importe> en total".
     QString boughtText() const;
-    // "Última compra: d MMM yyyy"; none without a purchase.
-    std::optional<QString> lastPurchaseText() const;
-    // The trimmed phone; empty without one.
-    QString phone() const;
 
     // The pull: the list and this supplier's purchases are read again.
     void refresh();
@@ -68,19 +64,12 @@ public:
     // Removes the supplier (15 s at most), then the list is read again.
     QCoro::Task<BusinessCallOutcome> remove();
 
-signals:
-    void changed();
+protected:
+    void read() override;
 
 private:
-    void read();
-
-    ProviderContainer& m_container;
-    QString m_supplierId;
-    std::optional<Supplier> m_supplier;
-    bool m_admin = false;
     AsyncValue<QList<SupplierPurchase>> m_purchasesValue = AsyncValue<QList<SupplierPurchase>>::loading();
     QList<SupplierPurchase> m_purchases;
-    std::vector<ProviderSubscription> m_subscriptions;
 };
 
 } // namespace verallo

@@ -1,41 +1,19 @@
 #include "features/suppliers/data/supplier_editor_flow.h"
 
-#include "core/text/trimmed.h"
-#include "features/customers/data/business_call.h"
+#include "features/parties/data/business_call.h"
 #include "features/suppliers/data/suppliers_providers.h"
 
 namespace verallo {
 
-namespace {
-
-QCoro::Task<> saveInto(std::shared_ptr<SupplierRepository> repository, QString business, SupplierInput input,
-                       std::shared_ptr<QString> id) {
-    *id = co_await repository->save(std::move(business), std::move(input));
-}
-
-} // namespace
-
 SupplierEditorFlow::SupplierEditorFlow(ProviderContainer& container, std::optional<Supplier> supplier)
-    : m_container(container), m_supplier(std::move(supplier)) {
-    if (m_supplier)
-        m_initial = {m_supplier->name(), m_supplier->phone(), m_supplier->notes()};
-}
+    : PartyEditorFlowOf(container, std::move(supplier)) {}
 
 QString SupplierEditorFlow::title() const {
     return isNew() ? QStringLiteral("Nuevo proveedor") : QStringLiteral("Editar proveedor");
 }
 
-bool SupplierEditorFlow::isChanged(const SupplierForm& form) const {
-    return form != m_initial;
-}
-
 std::variant<SupplierInput, QString> SupplierEditorFlow::check(const SupplierForm& form) const {
-    SupplierInput input;
-    if (m_supplier)
-        input.id = m_supplier->id();
-    input.name = form.name.trimmed();
-    input.phone = trimmedOrNone(form.phone);
-    input.notes = trimmedOrNone(form.notes);
+    SupplierInput input = inputOf<SupplierInput>(form);
     if (input.name.size() < 2)
         return kShortName;
     return input;
@@ -43,36 +21,21 @@ std::variant<SupplierInput, QString> SupplierEditorFlow::check(const SupplierFor
 
 QCoro::Task<SupplierSaveOutcome> SupplierEditorFlow::save(SupplierForm form) {
     SupplierSaveOutcome outcome;
-    auto checked = check(form);
-    if (auto* refusal = std::get_if<QString>(&checked)) {
-        outcome.kind = SupplierSaveOutcome::Kind::Invalid;
-        outcome.message = *refusal;
+    const std::optional<SupplierInput> checked = acceptedInput(check(form), outcome);
+    if (!checked)
         co_return outcome;
-    }
+    const SupplierInput input = *checked;
     ProviderContainer& container = m_container;
     std::shared_ptr<SupplierRepository> repository = container.read(supplierRepositoryProvider);
-    const SupplierInput input = std::get<SupplierInput>(std::move(checked));
-    auto id = std::make_shared<QString>();
-    const BusinessCallOutcome call = co_await callForBusiness(
+    const BusinessAnswer<QString> saved = co_await askForBusiness<QString>(
         container,
-        [repository, input, id](QString business) {
-            return saveInto(repository, std::move(business), input, id);
-        },
+        [repository, input](QString business) { return repository->save(std::move(business), input); },
         QStringLiteral("Saving a supplier"));
-    switch (call.kind) {
-    case BusinessCallOutcome::Kind::Done:
-        outcome.kind = SupplierSaveOutcome::Kind::Saved;
-        outcome.supplierId = *id;
+    if (takeCallOutcome(outcome, saved.outcome, SupplierSaveOutcome::Kind::Saved,
+                        SupplierSaveOutcome::Kind::Failed)) {
+        outcome.supplierId = saved.value;
         outcome.name = input.name;
         container.invalidate(suppliersProvider);
-        break;
-    case BusinessCallOutcome::Kind::Failed:
-        outcome.kind = SupplierSaveOutcome::Kind::Failed;
-        outcome.message = call.message;
-        outcome.error = call.error;
-        break;
-    case BusinessCallOutcome::Kind::Skipped:
-        break;
     }
     co_return outcome;
 }

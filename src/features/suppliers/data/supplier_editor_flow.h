@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/state.h"
+#include "features/parties/data/party_editor_flow.h"
 #include "features/suppliers/data/supplier.h"
 #include "features/suppliers/data/supplier_repository.h"
 
@@ -22,55 +23,29 @@ struct SupplierForm {
     bool operator==(const SupplierForm& other) const = default;
 };
 
-// How a save of the editor ended.
-struct SupplierSaveOutcome {
-    enum class Kind {
-        // Saved: `supplierId` and `name` are the supplier's as saved.
-        Saved,
-        // Refused before any call: `message` says why; the editor stays open with what was typed.
-        Invalid,
-        // The server refused or could not be reached: `message` is the friendly text; the editor stays open.
-        Failed,
-        // No membership: nothing to save to.
-        Skipped,
-    };
-    Kind kind = Kind::Skipped;
+// How a save of the editor ended; once saved, `supplierId` and `name` are the supplier's as saved.
+struct SupplierSaveOutcome : PartySaveOutcome {
     QString supplierId;
     QString name;
-    QString message;
-    std::exception_ptr error;
 };
 
 // The supplier editor without its dialog: the texts it starts from, whether what was typed differs from
 // them, the check of what was typed and the save.
-class SupplierEditorFlow {
+class SupplierEditorFlow : public PartyEditorFlowOf<Supplier, SupplierForm> {
 public:
-    static constexpr int kMaxName = 80;
-    static constexpr int kMaxPhone = 40;
-    static constexpr int kMaxNotes = 500;
     static inline const QString kShortName = QStringLiteral("Escribe un nombre (al menos 2 letras).");
 
     // For a new supplier without `supplier`.
     SupplierEditorFlow(ProviderContainer& container, std::optional<Supplier> supplier);
 
-    bool isNew() const { return !m_supplier; }
     // "Nuevo proveedor" or "Editar proveedor".
     QString title() const;
-    // The texts of the record (null as empty), or empty ones.
-    const SupplierForm& initial() const { return m_initial; }
-    bool isChanged(const SupplierForm& form) const;
-
     // What would be saved (trimmed; empty phone and notes as none), or the message that refuses it: a name
     // of fewer than 2 characters.
     std::variant<SupplierInput, QString> check(const SupplierForm& form) const;
 
     // Checks, then saves for the current business; the list is read again once saved.
     QCoro::Task<SupplierSaveOutcome> save(SupplierForm form);
-
-private:
-    ProviderContainer& m_container;
-    std::optional<Supplier> m_supplier;
-    SupplierForm m_initial;
 };
 
 } // namespace verallo

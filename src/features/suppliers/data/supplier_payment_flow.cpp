@@ -2,21 +2,12 @@
 
 #include "core/money/money.h"
 #include "core/text/trimmed.h"
-#include "features/customers/data/business_call.h"
+#include "features/parties/data/business_call.h"
 #include "features/suppliers/data/suppliers_providers.h"
 
 #include <QUuid>
 
 namespace verallo {
-
-namespace {
-
-QCoro::Task<> send(std::shared_ptr<SupplierRepository> repository, QString business,
-                   SupplierPayment payment) {
-    co_await repository->addPayment(std::move(business), std::move(payment));
-}
-
-} // namespace
 
 SupplierPaymentFlow::SupplierPaymentFlow(ProviderContainer& container, QString supplierId, Decimal owed)
     : m_container(container), m_supplierId(std::move(supplierId)), m_owed(std::move(owed)),
@@ -54,22 +45,15 @@ QCoro::Task<SupplierPaymentOutcome> SupplierPaymentFlow::pay(SupplierPaymentForm
     std::shared_ptr<SupplierRepository> repository = container.read(supplierRepositoryProvider);
     const BusinessCallOutcome call = co_await callForBusiness(
         container,
-        [repository, payment](QString business) { return send(repository, std::move(business), payment); },
+        [repository, payment](QString business) {
+            return repository->addPayment(std::move(business), payment);
+        },
         QStringLiteral("Recording a supplier payment"));
-    switch (call.kind) {
-    case BusinessCallOutcome::Kind::Done:
-        outcome.kind = SupplierPaymentOutcome::Kind::Paid;
+    if (takeCallOutcome(outcome, call, SupplierPaymentOutcome::Kind::Paid,
+                        SupplierPaymentOutcome::Kind::Failed)) {
         outcome.message = QStringLiteral("Pago registrado: ") + Money::cup(payment.amount);
         container.invalidate(suppliersProvider);
         container.invalidate(supplierPurchasesProvider(payment.supplierId));
-        break;
-    case BusinessCallOutcome::Kind::Failed:
-        outcome.kind = SupplierPaymentOutcome::Kind::Failed;
-        outcome.message = call.message;
-        outcome.error = call.error;
-        break;
-    case BusinessCallOutcome::Kind::Skipped:
-        break;
     }
     co_return outcome;
 }

@@ -15,11 +15,8 @@ std::optional<QString> SupplierPickerFlow::owedText(const Supplier& supplier) {
 }
 
 QString SupplierPickerFlow::emptyText() const {
-    if (content() == Content::Error)
-        return QStringLiteral("Aquí hace falta internet.\nConéctate y vuelve a intentar.");
-    if (!search().isEmpty())
-        return noMatchText();
-    return QStringLiteral("Todavía no hay proveedores.\nAgrega el primero y ten su contacto a mano.");
+    return pickerMessage(
+        QStringLiteral("Todavía no hay proveedores.\nAgrega el primero y ten su contacto a mano."));
 }
 
 } // namespace verallo

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
 #include "core/json/json_fields.h"
+#include "features/parties/data/party_input.h"
 
 namespace verallo {
 
@@ -35,15 +36,10 @@ QCoro::Task<QList<Supplier>> SupplierRepository::list(QString businessId) {
 }
 
 QCoro::Task<QString> SupplierRepository::save(QString businessId, SupplierInput input) {
-    const Json params{{"p_business", sstr(businessId)},
-                      {"p_id", textOrNull(input.id)},
-                      {"p_name", sstr(input.name)},
-                      {"p_phone", textOrNull(input.phone)},
-                      {"p_notes", textOrNull(input.notes)}};
-    const Json answer = co_await m_client->rpc(QStringLiteral("upsert_supplier"), params).timeout(kCallLimit);
-    if (!answer.is_string())
-        throw FormatException(QStringLiteral("upsert_supplier did not answer an id"));
-    co_return qstr(answer.get<std::string>());
+    const QString procedure = QStringLiteral("upsert_supplier");
+    const Json answer =
+        co_await m_client->rpc(procedure, partySaveParams(businessId, input)).timeout(kCallLimit);
+    co_return savedPartyId(answer, procedure);
 }
 
 QCoro::Task<QList<SupplierPurchase>> SupplierRepository::purchases(QString businessId, QString supplierId) {

@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "core/money/decimal.h"
 #include "core/time/clock.h"
+#include "features/parties/data/party_input.h"
 #include "features/suppliers/data/supplier.h"
 
 #include <QCoroTask>
@@ -15,16 +16,8 @@ namespace verallo {
 
 class BackendClient;
 
-// A supplier as the editor saves it: texts already trimmed, the optional ones none when empty.
-struct SupplierInput {
-    // None for a new supplier.
-    std::optional<QString> id;
-    QString name;
-    std::optional<QString> phone;
-    std::optional<QString> notes;
-
-    bool operator==(const SupplierInput& other) const = default;
-};
+// A supplier as the editor saves it: what every person's input has.
+using SupplierInput = PartyInput;
 
 // How a payment to a supplier was made; sent as "Efectivo" or "Transferencia".
 enum class SupplierPayMethod { Cash, Transfer };

@@ -3,8 +3,6 @@
 #include "core/money/decimal.h"
 #include "features/suppliers/data/supplier_search_flow.h"
 
-#include <optional>
-
 namespace verallo {
 
 // The state of the suppliers screen: the list searched, the total owed, and whether the user may add
@@ -19,11 +17,6 @@ public:
     // What the shop owes all its suppliers, whatever the search hides; the card shows only above 0.
     Decimal totalOwed() const;
     bool showsTotal() const { return totalOwed() > Decimal(0); }
-    // "Sin resultados para "<búsqueda>"" when a search hides every supplier; none otherwise.
-    std::optional<QString> noMatch() const;
-
-    // Reads the list again (the pull to refresh).
-    void refresh();
 };
 
 } // namespace verallo

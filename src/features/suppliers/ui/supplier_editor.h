@@ -1,32 +1,25 @@
 #pragma once
 
-#include "app/ui/editor_card.h"
 #include "core/state/state.h"
+#include "features/parties/ui/party_editor_card.h"
 #include "features/suppliers/data/supplier.h"
 #include "features/suppliers/data/supplier_editor_flow.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QVariant>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-
 namespace verallo {
 
-class KeyButton;
 class SoftDialog;
 
 // The content of the supplier editor: name, phone and notes. "Guardar" checks and saves inside the dialog: a
 // refusal or a failed save is said under the fields and everything typed stays; only a saved supplier closes
 // it, with the supplier's id and name. Leaving with changes ("Cancelar", Escape) asks first.
-class SupplierEditorCard : public EditorCard {
+class SupplierEditorCard : public PartyEditorCard {
     Q_OBJECT
 public:
     static constexpr int kWidth = 400;
@@ -34,23 +27,15 @@ public:
     SupplierEditorCard(SoftDialog& dialog, ProviderContainer& container, std::optional<Supplier> supplier);
     ~SupplierEditorCard() override;
 
-    QLineEdit* nameField() const { return m_name; }
-    QLineEdit* phoneField() const { return m_phone; }
-    QPlainTextEdit* notesField() const { return m_notes; }
-
     // The three texts as typed.
     SupplierForm form() const;
 
 protected:
     bool hasChanges() const override;
-    QWidget* firstField() const override;
     QCoro::Task<EditorSaveResult> submit() override;
 
 private:
     std::unique_ptr<SupplierEditorFlow> m_flow;
-    QLineEdit* m_name;
-    QLineEdit* m_phone;
-    QPlainTextEdit* m_notes;
 };
 
 // Opens the editor over the page of `context` (a new supplier without `supplier`) and gives the dialog back

@@ -1,4 +1,4 @@
-#include "features/customers/data/business_call.h"
+#include "features/parties/data/business_call.h"
 
 #include "app/errors/friendly_error.h"
 #include "core/logging/log.h"
