@@ -52,20 +52,23 @@ QString encodedObjectPath(const QString& path) {
     return encoded.join(QLatin1Char('/'));
 }
 
-QCoro::Task<void> StorageBucket::uploadBinary(QString path, QByteArray bytes) {
+QCoro::Task<void> StorageBucket::uploadBinary(QString path, QByteArray bytes,
+                                              std::optional<AbortSwitch> abort) {
     const QUrl address =
         m_client->url(QStringLiteral("/storage/v1/object/%1/%2").arg(m_bucket, encodedObjectPath(path)));
     BackendClient::SendOptions options;
     options.bytes = std::move(bytes);
+    options.abort = std::move(abort);
     options.headers = {
         {"content-type", "image/jpeg"}, {"cache-control", "max-age=86400"}, {"x-upsert", "true"}};
     check(co_await m_client->send("POST", address, std::move(options)));
 }
 
-QCoro::Task<std::vector<FileObject>> StorageBucket::list(QString prefix) {
+QCoro::Task<std::vector<FileObject>> StorageBucket::list(QString prefix, std::optional<AbortSwitch> abort) {
     const QUrl address = m_client->url(QStringLiteral("/storage/v1/object/list/") + m_bucket);
     BackendClient::SendOptions options;
     options.jsonBody = Json{{"prefix", sstr(checkedPrefix(prefix))}};
+    options.abort = std::move(abort);
     const HttpAnswer answer = co_await m_client->send("POST", address, std::move(options));
     check(answer);
     std::vector<FileObject> objects;
@@ -83,7 +86,7 @@ QCoro::Task<std::vector<FileObject>> StorageBucket::list(QString prefix) {
     co_return objects;
 }
 
-QCoro::Task<void> StorageBucket::remove(QStringList paths) {
+QCoro::Task<void> StorageBucket::remove(QStringList paths, std::optional<AbortSwitch> abort) {
     Json prefixes = Json::array();
     for (const QString& path : paths) {
         encodedObjectPath(path);
@@ -92,6 +95,7 @@ QCoro::Task<void> StorageBucket::remove(QStringList paths) {
     const QUrl address = m_client->url(QStringLiteral("/storage/v1/object/") + m_bucket);
     BackendClient::SendOptions options;
     options.jsonBody = Json{{"prefixes", prefixes}};
+    options.abort = std::move(abort);
     check(co_await m_client->send("DELETE", address, std::move(options)));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/abort_switch.h"
 #include "core/backend/http_answer.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace verallo {
@@ -20,16 +22,17 @@ struct FileObject {
 
 // One bucket of the object store. Object paths are "/"-separated segments of letters, digits, "-", "_" and
 // "." (no empty, "." or ".." segment): ids and a file name. Anything else raises ArgumentError before a
-// request is made. No time-outs here: callers set theirs.
+// request is made. No time-outs here: callers set theirs, and pass the switch their limit trips so that a
+// request given up on is stopped rather than left to finish (or be sent again) behind their back.
 class StorageBucket {
 public:
     StorageBucket(BackendClient& client, QString bucket) : m_client(&client), m_bucket(std::move(bucket)) {}
 
     // Stores a JPEG at `path`, replacing what is there.
-    QCoro::Task<void> uploadBinary(QString path, QByteArray bytes);
+    QCoro::Task<void> uploadBinary(QString path, QByteArray bytes, std::optional<AbortSwitch> abort = {});
     // The objects under `prefix`, in the server's order.
-    QCoro::Task<std::vector<FileObject>> list(QString prefix);
-    QCoro::Task<void> remove(QStringList paths);
+    QCoro::Task<std::vector<FileObject>> list(QString prefix, std::optional<AbortSwitch> abort = {});
+    QCoro::Task<void> remove(QStringList paths, std::optional<AbortSwitch> abort = {});
     // Where anyone can fetch the object; made here, without a request.
     QString getPublicUrl(const QString& path) const;
 

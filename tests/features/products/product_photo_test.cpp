@@ -160,6 +160,8 @@ TEST_F(ProductsTest, AnUploadThatHangsEndsInThePhotoNote) {
     ASSERT_TRUE(runUntil([&] { return note.isReady(); }));
     EXPECT_EQ(note.result(), photoNote());
     EXPECT_TRUE(serverProduct(2)["image_url"].is_null());
+    // The upload given up on is stopped, not left to finish or be sent again later.
+    EXPECT_EQ(client->requestsInFlight(), 0);
 }
 
 TEST_F(ProductsTest, PhotoChangesGiveANoteOnlyWhenTheyFail) {

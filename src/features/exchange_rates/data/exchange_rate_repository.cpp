@@ -47,10 +47,12 @@ QCoro::Task<bool> askRefresh(BackendClient* client, QUrl address) {
         co_return false;
     BackendClient::SendOptions options;
     options.bearer = session->accessToken;
+    AbortSwitch abort;
+    options.abort = abort;
     try {
         // The client follows no redirect: a 3xx answer is just not 200.
         const HttpAnswer answer = co_await timeout(client->send("POST", address, std::move(options)),
-                                                   ApiExchangeRateProvider::kRefreshLimit);
+                                                   ApiExchangeRateProvider::kRefreshLimit, appClock(), abort);
         if (answer.status == HttpStatus::Ok)
             co_return true;
         qCWarning(lcNetwork) << "The rate refresh was not accepted: HTTP" << answer.status;
