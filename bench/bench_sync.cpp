@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -253,6 +254,14 @@ int main(int argc, char** argv) {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("authorization", bearer);
 
+    // Run before every timed turn, untimed. The backend serves in this process and logs every request; the
+    // log, and whatever the turn before freed, would otherwise be paid for by the next turn of either side:
+    // the allocator sorts small freed blocks only when a larger block is next asked for (7-10 ms after a
+    // slice of 250 sales, most of what a pass with nothing to send seemed to cost).
+    const auto settleHeap = [&] {
+        backend.clearLog();
+        malloc_trim(0);
+    };
     const auto layerSyncs = [&] { return bench::diskSyncs(layerPath.toStdString()); };
     const auto plainSyncs = [&] { return bench::diskSyncs(plainPath.toStdString()); };
 
@@ -265,6 +274,7 @@ int main(int argc, char** argv) {
                 OutboxOpChanges::insert(key, shop.businessId, shop.userId, QStringLiteral("create_sale"),
                                         qstr(salePayload(shop, productId, key).dump()), now, now)));
         }
+        settleHeap();
         const bench::DiskSyncs syncsBefore = layerSyncs();
         QElapsedTimer timer;
         timer.start();
@@ -287,6 +297,7 @@ int main(int argc, char** argv) {
             payload["p_origin"] = "online";
             plainDb.enqueue(key.toStdString(), payload.dump());
         }
+        settleHeap();
         const bench::DiskSyncs syncsBefore = plainSyncs();
         QElapsedTimer timer;
         timer.start();
@@ -362,7 +373,6 @@ int main(int argc, char** argv) {
         plainMs.push_back(plainRound.ms);
         syncSyncs.push_back(double(syncRound.syncs.count) / saleCount);
         plainSyncCounts.push_back(double(plainRound.syncs.count) / saleCount);
-        backend.clearLog();
         std::printf(
             "round %2d: sync %7.1f ms, plain %7.1f ms, ratio %.2f (disk syncs waited %.1f / %.1f ms)\n",
             round + 1, syncRound.ms, plainRound.ms, syncRound.ms / plainRound.ms, syncRound.syncs.ms,

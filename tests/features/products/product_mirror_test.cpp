@@ -119,13 +119,12 @@ TEST_F(ProductMirrorTest, UpsertKeepsAbsentColumnsAndWatchListsByByteOrder) {
     EXPECT_TRUE(list[0].showInCatalog);
 }
 
-// A sent operation counts until a refresh that asked the server after its answer was stored: one stored in an
-// earlier second than the refresh started is in its stock; one of the same second only when the refresh
-// recorded it.
-TEST_F(ProductMirrorTest, StockWatchCountsSentOpsTheLastRefreshDidNotSee) {
-    auto stamp = [](const char* time) {
-        return QDateTime::fromString(QStringLiteral("2026-12-15T") + time, Qt::ISODate);
-    };
+QDateTime stamp(const char* time) {
+    return QDateTime::fromString(QStringLiteral("2026-12-15T") + time, Qt::ISODate);
+}
+
+// Sales of user u1 in every status, last written at the times of 15 December 2026 they carry.
+void storeSentAndUnsentSales(AppDatabase& db) {
     const struct {
         const char* id;
         OutboxStatus status;
@@ -136,12 +135,36 @@ TEST_F(ProductMirrorTest, StockWatchCountsSentOpsTheLastRefreshDidNotSee) {
         {"sent-04", OutboxStatus::Synced, "10:00:04"},   {"failed", OutboxStatus::Failed, "09:00:00"},
         {"conflict", OutboxStatus::Conflict, "09:00:00"}};
     for (const auto& r : rows) {
-        await(db().enqueue(OutboxOpChanges::insert(r.id, "b1", "u1", "create_sale", sale("p1", "1"),
-                                                   stamp(r.updated), stamp(r.updated))));
+        await(db.enqueue(OutboxOpChanges::insert(r.id, "b1", "u1", "create_sale", sale("p1", "1"),
+                                                 stamp(r.updated), stamp(r.updated))));
         OutboxOpChanges changes;
         changes.status = r.status;
-        await(db().updateOpsWhere(Col("id").eq(sqlText(r.id)), changes.withUpdatedAt(stamp(r.updated))));
+        await(db.updateOpsWhere(Col("id").eq(sqlText(r.id)), changes.withUpdatedAt(stamp(r.updated))));
     }
+}
+
+// What a refresh records as already in the server's answer: the sent operations of its start's second or
+// later, whatever their business or user.
+TEST_F(ProductMirrorTest, AnsweredSinceTakesTheSentOpsOfTheStartSecondOnward) {
+    storeSentAndUnsentSales(db());
+    OutboxOpChanges other = OutboxOpChanges::insert("other-user", "b2", "u2", "create_sale", "{}",
+                                                    stamp("10:00:07"), stamp("10:00:07"));
+    await(db().enqueue(other));
+    OutboxOpChanges sent;
+    sent.status = OutboxStatus::Synced;
+    await(db().updateOpsWhere(Col("id").eq(sqlText("other-user")), sent.withUpdatedAt(stamp("10:00:07"))));
+
+    QStringList ids = await(ProductMirror(db()).answeredSince(stamp("10:00:05.400")));
+    ids.sort();
+    EXPECT_EQ(ids, QStringList({"other-user", "seen-05", "sent-05", "sent-06"}));
+    EXPECT_TRUE(await(ProductMirror(db()).answeredSince(stamp("10:00:08"))).isEmpty());
+}
+
+// A sent operation counts until a refresh that asked the server after its answer was stored: one stored in an
+// earlier second than the refresh started is in its stock; one of the same second only when the refresh
+// recorded it.
+TEST_F(ProductMirrorTest, StockWatchCountsSentOpsTheLastRefreshDidNotSee) {
+    storeSentAndUnsentSales(db());
     await(db().enqueue(OutboxOpChanges::insert("other-user", "b1", "u2", "create_sale", "{}", m_clock.now(),
                                                m_clock.now())));
 

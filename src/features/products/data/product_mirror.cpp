@@ -155,13 +155,16 @@ Stream<QList<OutboxOp>> ProductMirror::watchStockOps(const QString& businessId, 
 }
 
 QCoro::Task<QStringList> ProductMirror::answeredSince(QDateTime startedAt) {
-    Query query;
-    query.where = col("status").eq(sqlText(outboxStatusName(OutboxStatus::Synced))) &&
-                  col("updated_at").ge(SqlValue(toEpochSeconds(startedAt)));
-    const QList<OutboxOp> ops = co_await m_db.select(m_db.outboxOps, query);
+    // Only the ids: the rows answered in the last second may be a whole pass, payloads and answers included.
+    const SqlExpr answered = col("status").eq(sqlText(outboxStatusName(OutboxStatus::Synced))) &&
+                             col("updated_at").ge(SqlValue(toEpochSeconds(startedAt)));
+    const QList<SqlRow> rows = co_await m_db.customSelect(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+            .arg(col("id").quoted(), Col(OutboxOps::info().name).quoted(), answered.sql),
+        answered.args);
     QStringList ids;
-    for (const OutboxOp& op : ops)
-        ids << op.id;
+    for (const SqlRow& row : rows)
+        ids << sqlValueText(row.value(QStringLiteral("id")));
     co_return ids;
 }
 
