@@ -14,7 +14,8 @@
 namespace verallo::test {
 
 // Runs the event loop until `done` holds or `limit` of real time passes (a guard against hangs, not a wait
-// the test relies on). Returns whether `done` held.
+// the test relies on). Returns whether `done` held. Objects given to deleteLater are deleted on the way, as
+// the program's own loop does: a test's loop never reaches the level where that happens by itself.
 inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     QDeadlineTimer deadline(limit);
     // processEvents(flags, maxtime) never blocks, so a loop around it would spin a core; block for events
@@ -25,6 +26,7 @@ inline bool runUntil(const std::function<bool()>& done, std::chrono::millisecond
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
