@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/async/lazy_future.h"
 #include "core/async/shared_future.h"
 
-#include <QCoroTask>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QTimer>
 
@@ -16,7 +17,8 @@ namespace verallo::test {
 // Runs the event loop until `done` holds or `limit` of real time passes (a guard against hangs, not a wait
 // the test relies on). Returns whether `done` held. Objects given to deleteLater are deleted on the way, as
 // the program's own loop does: a test's loop never reaches the level where that happens by itself.
-inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+inline bool runUntil(const std::function<bool()>& done,
+                     std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     QDeadlineTimer deadline(limit);
     // processEvents(flags, maxtime) never blocks, so a loop around it would spin a core; block for events
     // instead and let a short timer wake the loop to look at the deadline.
@@ -41,6 +43,12 @@ T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seco
         future.result();
     else
         return future.result();
+}
+
+// The same for a lazy future (a backend call), which starts when awaited.
+template <typename T>
+T await(const LazyFuture<T>& work, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return await(work.future().task(), limit);
 }
 
 } // namespace verallo::test

@@ -52,24 +52,29 @@ QString encodedObjectPath(const QString& path) {
     return encoded.join(QLatin1Char('/'));
 }
 
-QCoro::Task<void> StorageBucket::uploadBinary(QString path, QByteArray bytes,
-                                              std::optional<AbortSwitch> abort) {
+namespace {
+
+// The requests themselves, with everything they use taken by value: the work of a lazy future may outlive the
+// bucket that made it.
+QCoro::Task<void> upload(BackendClient* client, QString bucket, QString path, QByteArray bytes,
+                         AbortSwitch abort) {
     const QUrl address =
-        m_client->url(QStringLiteral("/storage/v1/object/%1/%2").arg(m_bucket, encodedObjectPath(path)));
+        client->url(QStringLiteral("/storage/v1/object/%1/%2").arg(bucket, encodedObjectPath(path)));
     BackendClient::SendOptions options;
     options.bytes = std::move(bytes);
     options.abort = std::move(abort);
     options.headers = {
         {"content-type", "image/jpeg"}, {"cache-control", "max-age=86400"}, {"x-upsert", "true"}};
-    check(co_await m_client->send("POST", address, std::move(options)));
+    check(co_await client->send("POST", address, std::move(options)));
 }
 
-QCoro::Task<std::vector<FileObject>> StorageBucket::list(QString prefix, std::optional<AbortSwitch> abort) {
-    const QUrl address = m_client->url(QStringLiteral("/storage/v1/object/list/") + m_bucket);
+QCoro::Task<std::vector<FileObject>> listUnder(BackendClient* client, QString bucket, QString prefix,
+                                               AbortSwitch abort) {
+    const QUrl address = client->url(QStringLiteral("/storage/v1/object/list/") + bucket);
     BackendClient::SendOptions options;
     options.jsonBody = Json{{"prefix", sstr(checkedPrefix(prefix))}};
     options.abort = std::move(abort);
-    const HttpAnswer answer = co_await m_client->send("POST", address, std::move(options));
+    const HttpAnswer answer = co_await client->send("POST", address, std::move(options));
     check(answer);
     std::vector<FileObject> objects;
     if (answer.body.isEmpty())
@@ -86,17 +91,38 @@ QCoro::Task<std::vector<FileObject>> StorageBucket::list(QString prefix, std::op
     co_return objects;
 }
 
-QCoro::Task<void> StorageBucket::remove(QStringList paths, std::optional<AbortSwitch> abort) {
+QCoro::Task<void> removeAll(BackendClient* client, QString bucket, QStringList paths, AbortSwitch abort) {
     Json prefixes = Json::array();
     for (const QString& path : paths) {
         encodedObjectPath(path);
         prefixes.push_back(sstr(path));
     }
-    const QUrl address = m_client->url(QStringLiteral("/storage/v1/object/") + m_bucket);
+    const QUrl address = client->url(QStringLiteral("/storage/v1/object/") + bucket);
     BackendClient::SendOptions options;
     options.jsonBody = Json{{"prefixes", prefixes}};
     options.abort = std::move(abort);
-    check(co_await m_client->send("DELETE", address, std::move(options)));
+    check(co_await client->send("DELETE", address, std::move(options)));
+}
+
+} // namespace
+
+FnFuture<void> StorageBucket::uploadBinary(QString path, QByteArray bytes) {
+    return FnFuture<void>([client = m_client, bucket = m_bucket, path, bytes](AbortSwitch abort) {
+        return upload(client, bucket, path, bytes, std::move(abort));
+    });
+}
+
+FnFuture<std::vector<FileObject>> StorageBucket::list(QString prefix) {
+    return FnFuture<std::vector<FileObject>>(
+        [client = m_client, bucket = m_bucket, prefix](AbortSwitch abort) {
+            return listUnder(client, bucket, prefix, std::move(abort));
+        });
+}
+
+FnFuture<void> StorageBucket::remove(QStringList paths) {
+    return FnFuture<void>([client = m_client, bucket = m_bucket, paths](AbortSwitch abort) {
+        return removeAll(client, bucket, paths, std::move(abort));
+    });
 }
 
 QString StorageBucket::getPublicUrl(const QString& path) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/async/abort_switch.h"
+#include "core/async/lazy_future.h"
 #include "core/backend/http_answer.h"
 
 #include <QByteArray>
@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
 namespace verallo {
@@ -22,17 +21,17 @@ struct FileObject {
 
 // One bucket of the object store. Object paths are "/"-separated segments of letters, digits, "-", "_" and
 // "." (no empty, "." or ".." segment): ids and a file name. Anything else raises ArgumentError before a
-// request is made. No time-outs here: callers set theirs, and pass the switch their limit trips so that a
-// request given up on is stopped rather than left to finish (or be sent again) behind their back.
+// request is made. No time-outs here: callers set theirs with `timeout`, which stops a request given up on
+// rather than leaving it to finish (or be sent again) behind their back.
 class StorageBucket {
 public:
     StorageBucket(BackendClient& client, QString bucket) : m_client(&client), m_bucket(std::move(bucket)) {}
 
     // Stores a JPEG at `path`, replacing what is there.
-    QCoro::Task<void> uploadBinary(QString path, QByteArray bytes, std::optional<AbortSwitch> abort = {});
+    FnFuture<void> uploadBinary(QString path, QByteArray bytes);
     // The objects under `prefix`, in the server's order.
-    QCoro::Task<std::vector<FileObject>> list(QString prefix, std::optional<AbortSwitch> abort = {});
-    QCoro::Task<void> remove(QStringList paths, std::optional<AbortSwitch> abort = {});
+    FnFuture<std::vector<FileObject>> list(QString prefix);
+    FnFuture<void> remove(QStringList paths);
     // Where anyone can fetch the object; made here, without a request.
     QString getPublicUrl(const QString& path) const;
 

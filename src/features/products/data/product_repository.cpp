@@ -241,9 +241,7 @@ QCoro::Task<QString> storePhoto(BackendClient* client, QString businessId, QStri
                                 QByteArray jpeg) {
     const QString path = productPhotoPath(businessId, productId);
     StorageBucket bucket = client->storage().from();
-    AbortSwitch upload;
-    co_await timeout(bucket.uploadBinary(path, std::move(jpeg), upload), ProductRepository::kPhotoUploadLimit,
-                     appClock(), upload);
+    co_await bucket.uploadBinary(path, std::move(jpeg)).timeout(ProductRepository::kPhotoUploadLimit);
     const QString address = bucket.getPublicUrl(path) + QStringLiteral("?v=") +
                             QString::number(appClock().now().toMSecsSinceEpoch());
     co_await updateProduct(client, businessId, productId, Json{{"image_url", sstr(address)}}, false);
@@ -253,9 +251,7 @@ QCoro::Task<QString> storePhoto(BackendClient* client, QString businessId, QStri
 QCoro::Task<> dropPhoto(BackendClient* client, QString businessId, QString productId) {
     const QString path = productPhotoPath(businessId, productId);
     co_await updateProduct(client, businessId, productId, Json{{"image_url", nullptr}}, false);
-    AbortSwitch removal;
-    co_await timeout(client->storage().from().remove({path}, removal), ProductRepository::kCallLimit,
-                     appClock(), removal);
+    co_await client->storage().from().remove({path}).timeout(ProductRepository::kCallLimit);
 }
 
 QCoro::Task<std::optional<BarcodeHit>> findBarcode(BackendClient* client, QString businessId, QString code) {
