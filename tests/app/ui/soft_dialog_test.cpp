@@ -23,15 +23,6 @@ using namespace verallo;
 
 namespace {
 
-// Runs the loop until the dialog has closed and been deleted. Its deletion is carried out here: the loop a
-// test runs never reaches the level where deferred deletions happen on their own.
-bool closedAndGone(const QPointer<SoftDialog>& dialog) {
-    return test::runUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return dialog.isNull();
-    });
-}
-
 QWidget* content(SoftDialog&) {
     auto* label = new QLabel(QStringLiteral("¿Descartar los cambios?"));
     label->setTextFormat(Qt::PlainText);
@@ -120,7 +111,7 @@ TEST(SoftDialog, TheBarrierClosesItOnlyWhenDismissible) {
         EXPECT_EQ(dialog->isClosing(), dismissible);
         if (!dismissible)
             dialog->pop(42);
-        EXPECT_TRUE(closedAndGone(dialog));
+        EXPECT_TRUE(test::runUntil([&] { return dialog.isNull(); }));
     }
 }
 
@@ -205,7 +196,7 @@ TEST(SoftDialog, TabGoesRoundItsButtonsOnlyAndEnterOrSpacePressesTheFocusedOne) 
         EXPECT_EQ(result, QVariant(1));
         // The window's own field has the keys again.
         EXPECT_EQ(QApplication::focusWidget(), w.field);
-        EXPECT_TRUE(closedAndGone(dialog));
+        EXPECT_TRUE(test::runUntil([&] { return dialog.isNull(); }));
     }
 }
 
@@ -218,7 +209,7 @@ TEST(SoftDialog, EscClosesItAndTheFocusGoesBackEvenWhenTheDialogIsGoneAtOnce) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         EXPECT_TRUE(dialog.isNull() || dialog->isClosing());
         EXPECT_EQ(QApplication::focusWidget(), w.field);
-        EXPECT_TRUE(closedAndGone(dialog));
+        EXPECT_TRUE(test::runUntil([&] { return dialog.isNull(); }));
         EXPECT_EQ(QApplication::focusWidget(), w.field);
     }
 }
