@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -47,6 +48,27 @@ template <> struct SettingCodec<Json> {
         if (parsed.is_discarded())
             return std::nullopt;
         return parsed;
+    }
+};
+
+// A list of texts as a JSON array; elements that are not texts are passed over, and any other document is not
+// such a list.
+template <> struct SettingCodec<QStringList> {
+    static QString encode(const QStringList& value) {
+        Json list = Json::array();
+        for (const QString& text : value)
+            list.push_back(sstr(text));
+        return qstr(list.dump());
+    }
+    static std::optional<QStringList> decode(const QString& text) {
+        const Json list = Json::parse(sstr(text), nullptr, false);
+        if (!list.is_array())
+            return std::nullopt;
+        QStringList texts;
+        for (const Json& element : list)
+            if (element.is_string())
+                texts << qstr(element.get<std::string>());
+        return texts;
     }
 };
 

@@ -109,13 +109,22 @@ TEST_F(KeyValueStoreTest, TypedKeysReadTheirDefaultForAMissingOrUnreadableValue)
     await(document.write(db(), Json{{"a", 1}}));
     EXPECT_EQ(await(db().getValue("doc")), QString(R"({"a":1})"));
 
+    // A list is a JSON array of its texts; elements that are not texts are passed over.
+    const SettingKey<QStringList> ids{QStringLiteral("ids")};
+    await(ids.write(db(), {"a", "b"}));
+    EXPECT_EQ(await(db().getValue("ids")), QString(R"(["a","b"])"));
+    await(db().setValue("ids", R"(["a",1,"c"])"));
+    EXPECT_EQ(await(ids.read(db())), QStringList({"a", "c"}));
+    await(db().setValue("ids", R"({"a":1})"));
+    EXPECT_TRUE(await(ids.read(db())).isEmpty());
+
     // A family joins the parts of its id; its pattern reaches every member and nothing else.
     const SettingKeyFamily<QString> shifts{QStringLiteral("shift:")};
     EXPECT_EQ(shifts("b1", "u1").name(), "shift:b1:u1");
     await(shifts("b1", "u1").write(db(), "open"));
     await(db().setValue("shifts", "x"));
     EXPECT_EQ(await(db().deleteValuesLike(shifts.pattern())), 1);
-    EXPECT_EQ(keysLeft(db()), QStringList({"doc", "flag", "shifts"}));
+    EXPECT_EQ(keysLeft(db()), QStringList({"doc", "flag", "ids", "shifts"}));
     EXPECT_EQ(kv::feedbackSoundOf("u1").name(), "feedback_sound_u1");
 }
 

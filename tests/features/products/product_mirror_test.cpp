@@ -187,7 +187,8 @@ TEST_F(ProductMirrorTest, StockWatchCountsSentOpsTheLastRefreshDidNotSee) {
     EXPECT_EQ(idsOf(ops.values[0]), QStringList({"conflict", "failed", "pending"}));
 
     // A refresh that started at 10:00:05.400 and had seen "seen-05" (and an operation of someone else).
-    await(db().setValue(kv::productsRefreshedOps.name(), ProductMirror::opIdsText({"seen-05", "elsewhere"})));
+    await(db().setValue(kv::productsRefreshedOps.name(),
+                        kv::productsRefreshedOps.encode({"seen-05", "elsewhere"})));
     await(db().setValue(kv::productsRefreshedAt.name(), QStringLiteral("2026-12-15T10:00:05.400")));
     expectCounted({"conflict", "failed", "pending", "sent-05", "sent-06"});
 

@@ -80,21 +80,6 @@ std::optional<std::vector<Contribution>> contributionsOf(const OutboxOp& op) {
     return out;
 }
 
-// The operation ids a product refresh recorded; none when there is no readable list (a refresh that did not
-// record them counts every operation of its starting second, which is never too few).
-QSet<QString> opIdsOf(const std::optional<QString>& text) {
-    QSet<QString> ids;
-    if (!text)
-        return ids;
-    const Json list = Json::parse(sstr(*text), nullptr, false);
-    if (!list.is_array())
-        return ids;
-    for (const Json& id : list)
-        if (id.is_string())
-            ids.insert(qstr(id.get<std::string>()));
-    return ids;
-}
-
 } // namespace
 
 QCoro::Task<> ProductMirror::upsert(const QList<LocalProductChanges>& products) {
@@ -120,7 +105,7 @@ Stream<QList<OutboxOp>> ProductMirror::watchStockOps(const QString& businessId, 
     // One worker job per emission reads the refresh's marks and the rows together; the watch re-runs after
     // any commit to either table and never runs twice at once, so lists follow the order of the writes.
     const QString refreshedAtKey = kv::productsRefreshedAt.name();
-    const QString refreshedOpsKey = kv::productsRefreshedOps.name();
+    const SettingKey<QStringList> refreshedOpsKey = kv::productsRefreshedOps;
     return m_db.watchJob<QList<OutboxOp>>(
         {OutboxOps::info().name, KeyValues::info().name},
         [businessId, userId, refreshedAtKey, refreshedOpsKey](Executor& ex) {
@@ -137,7 +122,10 @@ Stream<QList<OutboxOp>> ProductMirror::watchStockOps(const QString& businessId, 
                 const QDateTime refreshedAt = QDateTime::fromString(*marker, Qt::ISODateWithMs);
                 if (refreshedAt.isValid()) {
                     refreshSecond = toEpochSeconds(refreshedAt);
-                    seen = opIdsOf(value(refreshedOpsKey));
+                    // Without a readable list (a refresh that did not record one), every operation of its
+                    // starting second counts, which is never too few.
+                    const QStringList recorded = refreshedOpsKey.decode(value(refreshedOpsKey.name()));
+                    seen = QSet<QString>(recorded.begin(), recorded.end());
                 }
             }
             SqlExpr counted = col("status").ne(sqlText(outboxStatusName(OutboxStatus::Synced)));
@@ -166,13 +154,6 @@ QCoro::Task<QStringList> ProductMirror::answeredSince(QDateTime startedAt) {
     for (const SqlRow& row : rows)
         ids << sqlValueText(row.value(QStringLiteral("id")));
     co_return ids;
-}
-
-QString ProductMirror::opIdsText(const QStringList& ids) {
-    Json list = Json::array();
-    for (const QString& id : ids)
-        list.push_back(sstr(id));
-    return qstr(list.dump());
 }
 
 PendingQuantities ProductMirror::pendingQuantities(const QList<OutboxOp>& ops) {

@@ -45,10 +45,8 @@ public:
 
     // For a product refresh that started at `startedAt` and asks the server right after: the operations (of
     // every business) already answered in that second or later, which the server's answer therefore has.
-    // The refresh records them, as opIdsText, beside its start time.
+    // The refresh records them under "products_refreshed_ops" beside its start time.
     QCoro::Task<QStringList> answeredSince(QDateTime startedAt);
-    // The stored form of those operations (a JSON array of ids).
-    static QString opIdsText(const QStringList& ids);
 
     static PendingQuantities pendingQuantities(const QList<OutboxOp>& ops);
 

@@ -215,8 +215,7 @@ QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString bu
         if (full)
             batch.insertOnConflictUpdate(db.keyValues, kv::productsFullAt(businessId).entry(startedText));
         batch.insertOnConflictUpdate(db.keyValues, kv::productsRefreshedAt.entry(startedText));
-        batch.insertOnConflictUpdate(db.keyValues,
-                                     kv::productsRefreshedOps.entry(ProductMirror::opIdsText(answeredOps)));
+        batch.insertOnConflictUpdate(db.keyValues, kv::productsRefreshedOps.entry(answeredOps));
     });
 }
 
