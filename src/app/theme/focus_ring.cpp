@@ -42,7 +42,11 @@ void paintFocusCircle(QPainter& painter, const QRectF& box) {
 
 bool isPressKey(const QKeyEvent& event) {
     const int key = event.key();
-    return !event.isAutoRepeat() && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
+    // Held with Ctrl, Alt or Meta the key is a shortcut (Ctrl+Enter charges the sale), not a press of the
+    // control that happens to have the focus.
+    const bool chord = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return !event.isAutoRepeat() && !chord &&
+           (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
 }
 
 } // namespace verallo

@@ -17,7 +17,8 @@ void paintFocusRing(QPainter& painter, const QRectF& box, const CornerRadii& rad
 // The same ring for a round element.
 void paintFocusCircle(QPainter& painter, const QRectF& box);
 
-// Whether `event` presses the focused element: Space, Return or Enter, not repeated by a held key.
+// Whether `event` presses the focused element: Space, Return or Enter without Ctrl, Alt or Meta, not repeated
+// by a held key.
 bool isPressKey(const QKeyEvent& event);
 
 } // namespace verallo

@@ -15,6 +15,7 @@
 #include "features/sales/ui/checkout_sheet.h"
 #include "features/sales/ui/fly_to_cart.h"
 #include "features/sales/ui/new_sale_screen.h"
+#include "features/sales/ui/product_cell.h"
 #include "features/sales/ui/qty_field.h"
 #include "features/sales/ui/sale_search_field.h"
 #include "features/sales/ui/sale_undo_bar.h"
@@ -183,6 +184,29 @@ TEST_F(CheckoutScreenTest, AShopInEurosWithoutMethodsShowsWhyItCannotCharge) {
 
 // The whole road of a sale: the seller finds a product by name and another by its typed code, charges with
 // Ctrl+Enter, pays in cash with change, confirms, and sees the sale's number and its receipt.
+TEST_F(CheckoutScreenTest, AFocusedProductTakesSpaceAndEnterButLeavesCtrlEnterToTheCheckout) {
+    openScreen();
+    ProductCell* cola = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (ProductCell* cell : screen->findChildren<ProductCell*>())
+            if (cell->isVisible() && cell->productId() == productId(kCola))
+                cola = cell;
+        return cola != nullptr;
+    }));
+    cola->setFocus();
+    const auto send = [cola](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(cola, &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(send(Qt::Key_Space, Qt::NoModifier));
+    EXPECT_TRUE(send(Qt::Key_Return, Qt::NoModifier));
+    EXPECT_EQ(inCart(kCola), Decimal(2));
+    // Held with Ctrl it is the shortcut: the card lets it go on to the window, which opens the checkout.
+    EXPECT_FALSE(send(Qt::Key_Return, Qt::ControlModifier));
+    EXPECT_EQ(inCart(kCola), Decimal(2));
+}
+
 TEST_F(CheckoutScreenTest, ASaleFromSearchToReceipt) {
     auto targets = std::make_shared<DesktopTextShareTargets>();
     openScreen();
