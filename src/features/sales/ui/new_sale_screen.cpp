@@ -731,11 +731,14 @@ void NewSaleScreen::present(const NewSaleOutcome& outcome) {
             bars->closeCurrent();
         const QPointer<NewSaleController> controller(m_controller);
         const Cart previous = *outcome.undo;
+        // The offer lasts the bar's three seconds: an undo is for the change just made.
         showMessage(this, outcome.messages.first(), kUndoBar,
-                    MessageAction{QStringLiteral("Deshacer"), [controller, previous] {
+                    MessageAction{QStringLiteral("Deshacer"),
+                                  [controller, previous] {
                                       if (controller)
                                           controller->restoreCart(previous);
-                                  }});
+                                  },
+                                  true});
         return;
     }
     if (outcome.replacesCurrent) {

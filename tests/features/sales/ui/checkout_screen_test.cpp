@@ -207,6 +207,19 @@ TEST_F(CheckoutScreenTest, AFocusedProductTakesSpaceAndEnterButLeavesCtrlEnterTo
     EXPECT_EQ(inCart(kCola), Decimal(2));
 }
 
+TEST_F(CheckoutScreenTest, TheCartUndoBarLastsThreeSeconds) {
+    openScreen();
+    setCart(Cart().add(lineOf(kCola, "2")));
+    QCoreApplication::processEvents();
+    click(panel()->findChild<QPushButton*>(QStringLiteral("clearCart")));
+    EXPECT_TRUE(cart().isEmpty());
+    EXPECT_EQ(message(), QStringLiteral("Carrito vaciado"));
+    clock.advance(std::chrono::milliseconds(2900));
+    EXPECT_EQ(message(), QStringLiteral("Carrito vaciado"));
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(runUntil([&] { return message().isEmpty(); }));
+}
+
 TEST_F(CheckoutScreenTest, ASaleFromSearchToReceipt) {
     auto targets = std::make_shared<DesktopTextShareTargets>();
     openScreen();
