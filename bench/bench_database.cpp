@@ -2,7 +2,9 @@
 // and does the same writes with the plain sqlite3 C API on a file with the same schema and settings (WAL,
 // synchronous FULL; checked, not assumed), the two taking turns page by page and operation by operation;
 // prints both times, their ratio, the disk syncs per queued operation of each side and where the layer's time
-// per queued operation goes (measured inside the database thread).
+// per queued operation goes (measured inside the database thread). The layer is awaited the way the
+// application awaits it: from a coroutine resumed by the application's own event loop, with no loop made per
+// statement.
 #include "bench_support.h"
 #include "core/database/app_database.h"
 #include "core/database/schema.h"
@@ -10,9 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,26 +34,6 @@ constexpr int productCount = 10000;
 constexpr int pageSize = 1000;
 constexpr int opCount = 1000;
 constexpr int defaultRounds = 15;
-
-// Waits the way the application does: the UI thread sleeps in its event loop until the reply arrives. (A
-// polling loop would keep a core busy and, on a loaded machine, take it from the database thread.)
-template <typename T> T await(QCoro::Task<T> task) {
-    auto future = SharedFuture<T>::start(std::move(task));
-    if (!future.isReady()) {
-        QEventLoop loop;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
-        guard.start(std::chrono::minutes(5));
-        future.onComplete([&loop] { loop.quit(); });
-        if (loop.exec() != 0)
-            throw std::runtime_error("timed out");
-    }
-    if constexpr (std::is_void_v<T>)
-        future.result();
-    else
-        return future.result();
-}
 
 struct ProductRow {
     std::string id, name, sku, price, stock;
@@ -76,7 +57,6 @@ const QDateTime updated = QDateTime::fromSecsSinceEpoch(1765800000, Qt::UTC);
 class LayerSide {
 public:
     LayerSide(const QString& path, const std::vector<ProductRow>& rows) : m_db(path) {
-        await(m_db.getValue(QStringLiteral("warm-up"))); // opening and schema creation are not timed
         for (int start = 0; start < productCount; start += pageSize) {
             QList<LocalProductChanges> page;
             for (int i = start; i < start + pageSize; ++i) {
@@ -90,28 +70,32 @@ public:
             m_pages.push_back(page);
         }
     }
-    ~LayerSide() { await(m_db.close()); }
 
-    void writePage(int page) { await(ProductMirror(m_db).upsert(m_pages[page])); }
-    void enqueue(const QString& id) { await(m_db.enqueue(op(id))); }
+    // Opening and schema creation, kept out of the timing.
+    QCoro::Task<> open() { co_await m_db.getValue(QStringLiteral("warm-up")); }
+    QCoro::Task<> close() { return m_db.close(); }
+    QCoro::Task<> writePage(int page) { return ProductMirror(m_db).upsert(m_pages[page]); }
+    QCoro::Task<> enqueue(const QString& id) { co_await m_db.enqueue(op(id)); }
     // The enqueue's own insert run through AppDatabase::run, timed inside the database thread: the
     // nanoseconds of its statement and commit there.
-    qint64 probe(const QString& id) {
-        return await(m_db.run<qint64>([values = OutboxOps::toColumns(op(id))](Executor& ex) {
+    QCoro::Task<qint64> probe(const QString& id) {
+        return m_db.run<qint64>([values = OutboxOps::toColumns(op(id))](Executor& ex) {
             QElapsedTimer timer;
             timer.start();
             ex.insert(OutboxOps::info(), values);
             return timer.nsecsElapsed();
-        }));
-    }
-    std::string settings() {
-        return bench::fileSettings([this](const std::string& name) {
-            const auto rows =
-                await(m_db.customSelect(QStringLiteral("PRAGMA ") + QString::fromStdString(name)));
-            return rows.isEmpty() || rows.front().isEmpty()
-                       ? std::string()
-                       : sqlValueText(rows.front().constBegin().value()).toStdString();
         });
+    }
+    QCoro::Task<std::string> settings() {
+        std::map<std::string, std::string> values;
+        for (const std::string& name : bench::fileSettingNames()) {
+            const auto rows =
+                co_await m_db.customSelect(QStringLiteral("PRAGMA ") + QString::fromStdString(name));
+            values[name] = rows.isEmpty() || rows.front().isEmpty()
+                               ? std::string()
+                               : sqlValueText(rows.front().constBegin().value()).toStdString();
+        }
+        co_return bench::fileSettings([&values](const std::string& name) { return values[name]; });
     }
 
 private:
@@ -232,25 +216,31 @@ double msSince(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Times `slice` on each side, in the order given, adding the elapsed milliseconds to `plainMs` and `layerMs`.
-template <typename Fn> void timedPair(bool plainFirst, double& plainMs, double& layerMs, Fn&& slice) {
+// Times one slice of work on each side, in the order given, adding the elapsed milliseconds to `plainMs` and
+// `layerMs`.
+template <typename Plain, typename Layer>
+QCoro::Task<> timedPair(bool plainFirst, double& plainMs, double& layerMs, Plain plain, Layer layer) {
     QElapsedTimer timer;
     for (int turn = 0; turn < 2; ++turn) {
         const bool plainTurn = (turn == 0) == plainFirst;
         timer.start();
-        slice(plainTurn);
+        if (plainTurn)
+            plain();
+        else
+            co_await layer();
         (plainTurn ? plainMs : layerMs) += msSince(timer);
     }
 }
 
-void runRound(int round, const std::vector<ProductRow>& rows, Times& plain, Times& layer) {
+QCoro::Task<> runRound(int round, const std::vector<ProductRow>& rows, Times& plain, Times& layer) {
     QTemporaryDir dir;
     const QString plainPath = dir.filePath(QStringLiteral("plain.sqlite"));
     const QString layerPath = dir.filePath(QStringLiteral("verallo.sqlite"));
     PlainSide plainSide(plainPath, rows);
     LayerSide layerSide(layerPath, rows);
+    co_await layerSide.open();
     if (round == 0) {
-        const std::string plainSettings = plainSide.settings(), layerSettings = layerSide.settings();
+        const std::string plainSettings = plainSide.settings(), layerSettings = co_await layerSide.settings();
         if (plainSettings != layerSettings) {
             std::fprintf(stderr, "bench_database: the files differ:\n  AppDatabase  %s\n  plain SQLite %s\n",
                          layerSettings.c_str(), plainSettings.c_str());
@@ -259,8 +249,8 @@ void runRound(int round, const std::vector<ProductRow>& rows, Times& plain, Time
         std::printf("file settings of both sides: %s\n", layerSettings.c_str());
     }
     for (int page = 0; page < productCount / pageSize; ++page) {
-        timedPair((page + round) % 2 == 0, plain.mirrorMs, layer.mirrorMs,
-                  [&](bool plainTurn) { plainTurn ? plainSide.writePage(page) : layerSide.writePage(page); });
+        co_await timedPair((page + round) % 2 == 0, plain.mirrorMs, layer.mirrorMs,
+                           [&] { plainSide.writePage(page); }, [&] { return layerSide.writePage(page); });
     }
 
     // Operation by operation, the order changing each time: a stretch of slow disk falls on both sides alike.
@@ -269,8 +259,8 @@ void runRound(int round, const std::vector<ProductRow>& rows, Times& plain, Time
     for (int i = 0; i < opCount; ++i) {
         const QString id = QStringLiteral("op-%1").arg(i);
         const std::string plainId = id.toStdString();
-        timedPair((i + round) % 2 == 0, plain.outboxMs, layer.outboxMs,
-                  [&](bool plainTurn) { plainTurn ? plainSide.enqueue(plainId) : layerSide.enqueue(id); });
+        co_await timedPair((i + round) % 2 == 0, plain.outboxMs, layer.outboxMs,
+                           [&] { plainSide.enqueue(plainId); }, [&] { return layerSide.enqueue(id); });
     }
     plain.outboxSyncs = syncsOf(plainPath) - plainBefore;
     layer.outboxSyncs = syncsOf(layerPath) - layerBefore;
@@ -280,15 +270,13 @@ void runRound(int round, const std::vector<ProductRow>& rows, Times& plain, Time
     for (int i = 0; i < opCount; ++i) {
         const QString id = QStringLiteral("probe-%1").arg(i);
         const std::string plainId = id.toStdString();
-        timedPair((i + round) % 2 == 0, plain.probeMs, layer.probeMs, [&](bool plainTurn) {
-            if (plainTurn)
-                plainSide.enqueue(plainId);
-            else
-                layer.probeWorkerMs += double(layerSide.probe(id)) / 1e6;
-        });
+        co_await timedPair(
+            (i + round) % 2 == 0, plain.probeMs, layer.probeMs, [&] { plainSide.enqueue(plainId); },
+            [&]() -> QCoro::Task<> { layer.probeWorkerMs += double(co_await layerSide.probe(id)) / 1e6; });
     }
     plain.probeSyncs = syncsOf(plainPath) - plainBefore;
     layer.probeSyncs = syncsOf(layerPath) - layerBefore;
+    co_await layerSide.close();
 }
 
 } // namespace
@@ -301,19 +289,32 @@ int main(int argc, char** argv) {
     const auto rows = productRows();
     std::vector<Times> plainRounds, layerRounds;
     std::vector<double> mirrorRatios, outboxRatios;
-    for (int round = 0; round < rounds; ++round) {
-        Times plain, layer;
-        runRound(round, rows, plain, layer);
-        plainRounds.push_back(plain);
-        layerRounds.push_back(layer);
-        mirrorRatios.push_back(layer.mirrorMs / plain.mirrorMs);
-        outboxRatios.push_back(layer.outboxMs / plain.outboxMs);
-        std::printf("round %2d: mirror %6.1f ms vs plain %6.1f ms (%.2f); outbox %7.1f ms vs plain %7.1f ms "
+    const auto allRounds = [&]() -> QCoro::Task<> {
+        try {
+            for (int round = 0; round < rounds; ++round) {
+                Times plain, layer;
+                co_await runRound(round, rows, plain, layer);
+                plainRounds.push_back(plain);
+                layerRounds.push_back(layer);
+                mirrorRatios.push_back(layer.mirrorMs / plain.mirrorMs);
+                outboxRatios.push_back(layer.outboxMs / plain.outboxMs);
+                std::printf(
+                    "round %2d: mirror %6.1f ms vs plain %6.1f ms (%.2f); outbox %7.1f ms vs plain %7.1f ms "
                     "(%.2f)\n",
                     round + 1, layer.mirrorMs, plain.mirrorMs, mirrorRatios.back(), layer.outboxMs,
                     plain.outboxMs, outboxRatios.back());
-        std::fflush(stdout);
-    }
+                std::fflush(stdout);
+            }
+            QCoreApplication::exit(0);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_database: %s\n", e.what());
+            QCoreApplication::exit(1);
+        }
+    };
+    // Runs on the application's event loop, which the database's replies resume.
+    auto running = allRounds();
+    if (app.exec() != 0)
+        return 1;
     // The median over the rounds of one figure of a side.
     const auto med = [](const std::vector<Times>& side, auto figure) {
         std::vector<double> values;

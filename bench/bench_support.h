@@ -223,16 +223,21 @@ inline DiskSyncs diskSyncs(const std::string& path) {
     return total;
 }
 
-// The settings that decide what a write costs, as one line ("journal_mode=wal synchronous=2 ..."), each read
-// through `pragma` (which runs "PRAGMA <name>" on a connection and gives its one value as text). Two sides
-// compared by a bench must give the same line.
+// The settings that decide what a write costs.
+inline std::vector<std::string> fileSettingNames() {
+    return {"journal_mode", "synchronous", "page_size", "cache_size",   "wal_autocheckpoint",
+            "locking_mode", "temp_store",  "mmap_size", "foreign_keys", "auto_vacuum"};
+}
+
+// The settings as one line ("journal_mode=wal synchronous=2 ..."), each read through `pragma` (which runs
+// "PRAGMA <name>" on a connection and gives its one value as text). Two sides compared by a bench must give
+// the same line.
 inline std::string fileSettings(const std::function<std::string(const std::string&)>& pragma) {
     std::string line;
-    for (const char* name : {"journal_mode", "synchronous", "page_size", "cache_size", "wal_autocheckpoint",
-                             "locking_mode", "temp_store", "mmap_size", "foreign_keys", "auto_vacuum"}) {
+    for (const std::string& name : fileSettingNames()) {
         if (!line.empty())
             line += ' ';
-        line += std::string(name) + '=' + pragma(name);
+        line += name + '=' + pragma(name);
     }
     return line;
 }
