@@ -93,7 +93,6 @@ MoveSheet::MoveSheet(QString kind, QStringList codes, QString preselected,
     m_submit->setObjectName(QStringLiteral("recordMove"));
     column->addSpacing(4);
     column->addWidget(m_submit);
-    m_amount->setFocus();
 }
 
 void MoveSheet::chooseMethod(const QString& code) {
@@ -122,9 +121,12 @@ QCoro::Task<std::optional<CashMoveAnswer>> askCashMove(QWidget* context, QString
                                                        QString preselected) {
     return askInSheet<CashMoveAnswer>(
         context, [kind, codes, preselected](SoftDialog&, std::function<void(CashMoveAnswer)> done) {
-            return sheetCard([&](QVBoxLayout* column) {
-                column->addWidget(new MoveSheet(kind, codes, preselected, done));
-            });
+            auto* sheet = new MoveSheet(kind, codes, preselected, done);
+            QWidget* card = sheetCard([&](QVBoxLayout* column) { column->addWidget(sheet); });
+            // Asked for once the sheet sits in its card: the dialog gives the keys to the field its
+            // content focused, and a focus asked for before the sheet had a parent is lost on the way.
+            sheet->amountField()->setFocus();
+            return card;
         });
 }
 

@@ -45,8 +45,6 @@ CloseSheet::CloseSheet(QStringList codes, std::function<void(ClosingCount)> done
     m_submit->setObjectName(QStringLiteral("finishShift"));
     column->addSpacing(4);
     column->addWidget(m_submit);
-    if (!m_codes.isEmpty())
-        m_fields[m_codes.first()]->setFocus();
 }
 
 QLineEdit* CloseSheet::field(const QString& code) const {
@@ -69,7 +67,12 @@ void CloseSheet::submit() {
 
 QCoro::Task<std::optional<ClosingCount>> askClosingCount(QWidget* context, QStringList codes) {
     return askInSheet<ClosingCount>(context, [codes](SoftDialog&, std::function<void(ClosingCount)> done) {
-        return sheetCard([&](QVBoxLayout* column) { column->addWidget(new CloseSheet(codes, done)); });
+        auto* sheet = new CloseSheet(codes, done);
+        QWidget* card = sheetCard([&](QVBoxLayout* column) { column->addWidget(sheet); });
+        // As the cash move sheet: the first count gets the keys once the sheet sits in its card.
+        if (!codes.isEmpty())
+            sheet->field(codes.first())->setFocus();
+        return card;
     });
 }
 

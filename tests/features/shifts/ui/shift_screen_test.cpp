@@ -207,6 +207,30 @@ TEST_F(ShiftScreenTest, ACashMoveFromTheCardIsListedAndTheSummaryReloads) {
     EXPECT_EQ(payloadOf(opsOfKind(QStringLiteral("cash_movement"))[0])["p_category"], "mercancia");
 }
 
+TEST_F(ShiftScreenTest, TheSheetsOpenWithTheKeysInTheirFirstField) {
+    open();
+    await(controller().start(Decimal(0), {}));
+    ASSERT_TRUE(settleUntil([&] {
+        return screen->openCard() && screen->openCard()->flow()->live() == OpenCardFlow::Live::Ready;
+    }));
+    OpenCard* card = screen->openCard();
+
+    // What is typed straight away is the amount, not lost.
+    tap(card->expenseButton());
+    ASSERT_TRUE(settleUntil([&] { return window->findChild<MoveSheet*>() != nullptr; }));
+    MoveSheet* move = window->findChild<MoveSheet*>();
+    ASSERT_EQ(window->focusWidget(), move->amountField());
+    QTest::keyClicks(window->focusWidget(), QStringLiteral("250"));
+    EXPECT_EQ(move->amountField()->text(), QStringLiteral("250"));
+    dialogs().value(0)->pop();
+    ASSERT_TRUE(settleUntil([&] { return dialogs().isEmpty(); }));
+
+    tap(card->closeButton());
+    ASSERT_TRUE(settleUntil([&] { return window->findChild<CloseSheet*>() != nullptr; }));
+    CloseSheet* close = window->findChild<CloseSheet*>();
+    EXPECT_EQ(window->focusWidget(), close->field(QStringLiteral("cup_cash")));
+}
+
 TEST_F(ShiftScreenTest, ARefusedCashMoveShowsItsErrorAndADismissedSheetRecordsNothing) {
     signInAsSeller();
     open();
