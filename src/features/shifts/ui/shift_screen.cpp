@@ -17,6 +17,7 @@
 #include "features/shifts/ui/open_card.h"
 #include "features/shifts/ui/open_card_flow.h"
 #include "features/shifts/ui/shift_icons.h"
+#include "features/shifts/ui/shift_widgets.h"
 #include "features/shifts/ui/start_card.h"
 #include "features/shifts/ui/team_section.h"
 
@@ -66,6 +67,7 @@ ShiftScreen::ShiftScreen(ProviderContainer& container, QWidget* parent)
     keepInStore(intro, container.read(databaseProvider));
     connect(intro, &ScreenIntro::helpTopicRequested, this,
             [this](const QString& topic) { showHelpTopic(this, topic); });
+    m_intro = intro;
     auto* introBox = new QWidget;
     auto* introLayout = new QVBoxLayout(introBox);
     introLayout->setContentsMargins(16, 0, 16, 12);
@@ -157,6 +159,8 @@ void ShiftScreen::refresh() {
         m_team->deleteLater();
         m_team = nullptr;
     }
+    // Top to bottom, whichever of the card and the team section was made first.
+    chainTabs({m_refresh, m_intro, m_face, m_team});
 }
 
 } // namespace verallo

@@ -39,6 +39,7 @@ private:
     QVBoxLayout* m_cardHolder;
     QVBoxLayout* m_teamHolder;
     IconButton* m_refresh;
+    QWidget* m_intro = nullptr;
     QWidget* m_face = nullptr;
     StartCard* m_start = nullptr;
     OpenCard* m_open = nullptr;

@@ -29,4 +29,33 @@ QHBoxLayout* cardHeading(VrIcon icon, const ThemeColor& color, const QString& ti
     return row;
 }
 
+namespace {
+
+// `area` and what it holds that Tab may stop at, in the window's current order (read from the window: `area`
+// itself need not stand before what it holds).
+QList<QWidget*> tabTargets(QWidget* area) {
+    const auto takesTab = [](QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); };
+    QList<QWidget*> targets;
+    QWidget* window = area->window();
+    for (QWidget* w = window;;) {
+        if ((w == area || area->isAncestorOf(w)) && takesTab(w))
+            targets << w;
+        w = w->nextInFocusChain();
+        if (!w || w == window)
+            break;
+    }
+    return targets;
+}
+
+} // namespace
+
+void chainTabs(const QList<QWidget*>& areas) {
+    QList<QWidget*> order;
+    for (QWidget* area : areas)
+        if (area)
+            order << tabTargets(area);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 } // namespace verallo

@@ -100,7 +100,27 @@ void StartCard::refresh() {
         m_fieldsColumn->addWidget(m_fieldBoxes[code]);
     for (const auto& [code, box] : m_fieldBoxes)
         box->setVisible(codes.contains(code));
+    orderTabs();
     m_start->setLoading(m_flow->isBusy());
+}
+
+void StartCard::orderTabs() {
+    // The button was made before any field, and a field the payment set-up adds comes later still. A card
+    // without a parent is a ring of its own, where any order reads as right: it is ordered again once placed.
+    if (window() == this)
+        return;
+    QList<QWidget*> order;
+    for (const QString& code : m_flow->codes())
+        if (QLineEdit* each = field(code))
+            order << each;
+    chainTabs(order << m_start);
+}
+
+bool StartCard::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        orderTabs();
+    return handled;
 }
 
 void StartCard::start() {

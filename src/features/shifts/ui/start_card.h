@@ -29,8 +29,12 @@ public:
 
     void start();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void refresh();
+    void orderTabs();
 
     ProviderWatcher m_watch;
     StartCardFlow* m_flow;

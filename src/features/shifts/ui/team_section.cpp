@@ -191,6 +191,7 @@ void TeamSection::refresh() {
         m_rows << row;
         m_list->addWidget(row);
     }
+    chainTabs(QList<QWidget*>{m_withdraw} << m_rows);
 }
 
 void TeamSection::openShift(int index) {

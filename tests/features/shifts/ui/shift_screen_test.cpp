@@ -1,6 +1,7 @@
 #include "../shifts_fixture.h"
 
 #include "app/messages/message_bar.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/reduced_motion.h"
@@ -20,6 +21,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -229,6 +232,44 @@ TEST_F(ShiftScreenTest, TheSheetsOpenWithTheKeysInTheirFirstField) {
     ASSERT_TRUE(settleUntil([&] { return window->findChild<CloseSheet*>() != nullptr; }));
     CloseSheet* close = window->findChild<CloseSheet*>();
     EXPECT_EQ(window->focusWidget(), close->field(QStringLiteral("cup_cash")));
+}
+
+TEST_F(ShiftScreenTest, TabVisitsTheCardTopToBottomAndThenTheTeam) {
+    for (Json& row : backend.table(QStringLiteral("businesses")))
+        row["settings"]["payment_methods"] = Json::array({"cup_cash", "usd_cash"});
+    open();
+    ASSERT_TRUE(settleUntil([&] {
+        return screen->startCard() && screen->startCard()->field(QStringLiteral("usd_cash")) &&
+               screen->teamSection();
+    }));
+    // Where each of `wanted` stands among the stops Tab visits; -1 for one it never reaches.
+    const auto stopsOf = [&](const QList<QWidget*>& wanted) {
+        const QList<QWidget*> stops = focusStops(window.get());
+        QList<qsizetype> at;
+        for (QWidget* each : wanted)
+            at << stops.indexOf(each);
+        return at;
+    };
+    const auto ascending = [](const QList<qsizetype>& at) {
+        return !at.contains(-1) && std::is_sorted(at.begin(), at.end());
+    };
+    StartCard* start = screen->startCard();
+    TeamSection* team = screen->teamSection();
+    EXPECT_TRUE(ascending(stopsOf({screen->refreshButton(), start->field(QStringLiteral("cup_cash")),
+                                   start->field(QStringLiteral("usd_cash")), start->startButton(),
+                                   team->requireSwitch(), team->withdrawSwitch()})))
+        << "the fields, then their button, then the team";
+
+    tap(start->startButton());
+    ASSERT_TRUE(settleUntil([&] { return screen->openCard() != nullptr; }));
+    ASSERT_TRUE(settleUntil(
+        [&] { return opsOfKind(QStringLiteral("start_shift")).value(0).status == OutboxStatus::Synced; }));
+    tap(screen->refreshButton());
+    ASSERT_TRUE(settleUntil([&] { return team->shiftRows().size() == 1; }));
+    OpenCard* card = screen->openCard();
+    EXPECT_TRUE(ascending(stopsOf({card->expenseButton(), card->cashInButton(), card->closeButton(),
+                                   team->requireSwitch(), team->withdrawSwitch(), team->shiftRows()[0]})))
+        << "the open card's buttons, then the team and its shifts";
 }
 
 TEST_F(ShiftScreenTest, ARefusedCashMoveShowsItsErrorAndADismissedSheetRecordsNothing) {
