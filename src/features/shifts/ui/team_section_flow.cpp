@@ -10,7 +10,7 @@ namespace verallo {
 
 namespace {
 
-// Runs `send` for the business with `busy` set meanwhile; on success invalidates `reload`.
+// Runs `send` for the business with `busy` set meanwhile, then invalidates `reload`.
 template <typename Send>
 QCoro::Task<std::optional<QString>> switchSetting(ProviderContainer* container, TeamSectionFlow* flow,
                                                   AliveToken::Watch alive, bool* busy,
@@ -24,10 +24,12 @@ QCoro::Task<std::optional<QString>> switchSetting(ProviderContainer* container, 
     std::optional<QString> failure;
     try {
         co_await send(*container->read(shiftRepositoryProvider), membership->businessId());
-        container->invalidate(reload);
     } catch (...) {
         failure = friendlyError(std::current_exception());
     }
+    // Also after a failure: a call whose answer was lost or late may have changed the setting all the same,
+    // and the switch shows what is read back.
+    container->invalidate(reload);
     if (!alive.expired()) {
         *busy = false;
         emit flow->changed();

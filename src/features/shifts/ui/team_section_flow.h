@@ -21,10 +21,11 @@ public:
     bool isSwitchingRequirement() const { return m_requirement; }
     bool isSwitchingWithdraw() const { return m_withdraw; }
 
-    // "Exigir turno a los vendedores": on success the setting is stored and read again. The friendly text
-    // of a failure (a time-out too), or none; nothing happens without a membership.
+    // "Exigir turno a los vendedores": on success the setting is stored; it is read again in any case (a
+    // call whose answer was lost may have changed it). The friendly text of a failure (a time-out too), or
+    // none; nothing happens without a membership.
     QCoro::Task<std::optional<QString>> setRequireShift(bool value);
-    // "Los vendedores pueden sacar dinero de la caja": on success the payment set-up is read again.
+    // "Los vendedores pueden sacar dinero de la caja": then the payment set-up is read again.
     QCoro::Task<std::optional<QString>> setSellersCanWithdraw(bool value);
 
 signals:

@@ -206,7 +206,7 @@ TEST_F(ShiftFlowsTest, ARefusedCloseKeepsTheShiftOpenWithTheFriendlyText) {
     EXPECT_EQ(await(flow->close(questions)).kind, CloseOutcome::Kind::Cancelled) << "the sheet dismissed";
 }
 
-TEST_F(ShiftFlowsTest, TheRequirementSwitchStoresAndReloadsOnlyWhenTheServerTookIt) {
+TEST_F(ShiftFlowsTest, TheRequirementSwitchIsStoredOnlyWhenTheServerTookIt) {
     TeamSectionFlow flow(*container);
     auto listening = container->listen(requireShiftProvider, [](const auto&) {});
     EXPECT_FALSE(await(container->readFuture(requireShiftProvider).task()));
@@ -236,6 +236,31 @@ TEST_F(ShiftFlowsTest, TheRequirementSwitchStoresAndReloadsOnlyWhenTheServerTook
     ASSERT_TRUE(runUntil([&] { return hanging.isReady(); }));
     EXPECT_TRUE(hanging.result());
     EXPECT_FALSE(flow.isSwitchingRequirement());
+}
+
+TEST_F(ShiftFlowsTest, ASwitchWhoseAnswerIsLostShowsWhatTheServerKept) {
+    TeamSectionFlow flow(*container);
+    auto requirement = container->listen(requireShiftProvider, [](const auto&) {});
+    EXPECT_FALSE(await(container->readFuture(requireShiftProvider).task()));
+    configLoaded();
+
+    // The server takes each change but its answer never arrives: the error, then the setting read back.
+    backend.addFault("POST", rpcPath(QStringLiteral("set_require_shift")), Fault::committedThenDropped());
+    EXPECT_TRUE(await(flow.setRequireShift(true)));
+    EXPECT_TRUE(await(container->readFuture(requireShiftProvider).task())) << "the switch shows it on";
+    EXPECT_EQ(await(db->getValue(kv::requireShift(business()).name())), QStringLiteral("1"))
+        << "and the selling gate follows it";
+
+    backend.addFault("POST", rpcPath(QStringLiteral("set_sellers_can_withdraw")),
+                     Fault::committedThenDropped());
+    EXPECT_TRUE(await(flow.setSellersCanWithdraw(true)));
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return container->read(paymentConfigProvider)
+            .valueOrNull()
+            .value_or(PaymentConfig{})
+            .sellersCanWithdraw;
+    }));
 }
 
 TEST_F(ShiftFlowsTest, TheWithdrawSwitchIsTheServersAndOnlyAnAdministratorsOne) {
