@@ -3,6 +3,7 @@
 #include "app/errors/friendly_error.h"
 #include "app/state/intro_store.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/screen_intro.h"
@@ -91,6 +92,8 @@ void ShiftScreen::refreshData() {
 void ShiftScreen::showFace(QWidget* face) {
     if (face == m_face)
         return;
+    const QWidget* focused = window()->focusWidget();
+    const bool hadKeys = m_face && focused && m_face->isAncestorOf(focused);
     if (m_face) {
         m_cardHolder->removeWidget(m_face);
         m_face->deleteLater();
@@ -101,6 +104,10 @@ void ShiftScreen::showFace(QWidget* face) {
     m_failure = nullptr;
     m_face = face;
     m_cardHolder->addWidget(face);
+    // A card started or closed from the keyboard: the keys go on in the card that took its place, not to
+    // wherever the window puts them when the control that had them goes.
+    if (hadKeys)
+        focusFirstIn(face);
 }
 
 void ShiftScreen::refresh() {

@@ -272,6 +272,16 @@ TEST_F(ShiftScreenTest, TabVisitsTheCardTopToBottomAndThenTheTeam) {
         << "the open card's buttons, then the team and its shifts";
 }
 
+TEST_F(ShiftScreenTest, AShiftStartedFromTheKeyboardKeepsTheKeysInTheOpenCard) {
+    open();
+    KeyButton* start = screen->startCard()->startButton();
+    start->setFocus();
+    ASSERT_EQ(window->focusWidget(), start);
+    QTest::keyClick(start, Qt::Key_Return);
+    ASSERT_TRUE(settleUntil([&] { return screen->openCard() != nullptr; }));
+    EXPECT_EQ(window->focusWidget(), screen->openCard()->expenseButton());
+}
+
 TEST_F(ShiftScreenTest, ARefusedCashMoveShowsItsErrorAndADismissedSheetRecordsNothing) {
     signInAsSeller();
     open();
