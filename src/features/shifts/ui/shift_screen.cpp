@@ -7,6 +7,7 @@
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/screen_intro.h"
+#include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_loader.h"
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
@@ -92,8 +93,11 @@ void ShiftScreen::refreshData() {
 void ShiftScreen::showFace(QWidget* face) {
     if (face == m_face)
         return;
-    const QWidget* focused = window()->focusWidget();
+    QWidget* focused = window()->focusWidget();
     const bool hadKeys = m_face && focused && m_face->isAncestorOf(focused);
+    SoftDialog* dialog = nullptr;
+    for (QWidget* each = focused; each && !dialog; each = each->parentWidget())
+        dialog = qobject_cast<SoftDialog*>(each);
     if (m_face) {
         m_cardHolder->removeWidget(m_face);
         m_face->deleteLater();
@@ -108,6 +112,13 @@ void ShiftScreen::showFace(QWidget* face) {
     // wherever the window puts them when the control that had them goes.
     if (hadKeys)
         focusFirstIn(face);
+    // A dialog up meanwhile (the closed shift's summary) may have nothing to give the keys back to when it
+    // closes, since what had them went with the card: they go to the card that took its place.
+    if (dialog && m_face)
+        connect(dialog, &SoftDialog::closed, this, [this] {
+            if (m_face && !window()->focusWidget())
+                focusFirstIn(m_face);
+        });
 }
 
 void ShiftScreen::refresh() {

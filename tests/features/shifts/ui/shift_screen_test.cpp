@@ -272,7 +272,7 @@ TEST_F(ShiftScreenTest, TabVisitsTheCardTopToBottomAndThenTheTeam) {
         << "the open card's buttons, then the team and its shifts";
 }
 
-TEST_F(ShiftScreenTest, AShiftStartedFromTheKeyboardKeepsTheKeysInTheOpenCard) {
+TEST_F(ShiftScreenTest, AShiftStartedAndClosedFromTheKeyboardKeepsTheKeysOnTheCard) {
     open();
     KeyButton* start = screen->startCard()->startButton();
     start->setFocus();
@@ -280,6 +280,26 @@ TEST_F(ShiftScreenTest, AShiftStartedFromTheKeyboardKeepsTheKeysInTheOpenCard) {
     QTest::keyClick(start, Qt::Key_Return);
     ASSERT_TRUE(settleUntil([&] { return screen->openCard() != nullptr; }));
     EXPECT_EQ(window->focusWidget(), screen->openCard()->expenseButton());
+    ASSERT_TRUE(
+        settleUntil([&] { return screen->openCard()->flow()->live() != OpenCardFlow::Live::Loading; }));
+
+    // Closed from the keyboard too: once the summary is put away, the keys are in the new start card.
+    KeyButton* close = screen->openCard()->closeButton();
+    close->setFocus();
+    QTest::keyClick(close, Qt::Key_Return);
+    ASSERT_TRUE(settleUntil([&] { return window->findChild<CloseSheet*>() != nullptr; }));
+    for (const QString& code : {QStringLiteral("cup_cash"), QStringLiteral("cup_transfer")}) {
+        ASSERT_EQ(window->focusWidget(), window->findChild<CloseSheet*>()->field(code));
+        QTest::keyClicks(window->focusWidget(), QStringLiteral("0"));
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    }
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(settleUntil([&] {
+        return screen->startCard() && dialogs().size() == 1 && dialogs()[0]->findChild<SummaryView*>();
+    }));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(settleUntil([&] { return dialogs().isEmpty(); }));
+    EXPECT_EQ(window->focusWidget(), screen->startCard()->field(QStringLiteral("cup_cash")));
 }
 
 TEST_F(ShiftScreenTest, ARefusedCashMoveShowsItsErrorAndADismissedSheetRecordsNothing) {
