@@ -60,6 +60,14 @@ protected:
         for (Json& row : backend.table(QStringLiteral("businesses")))
             row["settings"][key] = value;
     }
+    // The flag the payment set-up read last.
+    bool sellersCanWithdraw() {
+        container->flush();
+        return container->read(paymentConfigProvider)
+            .valueOrNull()
+            .value_or(PaymentConfig{})
+            .sellersCanWithdraw;
+    }
     OpenCardFlow* openFlow() {
         await(controller().start(Decimal(100), {}));
         m_open = std::make_unique<OpenCardFlow>(*container, *shift());
@@ -254,13 +262,7 @@ TEST_F(ShiftFlowsTest, ASwitchWhoseAnswerIsLostShowsWhatTheServerKept) {
     backend.addFault("POST", rpcPath(QStringLiteral("set_sellers_can_withdraw")),
                      Fault::committedThenDropped());
     EXPECT_TRUE(await(flow.setSellersCanWithdraw(true)));
-    ASSERT_TRUE(runUntil([&] {
-        container->flush();
-        return container->read(paymentConfigProvider)
-            .valueOrNull()
-            .value_or(PaymentConfig{})
-            .sellersCanWithdraw;
-    }));
+    ASSERT_TRUE(runUntil([&] { return sellersCanWithdraw(); }));
 }
 
 TEST_F(ShiftFlowsTest, TheWithdrawSwitchIsTheServersAndOnlyAnAdministratorsOne) {
@@ -268,13 +270,7 @@ TEST_F(ShiftFlowsTest, TheWithdrawSwitchIsTheServersAndOnlyAnAdministratorsOne) 
     configLoaded();
     EXPECT_EQ(await(flow.setSellersCanWithdraw(true)), std::nullopt);
     configLoaded();
-    ASSERT_TRUE(runUntil([&] {
-        container->flush();
-        return container->read(paymentConfigProvider)
-            .valueOrNull()
-            .value_or(PaymentConfig{})
-            .sellersCanWithdraw;
-    }));
+    ASSERT_TRUE(runUntil([&] { return sellersCanWithdraw(); }));
 
     signInAsSeller();
     EXPECT_EQ(await(flow.setSellersCanWithdraw(false)),
