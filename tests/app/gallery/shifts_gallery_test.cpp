@@ -174,6 +174,7 @@ TEST_F(ShiftsGallery, ClosingSheet) {
     sheet->field(QStringLiteral("cup_cash"))->setText(QStringLiteral("12.600"));
     sheet->field(QStringLiteral("cup_transfer"))->setText(QStringLiteral("0"));
     shoot(QStringLiteral("closing-sheet"), screen.get(), {1100, 900}, screen->findChild<SoftDialog*>());
+    shoot(QStringLiteral("closing-sheet-narrow"), screen.get(), {420, 900}, screen->findChild<SoftDialog*>());
     screen->findChild<SoftDialog*>()->pop();
     ASSERT_TRUE(runUntil([&] { return asking.isReady(); }));
 }

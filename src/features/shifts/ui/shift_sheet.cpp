@@ -5,9 +5,12 @@
 #include "app/ui/dialog_card.h"
 #include "app/ui/vertical_scroll.h"
 
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace verallo {
 
@@ -15,11 +18,13 @@ namespace {
 
 constexpr int kPadding = 24;
 
-// Asks for the whole height of its content, which the dialog bounds to the window.
+// Asks for `width`, narrower in a narrower window, and for the whole height of its content at the width it
+// gets, which the dialog bounds to the window.
 class SheetCard : public DialogCard {
 public:
-    SheetCard(QWidget* body, int width, QWidget* footer) : DialogCard(), m_body(body), m_footer(footer) {
-        setFixedWidth(width);
+    SheetCard(QWidget* body, int width, QWidget* footer)
+        : DialogCard(), m_width(width), m_body(body), m_footer(footer) {
+        setMaximumWidth(width);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 10, 0, 0);
         layout->setSpacing(0);
@@ -44,14 +49,25 @@ public:
     }
 
     QSize sizeHint() const override {
+        // Its text wraps at the width it was given when a narrow window gave it less than it asks for.
+        const int given = testAttribute(Qt::WA_Resized) ? std::min(width(), m_width) : m_width;
         // Measured as if the scroll bar took its room, so that a body that fits never needs it.
-        const int bodyWidth = width() - m_scroll->verticalScrollBar()->sizeHint().width();
+        const int bodyWidth = given - m_scroll->verticalScrollBar()->sizeHint().width();
         const int forWidth = m_body->heightForWidth(bodyWidth);
         const int footer = m_footer ? m_footer->sizeHint().height() + 28 : 0;
-        return QSize(width(), 14 + (forWidth > 0 ? forWidth : m_body->sizeHint().height()) + 2 + footer);
+        return QSize(m_width, 14 + (forWidth > 0 ? forWidth : m_body->sizeHint().height()) + 2 + footer);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        DialogCard::resizeEvent(event);
+        // The height it asks for follows its width.
+        if (event->size().width() != event->oldSize().width())
+            updateGeometry();
     }
 
 private:
+    int m_width;
     QWidget* m_body;
     QWidget* m_footer;
     QScrollArea* m_scroll = nullptr;

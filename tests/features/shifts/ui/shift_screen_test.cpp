@@ -302,6 +302,24 @@ TEST_F(ShiftScreenTest, AShiftStartedAndClosedFromTheKeyboardKeepsTheKeysOnTheCa
     EXPECT_EQ(window->focusWidget(), screen->startCard()->field(QStringLiteral("cup_cash")));
 }
 
+TEST_F(ShiftScreenTest, ASheetInANarrowWindowFitsInIt) {
+    open();
+    window->resize(400, 900);
+    screen->resize(window->size());
+    await(controller().start(Decimal(0), {}));
+    ASSERT_TRUE(settleUntil([&] {
+        return screen->openCard() && screen->openCard()->flow()->live() == OpenCardFlow::Live::Ready;
+    }));
+    tap(screen->openCard()->closeButton());
+    ASSERT_TRUE(settleUntil([&] { return window->findChild<CloseSheet*>() != nullptr; }));
+    CloseSheet* sheet = window->findChild<CloseSheet*>();
+    // Its column keeps the same margin on both sides, inside the window.
+    const QRect shown(sheet->mapTo(window.get(), QPoint(0, 0)), sheet->size());
+    EXPECT_GT(shown.left(), 0);
+    EXPECT_EQ(window->width() - 1 - shown.right(), shown.left())
+        << "from " << shown.left() << " to " << shown.right() << " of " << window->width();
+}
+
 TEST_F(ShiftScreenTest, ARefusedCashMoveShowsItsErrorAndADismissedSheetRecordsNothing) {
     signInAsSeller();
     open();
