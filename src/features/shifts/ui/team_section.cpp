@@ -34,10 +34,15 @@ namespace {
 const QString kOffline = QStringLiteral("Sin conexión. Los turnos se ven con internet.");
 const QString kNone = QStringLiteral("Todavía no hay turnos.");
 
-// A dot in the success colour: the shift is still open.
-class OpenDot : public QWidget {
+// A dot in the success colour, the shift still open, in the room a closed shift's icon takes: it holds that
+// glyph, unpainted, so that the names of both line up at every text size.
+class OpenDot : public QLabel {
 public:
-    OpenDot() { setFixedSize(20, 20); }
+    explicit OpenDot(int size) {
+        setTextFormat(Qt::PlainText);
+        setTextStyle(this, VrIcons::font(size), AppColors::success());
+        setText(shift_icons::closed.text());
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -45,7 +50,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColors::success());
-        painter.drawEllipse(QRectF(4, 4, 12, 12));
+        const qreal diameter = 0.6 * font().pixelSize();
+        painter.drawEllipse(QRectF(rect()).center(), diameter / 2, diameter / 2);
     }
 };
 
@@ -73,7 +79,7 @@ QWidget* shiftRow(const TeamShiftLine& line, std::function<void()> onTap) {
     layout->setContentsMargins(16, 10, 12, 10);
     layout->setSpacing(12);
     if (line.open) {
-        layout->addWidget(new OpenDot);
+        layout->addWidget(new OpenDot(20));
     } else {
         layout->addWidget(iconLabel(shift_icons::closed, 20, AppColors::secondaryLabel()));
     }

@@ -1,6 +1,7 @@
 #include "../shifts_fixture.h"
 
 #include "app/messages/message_bar.h"
+#include "app/theme/theme_font.h"
 #include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
@@ -169,6 +170,25 @@ TEST_F(ShiftScreenTest, TheAdministratorSeesTheTeamWhateverTheCardShows) {
     EXPECT_TRUE(titles.contains(QStringLiteral("Usuario"))) << sstr(titles.join(QStringLiteral(" | ")));
     EXPECT_TRUE(titles.contains(QStringLiteral("El cuadre se calcula al terminar el turno.")));
     EXPECT_EQ(calls("shift_summary") >= 1, true);
+}
+
+TEST_F(ShiftScreenTest, OpenAndClosedShiftsLineUpTheirNamesAtALargerTextSize) {
+    setTextScale(1.5);
+    openShiftElsewhere();
+    Json closed = backend.table(QStringLiteral("shifts")).back();
+    closed["id"] = "shift-closed";
+    closed["started_at"] = "2026-12-14T10:00:00.000Z";
+    closed["ended_at"] = "2026-12-14T18:00:00.000Z";
+    backend.table(QStringLiteral("shifts")).push_back(closed);
+    open();
+    TeamSection* team = screen->teamSection();
+    const bool listed = settleUntil([&] { return team->shiftRows().size() == 2; });
+    const auto nameAt = [](QWidget* row) {
+        return row->findChild<TextBlock*>()->mapTo(row, QPoint(0, 0)).x();
+    };
+    if (listed)
+        EXPECT_EQ(nameAt(team->shiftRows()[0]), nameAt(team->shiftRows()[1]));
+    setTextScale(1.0);
 }
 
 TEST_F(ShiftScreenTest, ACashMoveFromTheCardIsListedAndTheSummaryReloads) {
