@@ -29,6 +29,9 @@ void ThemedBody::rebuild() {
     const bool focusInside = focused && isAncestorOf(focused);
     QWidget* next = m_build();
     layout()->addWidget(next);
+    // A layout shows what it is given only at the next turn: without this the window would paint a frame
+    // with neither the old content nor the new one, a blink on every keystroke of the search.
+    next->show();
     if (QWidget* old = m_content.data()) {
         old->hide();
         old->setParent(nullptr);
