@@ -216,19 +216,24 @@ TEST_F(PaymentsScreenTest, AForeignCurrencyAcceptedBeforeItHasARateIsWrittenFrom
         EXPECT_EQ(card(currency)->writeButton()->text(), QStringLiteral("Poner"));
     }
 
-    click(card(QStringLiteral("USD"))->writeButton());
+    // The euro is written first; the cards keep their places.
+    click(card(QStringLiteral("EUR"))->writeButton());
     SoftDialog* open = dialog();
     ASSERT_NE(open, nullptr);
     auto* field = open->findChild<RateField*>(QStringLiteral("rateField"));
     EXPECT_EQ(field->text(), QString());
-    field->setText(QStringLiteral("500"));
+    field->setText(QStringLiteral("480"));
     QTest::keyClick(field->edit(), Qt::Key_Return);
     settle([this] { return message().startsWith(QStringLiteral("Tasa guardada")); });
-    EXPECT_EQ(message(), QStringLiteral("Tasa guardada: 1 USD = 500 CUP"));
-    settle([this] { return card(QStringLiteral("USD"))->title() == QStringLiteral("1 USD = 500 CUP"); });
-    EXPECT_EQ(card(QStringLiteral("USD"))->title(), QStringLiteral("1 USD = 500 CUP"));
+    EXPECT_EQ(message(), QStringLiteral("Tasa guardada: 1 EUR = 480 CUP"));
+    settle([this] { return card(QStringLiteral("EUR"))->title() == QStringLiteral("1 EUR = 480 CUP"); });
+    EXPECT_EQ(card(QStringLiteral("EUR"))->title(), QStringLiteral("1 EUR = 480 CUP"));
+    QStringList order;
+    for (BusinessRateCard* each : screen->rateCards())
+        order << each->currency();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("USD"), QStringLiteral("EUR")}));
     EXPECT_EQ(screen->warnings(),
-              QStringList{QStringLiteral("Falta la tasa de EUR: sin ella no aparecerá en tu catálogo")});
+              QStringList{QStringLiteral("Falta la tasa de USD: sin ella no aparecerá en tu catálogo")});
 }
 
 TEST_F(PaymentsScreenTest, APesoOnlyShopNeedsNoRates) {

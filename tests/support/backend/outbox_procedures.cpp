@@ -501,6 +501,14 @@ Json businessRates(const Json& params, const RequestContext& context) {
                              {"fetched_at", nullptr},
                              {"stale", false}});
     }
+    // The dollar before the euro, whichever got its rate first, so that a rate written later does not move
+    // the cards.
+    const auto rank = [](const Json& rate) {
+        const Json currency = rate.value("currency", Json());
+        return currency == "USD" ? 0 : currency == "EUR" ? 1 : 2;
+    };
+    std::stable_sort(rates.begin(), rates.end(),
+                     [&rank](const Json& a, const Json& b) { return rank(a) < rank(b); });
     return Json{{"settings", settings}, {"rates", rates}};
 }
 
