@@ -185,7 +185,7 @@ void PartyPage::build() {
         QStringLiteral(
             "Sin internet no puedo traer el historial.\nDesliza hacia abajo y lo intentamos de nuevo."));
     m_historyError->setObjectName(m_look.historyErrorName);
-    m_historyError->setFixedHeight(160);
+    // As high as its emblem and two lines need: held to a short strip, the emblem covered the message.
     column->addWidget(m_historyError);
     auto* loader = new VeralloLoader(VeralloSize::Medium);
     m_historyLoader = m_look.historyLoaderMargins ? padded(loader, *m_look.historyLoaderMargins) : loader;

@@ -124,6 +124,20 @@ TEST_F(CustomerScreensTest, ThePageSummarisesTheCustomerAndCopiesThePhone) {
     EXPECT_EQ(sheet->preview()->toPlainText(), detail->flow()->reminderText());
 }
 
+TEST_F(CustomerScreensTest, UnreadableSalesShowTheirWholeMessage) {
+    const QString marta = addCustomer("Marta");
+    openDetail(marta);
+    backend.addFault("POST", rpcPath(QStringLiteral("customer_sales")),
+                     Fault::answer(502, Json{{"message", "bad gateway"}}));
+    detail->flow()->refresh();
+    ASSERT_TRUE(
+        settleUntil([&] { return detail->flow()->salesState() == CustomerDetailFlow::SalesState::Error; }));
+    EmptyState* state = detail->salesError();
+    ASSERT_TRUE(runUntil([&] { return state->isVisible() && state->height() > 0; }));
+    // Room for the emblem and both lines, so that nothing is drawn over the message or cut off.
+    EXPECT_GE(state->height(), state->minimumSizeHint().height());
+}
+
 TEST_F(CustomerScreensTest, ASellerCollectsButCannotEditOrRemove) {
     const QString marta = addCustomer("Marta");
     const QString sale = addSale(marta, 3 * kDay, 700);

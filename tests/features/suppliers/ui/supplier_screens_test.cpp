@@ -132,6 +132,18 @@ TEST_F(SupplierScreensTest, ThePageSummarisesCopiesThePhoneAndListsPurchases) {
     EXPECT_TRUE(barSays(QStringLiteral("Número copiado")));
 }
 
+TEST_F(SupplierScreensTest, UnreadablePurchasesShowTheirWholeMessage) {
+    const QString habana = addSupplier("Distribuidora Habana");
+    backend.addFault("POST", rpcPath(QStringLiteral("supplier_purchases")),
+                     Fault::answer(502, Json{{"message", "bad gateway"}}));
+    openDetail(habana);
+    ASSERT_EQ(detail->flow()->purchasesState(), SupplierDetailFlow::PurchasesState::Error);
+    EmptyState* state = detail->purchasesError();
+    ASSERT_TRUE(runUntil([&] { return state->isVisible() && state->height() > 0; }));
+    // Room for the emblem and both lines, so that nothing is drawn over the message or cut off.
+    EXPECT_GE(state->height(), state->minimumSizeHint().height());
+}
+
 TEST_F(SupplierScreensTest, ASellerSeesNeitherPaymentsNorEditingNorRemoval) {
     const QString habana = addSupplier("Distribuidora Habana", "555");
     addPurchase(habana, kDay, 900);
