@@ -8,6 +8,7 @@
 #include "app/ui/text_block.h"
 #include "app/ui/vr_page.h"
 #include "app/ui/vr_table.h"
+#include "core/money/money.h"
 #include "features/customers/ui/customer_icons.h"
 
 #include <QHBoxLayout>
@@ -45,6 +46,17 @@ const QString kWidestAge = QStringLiteral("hace 999 días");
 // 120 px, or more when an age badge of three digits would not fit in it at the present text size.
 qreal ageColumnWidth() {
     return std::max<qreal>(120, VrBadge::sizeFor(kWidestAge, {}).width() + 2 * kVrCellPadding);
+}
+
+TextStyle amountStyle() {
+    return withWeight(appTextTheme().bodyMedium, 700);
+}
+
+// 120 px, or more when an amount of seven digits would not fit in it at the present text size.
+qreal amountColumnWidth() {
+    const TextBlock widest(Money::amount(Decimal(9'999'999)) + QLatin1Char(' ') + Money::baseCurrencyLabel(),
+                           amountStyle(), 1);
+    return std::max<qreal>(120, widest.sizeHint().width() + 2 * kVrCellPadding);
 }
 
 } // namespace
@@ -130,7 +142,7 @@ std::vector<VrCol> receivableColumns() {
     return {VrCol{QStringLiteral("Cliente"), 4, std::nullopt},
             VrCol{QStringLiteral("Detalle"), 4, std::nullopt}, VrCol{QStringLiteral("Fecha"), 1, 80},
             VrCol{QStringLiteral("Antigüedad"), 1, ageColumnWidth()},
-            VrCol{QStringLiteral("Total"), 1, 120, true}};
+            VrCol{QStringLiteral("Total"), 1, amountColumnWidth(), true}};
 }
 
 VrTableRow* makeReceivableTableRow(const ReceivableRow& row, const ReceivableActions& actions) {
@@ -186,7 +198,7 @@ VrTableRow* makeReceivableTableRow(const ReceivableRow& row, const ReceivableAct
     return new VrTableRow(
         {.columns = receivableColumns(),
          .cells = {customer, cellLabel(row.detail, text.bodyMedium), cellLabel(row.dateText, text.bodyMedium),
-                   age, cellLabel(row.amount, withWeight(text.bodyMedium, 700), Qt::AlignRight)},
+                   age, cellLabel(row.amount, amountStyle(), Qt::AlignRight)},
          .trailing = trailing,
          .semanticLabel = QStringLiteral("Venta N.º ") + QString::number(row.sale.saleNumber)});
 }

@@ -1,5 +1,6 @@
 #include "../../customers/customers_ui_fixture.h"
 
+#include "app/theme/theme_font.h"
 #include "app/ui/animated_value_text.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/icon_button.h"
@@ -180,6 +181,25 @@ TEST_F(ReceivablesScreenTest, TheTableCutsLongTextWithAnEllipsisAndShowsTheWhole
         ASSERT_NE(age, nullptr);
         EXPECT_EQ(age->shownLabel(), age->label());
     }
+}
+
+TEST_F(ReceivablesScreenTest, WithLargerTextTheTableStillShowsWholeAmountsAndAges) {
+    struct LargerText {
+        LargerText() { setTextScale(1.3); }
+        ~LargerText() { setTextScale(1.0); }
+    } larger;
+    addSale(std::nullopt, 40 * kDay, 2400);
+    addSale(std::nullopt, 2 * kDay, 1234567);
+    open(1024);
+    ASSERT_TRUE(settleUntil([&] { return screen->isWide() && screen->tableRows().size() == 2; }));
+    for (VrTableRow* row : screen->tableRows()) {
+        auto* amount = qobject_cast<TextBlock*>(row->cell(4));
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->linesFor(amount->width()), QStringList{amount->text()});
+    }
+    VrBadge* age = screen->tableRows()[0]->cell(3)->findChild<VrBadge*>();
+    ASSERT_NE(age, nullptr);
+    EXPECT_EQ(age->shownLabel(), QStringLiteral("hace 40 días"));
 }
 
 TEST_F(ReceivablesScreenTest, EveryCardOfAManyPagedListIsReachedByScrolling) {
