@@ -81,6 +81,23 @@ TEST_F(SupplierScreensTest, TheListTotalsWhatIsOwedSearchesFoldedAndOpensASuppli
     EXPECT_EQ(opened, QStringList{perez});
 }
 
+TEST_F(SupplierScreensTest, ALongAmountOwedLeavesTheNameHalfTheRow) {
+    const QString habana = addSupplier("Distribuidora Habana");
+    addPurchase(habana, 2 * kDay, "1234567.5");
+    window->resize(380, 900);
+    openList();
+    ASSERT_EQ(list->tiles().size(), 1);
+    SupplierTile* tile = list->tiles()[0];
+    auto* owed = tile->findChild<TextBlock*>(QStringLiteral("owed"));
+    ASSERT_NE(owed, nullptr);
+    ASSERT_TRUE(runUntil([&] { return owed->isVisible() && owed->width() > 0; }));
+    EXPECT_EQ(owed->text(), QStringLiteral("Por pagar 1.234.567,50 CUP"));
+    // The amount takes two lines rather than the name's room, and is never cut.
+    EXPECT_LE(owed->width(), tile->child()->width() / 2);
+    const QStringList lines = owed->linesFor(owed->width());
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), owed->text());
+}
+
 TEST_F(SupplierScreensTest, AnEmptyListInvitesTheAdminToAddTheFirstSupplier) {
     openList();
     ASSERT_NE(list->emptyState(), nullptr);
