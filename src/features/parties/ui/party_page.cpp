@@ -160,7 +160,8 @@ void PartyPage::build() {
     m_summaryLayout = new QVBoxLayout(summary);
     m_summaryLayout->setContentsMargins(0, 0, 0, 0);
     m_summaryLayout->setSpacing(6);
-    m_owed = new TextBlock(QString(), withWeight(text.headlineMedium, 800), 1);
+    // Two lines when the window is narrow or the text large: the amount owed is never cut.
+    m_owed = new TextBlock(QString(), withWeight(text.headlineMedium, 800), 2);
     m_owed->setObjectName(QStringLiteral("owed"));
     m_bought = new TextBlock(QString(), text.bodyMedium);
     m_lastPurchase = new TextBlock(QString(), secondaryText());

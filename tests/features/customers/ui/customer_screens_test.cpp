@@ -138,6 +138,18 @@ TEST_F(CustomerScreensTest, UnreadableSalesShowTheirWholeMessage) {
     EXPECT_GE(state->height(), state->minimumSizeHint().height());
 }
 
+TEST_F(CustomerScreensTest, ALongDebtIsShownWholeOnANarrowPage) {
+    const QString marta = addCustomer("Marta");
+    addSale(marta, 3 * kDay, "1234567.5");
+    window->resize(300, 900);
+    openDetail(marta);
+    auto* owed = detail->summaryCard()->findChild<TextBlock*>(QStringLiteral("owed"));
+    ASSERT_NE(owed, nullptr);
+    ASSERT_TRUE(runUntil([&] { return owed->isVisible() && owed->width() > 0; }));
+    EXPECT_EQ(owed->text(), QStringLiteral("Debe 1.234.567,50 CUP"));
+    EXPECT_EQ(owed->linesFor(owed->width()).join(QLatin1Char(' ')), owed->text());
+}
+
 TEST_F(CustomerScreensTest, ASellerCollectsButCannotEditOrRemove) {
     const QString marta = addCustomer("Marta");
     const QString sale = addSale(marta, 3 * kDay, 700);

@@ -161,6 +161,18 @@ TEST_F(SupplierScreensTest, UnreadablePurchasesShowTheirWholeMessage) {
     EXPECT_GE(state->height(), state->minimumSizeHint().height());
 }
 
+TEST_F(SupplierScreensTest, ALongDebtIsShownWholeOnANarrowPage) {
+    const QString habana = addSupplier("Distribuidora Habana");
+    addPurchase(habana, 2 * kDay, "1234567.5");
+    window->resize(300, 900);
+    openDetail(habana);
+    auto* owed = detail->summaryCard()->findChild<TextBlock*>(QStringLiteral("owed"));
+    ASSERT_NE(owed, nullptr);
+    ASSERT_TRUE(runUntil([&] { return owed->isVisible() && owed->width() > 0; }));
+    EXPECT_EQ(owed->text(), QStringLiteral("Por pagar 1.234.567,50 CUP"));
+    EXPECT_EQ(owed->linesFor(owed->width()).join(QLatin1Char(' ')), owed->text());
+}
+
 TEST_F(SupplierScreensTest, ASellerSeesNeitherPaymentsNorEditingNorRemoval) {
     const QString habana = addSupplier("Distribuidora Habana", "555");
     addPurchase(habana, kDay, 900);
