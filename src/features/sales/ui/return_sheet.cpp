@@ -131,6 +131,10 @@ void ReturnSheet::refresh() {
 
 QCoro::Task<> ReturnSheet::save() {
     QPointer<ReturnSheet> self(this);
+    // What the last attempt said is over once the user tries again; an error bar would otherwise stay above
+    // this attempt's outcome until closed.
+    if (!m_flow->isSaving())
+        clearMessages(this);
     const ReturnOutcome outcome = co_await m_flow->save();
     if (!self)
         co_return;

@@ -254,6 +254,43 @@ TEST_F(HistoryScreenTest, ReturningFromTheDetailStepsQuantitiesAndShowsWhatCameB
     EXPECT_EQ(backend.table(QStringLiteral("sale_returns"))[0]["notes"], "Vencidos");
 }
 
+// An error bar stays until it is closed: a retry that succeeds must not leave the failure on screen with
+// its success waiting behind it.
+TEST_F(HistoryScreenTest, ARetryThatSucceedsTakesAwayTheErrorOfTheFailedAttempt) {
+    record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "3", 180);
+    record(2, havana(QDate(2026, 12, 14), QTime(10, 0)), "1", 180);
+    open(1280);
+    SaleDetail* detail = screen->wide()->detail();
+    tap(detail->actions()->returnButton());
+    auto* sheet = dialog()->findChild<ReturnSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    tap(sheet->plusButton(sheet->flow()->items().at(0).id));
+    backend.addFault("POST", rpcPath(QStringLiteral("register_return")),
+                     Fault::answer(502, Json{{"message", "down"}}, 1));
+    tap(sheet->saveButton());
+    until([&] { return !sheet->flow()->isSaving() && !message().isEmpty(); });
+    const QString failure = message();
+    EXPECT_NE(failure, QStringLiteral("Devolución registrada; el inventario ya está actualizado"));
+
+    tap(sheet->saveButton());
+    until([&] {
+        return message() == QStringLiteral("Devolución registrada; el inventario ya está actualizado");
+    });
+
+    tap(detail->actions()->cancelButton());
+    SoftDialog* asking = dialog();
+    QTest::keyClicks(asking->findChild<QLineEdit*>(QStringLiteral("reason")), QStringLiteral("Repetida"));
+    backend.addFault("POST", rpcPath(QStringLiteral("cancel_sale")),
+                     Fault::answer(502, Json{{"message", "down"}}, 1));
+    press(asking, "confirm");
+    until([&] { return message() == failure; });
+    tap(detail->actions()->cancelButton());
+    asking = dialog();
+    QTest::keyClicks(asking->findChild<QLineEdit*>(QStringLiteral("reason")), QStringLiteral("Repetida"));
+    press(asking, "confirm");
+    until([&] { return message().endsWith(QStringLiteral(" anulada")); });
+}
+
 TEST_F(HistoryScreenTest, TheWideTableSelectsASaleAndItsHeaderCountsTheWholeRange) {
     record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "2", 180);
     record(2, havana(QDate(2026, 12, 14), QTime(10, 0)), "1", 990);
