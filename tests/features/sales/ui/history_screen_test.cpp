@@ -3,6 +3,8 @@
 #include "app/notifications/reveal_share_sheet.h"
 #include "app/root/app_registry.h"
 #include "app/router/app_routes.h"
+#include "app/theme/theme.h"
+#include "app/theme/theme_font.h"
 #include "app/ui/choice_chip.h"
 #include "app/ui/date_range_picker.h"
 #include "app/ui/empty_state.h"
@@ -316,6 +318,32 @@ TEST_F(HistoryScreenTest, TheWideTableSelectsASaleAndItsHeaderCountsTheWholeRang
     drain();
     ASSERT_NE(wide->emptyState(), nullptr);
     EXPECT_EQ(wide->emptyState()->message(), QStringLiteral("No hay ninguna venta N.º 22 en este período"));
+}
+
+// A window wide enough for the table draws its texts bigger (and bigger still past 1500 px): the search
+// beside the pills must still show its hint whole, not "Buscar por N.º de ven…".
+TEST_F(HistoryScreenTest, TheWideSearchShowsItsWholeHintAtTheTextScaleOfAWideWindow) {
+    struct Restore {
+        ~Restore() {
+            setTextScale(1.0);
+            applyTheme(buildTheme(Brightness::Light, false));
+        }
+    } restore;
+    record(1, havana(QDate(2026, 12, 14), QTime(9, 0)));
+    for (double scale : {1.0, 1.15, 1.3}) {
+        setTextScale(scale);
+        applyTheme(buildTheme(Brightness::Light, false));
+        open(1280);
+        SearchField* search = screen->wide()->searchField();
+        ASSERT_EQ(search->placeholderText(), QStringLiteral("Buscar por N.º de venta"));
+        EXPECT_GE(search->width(), 240);
+        // The text starts at the cursor of the empty field and ends before the right padding and the border.
+        const int start = search->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        EXPECT_LE(search->fontMetrics().horizontalAdvance(search->placeholderText()),
+                  search->width() - start - 11)
+            << "text scale " << scale;
+        delete screen;
+    }
 }
 
 // The sales read while the list was on screen are in the table once the window widens; choosing a sale far
