@@ -34,8 +34,8 @@ QString lineName(const QString& prefix, const QString& itemId) {
 
 } // namespace
 
-ReturnSheet::ReturnSheet(ProviderContainer& container, SaleRow sale, QWidget* parent)
-    : QWidget(parent), m_flow(new ReturnFlow(container, std::move(sale), this)) {
+ReturnSheet::ReturnSheet(std::shared_ptr<ReturnFlow> flow, QWidget* parent)
+    : QWidget(parent), m_flow(std::move(flow)) {
     const AppTextTheme text = appTextTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -102,7 +102,7 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, SaleRow sale, QWidget* pa
     m_save->setObjectName(QStringLiteral("save"));
     column->addWidget(m_save);
 
-    connect(m_flow, &ReturnFlow::changed, this, [this] { refresh(); });
+    connect(m_flow.get(), &ReturnFlow::changed, this, [this] { refresh(); });
     refresh();
 }
 
@@ -135,7 +135,9 @@ QCoro::Task<> ReturnSheet::save() {
     // this attempt's outcome until closed.
     if (!m_flow->isSaving())
         clearMessages(this);
-    const ReturnOutcome outcome = co_await m_flow->save();
+    // The flow outlives the sheet for as long as its send runs.
+    const std::shared_ptr<ReturnFlow> flow = m_flow;
+    const ReturnOutcome outcome = co_await flow->save();
     if (!self)
         co_return;
     switch (outcome.kind) {
@@ -153,12 +155,11 @@ QCoro::Task<> ReturnSheet::save() {
     }
 }
 
-SoftDialog* openReturnSheet(QWidget* context, ProviderContainer& container, const SaleRow& sale) {
-    ProviderContainer* scope = &container;
-    return openSoftDialog(context, [scope, sale](SoftDialog& dialog) -> QWidget* {
+SoftDialog* openReturnSheet(QWidget* context, std::shared_ptr<ReturnFlow> flow) {
+    return openSoftDialog(context, [flow](SoftDialog& dialog) -> QWidget* {
         QVBoxLayout* column = nullptr;
         auto* card = DialogCard::withColumn(kSheetWidth, column);
-        auto* sheet = new ReturnSheet(*scope, sale);
+        auto* sheet = new ReturnSheet(flow);
         column->addWidget(sheet);
         QObject::connect(sheet, &ReturnSheet::saved, &dialog, [&dialog] {
             if (!dialog.isClosing())
@@ -169,8 +170,12 @@ SoftDialog* openReturnSheet(QWidget* context, ProviderContainer& container, cons
 }
 
 QCoro::Task<bool> registerReturnFor(QWidget* context, ProviderContainer& container, SaleRow sale) {
-    const QVariant value = co_await openReturnSheet(context, container, sale)->result();
-    co_return value.toBool();
+    auto flow = std::make_shared<ReturnFlow>(container, std::move(sale));
+    const QVariant value = co_await openReturnSheet(context, flow)->result();
+    if (value.toBool())
+        co_return true;
+    // Closed while its send ran: the server may still record the return, which must then show.
+    co_return co_await flow->settled();
 }
 
 } // namespace verallo

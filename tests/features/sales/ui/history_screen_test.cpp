@@ -256,6 +256,32 @@ TEST_F(HistoryScreenTest, ReturningFromTheDetailStepsQuantitiesAndShowsWhatCameB
     EXPECT_EQ(backend.table(QStringLiteral("sale_returns"))[0]["notes"], "Vencidos");
 }
 
+// Closing the sheet does not call back a return already on its way: once the server records it, the user
+// is told and the history shows it, or the same units could be returned a second time from a new sheet.
+TEST_F(HistoryScreenTest, AReturnSentBeforeItsSheetClosedIsStillShownOnceRecorded) {
+    const Json sale = record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "3", 180);
+    open(1280);
+    SaleDetail* detail = screen->wide()->detail();
+    tap(detail->actions()->returnButton());
+    QPointer<SoftDialog> sheetDialog = dialog();
+    auto* sheet = sheetDialog->findChild<ReturnSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    tap(sheet->plusButton(sheet->flow()->items().at(0).id));
+    backend.addFault("POST", rpcPath(QStringLiteral("register_return")), Fault::delayed(5000, 1));
+    tap(sheet->saveButton());
+    until([&] { return backend.count("POST", rpcPath(QStringLiteral("register_return"))) == 1; });
+    QTest::keyClick(sheetDialog, Qt::Key_Escape);
+    until([&] { return sheetDialog.isNull(); });
+
+    clock.advance(5s);
+    until([&] {
+        return message() == QStringLiteral("Devolución registrada; el inventario ya está actualizado");
+    });
+    until(
+        [&] { return detail->lineTexts().contains(QStringLiteral("Refresco de cola 355 ml\ndevuelto 1")); });
+    EXPECT_EQ(serverLine(idOf(sale))["returned_quantity"], 1);
+}
+
 // An error bar stays until it is closed: a retry that succeeds must not leave the failure on screen with
 // its success waiting behind it.
 TEST_F(HistoryScreenTest, ARetryThatSucceedsTakesAwayTheErrorOfTheFailedAttempt) {
