@@ -251,7 +251,9 @@ void seedDemoSalesHistory(TestBackend& backend, const DemoShop& shop, const QDat
                 sale.lines.append({item.name, quantity, item.price, 0, item.id});
             }
             sale.paymentMethod = QLatin1String(methods[random.bounded(5)]);
-            if (random.bounded(3) != 0)
+            // A sale paid in dollars always had its rate; others had one when the shop had set it.
+            const bool rated = random.bounded(3) != 0 || sale.paymentMethod == QLatin1String("usd_cash");
+            if (rated)
                 sale.rate = Decimal(random.bounded(2) ? 410 : 405);
             sale.manualRate = random.bounded(6) == 0;
             sale.pendingPayment = random.bounded(9) == 0;

@@ -277,3 +277,17 @@ TEST_F(SalesHistoryTest, TheDemoHistoryGoesOnWithTheShopsSaleNumbers) {
     EXPECT_GT(sales, 20);
     EXPECT_EQ(int(numbers.size()), sales);
 }
+
+// A sale paid in dollars is converted at a rate: the demo history shows none "USD en efectivo" with "Sin
+// tasa registrada".
+TEST_F(SalesHistoryTest, TheDemoHistorysDollarSalesHaveTheirRate) {
+    seedDemoSalesHistory(backend, shop, clock.now());
+    int dollarSales = 0;
+    for (const Json& sale : backend.table(QStringLiteral("sales")))
+        if (sale["payment_method"] == "usd_cash") {
+            ++dollarSales;
+            EXPECT_FALSE(sale["exchange_rate_value"].is_null()) << sale["sale_number"];
+            EXPECT_FALSE(sale["total_usd"].is_null()) << sale["sale_number"];
+        }
+    EXPECT_GT(dollarSales, 0);
+}
