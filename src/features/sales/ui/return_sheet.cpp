@@ -21,12 +21,15 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace verallo {
 
 namespace {
 
 constexpr int kSheetWidth = 420;
 constexpr int kQuantityWidth = 44;
+constexpr int kLinesHeight = 320;
 
 QString lineName(const QString& prefix, const QString& itemId) {
     return prefix + itemId;
@@ -77,10 +80,10 @@ ReturnSheet::ReturnSheet(std::shared_ptr<ReturnFlow> flow, QWidget* parent)
         connect(minus, &QToolButton::clicked, this, [this, id] { m_flow->decrease(id); });
         connect(plus, &QToolButton::clicked, this, [this, id] { m_flow->increase(id); });
     }
-    QScrollArea* scroll = verticalScroll(lines);
-    makeTransparent(scroll);
-    scroll->setMaximumHeight(320);
-    column->addWidget(scroll, 1);
+    m_lines = verticalScroll(lines);
+    makeTransparent(m_lines);
+    m_lines->setMaximumHeight(kLinesHeight);
+    column->addWidget(m_lines, 1);
 
     QLabel* noteLabel = plainLabel(QStringLiteral("Motivo (opcional)"), withWeight(text.bodySmall, 600));
     m_note = new QLineEdit;
@@ -117,6 +120,18 @@ IconButton* ReturnSheet::minusButton(const QString& itemId) const {
 QString ReturnSheet::quantityText(const QString& itemId) const {
     auto* quantity = findChild<AnimatedValueText*>(lineName(QStringLiteral("quantity:"), itemId));
     return quantity ? quantity->text() : QString();
+}
+
+void ReturnSheet::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitLines();
+}
+
+void ReturnSheet::fitLines() {
+    QWidget* lines = m_lines->widget();
+    // The area's own size hint is the lines' at their widest: names wrapped in a narrow window are taller.
+    const int wrapped = lines->hasHeightForWidth() ? lines->heightForWidth(width()) : -1;
+    m_lines->setMinimumHeight(std::min(wrapped > 0 ? wrapped : lines->sizeHint().height(), kLinesHeight));
 }
 
 void ReturnSheet::refresh() {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLineEdit;
+class QScrollArea;
 
 namespace verallo {
 
@@ -42,10 +43,16 @@ public:
 signals:
     void saved();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    // The lines take the height their names wrap to at the sheet's width, up to kLinesHeight, then scroll.
+    void fitLines();
 
     std::shared_ptr<ReturnFlow> m_flow;
+    QScrollArea* m_lines;
     QLineEdit* m_note;
     KeyButton* m_save;
 };

@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 
 using namespace verallo;
@@ -280,6 +281,35 @@ TEST_F(HistoryScreenTest, AReturnSentBeforeItsSheetClosedIsStillShownOnceRecorde
     until(
         [&] { return detail->lineTexts().contains(QStringLiteral("Refresco de cola 355 ml\ndevuelto 1")); });
     EXPECT_EQ(serverLine(idOf(sale))["returned_quantity"], 1);
+}
+
+// In a narrow window long names wrap: the sheet still shows every line whole when they fit, instead of
+// keeping the height they had unwrapped and cutting the last "Puede devolver hasta" in half.
+TEST_F(HistoryScreenTest, TheReturnSheetShowsItsWrappedLinesWholeInANarrowWindow) {
+    RecordedSale recorded;
+    recorded.businessId = business();
+    recorded.number = 1;
+    recorded.soldAt = havana(QDate(2026, 12, 14), QTime(9, 0));
+    recorded.soldBy = shop.userId;
+    for (const char* name : {"Detergente en polvo para lavadora 500 g", "Aceite vegetal de girasol 1 L",
+                             "Refresco de cola en lata 355 ml"})
+        recorded.lines.append({QString::fromUtf8(name), Decimal(2), Decimal(100), 0, {}});
+    addRecordedSale(backend, recorded);
+    open(420);
+    SaleTile* only = tile(QStringLiteral("1"));
+    ASSERT_NE(only, nullptr);
+    tap(only->header());
+    drain();
+    tap(only->actions()->returnButton());
+    auto* sheet = dialog()->findChild<ReturnSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    drain();
+    auto* lines = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(lines->widget(), nullptr);
+    EXPECT_LT(lines->widget()->heightForWidth(lines->viewport()->width()), 320);
+    EXPECT_EQ(lines->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(lines->viewport()->height(), lines->widget()->height());
 }
 
 // An error bar stays until it is closed: a retry that succeeds must not leave the failure on screen with
