@@ -68,6 +68,8 @@ QWidget* switchCard(QCheckBox* box, const QString& title, const QString& subtitl
     texts->addWidget(new TextBlock(subtitle, secondaryText(text.bodySmall)));
     row->addLayout(texts, 1);
     box->setAccessibleName(title);
+    // Drawn by the theme as a switch, not a tick box: it turns a setting of the shop on and off.
+    box->setProperty("switch", true);
     row->addWidget(box, 0, Qt::AlignVCenter);
     return new KeyCard(body, {}, QMargins(16, 14, 16, 14), QMargins(16, 0, 16, 10));
 }

@@ -1,6 +1,7 @@
 #include "../shifts_fixture.h"
 
 #include "app/messages/message_bar.h"
+#include "app/theme/theme.h"
 #include "app/theme/theme_font.h"
 #include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
@@ -21,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 
 #include <algorithm>
@@ -189,6 +191,16 @@ TEST_F(ShiftScreenTest, OpenAndClosedShiftsLineUpTheirNamesAtALargerTextSize) {
     if (listed)
         EXPECT_EQ(nameAt(team->shiftRows()[0]), nameAt(team->shiftRows()[1]));
     setTextScale(1.0);
+}
+
+TEST_F(ShiftScreenTest, TheTeamSettingsAreSwitches) {
+    applyTheme(buildTheme(Brightness::Light, false));
+    open();
+    ASSERT_NE(screen->teamSection(), nullptr);
+    // The theme draws a switch 40 wide where a tick box takes 20.
+    for (QCheckBox* each : {screen->teamSection()->requireSwitch(), screen->teamSection()->withdrawSwitch()})
+        EXPECT_EQ(each->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, each), 40)
+            << sstr(each->accessibleName());
 }
 
 TEST_F(ShiftScreenTest, ACashMoveFromTheCardIsListedAndTheSummaryReloads) {
