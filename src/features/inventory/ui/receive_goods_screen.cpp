@@ -13,7 +13,9 @@
 #include "app/ui/search_field.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
+#include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_menu.h"
+#include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/feedback/sound_channel.h"
 #include "core/logging/log.h"
@@ -28,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -155,21 +158,10 @@ ReceiveGoodsScreen::ReceiveGoodsScreen(ProviderContainer& container, QWidget* pa
         Qt::AlignVCenter);
     outer->addWidget(bar);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget;
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(16, 4, 16, 24);
-    auto* content = new QWidget;
-    content->setMaximumWidth(kColumnWidth);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 4, 16, 24);
     column->setSpacing(12);
-    centring->addStretch(1);
-    centring->addWidget(content, 100);
-    centring->addStretch(1);
 
     column->addWidget(new TextBlock(QStringLiteral("Escribe lo que llegó. El costo y el precio nuevos quedan "
                                                    "guardados para las próximas ventas y el catálogo."),
@@ -212,8 +204,6 @@ ReceiveGoodsScreen::ReceiveGoodsScreen(ProviderContainer& container, QWidget* pa
     create->setObjectName(QStringLiteral("newProduct"));
     column->addWidget(create);
     column->addStretch(1);
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
 
     auto* footer = new QWidget;
     auto* footerColumn = new QVBoxLayout(footer);
@@ -233,7 +223,15 @@ ReceiveGoodsScreen::ReceiveGoodsScreen(ProviderContainer& container, QWidget* pa
     m_save = new KeyButton(saveSpec);
     m_save->setObjectName(QStringLiteral("register"));
     footerColumn->addWidget(m_save);
-    outer->addWidget(footer);
+
+    // The total and the register button stay in the lines' column, under the part that scrolls.
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    bodyColumn->addWidget(verticalScroll(page), 1);
+    bodyColumn->addWidget(footer);
+    outer->addWidget(new VrColumn(body, kColumnWidth), 1);
 
     connect(m_flow, &ReceiveGoodsFlow::changed, this, [this] { refresh(); });
     refresh();
