@@ -7,6 +7,7 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/theme/vr_icons.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
@@ -25,6 +26,8 @@
 #include "features/products/ui/form_field_box.h"
 #include "features/scanner/ui/scanner_page.h"
 #include "features/suppliers/ui/supplier_picker.h"
+
+#include <algorithm>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -72,12 +75,34 @@ FormFieldBox* numericField(const QString& label, const QString& hint, const QStr
     return box;
 }
 
+// The picker sheet's share of the window's height, and its widest.
+constexpr qreal kPickerHeight = 0.7;
+constexpr int kPickerWidth = 560;
+
+// The product picker's sheet: a card along the bottom of the window, at most 70 % of its height.
+class PickerSheet : public QWidget {
+public:
+    explicit PickerSheet(SoftDialog& dialog) : m_dialog(&dialog) {}
+
+    QSize sizeHint() const override {
+        const QSize host = m_dialog ? m_dialog->size() : QSize(kPickerWidth, 800);
+        return {std::min(host.width(), kPickerWidth), int(host.height() * kPickerHeight)};
+    }
+
+private:
+    QPointer<SoftDialog> m_dialog;
+};
+
 // The product picker's sheet over `products`: a search and one card per product; closes with the index.
 QWidget* buildPicker(SoftDialog& dialog, const QList<Product>& products) {
     const AppTextTheme text = appTextTheme();
-    auto* sheet = new QWidget;
+    auto* sheet = new PickerSheet(dialog);
     sheet->setObjectName(QStringLiteral("receivePicker"));
-    auto* column = new QVBoxLayout(sheet);
+    auto* card = new DialogCard;
+    auto* outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(card);
+    auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     auto* empty =
@@ -96,9 +121,6 @@ QWidget* buildPicker(SoftDialog& dialog, const QList<Product>& products) {
                                    });
     search->setObjectName(QStringLiteral("pickerSearch"));
     column->addWidget(search);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -113,19 +135,17 @@ QWidget* buildPicker(SoftDialog& dialog, const QList<Product>& products) {
         lines->addWidget(new TextBlock(QStringLiteral("Hay ") + Money::qty(product.availableStock()) +
                                            QLatin1Char(' ') + product.row().unit,
                                        secondary(text.bodySmall)));
-        auto* card = new KeyCard(
+        auto* row = new KeyCard(
             body, [&dialog, i] { dialog.pop(i); }, QMargins(14, 10, 14, 10), QMargins(), product.name());
-        card->setObjectName(QStringLiteral("pickerRow"));
-        listColumn->addWidget(card);
-        names->append({normalizeText(product.name()), card});
+        row->setObjectName(QStringLiteral("pickerRow"));
+        listColumn->addWidget(row);
+        names->append({normalizeText(product.name()), row});
     }
     listColumn->addWidget(empty);
     empty->setVisible(products.isEmpty());
     listColumn->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    column->addWidget(verticalScroll(list), 1);
     QTimer::singleShot(0, search, [search] { search->setFocus(); });
-    sheet->setMinimumHeight(420);
     return sheet;
 }
 

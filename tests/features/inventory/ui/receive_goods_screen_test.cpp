@@ -1,10 +1,13 @@
 #include "../receive_fixture.h"
 
+#include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/text_block.h"
 #include "features/inventory/ui/receive_goods_screen.h"
 #include "features/products/ui/form_field_box.h"
+
+#include <algorithm>
 
 #include <QLineEdit>
 #include <QScrollArea>
@@ -112,6 +115,27 @@ TEST_F(ReceiveGoodsScreenTest, LeavingIsRefusedWhileTheReceiptIsBeingRegistered)
     // The success waits behind the bar above, which closes 5 s after it opened.
     clock.advance(std::chrono::seconds(3));
     EXPECT_TRUE(barSays(QStringLiteral("✓  Mercancía recibida: existencias, costos y precios actualizados")));
+}
+
+TEST_F(ReceiveGoodsScreenTest, ThePickerIsASheetOnItsOwnCardAlongTheBottom) {
+    window->resize(1000, 800);
+    open();
+    click(screen->findChild<KeyButton*>(QStringLiteral("addProduct")));
+    SoftDialog* sheet = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        for (SoftDialog* dialog : dialogs())
+            if (dialog->findChild<QWidget*>(QStringLiteral("receivePicker")))
+                sheet = dialog;
+        return sheet != nullptr;
+    }));
+    // The rows lie on the sheet's own surface, not straight over the dimmed screen.
+    const QList<QWidget*> parts = sheet->content()->findChildren<QWidget*>();
+    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(),
+                            [](QWidget* part) { return dynamic_cast<DialogCard*>(part) != nullptr; }));
+    const QRect placed = sheet->content()->geometry();
+    EXPECT_EQ(placed.bottom(), sheet->rect().bottom());
+    EXPECT_LE(placed.height(), int(sheet->height() * 0.7));
+    EXPECT_GE(placed.width(), 400);
 }
 
 TEST_F(ReceiveGoodsScreenTest, TheColumnStaysPutWhenTheLinesOutgrowTheWindow) {
