@@ -1,9 +1,14 @@
 #include "../stock_fixture.h"
 #include "app/messages/message_bar.h"
+#include "app/router/app_routes.h"
+#include "app/router/router.h"
 #include "app/ui/filter_drawer.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
+#include "core/async/shared_future.h"
+#include "features/features.h"
 #include "features/inventory/ui/inventory_screen.h"
 #include "features/inventory/ui/product_inventory_dialog.h"
 #include "features/inventory/ui/product_inventory_screen.h"
@@ -123,6 +128,26 @@ TEST_F(InventoryScreensTest, AnEntryIsCheckedInTheDialogThenRecorded) {
     EXPECT_EQ(serverProduct(0)["stock_quantity"], 14);
     ASSERT_TRUE(settleUntil([&] { return shownTexts(screen).contains(QStringLiteral("+4")); }));
     EXPECT_TRUE(settleUntil([&] { return screen->flow()->product()->serverStock() == Decimal(14); }));
+}
+
+// Through the application's routes: the product's page has a way back to the list it was opened from.
+TEST_F(InventoryScreensTest, AProductsPageGoesBackToTheInventory) {
+    mirror();
+    registerFeatures();
+    Router& router = *container->read(routerProvider);
+    router.resize(1000, 800);
+    router.show();
+    router.go(QStringLiteral("/inventario"));
+    SharedFuture<std::optional<QVariant>>::start(router.push(QStringLiteral("/inventario/") + productId(0)));
+    ProductInventoryScreen* page = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        page = qobject_cast<ProductInventoryScreen*>(router.currentScreen());
+        return page != nullptr;
+    }));
+    auto* back = page->findChild<IconButton*>(QStringLiteral("back"));
+    ASSERT_TRUE(back && back->isVisibleTo(&router));
+    click(back);
+    EXPECT_TRUE(settleUntil([&] { return router.currentLocation() == QStringLiteral("/inventario"); }));
 }
 
 TEST_F(InventoryScreensTest, SellersReadAProductsPageButRecordNothing) {
