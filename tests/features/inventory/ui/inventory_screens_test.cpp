@@ -167,6 +167,24 @@ TEST_F(InventoryScreensTest, TheWasteReportIsTheAdministrators) {
     EXPECT_EQ(calls("waste_report"), 0);
 }
 
+TEST_F(InventoryScreensTest, TheWasteReportGoesBackToWhereItWasOpened) {
+    registerFeatures();
+    Router& router = *container->read(routerProvider);
+    router.resize(1000, 800);
+    router.show();
+    router.go(QStringLiteral("/mas"));
+    SharedFuture<std::optional<QVariant>>::start(router.push(QStringLiteral("/mas/mermas")));
+    WasteReportScreen* page = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        page = qobject_cast<WasteReportScreen*>(router.currentScreen());
+        return page != nullptr;
+    }));
+    auto* back = page->findChild<IconButton*>(QStringLiteral("back"));
+    ASSERT_TRUE(back && back->isVisibleTo(&router));
+    click(back);
+    EXPECT_TRUE(settleUntil([&] { return router.currentLocation() == QStringLiteral("/mas"); }));
+}
+
 TEST_F(InventoryScreensTest, TheWasteReportShowsItsTotalAndAsksAgainForAnotherPeriod) {
     setProduct(0, 10, 0, 5);
     addMovement(productId(0), "loss", -2, 8, "Vencido", std::chrono::seconds(60), sstr(shop.userId));
