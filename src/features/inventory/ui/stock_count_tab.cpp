@@ -24,6 +24,7 @@
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "features/inventory/ui/receive_goods_screen.h"
 #include "features/inventory/ui/stock_count_dialogs.h"
 #include "features/inventory/ui/stock_count_icons.h"
 #include "features/inventory/ui/stock_count_progress_bar.h"
@@ -417,7 +418,7 @@ QCoro::Task<> StockCountTab::reviewAndApply() {
     switch (outcome.kind) {
     case StockCountApplyOutcome::Kind::Applied:
         celebrate(this, CelebrationLevel::Small);
-        showMessage(this, outcome.message);
+        showSaved(this, outcome.message);
         break;
     case StockCountApplyOutcome::Kind::Unsent:
     case StockCountApplyOutcome::Kind::Failed:

@@ -123,7 +123,7 @@ TEST_F(InventoryScreensTest, AnEntryIsCheckedInTheDialogThenRecorded) {
     card->quantityField()->setText(QStringLiteral("4"));
     card->submit();
     card->submit();
-    EXPECT_TRUE(barSays(ProductInventoryFlow::kRecorded));
+    EXPECT_TRUE(barSays(QStringLiteral("✓  ") + ProductInventoryFlow::kRecorded));
     EXPECT_EQ(outbox().size(), 1);
     EXPECT_EQ(serverProduct(0)["stock_quantity"], 14);
     ASSERT_TRUE(settleUntil([&] { return shownTexts(screen).contains(QStringLiteral("+4")); }));
