@@ -2,6 +2,7 @@
 #include "app/messages/message_bar.h"
 #include "app/router/app_routes.h"
 #include "app/router/router.h"
+#include "app/ui/animated_value_text.h"
 #include "app/ui/filter_drawer.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
@@ -10,6 +11,7 @@
 #include "core/async/shared_future.h"
 #include "features/features.h"
 #include "features/inventory/ui/inventory_screen.h"
+#include "features/inventory/ui/inventory_screen_value.h"
 #include "features/inventory/ui/product_inventory_dialog.h"
 #include "features/inventory/ui/product_inventory_screen.h"
 #include "features/inventory/ui/waste_report_screen.h"
@@ -87,6 +89,35 @@ TEST_F(InventoryScreensTest, SellersSeeTheListAndReceiveOnlyWhenTheShopLetsThem)
         settleUntil([&] { return shown<KeyButton>(screen, QStringLiteral("receiveButton")) != nullptr; }));
     click(shown<KeyButton>(screen, QStringLiteral("receiveButton")));
     EXPECT_EQ(pushed, QStringList{"/inventario/recibir"});
+}
+
+// The value at cost reads like the wide form's other metrics: the same caption and figure styles.
+TEST_F(InventoryScreensTest, TheWideValueIsAMetricLikeTheOthers) {
+    window->resize(1100, 800);
+    auto* screen = openInventory();
+    ASSERT_TRUE(settleUntil([&] {
+        return screen->isWide() && shown<QWidget>(screen, QStringLiteral("inventoryValue")) != nullptr;
+    }));
+    const auto block = [&](const QString& text) -> TextBlock* {
+        for (TextBlock* found : screen->findChildren<TextBlock*>())
+            if (found->isVisibleTo(window.get()) && found->text() == text)
+                return found;
+        return nullptr;
+    };
+    TextBlock* products = block(QStringLiteral("Productos"));
+    TextBlock* value = block(QStringLiteral("Valor a costo"));
+    ASSERT_NE(products, nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(QFont(value->style().font).toString(), QFont(products->style().font).toString());
+    EXPECT_EQ(value->style().color.role(), products->style().color.role());
+    // The whole figure, drawn smaller where the card is too narrow for it, never cut.
+    auto* figure = value->parentWidget()->findChild<AnimatedValueText*>();
+    ASSERT_NE(figure, nullptr);
+    InventoryValueCard* card = nullptr;
+    for (QWidget* up = value; up && !card; up = up->parentWidget())
+        card = qobject_cast<InventoryValueCard*>(up);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(figure->text(), card->valueText());
 }
 
 TEST_F(InventoryScreensTest, WideFromExactly760Pixels) {
