@@ -62,7 +62,7 @@ ProductInventoryScreen::ProductInventoryScreen(ProviderContainer& container, QSt
     titleBox->setContentsMargins(8, 6, kSide, 0);
     titleBox->setSpacing(4);
     titleBox->addWidget(m_back);
-    titleBox->addWidget(m_title, 1);
+    titleBox->addWidget(m_title, 1, Qt::AlignVCenter);
     column->addLayout(titleBox);
     m_stockBox = new QVBoxLayout;
     m_stockBox->setContentsMargins(kSide, 0, kSide, 0);
