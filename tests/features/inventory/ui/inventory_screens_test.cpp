@@ -161,24 +161,31 @@ TEST_F(InventoryScreensTest, AnEntryIsCheckedInTheDialogThenRecorded) {
     EXPECT_TRUE(settleUntil([&] { return screen->flow()->product()->serverStock() == Decimal(14); }));
 }
 
-// Through the application's routes: the product's page has a way back to the list it was opened from.
-TEST_F(InventoryScreensTest, AProductsPageGoesBackToTheInventory) {
+// Through the application's routes: a product's page and the waste report have a way back to where they
+// were opened from.
+TEST_F(InventoryScreensTest, PagesOverTheListAndTheHubGoBackByTheirArrow) {
     mirror();
     registerFeatures();
     Router& router = *container->read(routerProvider);
     router.resize(1000, 800);
     router.show();
-    router.go(QStringLiteral("/inventario"));
-    SharedFuture<std::optional<QVariant>>::start(router.push(QStringLiteral("/inventario/") + productId(0)));
-    ProductInventoryScreen* page = nullptr;
-    ASSERT_TRUE(settleUntil([&] {
-        page = qobject_cast<ProductInventoryScreen*>(router.currentScreen());
-        return page != nullptr;
-    }));
-    auto* back = page->findChild<IconButton*>(QStringLiteral("back"));
-    ASSERT_TRUE(back && back->isVisibleTo(&router));
-    click(back);
-    EXPECT_TRUE(settleUntil([&] { return router.currentLocation() == QStringLiteral("/inventario"); }));
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("/inventario"), QStringLiteral("/inventario/") + productId(0)},
+        {QStringLiteral("/mas"), QStringLiteral("/mas/mermas")}};
+    for (const auto& path : cases) {
+        const QString from = path.first;
+        const QString to = path.second;
+        router.go(from);
+        SharedFuture<std::optional<QVariant>>::start(router.push(to));
+        ASSERT_TRUE(settleUntil([&] { return router.currentLocation() == to; })) << to.toStdString();
+        IconButton* back = nullptr;
+        ASSERT_TRUE(settleUntil([&] {
+            back = router.currentScreen()->findChild<IconButton*>(QStringLiteral("back"));
+            return back && back->isVisibleTo(&router);
+        })) << to.toStdString();
+        click(back);
+        EXPECT_TRUE(settleUntil([&] { return router.currentLocation() == from; })) << to.toStdString();
+    }
 }
 
 TEST_F(InventoryScreensTest, SellersReadAProductsPageButRecordNothing) {
@@ -196,24 +203,6 @@ TEST_F(InventoryScreensTest, TheWasteReportIsTheAdministrators) {
     settleUntil([] { return false; });
     EXPECT_NE(shown<QWidget>(screen, QStringLiteral("wasteNotAdmin")), nullptr);
     EXPECT_EQ(calls("waste_report"), 0);
-}
-
-TEST_F(InventoryScreensTest, TheWasteReportGoesBackToWhereItWasOpened) {
-    registerFeatures();
-    Router& router = *container->read(routerProvider);
-    router.resize(1000, 800);
-    router.show();
-    router.go(QStringLiteral("/mas"));
-    SharedFuture<std::optional<QVariant>>::start(router.push(QStringLiteral("/mas/mermas")));
-    WasteReportScreen* page = nullptr;
-    ASSERT_TRUE(settleUntil([&] {
-        page = qobject_cast<WasteReportScreen*>(router.currentScreen());
-        return page != nullptr;
-    }));
-    auto* back = page->findChild<IconButton*>(QStringLiteral("back"));
-    ASSERT_TRUE(back && back->isVisibleTo(&router));
-    click(back);
-    EXPECT_TRUE(settleUntil([&] { return router.currentLocation() == QStringLiteral("/mas"); }));
 }
 
 TEST_F(InventoryScreensTest, TheWasteReportShowsItsTotalAndAsksAgainForAnotherPeriod) {
