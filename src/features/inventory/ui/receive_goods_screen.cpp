@@ -22,6 +22,7 @@
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/text/normalize.h"
+#include "features/inventory/ui/stock_rows.h"
 #include "features/products/ui/cost_history_screen.h"
 #include "features/products/ui/form_field_box.h"
 #include "features/scanner/ui/scanner_page.h"
@@ -245,13 +246,7 @@ ReceiveGoodsScreen::ReceiveGoodsScreen(ProviderContainer& container, QWidget* pa
     footerColumn->addWidget(m_save);
 
     // The total and the register button stay in the lines' column, under the part that scrolls.
-    auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
-    bodyColumn->addWidget(verticalScroll(page), 1);
-    bodyColumn->addWidget(footer);
-    outer->addWidget(new VrColumn(body, kColumnWidth), 1);
+    outer->addWidget(new VrColumn(scrollAboveFooter(page, footer), kColumnWidth), 1);
 
     connect(m_flow, &ReceiveGoodsFlow::changed, this, [this] { refresh(); });
     refresh();

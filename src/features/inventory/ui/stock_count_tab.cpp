@@ -19,7 +19,6 @@
 #include "app/ui/screen_intro.h"
 #include "app/ui/search_field.h"
 #include "app/ui/skeleton.h"
-#include "app/ui/vertical_scroll.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
 #include "core/money/money.h"
@@ -28,6 +27,7 @@
 #include "features/inventory/ui/stock_count_dialogs.h"
 #include "features/inventory/ui/stock_count_icons.h"
 #include "features/inventory/ui/stock_count_progress_bar.h"
+#include "features/inventory/ui/stock_rows.h"
 #include "features/notices/data/guidance.h"
 #include "features/products/data/products_providers.h"
 #include "features/scanner/ui/scanner_page.h"
@@ -36,7 +36,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -147,12 +146,7 @@ StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
     m_review->setObjectName(QStringLiteral("reviewCount"));
     footerColumn->addWidget(m_review);
 
-    auto* content = new QWidget;
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(0);
-    contentLayout->addWidget(verticalScroll(body), 1);
-    contentLayout->addWidget(footer);
+    QWidget* content = scrollAboveFooter(body, footer);
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(new SkeletonList);
