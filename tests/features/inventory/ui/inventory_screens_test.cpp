@@ -120,6 +120,18 @@ TEST_F(InventoryScreensTest, TheWideValueIsAMetricLikeTheOthers) {
     EXPECT_EQ(figure->text(), card->valueText());
 }
 
+TEST_F(InventoryScreensTest, AWideRowOpensFromTheKeyboard) {
+    window->resize(1100, 800);
+    auto* screen = openInventory();
+    ASSERT_TRUE(settleUntil([&] { return screen->isWide() && screen->flow()->isAdmin(); }));
+    QWidget* row = shownSoon(screen, QStringLiteral("inventoryRow:") + productId(0));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->focusPolicy() & Qt::TabFocus);
+    row->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row, Qt::Key_Return);
+    EXPECT_EQ(pushed, QStringList{"/inventario/" + productId(0)});
+}
+
 TEST_F(InventoryScreensTest, WideFromExactly760Pixels) {
     auto* screen = openInventory();
     window->resize(760, 800);
