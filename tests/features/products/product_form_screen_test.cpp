@@ -3,6 +3,7 @@
 
 #include "app/router/router.h"
 #include "app/ui/animated_size.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/fold_header.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
@@ -309,6 +310,20 @@ TEST_F(ProductFormScreenTest, TheBarcodeIsLookedUpOnEnterAndItsDataFillTheEmptyF
         auto* text = qobject_cast<TextBlock*>(form.hitCard());
         return text && text->text() == "No encontramos este producto; puedes escribirlo tú.";
     }));
+}
+
+TEST_F(ProductFormScreenTest, TabGoesFromTheCodeToTheFoundProductsButtons) {
+    ProductFormScreen& form = open();
+    type(FormField::Sku, QStringLiteral("7501000000107"));
+    QTest::keyClick(edit(FormField::Sku), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return form.useHitButton() != nullptr; }));
+    QCoreApplication::processEvents();
+    const QList<QWidget*> stops = focusStops(&form);
+    const qsizetype scan = stops.indexOf(form.scanButton());
+    ASSERT_GE(scan, 0);
+    ASSERT_LT(scan + 2, stops.size());
+    EXPECT_EQ(stops[scan + 1], form.useHitButton());
+    EXPECT_EQ(stops[scan + 2], form.dismissHitButton());
 }
 
 TEST_F(ProductFormScreenTest, TheScannerFillsTheCodeAndLooksItUp) {

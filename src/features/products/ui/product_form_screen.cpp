@@ -721,6 +721,11 @@ void ProductFormScreen::refreshHit() {
         m_hitCard->setObjectName(QStringLiteral("hitCard"));
         m_hitLayout->addWidget(m_hitCard);
     }
+    // Made after the rest of the form, its buttons would otherwise come last to Tab, after the links.
+    if (m_useHit) {
+        setTabOrder(m_scan, m_useHit);
+        setTabOrder(m_useHit, m_dismissHit);
+    }
     m_hitBox->setDuration(motionDur(kHitMs));
     m_hitBox->refresh(motionDur(kHitMs) > 0);
     if (state == 3)
