@@ -1,6 +1,8 @@
 #include "products_ui_fixture.h"
 
+#include "app/ui/animated_size.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/filter_drawer.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/vr_page.h"
@@ -106,6 +108,24 @@ TEST_F(ProductsScreenTest, SearchingAndResizingAcrossTheLineKeepTheState) {
     QTest::keyClicks(screen->narrow()->searchField(), QStringLiteral("nada de esto"));
     EXPECT_EQ(screen->narrow()->content()->currentWidget(), screen->narrow()->content()->noMatch());
     EXPECT_TRUE(screen->narrow()->addButton()->isVisibleTo(screen));
+}
+
+TEST_F(ProductsScreenTest, TheFilterChipsLineUpWithTheSearchField) {
+    membership();
+    open({420, 800});
+    FilterDrawer* drawer = screen->narrow()->filters();
+    if (!drawer->isOpen())
+        drawer->toggle();
+    QCoreApplication::processEvents();
+    const int searchLeft = screen->narrow()->searchField()->mapTo(screen, QPoint()).x();
+    const int searchRight = searchLeft + screen->narrow()->searchField()->width();
+    const QList<QPushButton*> chips = drawer->body()->findChildren<QPushButton*>();
+    ASSERT_GT(chips.size(), 4);
+    for (QPushButton* chip : chips) {
+        const int left = chip->mapTo(screen, QPoint()).x();
+        EXPECT_GE(left, searchLeft) << chip->text().toStdString();
+        EXPECT_LE(left + chip->width(), searchRight) << chip->text().toStdString();
+    }
 }
 
 TEST_F(ProductsScreenTest, TheKeyboardReachesTheSearchTheMenusAndTheRows) {

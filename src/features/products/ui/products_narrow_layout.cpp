@@ -64,7 +64,8 @@ ProductsNarrowLayout::ProductsNarrowLayout(ProductsListFlow* flow, ProductListMo
 
     auto* chips = new QWidget;
     auto* chipsColumn = new QVBoxLayout(chips);
-    chipsColumn->setContentsMargins(0, 0, 0, 0);
+    // The drawer's padding lines its header's icon up with the search; the chips line up with its edges.
+    chipsColumn->setContentsMargins(8, 0, 8, 0);
     chipsColumn->setSpacing(8);
     m_stockChips = new QWidget;
     auto* stockFlow = new FlowLayout(8, 8, m_stockChips);
