@@ -394,6 +394,23 @@ TEST_F(ProductFormScreenTest, TabReachesEveryFieldAndActionAndEnterInTheLastFiel
     EXPECT_FALSE(idNamed(QStringLiteral("Pan de molde")).isEmpty());
 }
 
+TEST_F(ProductFormScreenTest, TabGoesThroughTheTiersAndTheDiscountBeforeTheActiveSwitch) {
+    mirror();
+    ProductFormScreen& form = open(productId(0));
+    ASSERT_TRUE(runUntil([&] { return form.discountSection() != nullptr; }));
+    form.flow()->setMoreOpen(true);
+    QCoreApplication::processEvents();
+    const QList<QWidget*> stops = focusStops(&form);
+    const qsizetype catalog = stops.indexOf(form.catalogSwitch());
+    const qsizetype tiers = stops.indexOf(form.tiersSection()->header());
+    const qsizetype discount = stops.indexOf(form.discountSection()->header());
+    const qsizetype active = stops.indexOf(form.activeSwitch());
+    ASSERT_GE(catalog, 0);
+    EXPECT_EQ(tiers, catalog + 1);
+    EXPECT_EQ(discount, tiers + 1);
+    EXPECT_EQ(active, discount + 1);
+}
+
 TEST_F(ProductFormScreenTest, AnExistingProductShowsItsLinksAndTheDiscountFollowsTheCatalogueSwitch) {
     mirror();
     ProductFormScreen& form = open(productId(0));

@@ -579,6 +579,15 @@ void ProductFormScreen::refreshOnLoad() {
             new ProductDiscountSection(m_flow->container(), *m_flow->productId(), m_flow->storedPrice());
         m_discountSlot->layout()->addWidget(m_tiers);
         m_discountSlot->layout()->addWidget(m_discount);
+        // Made once the product is loaded, the sections' controls would otherwise come last to Tab.
+        QWidget* previous = m_catalog;
+        for (QWidget* section : {static_cast<QWidget*>(m_tiers), static_cast<QWidget*>(m_discount)})
+            for (QWidget* w = section->nextInFocusChain(); section->isAncestorOf(w);
+                 w = w->nextInFocusChain())
+                if (w->focusPolicy() & Qt::TabFocus) {
+                    setTabOrder(previous, w);
+                    previous = w;
+                }
     }
     refresh();
 }
