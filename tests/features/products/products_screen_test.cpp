@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QUuid>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -126,6 +127,30 @@ TEST_F(ProductsScreenTest, TheFilterChipsLineUpWithTheSearchField) {
         EXPECT_GE(left, searchLeft) << chip->text().toStdString();
         EXPECT_LE(left + chip->width(), searchRight) << chip->text().toStdString();
     }
+}
+
+TEST_F(ProductsScreenTest, TheOpenFiltersKeepTheirRoomAboveTheListOnAShortWindow) {
+    // Enough categories for the chips to wrap over several lines.
+    for (const char* name : {"Limpieza", "Panadería", "Lácteos", "Congelados", "Juguetes", "Papelería",
+                             "Electrónica", "Mascotas"})
+        backend.table(QStringLiteral("categories"))
+            .push_back(Json{{"id", sstr(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+                            {"business_id", sstr(business())},
+                            {"name", name}});
+    membership();
+    open({420, 640});
+    ASSERT_TRUE(runUntil([&] { return screen->flow()->categories().size() > 8; }));
+    FilterDrawer* drawer = screen->narrow()->filters();
+    if (!drawer->isOpen())
+        drawer->toggle();
+    // The fold animates; the layouts settle after it.
+    runUntil([] { return false; }, std::chrono::milliseconds(400));
+
+    QWidget* list = screen->narrow()->content();
+    const QRect listArea(list->mapTo(screen, QPoint()), list->size());
+    const QRect drawerArea(drawer->mapTo(screen, QPoint()), drawer->size());
+    EXPECT_GE(drawer->height(), drawer->minimumSizeHint().height());
+    EXPECT_FALSE(listArea.intersects(drawerArea));
 }
 
 TEST_F(ProductsScreenTest, TheKeyboardReachesTheSearchTheMenusAndTheRows) {

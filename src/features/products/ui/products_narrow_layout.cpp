@@ -93,6 +93,9 @@ ProductsNarrowLayout::ProductsNarrowLayout(ProductsListFlow* flow, ProductListMo
 
     m_cards = new ProductCardList(flow, model, std::move(cache));
     m_content = new ProductsContentStack(flow, m_cards);
+    // The list scrolls in whatever room is left: held at the height of its tallest state, it squeezed the
+    // open filters on a short window and was drawn over their last chips.
+    m_content->setMinimumHeight(1);
 
     m_bottomBar = new QWidget;
     auto* bottom = new QHBoxLayout(m_bottomBar);
