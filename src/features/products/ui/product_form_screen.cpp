@@ -21,6 +21,7 @@
 #include "app/ui/shake.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
+#include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_menu.h"
 #include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
@@ -229,24 +230,10 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, std::optional
     barRow->addWidget(m_title, 1, Qt::AlignVCenter);
     outer->addWidget(bar);
 
-    auto* scroll = new QScrollArea;
-    m_scroll = scroll;
-    scroll->setObjectName(QStringLiteral("productFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    auto* page = new QWidget;
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(16, 8, 16, 32);
     auto* content = new QWidget;
-    content->setMaximumWidth(kColumnWidth);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(16, 8, 16, 32);
     column->setSpacing(14);
-    centring->addStretch(1);
-    centring->addWidget(content, 100);
-    centring->addStretch(1);
 
     column->addWidget(buildPhoto());
     column->addWidget(section(QStringLiteral("Lo básico")));
@@ -260,8 +247,9 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, std::optional
     column->addWidget(buildSave());
     column->addWidget(buildLinks());
     column->addStretch(1);
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
+    m_scroll = verticalScroll(content);
+    m_scroll->setObjectName(QStringLiteral("productFormScroll"));
+    outer->addWidget(new VrColumn(m_scroll, kColumnWidth + 32), 1);
 
     bindTexts();
     connect(m_flow, &ProductFormFlow::changed, this, [this] { refresh(); });
