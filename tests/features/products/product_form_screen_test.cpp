@@ -2,12 +2,14 @@
 #include "sample_jpeg.h"
 
 #include "app/router/router.h"
+#include "app/theme/theme.h"
 #include "app/ui/animated_size.h"
 #include "app/ui/focus_stops.h"
 #include "app/ui/fold_header.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/shake.h"
+#include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/products/data/product_outbox_kinds.h"
@@ -324,6 +326,23 @@ TEST_F(ProductFormScreenTest, TabGoesFromTheCodeToTheFoundProductsButtons) {
     ASSERT_LT(scan + 2, stops.size());
     EXPECT_EQ(stops[scan + 1], form.useHitButton());
     EXPECT_EQ(stops[scan + 2], form.dismissHitButton());
+}
+
+TEST_F(ProductFormScreenTest, TheEnhancedPhotoChoiceShowsBothButtonsWhole) {
+    // The application's style sheet gives the buttons their padding.
+    applyTheme(buildTheme(Brightness::Light, false));
+    ProductFormScreen& form = open();
+    auto choice = form.chooseEnhanced(sampleJpeg({1080, 720}), sampleJpeg({821, 821}));
+    SoftDialog* shown = dialog();
+    ASSERT_NE(shown, nullptr);
+    runUntil([] { return false; }, std::chrono::milliseconds(300));
+    for (const char* name : {"keepOriginal", "useEnhanced"}) {
+        auto* button = shown->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name << " is cut";
+    }
+    press(shown, "useEnhanced");
+    EXPECT_TRUE(await(std::move(choice)));
 }
 
 TEST_F(ProductFormScreenTest, TheScannerFillsTheCodeAndLooksItUp) {
