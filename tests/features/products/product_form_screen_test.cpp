@@ -2,6 +2,7 @@
 #include "sample_jpeg.h"
 
 #include "app/router/router.h"
+#include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/animated_size.h"
 #include "app/ui/focus_stops.h"
@@ -428,6 +429,23 @@ TEST_F(ProductFormScreenTest, TabGoesThroughTheTiersAndTheDiscountBeforeTheActiv
     EXPECT_EQ(tiers, catalog + 1);
     EXPECT_EQ(discount, tiers + 1);
     EXPECT_EQ(active, discount + 1);
+}
+
+TEST_F(ProductFormScreenTest, TheDeleteButtonIsRedFromTheStart) {
+    applyTheme(buildTheme(Brightness::Light, false));
+    mirror();
+    ProductFormScreen& form = open(productId(0));
+    const QImage shown = form.deleteButton()->grab().toImage();
+    const QColor danger = AppColors::danger();
+    bool red = false;
+    for (int y = 0; y < shown.height() && !red; ++y)
+        for (int x = 0; x < shown.width() && !red; ++x) {
+            const QColor pixel = shown.pixelColor(x, y);
+            red = std::abs(pixel.red() - danger.red()) + std::abs(pixel.green() - danger.green()) +
+                      std::abs(pixel.blue() - danger.blue()) <
+                  40;
+        }
+    EXPECT_TRUE(red) << "no pixel of the danger colour on the button";
 }
 
 TEST_F(ProductFormScreenTest, AnExistingProductShowsItsLinksAndTheDiscountFollowsTheCatalogueSwitch) {

@@ -525,11 +525,13 @@ QWidget* ProductFormScreen::buildLinks() {
     column->addWidget(m_costHistory);
     m_delete = outlinedLink(QStringLiteral("Eliminar producto"));
     m_delete->setObjectName(QStringLiteral("deleteProduct"));
-    followTheme(m_delete, [button = m_delete] {
+    const auto dangerLook = [button = m_delete] {
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }"
                                              "QPushButton:disabled { color: %2; border-color: %2; }")
                                   .arg(AppColors::danger().name(), AppColors::separator().name()));
-    });
+    };
+    dangerLook();
+    followTheme(m_delete, dangerLook);
     connect(m_delete, &QPushButton::clicked, this,
             [this] { fireAndForget(remove(), lcProducts(), QStringLiteral("deleting a product")); });
     column->addWidget(m_delete);
