@@ -1,5 +1,6 @@
 #include "products_ui_fixture.h"
 
+#include "app/theme/theme.h"
 #include "app/ui/animated_size.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/filter_drawer.h"
@@ -107,7 +108,7 @@ TEST_F(ProductsScreenTest, SearchingAndResizingAcrossTheLineKeepTheState) {
 
     screen->narrow()->searchField()->clear();
     QTest::keyClicks(screen->narrow()->searchField(), QStringLiteral("nada de esto"));
-    EXPECT_EQ(screen->narrow()->content()->currentWidget(), screen->narrow()->content()->noMatch());
+    EXPECT_EQ(screen->narrow()->content()->shown(), screen->narrow()->content()->noMatch());
     EXPECT_TRUE(screen->narrow()->addButton()->isVisibleTo(screen));
 }
 
@@ -137,8 +138,10 @@ TEST_F(ProductsScreenTest, TheOpenFiltersKeepTheirRoomAboveTheListOnAShortWindow
             .push_back(Json{{"id", sstr(QUuid::createUuid().toString(QUuid::WithoutBraces))},
                             {"business_id", sstr(business())},
                             {"name", name}});
+    // The application's style sheet gives the chips their size.
+    applyTheme(buildTheme(Brightness::Light, false));
     membership();
-    open({420, 640});
+    open({420, 800});
     ASSERT_TRUE(runUntil([&] { return screen->flow()->categories().size() > 8; }));
     FilterDrawer* drawer = screen->narrow()->filters();
     if (!drawer->isOpen())
@@ -151,6 +154,13 @@ TEST_F(ProductsScreenTest, TheOpenFiltersKeepTheirRoomAboveTheListOnAShortWindow
     const QRect drawerArea(drawer->mapTo(screen, QPoint()), drawer->size());
     EXPECT_GE(drawer->height(), drawer->minimumSizeHint().height());
     EXPECT_FALSE(listArea.intersects(drawerArea));
+
+    // Nothing found: the empty state takes the room left, not the filters'.
+    QTest::keyClicks(screen->narrow()->searchField(), QStringLiteral("nada de esto"));
+    ASSERT_EQ(screen->narrow()->content()->shown(), screen->narrow()->content()->noMatch());
+    runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_GE(drawer->height(), drawer->minimumSizeHint().height());
+    EXPECT_FALSE(QRect(list->mapTo(screen, QPoint()), list->size()).intersects(drawerArea));
 }
 
 TEST_F(ProductsScreenTest, TheKeyboardReachesTheSearchTheMenusAndTheRows) {
@@ -277,7 +287,7 @@ TEST_F(ProductsScreenTest, AnEmptyShopInvitesTheAdminToAddAProduct) {
     ProductsContentStack* content = screen->narrow()->content();
     ASSERT_TRUE(runUntil([&] {
         container->flush();
-        return content->currentWidget() == content->emptyShopForAdmin();
+        return content->shown() == content->emptyShopForAdmin();
     }));
     EXPECT_FALSE(screen->narrow()->addButton()->isVisibleTo(screen));
     content->emptyShopForAdmin()->actionButton()->accessibleNodePress();
