@@ -298,6 +298,13 @@ void UnitSheet::rebuild() {
         }
         }
     }
+    // Made anew at every keystroke, the rows would come after "Otra unidad…" to Tab: they follow the search.
+    QWidget* previous = m_search;
+    for (UnitTile* tile : m_tiles) {
+        setTabOrder(previous, tile);
+        previous = tile;
+    }
+    setTabOrder(previous, m_custom);
 }
 
 void UnitSheet::refreshUse() {
