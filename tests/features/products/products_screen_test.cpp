@@ -4,6 +4,7 @@
 #include "app/ui/animated_size.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/filter_drawer.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/vr_page.h"
@@ -128,6 +129,21 @@ TEST_F(ProductsScreenTest, TheFilterChipsLineUpWithTheSearchField) {
         EXPECT_GE(left, searchLeft) << chip->text().toStdString();
         EXPECT_LE(left + chip->width(), searchRight) << chip->text().toStdString();
     }
+}
+
+TEST_F(ProductsScreenTest, TabGoesThroughTheStockChipsThenTheCategoryChipsThenTheList) {
+    membership();
+    open({420, 800});
+    FilterDrawer* drawer = screen->narrow()->filters();
+    if (!drawer->isOpen())
+        drawer->toggle();
+    runUntil([] { return false; }, std::chrono::milliseconds(300));
+    const QList<QWidget*> stops = focusStops(screen->narrow());
+    const auto at = [&](const QString& chip) { return stops.indexOf(screen->narrow()->chip(chip)); };
+    ASSERT_GE(at(QStringLiteral("Agotados")), 0);
+    ASSERT_GE(at(QStringLiteral("Todas")), 0);
+    EXPECT_EQ(at(QStringLiteral("Todas")), at(QStringLiteral("Agotados")) + 1);
+    EXPECT_LT(at(QStringLiteral("Todas")), stops.indexOf(screen->narrow()->cards()));
 }
 
 TEST_F(ProductsScreenTest, TheOpenFiltersKeepTheirRoomAboveTheListOnAShortWindow) {

@@ -5,6 +5,7 @@
 #include "app/ui/choice_chip.h"
 #include "app/ui/filter_drawer.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/screen_intro.h"
@@ -178,6 +179,13 @@ void ProductsNarrowLayout::rebuildCategoryChips() {
         add(category.name, category.id);
     if (m_flow->anyWithoutCategory())
         add(QStringLiteral("Sin categoría"), QString());
+    // Made once the categories are known, the chips would come after the list to Tab: they follow the
+    // stock chips.
+    QList<QWidget*> chips;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* chip = layout->itemAt(i)->widget())
+            chips << chip;
+    chainAfter(m_stockChips->findChildren<QPushButton*>().last(), chips);
 }
 
 void ProductsNarrowLayout::syncChips() {
