@@ -12,6 +12,7 @@
 #include "app/ui/accordion_section.h"
 #include "app/ui/animated_size.h"
 #include "app/ui/celebrations.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/fold_header.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
@@ -570,14 +571,13 @@ void ProductFormScreen::refreshOnLoad() {
         m_discountSlot->layout()->addWidget(m_tiers);
         m_discountSlot->layout()->addWidget(m_discount);
         // Made once the product is loaded, the sections' controls would otherwise come last to Tab.
-        QWidget* previous = m_catalog;
+        QList<QWidget*> controls;
         for (QWidget* section : {static_cast<QWidget*>(m_tiers), static_cast<QWidget*>(m_discount)})
             for (QWidget* w = section->nextInFocusChain(); section->isAncestorOf(w);
                  w = w->nextInFocusChain())
-                if (w->focusPolicy() & Qt::TabFocus) {
-                    setTabOrder(previous, w);
-                    previous = w;
-                }
+                if (w->focusPolicy() & Qt::TabFocus)
+                    controls << w;
+        chainAfter(m_catalog, controls);
     }
     refresh();
 }
@@ -721,10 +721,8 @@ void ProductFormScreen::refreshHit() {
         m_hitLayout->addWidget(m_hitCard);
     }
     // Made after the rest of the form, its buttons would otherwise come last to Tab, after the links.
-    if (m_useHit) {
-        setTabOrder(m_scan, m_useHit);
-        setTabOrder(m_useHit, m_dismissHit);
-    }
+    if (m_useHit)
+        chainAfter(m_scan, {m_useHit, m_dismissHit});
     m_hitBox->setDuration(motionDur(kHitMs));
     m_hitBox->refresh(motionDur(kHitMs) > 0);
     if (state == 3)
