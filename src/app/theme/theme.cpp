@@ -182,6 +182,9 @@ QString styleSheetFor(const AppTheme& theme) {
         QStringLiteral("QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none;"
                        " min-height: 0; padding: 8px 12px; font-weight: 500; }\n")
             .arg(accent);
+    // A text button that warns (a missing setting it leads to) has the "tone" property "warning".
+    sheet += QStringLiteral("QPushButton[variant=\"text\"][tone=\"warning\"] { color: %1; }\n")
+                 .arg(css(AppColors::warning()));
     // Chips: checkable buttons with the "chip" property.
     sheet +=
         QStringLiteral("QPushButton[chip=\"true\"] { min-height: 0; padding: 8px 10px; border-radius: 16px;"

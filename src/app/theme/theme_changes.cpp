@@ -2,6 +2,7 @@
 
 #include "app/theme/theme.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -45,9 +46,19 @@ public:
             m_widget->setAutoFillBackground(true);
     }
 
+protected:
+    // A style sheet style polishing the widget again (it is moved under another parent, or its style changes)
+    // puts back the palette it saw at its first polish, dropping any colour given since: give it again.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_widget && (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange))
+            apply();
+        return false;
+    }
+
 private:
     explicit ThemedLook(QWidget* widget) : QObject(widget), m_widget(widget) {
         connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, [this] { apply(); });
+        widget->installEventFilter(this);
     }
 
     QWidget* m_widget;

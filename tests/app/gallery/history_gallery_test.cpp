@@ -139,8 +139,8 @@ protected:
         case Overlay::None:
             return;
         case Overlay::ReturnSheet: {
-            SoftDialog* dialog =
-                openReturnSheet(screen.get(), *container, saleNumbered(QStringLiteral("38")));
+            SoftDialog* dialog = openReturnSheet(
+                screen.get(), std::make_shared<ReturnFlow>(*container, saleNumbered(QStringLiteral("38"))));
             auto* sheet = dialog->findChild<ReturnSheet*>();
             ASSERT_NE(sheet, nullptr);
             const QString line = sheet->flow()->items().at(1).id;

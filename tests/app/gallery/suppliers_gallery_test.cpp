@@ -65,13 +65,14 @@ protected:
     SuppliersGallery() : ScreenGallery(kNow) {}
 
     std::unique_ptr<ProviderContainer> containerFor(bool admin, bool withData = true) {
+        // The purchases are read for administrators only.
+        const QList<SupplierPurchase> purchases = admin ? habanaPurchases() : QList<SupplierPurchase>{};
         return containerOver(
-            admin,
-            {
-                suppliersProvider.overrideWithValue(withData ? suppliers() : QList<Supplier>{}),
-                supplierPurchasesProvider(QStringLiteral("s-habana")).overrideWithValue(habanaPurchases()),
-                restockProvider.overrideWithValue(QList<RestockSuggestion>{}),
-            });
+            admin, {
+                       suppliersProvider.overrideWithValue(withData ? suppliers() : QList<Supplier>{}),
+                       supplierPurchasesProvider(QStringLiteral("s-habana")).overrideWithValue(purchases),
+                       restockProvider.overrideWithValue(QList<RestockSuggestion>{}),
+                   });
     }
 
     // A page shot over a container for `admin`, with the gallery's data or none.

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
@@ -37,6 +38,15 @@ QColor mainColour(const QImage& image) {
     return QColor::fromRgb(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
                                return a.second < b.second;
                            })->first);
+}
+
+// How many pixels of `image` are exactly `colour`: the cores of glyphs drawn in it.
+int pixelsOf(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += QColor::fromRgb(image.pixel(x, y)) == colour;
+    return count;
 }
 
 class StockWidgets : public ::testing::TestWithParam<Look> {
@@ -96,6 +106,19 @@ TEST_P(StockWidgets, PopUpsAndScrollBarsAreDrawnInTheTheme) {
     ASSERT_TRUE(bar->isVisible());
     const QImage barShot = page.grab(bar->geometry().translated(scroll->pos())).toImage();
     EXPECT_EQ(mainColour(barShot), QColor(AppColors::background()));
+}
+
+// The style sheet colours text buttons in the accent; one that warns keeps the warning colour it asks for.
+TEST_P(StockWidgets, ATextButtonThatWarnsIsDrawnInTheWarningColour) {
+    QPushButton plain(QStringLiteral("Ver todo"));
+    plain.setProperty("variant", QStringLiteral("text"));
+    QPushButton warning(QStringLiteral("Falta la tasa de EUR · Ponerla"));
+    warning.setProperty("variant", QStringLiteral("text"));
+    warning.setProperty("tone", QStringLiteral("warning"));
+    const QImage plainImage = plain.grab().toImage(), warningImage = warning.grab().toImage();
+    EXPECT_GT(pixelsOf(plainImage, AppColors::accent()), 0);
+    EXPECT_GT(pixelsOf(warningImage, AppColors::warning()), 0);
+    EXPECT_EQ(pixelsOf(warningImage, AppColors::accent()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLook, StockWidgets, ::testing::ValuesIn(kLooks), [](const auto& info) {

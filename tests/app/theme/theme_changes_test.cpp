@@ -67,4 +67,18 @@ TEST_F(ThemeChangesTest, WidgetsGivenALookTakeItAgainAtEveryChange) {
     EXPECT_EQ(block.style().font.pixelSize(), qRound(17 * 1.15));
 }
 
+TEST_F(ThemeChangesTest, AColourGivenAfterTheFirstPolishOutlivesAMoveIntoAnotherWidget) {
+    // As a sheet is built: the label is styled and polished, coloured for what it shows, then placed in the
+    // dialog, whose style sheet style polishes it again.
+    QWidget built, dialog;
+    auto* label = new QLabel(QStringLiteral("Cobrar 3,88 USD · tasa 410 CUP"), &built);
+    setTextStyle(label, appTextTheme().bodyMedium.font, AppColors::secondaryLabel());
+    built.show();
+    setTextColor(label, AppColors::tintFg());
+    label->setParent(&dialog);
+    dialog.show();
+    label->show();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(AppColors::tintFg().current()));
+}
+
 } // namespace

@@ -139,3 +139,20 @@ TEST_F(SyncScreenFlowTest, SyncNowForcesAPassAndSaysWhatItDid) {
 }
 
 } // namespace
+
+// The user presses it while a pass is sending: what that pass sends while they wait is part of the answer,
+// not "0 enviadas" once the rows have gone from the list.
+TEST_F(SyncScreenFlowTest, SyncNowDuringAPassCountsWhatThatPassSent) {
+    settle();
+    backend.addFault(QStringLiteral("POST"), rpcPath(QStringLiteral("create_sale")), Fault::delayed(5000, 1));
+    const QString first = queueSale(1, "1");
+    const QString second = queueSale(1, "1");
+    const SharedFuture<SyncReport> running = sync->run(business());
+    ASSERT_TRUE(runUntil([&] { return backend.count("POST", rpcPath(QStringLiteral("create_sale"))) == 1; }));
+    const auto asked = SharedFuture<QString>::start(flow().syncNow());
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_EQ(await(asked.task()), QStringLiteral("2 enviadas, 0 para revisar"));
+    EXPECT_EQ(op(first).status, OutboxStatus::Synced);
+    EXPECT_EQ(op(second).status, OutboxStatus::Synced);
+    EXPECT_EQ(await(running.task()).synced, 2);
+}

@@ -92,7 +92,7 @@ TEST_F(EuroRateCardTest, AValueThatIsNotARateIsRefusedNamingTheBaseCurrency) {
         closeMessage();
         type(QString::fromUtf8(typed));
         pressSave();
-        EXPECT_EQ(message(), QStringLiteral("Escribe cuántos CUP vale 1 euro, por ejemplo 480.")) << typed;
+        EXPECT_EQ(message(), QStringLiteral("Escribe cuántos pesos vale 1 euro, por ejemplo 480.")) << typed;
         EXPECT_EQ(card().field()->text(), QString::fromUtf8(typed));
     }
     EXPECT_EQ(calls(QStringLiteral("set_business_rate")), 0);

@@ -115,6 +115,23 @@ TEST_F(RateScreenTest, AManualRateIsStoredAtOnceSentAndToldAsKeptHereWhileOfflin
     EXPECT_EQ(screen().currentValue(), QStringLiteral("415 CUP"));
 }
 
+TEST_F(RateScreenTest, ASavedManualRateReachesTheDollarMethodsOfTheCheckout) {
+    settings()["payment_methods"] = Json::array({"cup_cash", "usd_cash"});
+    // The configuration as the checkout holds it before the rate is written: the dollar has no rate.
+    ASSERT_TRUE(config().missingRate(QStringLiteral("usd_cash")));
+    open();
+    saveManual(QStringLiteral("400"));
+    EXPECT_EQ(message(), QStringLiteral("Tasa guardada: 1 USD = 400 CUP"));
+    settle([this] {
+        const auto held = container->read(paymentConfigProvider).valueOrNull();
+        return held && !held->missingRate(QStringLiteral("usd_cash"));
+    });
+    const std::optional<PaymentConfig> held = container->read(paymentConfigProvider).valueOrNull();
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->amountIn(QStringLiteral("usd_cash"), Decimal(1000)),
+              Decimal::parse(QStringLiteral("2.5")));
+}
+
 TEST_F(RateScreenTest, RefreshAsksTheRateServiceAndBringsTheNewRateAndItsHistory) {
     dollar(410, "auto", clock.now().addSecs(-600));
     backend.table(QStringLiteral("market_rates")) = Json::array({Json{{"currency", "USD"}, {"value", 415}}});

@@ -201,6 +201,48 @@ TEST_F(PaymentsScreenTest, TheRateDialogTakesOnlyAValueAboveZeroAndAFailedSaveOf
     EXPECT_EQ(card(QStringLiteral("EUR"))->writeButton()->text(), QStringLiteral("Cambiar"));
 }
 
+TEST_F(PaymentsScreenTest, AForeignCurrencyAcceptedBeforeItHasARateIsWrittenFromItsCard) {
+    // A new shop that takes dollars and euros has no rate of either yet.
+    settings()["payment_methods"] = Json::array({"cup_cash", "usd_cash", "eur"});
+    settings()["usd_rate_mode"] = "manual";
+    open();
+    EXPECT_EQ(screen->warnings(),
+              (QStringList{QStringLiteral("Falta la tasa de USD: sin ella no aparecerá en tu catálogo"),
+                           QStringLiteral("Falta la tasa de EUR: sin ella no aparecerá en tu catálogo")}));
+    for (const QString currency : {QStringLiteral("USD"), QStringLiteral("EUR")}) {
+        ASSERT_NE(card(currency), nullptr) << currency.toStdString();
+        EXPECT_EQ(card(currency)->title(), QStringLiteral("Sin tasa del ") + currency);
+        ASSERT_NE(card(currency)->writeButton(), nullptr) << currency.toStdString();
+        EXPECT_EQ(card(currency)->writeButton()->text(), QStringLiteral("Poner"));
+    }
+
+    // The euro is written first; the cards keep their places.
+    click(card(QStringLiteral("EUR"))->writeButton());
+    SoftDialog* open = dialog();
+    ASSERT_NE(open, nullptr);
+    auto* field = open->findChild<RateField*>(QStringLiteral("rateField"));
+    EXPECT_EQ(field->text(), QString());
+    field->setText(QStringLiteral("480"));
+    QTest::keyClick(field->edit(), Qt::Key_Return);
+    settle([this] { return message().startsWith(QStringLiteral("Tasa guardada")); });
+    EXPECT_EQ(message(), QStringLiteral("Tasa guardada: 1 EUR = 480 CUP"));
+    settle([this] { return card(QStringLiteral("EUR"))->title() == QStringLiteral("1 EUR = 480 CUP"); });
+    EXPECT_EQ(card(QStringLiteral("EUR"))->title(), QStringLiteral("1 EUR = 480 CUP"));
+    QStringList order;
+    for (BusinessRateCard* each : screen->rateCards())
+        order << each->currency();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("USD"), QStringLiteral("EUR")}));
+    EXPECT_EQ(screen->warnings(),
+              QStringList{QStringLiteral("Falta la tasa de USD: sin ella no aparecerá en tu catálogo")});
+}
+
+TEST_F(PaymentsScreenTest, APesoOnlyShopNeedsNoRates) {
+    open();
+    EXPECT_TRUE(screen->rateCards().isEmpty());
+    ASSERT_FALSE(screen->rateNotes().isEmpty());
+    EXPECT_EQ(screen->rateNotes().first(), QStringLiteral("Tu moneda principal no necesita tasas."));
+}
+
 TEST_F(PaymentsScreenTest, ASellerSeesEverythingReadOnly) {
     serverRate("EUR", 450);
     signInAsSeller();

@@ -480,6 +480,35 @@ Json businessRates(const Json& params, const RequestContext& context) {
             rates.push_back(std::move(rate));
         }
     }
+    // A foreign currency the shop accepts is listed even before it has a rate, without a value, so that
+    // the shop is asked for it and can write it.
+    for (const Json& code : settings["payment_methods"]) {
+        const std::optional<PayMethod> method =
+            code.is_string() ? payMethodOf(qstr(code.get<std::string>())) : std::nullopt;
+        if (!method)
+            continue;
+        const Json currency = sstr(method->currency());
+        if (currency == settings["base_currency"] || positions.count(currency))
+            continue;
+        positions.emplace(currency, rates.size());
+        rates.push_back(Json{{"rate_id", nullptr},
+                             {"currency", currency},
+                             {"quote", settings["base_currency"]},
+                             {"value", nullptr},
+                             {"mode", settings[currency == "USD" ? "usd_rate_mode" : "eur_rate_mode"]},
+                             {"source", nullptr},
+                             {"source_timestamp", nullptr},
+                             {"fetched_at", nullptr},
+                             {"stale", false}});
+    }
+    // The dollar before the euro, whichever got its rate first, so that a rate written later does not move
+    // the cards.
+    const auto rank = [](const Json& rate) {
+        const Json currency = rate.value("currency", Json());
+        return currency == "USD" ? 0 : currency == "EUR" ? 1 : 2;
+    };
+    std::stable_sort(rates.begin(), rates.end(),
+                     [&rank](const Json& a, const Json& b) { return rank(a) < rank(b); });
     return Json{{"settings", settings}, {"rates", rates}};
 }
 

@@ -221,6 +221,11 @@ void seedDemoSalesHistory(TestBackend& backend, const DemoShop& shop, const QDat
     const QDate today = now.toTimeZone(havana).date();
     const char* const methods[] = {"cup_cash", "cup_cash", "cup_cash", "cup_transfer", "usd_cash"};
     const char* const notes[] = {"Pagó con billete de 1000", "Cliente de la esquina", "Lleva para la fiesta"};
+    // The shop's numbering goes on after the sales it has already (its customers' credit sales).
+    int before = 0;
+    for (const Json& sale : backend.table(QStringLiteral("sales")))
+        if (sale.value("business_id", Json()) == sstr(shop.businessId))
+            before = std::max(before, sale.value("sale_number", 0));
     int number = 0;
     for (int back = days; back >= 0; --back) {
         const QDate day = today.addDays(-back);
@@ -235,7 +240,7 @@ void seedDemoSalesHistory(TestBackend& backend, const DemoShop& shop, const QDat
                 break;
             RecordedSale sale;
             sale.businessId = shop.businessId;
-            sale.number = ++number;
+            sale.number = before + ++number;
             sale.soldAt = soldAt;
             sale.soldBy = members[random.bounded(quint32(members.size()))].id;
             const int lineCount = 1 + int(random.bounded(3));
@@ -246,7 +251,9 @@ void seedDemoSalesHistory(TestBackend& backend, const DemoShop& shop, const QDat
                 sale.lines.append({item.name, quantity, item.price, 0, item.id});
             }
             sale.paymentMethod = QLatin1String(methods[random.bounded(5)]);
-            if (random.bounded(3) != 0)
+            // A sale paid in dollars always had its rate; others had one when the shop had set it.
+            const bool rated = random.bounded(3) != 0 || sale.paymentMethod == QLatin1String("usd_cash");
+            if (rated)
                 sale.rate = Decimal(random.bounded(2) ? 410 : 405);
             sale.manualRate = random.bounded(6) == 0;
             sale.pendingPayment = random.bounded(9) == 0;

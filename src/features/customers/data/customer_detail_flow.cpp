@@ -59,8 +59,8 @@ QString CustomerDetailFlow::reminderText() const {
     }
     return QStringLiteral("Hola ") + name + QStringLiteral(", te escribo de ") + m_shopName +
            QStringLiteral(". Te recuerdo que tienes ") + QString::number(m_pending.size()) +
-           QStringLiteral(" compras pendientes de pago, en total ") + Money::cup(m_party->owed()) +
-           QStringLiteral(". ¡Gracias!");
+           QStringLiteral(" compras pendientes de pago, en total ") +
+           Money::cup(m_party->owed() - m_owedInFlight) + QStringLiteral(". ¡Gracias!");
 }
 
 void CustomerDetailFlow::refresh() {
@@ -91,11 +91,14 @@ void CustomerDetailFlow::read() {
     const QSet<QString> inFlight = m_container.read(collectsInFlightProvider);
     m_pending.clear();
     m_collected.clear();
+    m_owedInFlight = 0;
     if (salesState() == SalesState::Ready)
         for (const CustomerSale& sale : *m_sales.valueOrNull()) {
             if (!sale.pending)
                 m_collected.append(sale);
-            else if (!inFlight.contains(sale.id))
+            else if (inFlight.contains(sale.id))
+                m_owedInFlight += sale.total;
+            else
                 m_pending.append(sale);
         }
     emit changed();

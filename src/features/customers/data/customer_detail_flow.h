@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money/decimal.h"
 #include "core/state/state.h"
 #include "features/customers/data/customer.h"
 #include "features/parties/data/business_call.h"
@@ -48,7 +49,8 @@ public:
     QString boughtText() const;
     // The reminder is offered while there is something to collect.
     bool canRemind() const { return m_party && !m_pending.isEmpty(); }
-    // One sale: its own reminder; several: one text for all of them with the record's total owed.
+    // One sale: its own reminder; several: one text for all of them with the record's total owed, less the
+    // sales whose collection waits to be sent.
     QString reminderText() const;
 
     // The pull: the book and this customer's sales are read again.
@@ -66,6 +68,9 @@ private:
     AsyncValue<QList<CustomerSale>> m_sales = AsyncValue<QList<CustomerSale>>::loading();
     QList<CustomerSale> m_pending;
     QList<CustomerSale> m_collected;
+    // What the sales whose collection waits in the outbox add to the record's total owed: the server
+    // counts them until the collection reaches it.
+    Decimal m_owedInFlight;
 };
 
 // Line of a sale of the page: "d MMM yyyy · N.º <n>".

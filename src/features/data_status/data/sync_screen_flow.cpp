@@ -68,7 +68,14 @@ QCoro::Task<QString> SyncScreenFlow::syncNow() {
     setSyncing(true);
     SyncReport report;
     try {
+        // A pass already sending when the user asked: what it sends while they wait is part of the answer.
+        // The forced pass after it takes what it left.
+        SyncReport joined;
+        if (sync->isRunning())
+            joined = co_await sync->run(membership->businessId());
         report = co_await sync->run(membership->businessId(), true);
+        report.synced += joined.synced;
+        report.conflicts += joined.conflicts;
     } catch (...) {
         if (!alive.expired())
             setSyncing(false);

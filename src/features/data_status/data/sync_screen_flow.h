@@ -32,8 +32,9 @@ public:
     // Takes the operation out of the queue when it waits for the user; the number of rows changed. No pass
     // follows.
     QCoro::Task<int> discard(QString opId);
-    // A forced pass; what to tell the user: "No hay internet ahora. Se enviará sola cuando vuelva." when it
-    // found the server unreachable, else "N enviadas, M para revisar". Empty without a membership.
+    // A forced pass (after the one already running, if any); what to tell the user: "No hay internet ahora.
+    // Se enviará sola cuando vuelva." when it found the server unreachable, else "N enviadas, M para
+    // revisar", counting what both passes did. Empty without a membership.
     QCoro::Task<QString> syncNow();
 
 signals:

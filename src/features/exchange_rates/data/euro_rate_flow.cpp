@@ -81,11 +81,11 @@ QCoro::Task<WriteOutcome> EuroRateFlow::setMode(QString mode) {
 QCoro::Task<WriteOutcome> EuroRateFlow::save(QString text) {
     const std::optional<Decimal> value = parseRateValue(text);
     if (!value) {
-        // The example fits a peso shop only; any other base is just named.
+        // The example fits a peso shop only; any other base is named by its code.
         const QString base = config().baseCurrency;
         co_return WriteOutcome{WriteOutcome::Kind::Invalid,
                                base == QLatin1String("CUP")
-                                   ? QStringLiteral("Escribe cuántos CUP vale 1 euro, por ejemplo 480.")
+                                   ? QStringLiteral("Escribe cuántos pesos vale 1 euro, por ejemplo 480.")
                                    : QStringLiteral("Escribe cuántos %1 vale 1 euro.").arg(base)};
     }
     const Decimal rate = *value;

@@ -7,6 +7,7 @@
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
+#include "features/payments/data/payments_providers.h"
 #include "features/payments/data/rate_value.h"
 
 #include <QPointer>
@@ -45,6 +46,9 @@ QCoro::Task<> RateScreenFlow::refreshFromServer() {
         }
     }
     container->invalidate(currentRateProvider);
+    // The pass has also sent a manual rate and the server has taken any new automatic one into the
+    // business rates, which the checkout converts dollars with: read again, they agree with the rate shown.
+    container->invalidate(paymentConfigProvider);
 }
 
 QCoro::Task<WriteOutcome> RateScreenFlow::refresh() {

@@ -39,7 +39,8 @@ HubBoardCard::HubBoardCard(ProviderContainer& container, BoardCard card, QWidget
     row->setContentsMargins(16, 14, 10, 10);
     row->setSpacing(12);
     row->addWidget(new TileIcon(m_card.icon, tintColor(m_card.tint)), 0, Qt::AlignVCenter);
-    auto* title = new TextBlock(m_card.title, withWeight(appTextTheme().titleMedium, 700), 1);
+    // A long group name beside "Más opciones" takes a second line rather than losing its end.
+    auto* title = new TextBlock(m_card.title, withWeight(appTextTheme().titleMedium, 700), 2);
     title->setObjectName(QStringLiteral("boardCardTitle"));
     row->addWidget(title, 1, Qt::AlignVCenter);
     if (m_card.furtherCount > 0) {

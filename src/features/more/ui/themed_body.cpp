@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -35,6 +36,11 @@ void ThemedBody::rebuild() {
         old->deleteLater();
     }
     m_content = next;
+    // A layout shows and places what it is given only at a later turn (and the scroll area sizes the body
+    // after that): without this the window would paint a frame with the new content hidden or squeezed into
+    // the old size, a blink on every keystroke of the search.
+    next->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     m_theme = currentTheme();
     // A widget that moved into the new content keeps the focus it had.
     if (focusInside && focused && isAncestorOf(focused))

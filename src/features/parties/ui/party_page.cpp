@@ -160,7 +160,8 @@ void PartyPage::build() {
     m_summaryLayout = new QVBoxLayout(summary);
     m_summaryLayout->setContentsMargins(0, 0, 0, 0);
     m_summaryLayout->setSpacing(6);
-    m_owed = new TextBlock(QString(), withWeight(text.headlineMedium, 800), 1);
+    // Two lines when the window is narrow or the text large: the amount owed is never cut.
+    m_owed = new TextBlock(QString(), withWeight(text.headlineMedium, 800), 2);
     m_owed->setObjectName(QStringLiteral("owed"));
     m_bought = new TextBlock(QString(), text.bodyMedium);
     m_lastPurchase = new TextBlock(QString(), secondaryText());
@@ -185,7 +186,7 @@ void PartyPage::build() {
         QStringLiteral(
             "Sin internet no puedo traer el historial.\nDesliza hacia abajo y lo intentamos de nuevo."));
     m_historyError->setObjectName(m_look.historyErrorName);
-    m_historyError->setFixedHeight(160);
+    // As high as its emblem and two lines need: held to a short strip, the emblem covered the message.
     column->addWidget(m_historyError);
     auto* loader = new VeralloLoader(VeralloSize::Medium);
     m_historyLoader = m_look.historyLoaderMargins ? padded(loader, *m_look.historyLoaderMargins) : loader;

@@ -4,9 +4,12 @@
 #include "app/theme/theme_changes.h"
 #include "app/ui/text_block.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace verallo {
 
@@ -25,8 +28,10 @@ PartyTile::PartyTile(std::function<void(const QString& id)> onOpen, int subtitle
     words->addWidget(m_title);
     words->addWidget(m_subtitle);
     row->addLayout(words, 1);
-    m_amount = new TextBlock(QString(), amount, 1, Qt::AlignRight);
+    // Two lines at most, in half the row at most: a long amount wraps instead of squeezing the name away.
+    m_amount = new TextBlock(QString(), amount, 2, Qt::AlignRight);
     m_amount->setObjectName(QStringLiteral("owed"));
+    child()->installEventFilter(this);
     row->addWidget(m_amount, 0, Qt::AlignVCenter);
     m_check = new QLabel(VrIcons::checkCircle.text());
     m_check->setObjectName(QStringLiteral("settled"));
@@ -40,6 +45,12 @@ PartyTile::PartyTile(std::function<void(const QString& id)> onOpen, int subtitle
         if (m_onOpen && !m_id.isEmpty())
             m_onOpen(m_id);
     });
+}
+
+bool PartyTile::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == child() && event->type() == QEvent::Resize)
+        m_amount->setMaximumWidth(std::max(1, child()->width() / 2));
+    return KeyCard::eventFilter(watched, event);
 }
 
 void PartyTile::showParty(const QString& id, const QString& title, const QString& subtitle,

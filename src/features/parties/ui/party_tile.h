@@ -33,6 +33,8 @@ protected:
     TextBlock* subtitleBlock() const { return m_subtitle; }
     TextBlock* amountBlock() const { return m_amount; }
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::function<void(const QString&)> m_onOpen;
     QString m_id;

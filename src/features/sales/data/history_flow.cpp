@@ -8,6 +8,7 @@
 #include "core/notifications/share_file.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
+#include "features/data_status/data/outbox_rows.h"
 #include "features/printing/data/receipt_pdf.h"
 #include "features/products/data/product_outbox_kinds.h"
 #include "features/products/data/products_providers.h"
@@ -166,10 +167,10 @@ void HistoryFlow::readContext() {
 }
 
 void HistoryFlow::readUnsent() {
-    int unsent = 0;
-    for (const OutboxOp& op : m_container.read(unsyncedOpsProvider).valueOrNull().value_or(QList<OutboxOp>{}))
-        if (op.kind == QLatin1String("create_sale"))
-            ++unsent;
+    // Those that may still reach the server; a sale taken back or discarded never shows here.
+    const UnsentSales sales =
+        countUnsentSales(m_container.read(unsyncedOpsProvider).valueOrNull().value_or(QList<OutboxOp>{}));
+    const int unsent = sales.waiting + sales.toReview;
     if (unsent == m_unsent)
         return;
     m_unsent = unsent;

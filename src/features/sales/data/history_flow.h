@@ -109,7 +109,8 @@ public:
     const std::optional<QDateTime>& savedAt() const { return m_savedAt; }
     // The friendly text of the read's failure (Content::Error).
     QString errorText() const { return m_errorText; }
-    // The current user's unsent "create_sale" operations of the business.
+    // The current user's "create_sale" operations of the business that may still reach the server: pending,
+    // being sent or in conflict (not those taken back or discarded).
     int unsentCount() const { return m_unsent; }
     // The member's name; none while the names are unknown or the member has no profile.
     std::optional<QString> memberName(const QString& userId) const;

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/providers.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 #include <QUuid>
 
@@ -84,6 +85,8 @@ QCoro::Task<ReturnOutcome> ReturnFlow::save() {
             throw StateError(QStringLiteral("NOT_A_MEMBER"));
         std::shared_ptr<SalesHistoryRepository> repository = container->read(salesHistoryRepositoryProvider);
         co_await repository->registerReturn(membership->businessId(), saleId, items, note, key);
+        if (self)
+            m_recorded = true;
     } catch (...) {
         outcome = ReturnOutcome{ReturnOutcome::Kind::Failed, friendlyError(std::current_exception())};
     }
@@ -92,6 +95,13 @@ QCoro::Task<ReturnOutcome> ReturnFlow::save() {
         emit changed();
     }
     co_return outcome;
+}
+
+QCoro::Task<bool> ReturnFlow::settled() {
+    QPointer<ReturnFlow> self(this);
+    while (self && m_saving)
+        co_await qCoro(this, &ReturnFlow::changed);
+    co_return self&& m_recorded;
 }
 
 } // namespace verallo

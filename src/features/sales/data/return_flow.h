@@ -56,9 +56,14 @@ public:
     void setNote(const QString& note) { m_note = note; }
     const QString& idempotencyKey() const { return m_key; }
     bool isSaving() const { return m_saving; }
+    // Whether a send of this sheet got the return recorded.
+    bool isRecorded() const { return m_recorded; }
 
     // Sends the return of the chosen quantities for the current business.
     QCoro::Task<ReturnOutcome> save();
+    // Waits for a send that is running (the sheet may have closed meanwhile), then tells whether the return
+    // was recorded.
+    QCoro::Task<bool> settled();
 
 signals:
     // A quantity or the saving flag changed.
@@ -74,6 +79,7 @@ private:
     QString m_note;
     QString m_key;
     bool m_saving = false;
+    bool m_recorded = false;
 };
 
 } // namespace verallo

@@ -97,7 +97,7 @@ CheckoutSheet::CheckoutSheet(SoftDialog& dialog, CheckoutFlow* flow, CartActions
     m_conversion->setObjectName(QStringLiteral("conversion"));
     totalColumn->addWidget(m_conversion);
     m_rateButton = textButton(QString(), QStringLiteral("rateButton"));
-    setTextColor(m_rateButton, AppColors::warning());
+    m_rateButton->setProperty("tone", QStringLiteral("warning"));
     connect(m_rateButton, &QPushButton::clicked, this, [this] {
         ProviderContainer& container = m_flow->container();
         if (!m_dialog.isClosing())

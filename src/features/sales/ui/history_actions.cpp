@@ -77,8 +77,11 @@ QCoro::Task<> HistoryActions::cancel(SaleRow sale) {
     if (!page || !flow)
         co_return;
     const std::optional<QString> reason = co_await askCancelReason(page, sale);
-    if (!reason || !flow)
+    if (!reason || !flow || !page)
         co_return;
+    // A failure of an earlier attempt stays in its error bar until closed; this attempt's outcome replaces
+    // it.
+    clearMessages(page);
     const SaleActionOutcome outcome = co_await flow->cancel(std::move(sale), *reason);
     tell(page, outcome);
 }

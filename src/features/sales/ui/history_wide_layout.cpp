@@ -2,6 +2,8 @@
 
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
+#include "app/theme/theme_font.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/icon_button.h"
@@ -80,7 +82,12 @@ HistoryWideLayout::HistoryWideLayout(HistoryFlow* flow, HistoryActions* actions,
                                        guarded->setSearch(typed);
                                });
     m_search->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_search->setFixedWidth(kSearchWidth);
+    // Its width is set for texts at their normal size; it grows with them so the hint stays whole.
+    const auto sizeSearch = [search = m_search] {
+        search->setFixedWidth(qRound(kSearchWidth * textScale()));
+    };
+    sizeSearch();
+    followTheme(m_search, sizeSearch);
     // Dense: the controls row keeps to the height of the pills around it.
     m_search->setStyleSheet(QStringLiteral("QLineEdit { padding: 7px 10px; }"));
     row->addWidget(m_search);

@@ -31,6 +31,7 @@ class VrPill;
 class HistoryWideLayout : public HistoryLayout {
     Q_OBJECT
 public:
+    // The search field's width at the normal text size; it grows with the text scale.
     static constexpr int kSearchWidth = 240;
     static constexpr int kDetailWidth = 310;
 

@@ -7,11 +7,14 @@
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "app/ui/vr_page.h"
+#include "app/ui/vr_table.h"
+#include "core/money/money.h"
 #include "features/customers/ui/customer_icons.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace verallo {
 
@@ -30,16 +33,30 @@ IconButton* makeRemindButton(int size) {
     return button;
 }
 
-QLabel* cellLabel(const QString& text, const TextStyle& style, Qt::Alignment alignment = Qt::AlignLeft) {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setMinimumWidth(0);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setTextStyle(label, style);
-    label->setText(text);
+// One line cut with an ellipsis where the column is too narrow; the whole text shows on hover.
+TextBlock* cellLabel(const QString& text, const TextStyle& style, Qt::Alignment alignment = Qt::AlignLeft) {
+    auto* label = new TextBlock(text, style, 1, alignment);
     label->setToolTip(text);
     return label;
+}
+
+// The widest age badge the table keeps room for.
+const QString kWidestAge = QStringLiteral("hace 999 días");
+
+// 120 px, or more when an age badge of three digits would not fit in it at the present text size.
+qreal ageColumnWidth() {
+    return std::max<qreal>(120, VrBadge::sizeFor(kWidestAge, {}).width() + 2 * kVrCellPadding);
+}
+
+TextStyle amountStyle() {
+    return withWeight(appTextTheme().bodyMedium, 700);
+}
+
+// 120 px, or more when an amount of seven digits would not fit in it at the present text size.
+qreal amountColumnWidth() {
+    const TextBlock widest(Money::amount(Decimal(9'999'999)) + QLatin1Char(' ') + Money::baseCurrencyLabel(),
+                           amountStyle(), 1);
+    return std::max<qreal>(120, widest.sizeHint().width() + 2 * kVrCellPadding);
 }
 
 } // namespace
@@ -124,7 +141,8 @@ void ReceivableCard::setRow(const ReceivableRow& row) {
 std::vector<VrCol> receivableColumns() {
     return {VrCol{QStringLiteral("Cliente"), 4, std::nullopt},
             VrCol{QStringLiteral("Detalle"), 4, std::nullopt}, VrCol{QStringLiteral("Fecha"), 1, 80},
-            VrCol{QStringLiteral("Antigüedad"), 1, 120}, VrCol{QStringLiteral("Total"), 1, 120, true}};
+            VrCol{QStringLiteral("Antigüedad"), 1, ageColumnWidth()},
+            VrCol{QStringLiteral("Total"), 1, amountColumnWidth(), true}};
 }
 
 VrTableRow* makeReceivableTableRow(const ReceivableRow& row, const ReceivableActions& actions) {
@@ -180,7 +198,7 @@ VrTableRow* makeReceivableTableRow(const ReceivableRow& row, const ReceivableAct
     return new VrTableRow(
         {.columns = receivableColumns(),
          .cells = {customer, cellLabel(row.detail, text.bodyMedium), cellLabel(row.dateText, text.bodyMedium),
-                   age, cellLabel(row.amount, withWeight(text.bodyMedium, 700), Qt::AlignRight)},
+                   age, cellLabel(row.amount, amountStyle(), Qt::AlignRight)},
          .trailing = trailing,
          .semanticLabel = QStringLiteral("Venta N.º ") + QString::number(row.sale.saleNumber)});
 }

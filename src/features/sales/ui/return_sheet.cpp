@@ -21,12 +21,15 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace verallo {
 
 namespace {
 
 constexpr int kSheetWidth = 420;
 constexpr int kQuantityWidth = 44;
+constexpr int kLinesHeight = 320;
 
 QString lineName(const QString& prefix, const QString& itemId) {
     return prefix + itemId;
@@ -34,8 +37,8 @@ QString lineName(const QString& prefix, const QString& itemId) {
 
 } // namespace
 
-ReturnSheet::ReturnSheet(ProviderContainer& container, SaleRow sale, QWidget* parent)
-    : QWidget(parent), m_flow(new ReturnFlow(container, std::move(sale), this)) {
+ReturnSheet::ReturnSheet(std::shared_ptr<ReturnFlow> flow, QWidget* parent)
+    : QWidget(parent), m_flow(std::move(flow)) {
     const AppTextTheme text = appTextTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -77,10 +80,10 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, SaleRow sale, QWidget* pa
         connect(minus, &QToolButton::clicked, this, [this, id] { m_flow->decrease(id); });
         connect(plus, &QToolButton::clicked, this, [this, id] { m_flow->increase(id); });
     }
-    QScrollArea* scroll = verticalScroll(lines);
-    makeTransparent(scroll);
-    scroll->setMaximumHeight(320);
-    column->addWidget(scroll, 1);
+    m_lines = verticalScroll(lines);
+    makeTransparent(m_lines);
+    m_lines->setMaximumHeight(kLinesHeight);
+    column->addWidget(m_lines, 1);
 
     QLabel* noteLabel = plainLabel(QStringLiteral("Motivo (opcional)"), withWeight(text.bodySmall, 600));
     m_note = new QLineEdit;
@@ -102,7 +105,7 @@ ReturnSheet::ReturnSheet(ProviderContainer& container, SaleRow sale, QWidget* pa
     m_save->setObjectName(QStringLiteral("save"));
     column->addWidget(m_save);
 
-    connect(m_flow, &ReturnFlow::changed, this, [this] { refresh(); });
+    connect(m_flow.get(), &ReturnFlow::changed, this, [this] { refresh(); });
     refresh();
 }
 
@@ -119,6 +122,18 @@ QString ReturnSheet::quantityText(const QString& itemId) const {
     return quantity ? quantity->text() : QString();
 }
 
+void ReturnSheet::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitLines();
+}
+
+void ReturnSheet::fitLines() {
+    QWidget* lines = m_lines->widget();
+    // The area's own size hint is the lines' at their widest: names wrapped in a narrow window are taller.
+    const int wrapped = lines->hasHeightForWidth() ? lines->heightForWidth(width()) : -1;
+    m_lines->setMinimumHeight(std::min(wrapped > 0 ? wrapped : lines->sizeHint().height(), kLinesHeight));
+}
+
 void ReturnSheet::refresh() {
     for (const SaleItemRow& item : m_flow->items()) {
         if (auto* quantity = findChild<AnimatedValueText*>(lineName(QStringLiteral("quantity:"), item.id)))
@@ -131,7 +146,13 @@ void ReturnSheet::refresh() {
 
 QCoro::Task<> ReturnSheet::save() {
     QPointer<ReturnSheet> self(this);
-    const ReturnOutcome outcome = co_await m_flow->save();
+    // What the last attempt said is over once the user tries again; an error bar would otherwise stay above
+    // this attempt's outcome until closed.
+    if (!m_flow->isSaving())
+        clearMessages(this);
+    // The flow outlives the sheet for as long as its send runs.
+    const std::shared_ptr<ReturnFlow> flow = m_flow;
+    const ReturnOutcome outcome = co_await flow->save();
     if (!self)
         co_return;
     switch (outcome.kind) {
@@ -149,12 +170,11 @@ QCoro::Task<> ReturnSheet::save() {
     }
 }
 
-SoftDialog* openReturnSheet(QWidget* context, ProviderContainer& container, const SaleRow& sale) {
-    ProviderContainer* scope = &container;
-    return openSoftDialog(context, [scope, sale](SoftDialog& dialog) -> QWidget* {
+SoftDialog* openReturnSheet(QWidget* context, std::shared_ptr<ReturnFlow> flow) {
+    return openSoftDialog(context, [flow](SoftDialog& dialog) -> QWidget* {
         QVBoxLayout* column = nullptr;
         auto* card = DialogCard::withColumn(kSheetWidth, column);
-        auto* sheet = new ReturnSheet(*scope, sale);
+        auto* sheet = new ReturnSheet(flow);
         column->addWidget(sheet);
         QObject::connect(sheet, &ReturnSheet::saved, &dialog, [&dialog] {
             if (!dialog.isClosing())
@@ -165,8 +185,12 @@ SoftDialog* openReturnSheet(QWidget* context, ProviderContainer& container, cons
 }
 
 QCoro::Task<bool> registerReturnFor(QWidget* context, ProviderContainer& container, SaleRow sale) {
-    const QVariant value = co_await openReturnSheet(context, container, sale)->result();
-    co_return value.toBool();
+    auto flow = std::make_shared<ReturnFlow>(container, std::move(sale));
+    const QVariant value = co_await openReturnSheet(context, flow)->result();
+    if (value.toBool())
+        co_return true;
+    // Closed while its send ran: the server may still record the return, which must then show.
+    co_return co_await flow->settled();
 }
 
 } // namespace verallo

@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QLineEdit;
+class QScrollArea;
 
 namespace verallo {
 
@@ -23,9 +26,10 @@ class SoftDialog;
 class ReturnSheet : public QWidget {
     Q_OBJECT
 public:
-    ReturnSheet(ProviderContainer& container, SaleRow sale, QWidget* parent = nullptr);
+    // `flow` is shared: a send it runs goes on when the sheet closes.
+    explicit ReturnSheet(std::shared_ptr<ReturnFlow> flow, QWidget* parent = nullptr);
 
-    ReturnFlow* flow() const { return m_flow; }
+    ReturnFlow* flow() const { return m_flow.get(); }
     // The buttons and quantity of the line `itemId`.
     IconButton* plusButton(const QString& itemId) const;
     IconButton* minusButton(const QString& itemId) const;
@@ -39,17 +43,25 @@ public:
 signals:
     void saved();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    // The lines take the height their names wrap to at the sheet's width, up to kLinesHeight, then scroll.
+    void fitLines();
 
-    ReturnFlow* m_flow;
+    std::shared_ptr<ReturnFlow> m_flow;
+    QScrollArea* m_lines;
     QLineEdit* m_note;
     KeyButton* m_save;
 };
 
-// Opens the sheet of `sale` over the page of `context`; it closes with true once the return was recorded.
-SoftDialog* openReturnSheet(QWidget* context, ProviderContainer& container, const SaleRow& sale);
-// Whether the return was recorded (the sheet closed otherwise, nothing changed).
+// Opens the sheet of `flow`'s sale over the page of `context`; it closes with true once the return was
+// recorded.
+SoftDialog* openReturnSheet(QWidget* context, std::shared_ptr<ReturnFlow> flow);
+// Whether the return was recorded: from the sheet, or by a send still running when the sheet was closed
+// (nothing changed when none was).
 QCoro::Task<bool> registerReturnFor(QWidget* context, ProviderContainer& container, SaleRow sale);
 
 } // namespace verallo

@@ -91,6 +91,27 @@ TEST_F(CustomerDetailFlowTest, OneSaleGetsItsOwnReminderSeveralGetOneForAll) {
                              "tienes 3 compras pendientes de pago, en total 850 CUP. ¡Gracias!"));
 }
 
+TEST_F(CustomerDetailFlowTest, TheReminderLeavesOutACollectionWaitingToBeSent) {
+    const QString marta = addCustomer("Marta");
+    addSale(marta, 2 * kDay, 700);
+    addSale(marta, kDay, 100);
+    addSale(marta, 0s, 50);
+    ASSERT_TRUE(open(marta));
+    ASSERT_EQ(flow->pending().size(), 3);
+    backend.addFault("POST", rpcPath(QStringLiteral("collect_sale")),
+                     Fault::answer(502, Json{{"message", "down"}}));
+    const CustomerSale oldest = flow->pending().back();
+    ASSERT_EQ(oldest.total, Decimal(700));
+    EXPECT_EQ(await(flow->collect(oldest)).kind, CollectOutcome::Kind::Saved);
+    ASSERT_TRUE(settleUntil([&] { return flow->pending().size() == 2; }));
+    // The server still counts the 700 as owed until the collection reaches it; the customer is not asked
+    // for it again.
+    EXPECT_EQ(flow->customer()->owed(), Decimal(850));
+    EXPECT_EQ(flow->reminderText(),
+              QStringLiteral("Hola Marta, te escribo de Bodega La Esquina. Te recuerdo que "
+                             "tienes 2 compras pendientes de pago, en total 150 CUP. ¡Gracias!"));
+}
+
 TEST_F(CustomerDetailFlowTest, CollectingReadsTheReceivablesTheBookAndTheSalesAgain) {
     const QString marta = addCustomer("Marta");
     const QString sale = addSale(marta, 2 * kDay, 700);

@@ -124,6 +124,32 @@ TEST_F(CustomerScreensTest, ThePageSummarisesTheCustomerAndCopiesThePhone) {
     EXPECT_EQ(sheet->preview()->toPlainText(), detail->flow()->reminderText());
 }
 
+TEST_F(CustomerScreensTest, UnreadableSalesShowTheirWholeMessage) {
+    const QString marta = addCustomer("Marta");
+    openDetail(marta);
+    backend.addFault("POST", rpcPath(QStringLiteral("customer_sales")),
+                     Fault::answer(502, Json{{"message", "bad gateway"}}));
+    detail->flow()->refresh();
+    ASSERT_TRUE(
+        settleUntil([&] { return detail->flow()->salesState() == CustomerDetailFlow::SalesState::Error; }));
+    EmptyState* state = detail->salesError();
+    ASSERT_TRUE(runUntil([&] { return state->isVisible() && state->height() > 0; }));
+    // Room for the emblem and both lines, so that nothing is drawn over the message or cut off.
+    EXPECT_GE(state->height(), state->minimumSizeHint().height());
+}
+
+TEST_F(CustomerScreensTest, ALongDebtIsShownWholeOnANarrowPage) {
+    const QString marta = addCustomer("Marta");
+    addSale(marta, 3 * kDay, "1234567.5");
+    window->resize(300, 900);
+    openDetail(marta);
+    auto* owed = detail->summaryCard()->findChild<TextBlock*>(QStringLiteral("owed"));
+    ASSERT_NE(owed, nullptr);
+    ASSERT_TRUE(runUntil([&] { return owed->isVisible() && owed->width() > 0; }));
+    EXPECT_EQ(owed->text(), QStringLiteral("Debe 1.234.567,50 CUP"));
+    EXPECT_EQ(owed->linesFor(owed->width()).join(QLatin1Char(' ')), owed->text());
+}
+
 TEST_F(CustomerScreensTest, ASellerCollectsButCannotEditOrRemove) {
     const QString marta = addCustomer("Marta");
     const QString sale = addSale(marta, 3 * kDay, 700);

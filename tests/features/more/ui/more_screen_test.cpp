@@ -158,6 +158,24 @@ TEST_F(MoreScreenTest, AdminBoardBalancesItsColumns) {
         EXPECT_TRUE(row->isCompact()) << row->entry().title.toStdString();
 }
 
+TEST_F(MoreScreenTest, ACardTitleBesideItsButtonIsShownWhole) {
+    joinAs("admin");
+    // From the narrowest board to the hub beside the shell's rail in a window 1280 wide.
+    for (const int width : {760, 1048}) {
+        SCOPED_TRACE(width);
+        MoreScreen* screen = hubAt(width);
+        ASSERT_TRUE(screen->isWide());
+        auto* card = screen->content()->findChild<HubBoardCard*>(QStringLiteral("boardCard:clientes"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(card->moreButton(), nullptr);
+        auto* title = card->findChild<TextBlock*>(QStringLiteral("boardCardTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->linesFor(title->width()).join(u(" ")).toStdString(), "Mis clientes y proveedores");
+        EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+        alone.reset();
+    }
+}
+
 TEST_F(MoreScreenTest, SellerBoardHasNoTeamAndNoFurtherEntries) {
     joinAs("seller");
     MoreScreen* screen = hubAt(1100);

@@ -165,6 +165,33 @@ TEST_F(HistoryFlowTest, OnlyUnsentSalesAreCountedAndLeadToTheSyncScreen) {
     EXPECT_EQ(opened, QStringList{QStringLiteral("/mas/sincronizacion")});
 }
 
+// The notice says they will show once on the server: a sale taken back before it was sent, or discarded,
+// never will, and counting it kept the notice up for ever.
+TEST_F(HistoryFlowTest, SalesThatWillNeverBeSentAreNotCountedAsUnsent) {
+    auto history = flow();
+    settle(*history);
+    goOfflineForSales();
+    const SaleResult undone = sell(Cart().add(lineOf(0, "1")));
+    const SaleResult discarded = sell(Cart().add(lineOf(0, "1")));
+    const SaleResult inConflict = sell(Cart().add(lineOf(0, "1")));
+    sell(Cart().add(lineOf(0, "1")));
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return history->unsentCount() == 4;
+    }));
+    EXPECT_EQ(await(sales->undo(business(), undone.op.id, shop.userId)), UndoState::local);
+    OutboxOpChanges conflict;
+    conflict.status = OutboxStatus::Conflict;
+    await(db->updateOp(discarded.op.id, conflict));
+    await(db->updateOp(inConflict.op.id, conflict));
+    EXPECT_EQ(await(sync->discard(discarded.op.id)), 1);
+    // Pending, or waiting for the user to review it: both may still reach the server.
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return history->unsentCount() == 2;
+    }));
+}
+
 // The mended fault: the reason the dialog asks for as required is required.
 TEST_F(HistoryFlowTest, CancellingNeedsAReasonAndTakesTheSaleOutOfTheTotals) {
     record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "2", 180);

@@ -2,6 +2,7 @@
 
 #include "core/backend/backend_errors.h"
 #include "core/database/app_database.h"
+#include "support/backend/customer_procedures.h"
 
 #include <set>
 
@@ -260,3 +261,33 @@ TEST_F(SalesHistoryTest, InvalidatingReadsEveryLiveFilterAgainAndNamesComeFromPr
 }
 
 } // namespace
+
+// The dev backend's demo shop gets its customers' credit sales first: the history it adds after them goes on
+// with the shop's numbering, as a real shop's would, instead of showing two sales "N.º 7".
+TEST_F(SalesHistoryTest, TheDemoHistoryGoesOnWithTheShopsSaleNumbers) {
+    seedDemoCustomers(backend, shop);
+    seedDemoSalesHistory(backend, shop, clock.now());
+    std::set<int> numbers;
+    int sales = 0;
+    for (const Json& sale : backend.table(QStringLiteral("sales")))
+        if (sale["business_id"] == sstr(business())) {
+            ++sales;
+            numbers.insert(sale["sale_number"].get<int>());
+        }
+    EXPECT_GT(sales, 20);
+    EXPECT_EQ(int(numbers.size()), sales);
+}
+
+// A sale paid in dollars is converted at a rate: the demo history shows none "USD en efectivo" with "Sin
+// tasa registrada".
+TEST_F(SalesHistoryTest, TheDemoHistorysDollarSalesHaveTheirRate) {
+    seedDemoSalesHistory(backend, shop, clock.now());
+    int dollarSales = 0;
+    for (const Json& sale : backend.table(QStringLiteral("sales")))
+        if (sale["payment_method"] == "usd_cash") {
+            ++dollarSales;
+            EXPECT_FALSE(sale["exchange_rate_value"].is_null()) << sale["sale_number"];
+            EXPECT_FALSE(sale["total_usd"].is_null()) << sale["sale_number"];
+        }
+    EXPECT_GT(dollarSales, 0);
+}

@@ -3,6 +3,8 @@
 #include "app/notifications/reveal_share_sheet.h"
 #include "app/root/app_registry.h"
 #include "app/router/app_routes.h"
+#include "app/theme/theme.h"
+#include "app/theme/theme_font.h"
 #include "app/ui/choice_chip.h"
 #include "app/ui/date_range_picker.h"
 #include "app/ui/empty_state.h"
@@ -30,6 +32,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 
 using namespace verallo;
@@ -254,6 +257,98 @@ TEST_F(HistoryScreenTest, ReturningFromTheDetailStepsQuantitiesAndShowsWhatCameB
     EXPECT_EQ(backend.table(QStringLiteral("sale_returns"))[0]["notes"], "Vencidos");
 }
 
+// Closing the sheet does not call back a return already on its way: once the server records it, the user
+// is told and the history shows it, or the same units could be returned a second time from a new sheet.
+TEST_F(HistoryScreenTest, AReturnSentBeforeItsSheetClosedIsStillShownOnceRecorded) {
+    const Json sale = record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "3", 180);
+    open(1280);
+    SaleDetail* detail = screen->wide()->detail();
+    tap(detail->actions()->returnButton());
+    QPointer<SoftDialog> sheetDialog = dialog();
+    auto* sheet = sheetDialog->findChild<ReturnSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    tap(sheet->plusButton(sheet->flow()->items().at(0).id));
+    backend.addFault("POST", rpcPath(QStringLiteral("register_return")), Fault::delayed(5000, 1));
+    tap(sheet->saveButton());
+    until([&] { return backend.count("POST", rpcPath(QStringLiteral("register_return"))) == 1; });
+    QTest::keyClick(sheetDialog, Qt::Key_Escape);
+    until([&] { return sheetDialog.isNull(); });
+
+    clock.advance(5s);
+    until([&] {
+        return message() == QStringLiteral("Devolución registrada; el inventario ya está actualizado");
+    });
+    until(
+        [&] { return detail->lineTexts().contains(QStringLiteral("Refresco de cola 355 ml\ndevuelto 1")); });
+    EXPECT_EQ(serverLine(idOf(sale))["returned_quantity"], 1);
+}
+
+// In a narrow window long names wrap: the sheet still shows every line whole when they fit, instead of
+// keeping the height they had unwrapped and cutting the last "Puede devolver hasta" in half.
+TEST_F(HistoryScreenTest, TheReturnSheetShowsItsWrappedLinesWholeInANarrowWindow) {
+    RecordedSale recorded;
+    recorded.businessId = business();
+    recorded.number = 1;
+    recorded.soldAt = havana(QDate(2026, 12, 14), QTime(9, 0));
+    recorded.soldBy = shop.userId;
+    for (const char* name : {"Detergente en polvo para lavadora 500 g", "Aceite vegetal de girasol 1 L",
+                             "Refresco de cola en lata 355 ml"})
+        recorded.lines.append({QString::fromUtf8(name), Decimal(2), Decimal(100), 0, {}});
+    addRecordedSale(backend, recorded);
+    open(420);
+    SaleTile* only = tile(QStringLiteral("1"));
+    ASSERT_NE(only, nullptr);
+    tap(only->header());
+    drain();
+    tap(only->actions()->returnButton());
+    auto* sheet = dialog()->findChild<ReturnSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    drain();
+    auto* lines = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(lines->widget(), nullptr);
+    EXPECT_LT(lines->widget()->heightForWidth(lines->viewport()->width()), 320);
+    EXPECT_EQ(lines->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(lines->viewport()->height(), lines->widget()->height());
+}
+
+// An error bar stays until it is closed: a retry that succeeds must not leave the failure on screen with
+// its success waiting behind it.
+TEST_F(HistoryScreenTest, ARetryThatSucceedsTakesAwayTheErrorOfTheFailedAttempt) {
+    record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "3", 180);
+    record(2, havana(QDate(2026, 12, 14), QTime(10, 0)), "1", 180);
+    open(1280);
+    SaleDetail* detail = screen->wide()->detail();
+    tap(detail->actions()->returnButton());
+    auto* sheet = dialog()->findChild<ReturnSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    tap(sheet->plusButton(sheet->flow()->items().at(0).id));
+    backend.addFault("POST", rpcPath(QStringLiteral("register_return")),
+                     Fault::answer(502, Json{{"message", "down"}}, 1));
+    tap(sheet->saveButton());
+    until([&] { return !sheet->flow()->isSaving() && !message().isEmpty(); });
+    const QString failure = message();
+    EXPECT_NE(failure, QStringLiteral("Devolución registrada; el inventario ya está actualizado"));
+
+    tap(sheet->saveButton());
+    until([&] {
+        return message() == QStringLiteral("Devolución registrada; el inventario ya está actualizado");
+    });
+
+    tap(detail->actions()->cancelButton());
+    SoftDialog* asking = dialog();
+    QTest::keyClicks(asking->findChild<QLineEdit*>(QStringLiteral("reason")), QStringLiteral("Repetida"));
+    backend.addFault("POST", rpcPath(QStringLiteral("cancel_sale")),
+                     Fault::answer(502, Json{{"message", "down"}}, 1));
+    press(asking, "confirm");
+    until([&] { return message() == failure; });
+    tap(detail->actions()->cancelButton());
+    asking = dialog();
+    QTest::keyClicks(asking->findChild<QLineEdit*>(QStringLiteral("reason")), QStringLiteral("Repetida"));
+    press(asking, "confirm");
+    until([&] { return message().endsWith(QStringLiteral(" anulada")); });
+}
+
 TEST_F(HistoryScreenTest, TheWideTableSelectsASaleAndItsHeaderCountsTheWholeRange) {
     record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "2", 180);
     record(2, havana(QDate(2026, 12, 14), QTime(10, 0)), "1", 990);
@@ -279,6 +374,32 @@ TEST_F(HistoryScreenTest, TheWideTableSelectsASaleAndItsHeaderCountsTheWholeRang
     drain();
     ASSERT_NE(wide->emptyState(), nullptr);
     EXPECT_EQ(wide->emptyState()->message(), QStringLiteral("No hay ninguna venta N.º 22 en este período"));
+}
+
+// A window wide enough for the table draws its texts bigger (and bigger still past 1500 px): the search
+// beside the pills must still show its hint whole, not "Buscar por N.º de ven…".
+TEST_F(HistoryScreenTest, TheWideSearchShowsItsWholeHintAtTheTextScaleOfAWideWindow) {
+    struct Restore {
+        ~Restore() {
+            setTextScale(1.0);
+            applyTheme(buildTheme(Brightness::Light, false));
+        }
+    } restore;
+    record(1, havana(QDate(2026, 12, 14), QTime(9, 0)));
+    for (double scale : {1.0, 1.15, 1.3}) {
+        setTextScale(scale);
+        applyTheme(buildTheme(Brightness::Light, false));
+        open(1280);
+        SearchField* search = screen->wide()->searchField();
+        ASSERT_EQ(search->placeholderText(), QStringLiteral("Buscar por N.º de venta"));
+        EXPECT_GE(search->width(), 240);
+        // The text starts at the cursor of the empty field and ends before the right padding and the border.
+        const int start = search->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        EXPECT_LE(search->fontMetrics().horizontalAdvance(search->placeholderText()),
+                  search->width() - start - 11)
+            << "text scale " << scale;
+        delete screen;
+    }
 }
 
 // The sales read while the list was on screen are in the table once the window widens; choosing a sale far

@@ -1,5 +1,6 @@
 #include "../../customers/customers_ui_fixture.h"
 
+#include "app/theme/theme_font.h"
 #include "app/ui/animated_value_text.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/icon_button.h"
@@ -155,12 +156,50 @@ TEST_F(ReceivablesScreenTest, FromSevenHundredSixtyPixelsTheSalesAreATable) {
     EXPECT_EQ(screen->header()->subtitle(), QStringLiteral("Te deben 1.260 CUP · 2 ventas"));
     const QList<VrTableRow*> rows = screen->tableRows();
     EXPECT_EQ(rows[0]->accessibleNodeLabel(), QStringLiteral("Venta N.º 1"));
-    EXPECT_EQ(static_cast<QLabel*>(rows[0]->cell(0))->text(), QStringLiteral("Sin cliente"));
+    EXPECT_EQ(static_cast<TextBlock*>(rows[0]->cell(0))->text(), QStringLiteral("Sin cliente"));
     EXPECT_NE(rows[0]->cell(3)->findChild<VrBadge*>(), nullptr);
     EXPECT_EQ(rows[0]->cell(3)->findChild<VrBadge*>()->label(), QStringLiteral("hace 15 días"));
-    EXPECT_EQ(static_cast<QLabel*>(rows[1]->cell(0))->text(), QStringLiteral("Marta"));
-    EXPECT_EQ(static_cast<QLabel*>(rows[1]->cell(1))->text(), QStringLiteral("Cigarros · N.º 2"));
+    EXPECT_EQ(static_cast<TextBlock*>(rows[1]->cell(0))->text(), QStringLiteral("Marta"));
+    EXPECT_EQ(static_cast<TextBlock*>(rows[1]->cell(1))->text(), QStringLiteral("Cigarros · N.º 2"));
     EXPECT_EQ(rows[1]->cell(3)->findChild<VrBadge*>(), nullptr);
+}
+
+TEST_F(ReceivablesScreenTest, TheTableCutsLongTextWithAnEllipsisAndShowsTheWholeAge) {
+    addSale(std::nullopt, 40 * kDay, 960,
+            "Arroz, frijoles, aceite, azúcar, café y jabón del mes entero para toda la familia");
+    addSale(std::nullopt, 400 * kDay, 300);
+    open(760);
+    ASSERT_TRUE(settleUntil([&] { return screen->isWide() && screen->tableRows().size() == 2; }));
+    const QList<VrTableRow*> rows = screen->tableRows();
+    auto* detail = qobject_cast<TextBlock*>(rows[1]->cell(1));
+    ASSERT_NE(detail, nullptr);
+    const QStringList shown = detail->linesFor(detail->width());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("…"))) << shown[0].toStdString();
+    for (VrTableRow* row : rows) {
+        VrBadge* age = row->cell(3)->findChild<VrBadge*>();
+        ASSERT_NE(age, nullptr);
+        EXPECT_EQ(age->shownLabel(), age->label());
+    }
+}
+
+TEST_F(ReceivablesScreenTest, WithLargerTextTheTableStillShowsWholeAmountsAndAges) {
+    struct LargerText {
+        LargerText() { setTextScale(1.3); }
+        ~LargerText() { setTextScale(1.0); }
+    } larger;
+    addSale(std::nullopt, 40 * kDay, 2400);
+    addSale(std::nullopt, 2 * kDay, 1234567);
+    open(1024);
+    ASSERT_TRUE(settleUntil([&] { return screen->isWide() && screen->tableRows().size() == 2; }));
+    for (VrTableRow* row : screen->tableRows()) {
+        auto* amount = qobject_cast<TextBlock*>(row->cell(4));
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->linesFor(amount->width()), QStringList{amount->text()});
+    }
+    VrBadge* age = screen->tableRows()[0]->cell(3)->findChild<VrBadge*>();
+    ASSERT_NE(age, nullptr);
+    EXPECT_EQ(age->shownLabel(), QStringLiteral("hace 40 días"));
 }
 
 TEST_F(ReceivablesScreenTest, EveryCardOfAManyPagedListIsReachedByScrolling) {

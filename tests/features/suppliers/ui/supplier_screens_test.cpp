@@ -81,6 +81,23 @@ TEST_F(SupplierScreensTest, TheListTotalsWhatIsOwedSearchesFoldedAndOpensASuppli
     EXPECT_EQ(opened, QStringList{perez});
 }
 
+TEST_F(SupplierScreensTest, ALongAmountOwedLeavesTheNameHalfTheRow) {
+    const QString habana = addSupplier("Distribuidora Habana");
+    addPurchase(habana, 2 * kDay, "1234567.5");
+    window->resize(380, 900);
+    openList();
+    ASSERT_EQ(list->tiles().size(), 1);
+    SupplierTile* tile = list->tiles()[0];
+    auto* owed = tile->findChild<TextBlock*>(QStringLiteral("owed"));
+    ASSERT_NE(owed, nullptr);
+    ASSERT_TRUE(runUntil([&] { return owed->isVisible() && owed->width() > 0; }));
+    EXPECT_EQ(owed->text(), QStringLiteral("Por pagar 1.234.567,50 CUP"));
+    // The amount takes two lines rather than the name's room, and is never cut.
+    EXPECT_LE(owed->width(), tile->child()->width() / 2);
+    const QStringList lines = owed->linesFor(owed->width());
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), owed->text());
+}
+
 TEST_F(SupplierScreensTest, AnEmptyListInvitesTheAdminToAddTheFirstSupplier) {
     openList();
     ASSERT_NE(list->emptyState(), nullptr);
@@ -130,6 +147,30 @@ TEST_F(SupplierScreensTest, ThePageSummarisesCopiesThePhoneAndListsPurchases) {
     click(detail->phoneRow());
     EXPECT_EQ(shared->copied, QStringList{"+53 7 866 1234"});
     EXPECT_TRUE(barSays(QStringLiteral("Número copiado")));
+}
+
+TEST_F(SupplierScreensTest, UnreadablePurchasesShowTheirWholeMessage) {
+    const QString habana = addSupplier("Distribuidora Habana");
+    backend.addFault("POST", rpcPath(QStringLiteral("supplier_purchases")),
+                     Fault::answer(502, Json{{"message", "bad gateway"}}));
+    openDetail(habana);
+    ASSERT_EQ(detail->flow()->purchasesState(), SupplierDetailFlow::PurchasesState::Error);
+    EmptyState* state = detail->purchasesError();
+    ASSERT_TRUE(runUntil([&] { return state->isVisible() && state->height() > 0; }));
+    // Room for the emblem and both lines, so that nothing is drawn over the message or cut off.
+    EXPECT_GE(state->height(), state->minimumSizeHint().height());
+}
+
+TEST_F(SupplierScreensTest, ALongDebtIsShownWholeOnANarrowPage) {
+    const QString habana = addSupplier("Distribuidora Habana");
+    addPurchase(habana, 2 * kDay, "1234567.5");
+    window->resize(300, 900);
+    openDetail(habana);
+    auto* owed = detail->summaryCard()->findChild<TextBlock*>(QStringLiteral("owed"));
+    ASSERT_NE(owed, nullptr);
+    ASSERT_TRUE(runUntil([&] { return owed->isVisible() && owed->width() > 0; }));
+    EXPECT_EQ(owed->text(), QStringLiteral("Por pagar 1.234.567,50 CUP"));
+    EXPECT_EQ(owed->linesFor(owed->width()).join(QLatin1Char(' ')), owed->text());
 }
 
 TEST_F(SupplierScreensTest, ASellerSeesNeitherPaymentsNorEditingNorRemoval) {
