@@ -6,7 +6,6 @@
 #include "app/ui/soft_dialog.h"
 
 #include <QCoroSignal>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,19 +38,7 @@ QWidget* buildAlert(SoftDialog& dialog, const ConfirmSpec& spec) {
         for (QPushButton* button : {decline, accept})
             button->setMinimumHeight(48);
     }
-    // Long labels that cannot share a row stack, the prominent choice first.
-    constexpr int kInnerWidth = kCardWidth - 48;
-    if (decline->sizeHint().width() + accept->sizeHint().width() + 8 <= kInnerWidth) {
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        buttons->addStretch();
-        buttons->addWidget(decline);
-        buttons->addWidget(accept);
-        column->addLayout(buttons);
-    } else {
-        column->addWidget(accept, 0, Qt::AlignRight);
-        column->addWidget(decline, 0, Qt::AlignRight);
-    }
+    DialogCard::addActions(column, kCardWidth, decline, accept);
     QObject::connect(decline, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(false); });
     QObject::connect(accept, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(true); });
     return card;

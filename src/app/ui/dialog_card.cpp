@@ -2,7 +2,9 @@
 
 #include "app/theme/app_colors.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,6 +30,22 @@ DialogCard* DialogCard::withColumn(int width, QVBoxLayout*& column) {
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(12);
     return card;
+}
+
+void DialogCard::addActions(QVBoxLayout* column, int width, QPushButton* decline, QPushButton* accept) {
+    const QMargins inset = column->contentsMargins();
+    const int inner = width - inset.left() - inset.right();
+    if (decline->sizeHint().width() + accept->sizeHint().width() + 8 <= inner) {
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch();
+        buttons->addWidget(decline);
+        buttons->addWidget(accept);
+        column->addLayout(buttons);
+    } else {
+        column->addWidget(accept, 0, Qt::AlignRight);
+        column->addWidget(decline, 0, Qt::AlignRight);
+    }
 }
 
 QSize DialogCard::sizeHint() const {

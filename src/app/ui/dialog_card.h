@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QPushButton;
 class QVBoxLayout;
 
 namespace verallo {
@@ -20,6 +21,9 @@ public:
     // A card `width` wide (narrower where the window has less room) whose content stacks in the returned
     // column, inset the way dialogs are.
     static DialogCard* withColumn(int width, QVBoxLayout*& column);
+    // Ends the column of a card made `width` wide by withColumn with its two actions: side by side at the
+    // end when both labels fit on one row, else stacked at the end, the prominent `accept` first.
+    static void addActions(QVBoxLayout* column, int width, QPushButton* decline, QPushButton* accept);
 
     // The width it asks for when one was given, at the height its content needs at that width.
     QSize sizeHint() const override;

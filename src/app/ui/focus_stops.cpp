@@ -22,4 +22,12 @@ bool focusFirstIn(QWidget* area) {
     return true;
 }
 
+QWidget* chainAfter(QWidget* previous, const QList<QWidget*>& widgets) {
+    for (QWidget* widget : widgets) {
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+    return previous;
+}
+
 } // namespace verallo

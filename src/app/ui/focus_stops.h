@@ -15,4 +15,8 @@ QList<QWidget*> focusStops(QWidget* area);
 // held went (the next in creation order, wherever that stands).
 bool focusFirstIn(QWidget* area);
 
+// Puts `widgets`, in their order, right after `previous` in the order of Tab, and gives the last of them
+// (`previous` when there are none): for controls made after the rest of a page, which Qt otherwise puts last.
+QWidget* chainAfter(QWidget* previous, const QList<QWidget*>& widgets);
+
 } // namespace verallo

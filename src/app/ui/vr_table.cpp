@@ -2,10 +2,12 @@
 
 #include "app/ui/vertical_scroll.h"
 
+#include "app/theme/focus_ring.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -137,6 +139,8 @@ VrTableRow::VrTableRow(VrTableRowSpec spec, QWidget* parent)
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
         setMouseTracking(true);
+        // A row that opens something is reached and pressed from the keyboard as a button is.
+        setFocusPolicy(Qt::TabFocus);
     }
 }
 
@@ -209,6 +213,27 @@ void VrTableRow::paintEvent(QPaintEvent*) {
     if (background.alpha() > 0)
         painter.fillRect(rect(), background);
     paintRowBorder(painter, rect());
+    if (m_onTap && hasFocus())
+        paintFocusRing(painter, QRectF(rect()), CornerRadii{});
+}
+
+void VrTableRow::keyPressEvent(QKeyEvent* event) {
+    if (!m_onTap || !isPressKey(*event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    accessibleNodePress();
+}
+
+void VrTableRow::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void VrTableRow::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void VrTableRow::mousePressEvent(QMouseEvent* event) {

@@ -73,7 +73,8 @@ struct VrTableRowSpec {
     QString semanticLabel;
 };
 
-// One row of a table: cells laid out by the columns, a tint when selected, press and hover when tappable.
+// One row of a table: cells laid out by the columns, a tint when selected, press and hover when tappable; a
+// tappable row takes the focus by Tab and Space or Enter presses it.
 class VrTableRow : public QWidget, public AccessibleNode {
     Q_OBJECT
 public:
@@ -106,6 +107,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void place();

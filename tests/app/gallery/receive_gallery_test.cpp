@@ -1,6 +1,9 @@
 #include "gallery_support.h"
 #include "screen_gallery.h"
 
+#include "app/ui/soft_dialog.h"
+#include "core/async/fire_and_forget.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
@@ -102,4 +105,24 @@ TEST_F(ReceiveGallery, Empty) {
     }
     settle(*container);
     container->dispose();
+}
+
+TEST_F(ReceiveGallery, ProductPicker) {
+    for (const QSize size : {QSize(420, 800), QSize(1000, 700)}) {
+        const QString name = size.width() < 600 ? QStringLiteral("receive-goods-picker-narrow")
+                                                : QStringLiteral("receive-goods-picker-wide");
+        shootPage(
+            containerFor(galleryShopProducts()), name, size,
+            [](ProviderContainer& container) -> QWidget* { return new ReceiveGoodsScreen(container); },
+            [](QWidget* page, ProviderContainer&) -> SoftDialog* {
+                auto* screen = static_cast<ReceiveGoodsScreen*>(page);
+                fireAndForget(screen->pickProduct(), lcApp(), QStringLiteral("opening the product picker"));
+                SoftDialog* sheet = nullptr;
+                runUntil([&] {
+                    sheet = screen->window()->findChild<SoftDialog*>();
+                    return sheet != nullptr;
+                });
+                return sheet;
+            });
+    }
 }

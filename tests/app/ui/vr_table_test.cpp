@@ -125,6 +125,30 @@ TEST(VrTable, TappableRowsAreButtonsWithHighlightOthersAreNot) {
     EXPECT_EQ(plain->backgroundColor().alpha(), 0);
 }
 
+TEST(VrTable, ATappableRowIsReachedByTabAndPressedByEnterOrSpace) {
+    int taps = 0;
+    QWidget page;
+    page.resize(600, 120);
+    auto* plain = new VrTableRow(
+        {.columns = kColumns, .cells = {cellText("Frijol"), cellText("1"), cellText("2")}}, &page);
+    auto* tappable = new VrTableRow({.columns = kColumns,
+                                     .cells = {cellText("Arroz"), cellText("1"), cellText("2")},
+                                     .onTap = [&] { ++taps; }},
+                                    &page);
+    plain->setGeometry(0, 0, 600, 52);
+    tappable->setGeometry(0, 52, 600, 52);
+    page.show();
+    EXPECT_EQ(plain->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(tappable->focusPolicy() & Qt::TabFocus);
+    tappable->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tappable, Qt::Key_Return);
+    QTest::keyClick(tappable, Qt::Key_Space);
+    EXPECT_EQ(taps, 2);
+    // Ctrl+Enter belongs to the window's shortcuts, not to the row.
+    QTest::keyClick(tappable, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(taps, 2);
+}
+
 TEST(VrTable, LongTablesPaintRowsFromAModelAndReportTaps) {
     QStandardItemModel model;
     for (int i = 0; i < 5000; ++i) {

@@ -71,5 +71,21 @@ TEST_F(ProductDiscountSectionTest, TheUserTypesADiscountSeesTheFinalPriceAndSave
         << "the edited value lives on while the row is closed";
 }
 
+TEST_F(ProductDiscountSectionTest, TheFormerPriceStandsApartFromTheFinalOne) {
+    ProductDiscountSection* section = open();
+    section->toggle();
+    QTest::keyClicks(section->valueField()->edit(), QStringLiteral("20"));
+    ASSERT_TRUE(runUntil([&] { return section->finalLine()->isVisibleTo(section); }));
+    QCoreApplication::processEvents();
+    TextBlock* finalPrice = section->finalPrice();
+    TextBlock* former = nullptr;
+    for (TextBlock* block : section->finalLine()->findChildren<TextBlock*>())
+        if (block->text().contains(QStringLiteral("(antes ")))
+            former = block;
+    ASSERT_NE(former, nullptr);
+    EXPECT_EQ(former->text(), "  (antes 1.500 CUP)");
+    EXPECT_GE(former->x() - (finalPrice->x() + finalPrice->width()), 6) << "the two prices touch";
+}
+
 } // namespace
 } // namespace verallo

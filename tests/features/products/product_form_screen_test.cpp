@@ -2,11 +2,15 @@
 #include "sample_jpeg.h"
 
 #include "app/router/router.h"
+#include "app/theme/app_colors.h"
+#include "app/theme/theme.h"
 #include "app/ui/animated_size.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/fold_header.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/shake.h"
+#include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/products/data/product_outbox_kinds.h"
@@ -311,6 +315,37 @@ TEST_F(ProductFormScreenTest, TheBarcodeIsLookedUpOnEnterAndItsDataFillTheEmptyF
     }));
 }
 
+TEST_F(ProductFormScreenTest, TabGoesFromTheCodeToTheFoundProductsButtons) {
+    ProductFormScreen& form = open();
+    type(FormField::Sku, QStringLiteral("7501000000107"));
+    QTest::keyClick(edit(FormField::Sku), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return form.useHitButton() != nullptr; }));
+    QCoreApplication::processEvents();
+    const QList<QWidget*> stops = focusStops(&form);
+    const qsizetype scan = stops.indexOf(form.scanButton());
+    ASSERT_GE(scan, 0);
+    ASSERT_LT(scan + 2, stops.size());
+    EXPECT_EQ(stops[scan + 1], form.useHitButton());
+    EXPECT_EQ(stops[scan + 2], form.dismissHitButton());
+}
+
+TEST_F(ProductFormScreenTest, TheEnhancedPhotoChoiceShowsBothButtonsWhole) {
+    // The application's style sheet gives the buttons their padding.
+    applyTheme(buildTheme(Brightness::Light, false));
+    ProductFormScreen& form = open();
+    auto choice = form.chooseEnhanced(sampleJpeg({1080, 720}), sampleJpeg({821, 821}));
+    SoftDialog* shown = dialog();
+    ASSERT_NE(shown, nullptr);
+    runUntil([] { return false; }, std::chrono::milliseconds(300));
+    for (const char* name : {"keepOriginal", "useEnhanced"}) {
+        auto* button = shown->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name << " is cut";
+    }
+    press(shown, "useEnhanced");
+    EXPECT_TRUE(await(std::move(choice)));
+}
+
 TEST_F(ProductFormScreenTest, TheScannerFillsTheCodeAndLooksItUp) {
     ProductFormScreen& form = open();
     QTest::mouseClick(form.scanButton(), Qt::LeftButton);
@@ -377,6 +412,40 @@ TEST_F(ProductFormScreenTest, TabReachesEveryFieldAndActionAndEnterInTheLastFiel
     QTest::keyClick(edit(FormField::MinStock), Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return closes == 1; }));
     EXPECT_FALSE(idNamed(QStringLiteral("Pan de molde")).isEmpty());
+}
+
+TEST_F(ProductFormScreenTest, TabGoesThroughTheTiersAndTheDiscountBeforeTheActiveSwitch) {
+    mirror();
+    ProductFormScreen& form = open(productId(0));
+    ASSERT_TRUE(runUntil([&] { return form.discountSection() != nullptr; }));
+    form.flow()->setMoreOpen(true);
+    QCoreApplication::processEvents();
+    const QList<QWidget*> stops = focusStops(&form);
+    const qsizetype catalog = stops.indexOf(form.catalogSwitch());
+    const qsizetype tiers = stops.indexOf(form.tiersSection()->header());
+    const qsizetype discount = stops.indexOf(form.discountSection()->header());
+    const qsizetype active = stops.indexOf(form.activeSwitch());
+    ASSERT_GE(catalog, 0);
+    EXPECT_EQ(tiers, catalog + 1);
+    EXPECT_EQ(discount, tiers + 1);
+    EXPECT_EQ(active, discount + 1);
+}
+
+TEST_F(ProductFormScreenTest, TheDeleteButtonIsRedFromTheStart) {
+    applyTheme(buildTheme(Brightness::Light, false));
+    mirror();
+    ProductFormScreen& form = open(productId(0));
+    const QImage shown = form.deleteButton()->grab().toImage();
+    const QColor danger = AppColors::danger();
+    bool red = false;
+    for (int y = 0; y < shown.height() && !red; ++y)
+        for (int x = 0; x < shown.width() && !red; ++x) {
+            const QColor pixel = shown.pixelColor(x, y);
+            red = std::abs(pixel.red() - danger.red()) + std::abs(pixel.green() - danger.green()) +
+                      std::abs(pixel.blue() - danger.blue()) <
+                  40;
+        }
+    EXPECT_TRUE(red) << "no pixel of the danger colour on the button";
 }
 
 TEST_F(ProductFormScreenTest, AnExistingProductShowsItsLinksAndTheDiscountFollowsTheCatalogueSwitch) {

@@ -3,6 +3,7 @@
 #include "features/products/ui/product_photo_picker.h"
 #include "support/event_loop.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImageReader>
 #include <QPushButton>
@@ -147,4 +148,19 @@ TEST_F(PhotoPickerTest, TheDesktopGalleryReencodesTheChosenFile) {
     DesktopImagePicker notAPicture(
         std::make_shared<FixedChooser>(folder.filePath(QStringLiteral("missing.png"))));
     EXPECT_THROW(await(notAPicture.pick(&window, PhotoSource::Gallery, PhotoLimits{})), FormatException);
+}
+
+TEST_F(PhotoPickerTest, EnterChoosesTheFirstRowAsSoonAsTheSheetOpens) {
+    auto chooser = std::make_shared<FixedChooser>(std::nullopt);
+    ProviderContainer container({imagePickerProvider.overrideWithValue(
+        std::shared_ptr<ImagePicker>(std::make_shared<DesktopImagePicker>(chooser)))});
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    auto picked = SharedFuture<std::optional<QByteArray>>::start(pickProductPhoto(&window, container, true));
+    SoftDialog* open = sheet();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(window.focusWidget(), open->findChild<QPushButton*>(QStringLiteral("gallery")));
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return picked.isReady(); }));
+    EXPECT_EQ(chooser->asked, 1);
 }

@@ -1,6 +1,10 @@
 #include "products_ui_fixture.h"
 
+#include "app/theme/theme.h"
+#include "app/ui/animated_size.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/filter_drawer.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/vr_page.h"
@@ -19,6 +23,7 @@
 #include <QBuffer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QUuid>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -104,8 +109,74 @@ TEST_F(ProductsScreenTest, SearchingAndResizingAcrossTheLineKeepTheState) {
 
     screen->narrow()->searchField()->clear();
     QTest::keyClicks(screen->narrow()->searchField(), QStringLiteral("nada de esto"));
-    EXPECT_EQ(screen->narrow()->content()->currentWidget(), screen->narrow()->content()->noMatch());
+    EXPECT_EQ(screen->narrow()->content()->shown(), screen->narrow()->content()->noMatch());
     EXPECT_TRUE(screen->narrow()->addButton()->isVisibleTo(screen));
+}
+
+TEST_F(ProductsScreenTest, TheFilterChipsLineUpWithTheSearchField) {
+    membership();
+    open({420, 800});
+    FilterDrawer* drawer = screen->narrow()->filters();
+    if (!drawer->isOpen())
+        drawer->toggle();
+    QCoreApplication::processEvents();
+    const int searchLeft = screen->narrow()->searchField()->mapTo(screen, QPoint()).x();
+    const int searchRight = searchLeft + screen->narrow()->searchField()->width();
+    const QList<QPushButton*> chips = drawer->body()->findChildren<QPushButton*>();
+    ASSERT_GT(chips.size(), 4);
+    for (QPushButton* chip : chips) {
+        const int left = chip->mapTo(screen, QPoint()).x();
+        EXPECT_GE(left, searchLeft) << chip->text().toStdString();
+        EXPECT_LE(left + chip->width(), searchRight) << chip->text().toStdString();
+    }
+}
+
+TEST_F(ProductsScreenTest, TabGoesThroughTheStockChipsThenTheCategoryChipsThenTheList) {
+    membership();
+    open({420, 800});
+    FilterDrawer* drawer = screen->narrow()->filters();
+    if (!drawer->isOpen())
+        drawer->toggle();
+    runUntil([] { return false; }, std::chrono::milliseconds(300));
+    const QList<QWidget*> stops = focusStops(screen->narrow());
+    const auto at = [&](const QString& chip) { return stops.indexOf(screen->narrow()->chip(chip)); };
+    ASSERT_GE(at(QStringLiteral("Agotados")), 0);
+    ASSERT_GE(at(QStringLiteral("Todas")), 0);
+    EXPECT_EQ(at(QStringLiteral("Todas")), at(QStringLiteral("Agotados")) + 1);
+    EXPECT_LT(at(QStringLiteral("Todas")), stops.indexOf(screen->narrow()->cards()));
+}
+
+TEST_F(ProductsScreenTest, TheOpenFiltersKeepTheirRoomAboveTheListOnAShortWindow) {
+    // Enough categories for the chips to wrap over several lines.
+    for (const char* name : {"Limpieza", "Panadería", "Lácteos", "Congelados", "Juguetes", "Papelería",
+                             "Electrónica", "Mascotas"})
+        backend.table(QStringLiteral("categories"))
+            .push_back(Json{{"id", sstr(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+                            {"business_id", sstr(business())},
+                            {"name", name}});
+    // The application's style sheet gives the chips their size.
+    applyTheme(buildTheme(Brightness::Light, false));
+    membership();
+    open({420, 800});
+    ASSERT_TRUE(runUntil([&] { return screen->flow()->categories().size() > 8; }));
+    FilterDrawer* drawer = screen->narrow()->filters();
+    if (!drawer->isOpen())
+        drawer->toggle();
+    // The fold animates; the layouts settle after it.
+    runUntil([] { return false; }, std::chrono::milliseconds(400));
+
+    QWidget* list = screen->narrow()->content();
+    const QRect listArea(list->mapTo(screen, QPoint()), list->size());
+    const QRect drawerArea(drawer->mapTo(screen, QPoint()), drawer->size());
+    EXPECT_GE(drawer->height(), drawer->minimumSizeHint().height());
+    EXPECT_FALSE(listArea.intersects(drawerArea));
+
+    // Nothing found: the empty state takes the room left, not the filters'.
+    QTest::keyClicks(screen->narrow()->searchField(), QStringLiteral("nada de esto"));
+    ASSERT_EQ(screen->narrow()->content()->shown(), screen->narrow()->content()->noMatch());
+    runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_GE(drawer->height(), drawer->minimumSizeHint().height());
+    EXPECT_FALSE(QRect(list->mapTo(screen, QPoint()), list->size()).intersects(drawerArea));
 }
 
 TEST_F(ProductsScreenTest, TheKeyboardReachesTheSearchTheMenusAndTheRows) {
@@ -232,7 +303,7 @@ TEST_F(ProductsScreenTest, AnEmptyShopInvitesTheAdminToAddAProduct) {
     ProductsContentStack* content = screen->narrow()->content();
     ASSERT_TRUE(runUntil([&] {
         container->flush();
-        return content->currentWidget() == content->emptyShopForAdmin();
+        return content->shown() == content->emptyShopForAdmin();
     }));
     EXPECT_FALSE(screen->narrow()->addButton()->isVisibleTo(screen));
     content->emptyShopForAdmin()->actionButton()->accessibleNodePress();

@@ -5,6 +5,7 @@
 #include "core/async/shared_future.h"
 #include "support/event_loop.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -107,6 +108,27 @@ TEST_F(UnitPickerTest, TheKeyboardReachesAUnitAndChoosesIt) {
     QTest::keyClick(sheet->tiles()[0], Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return chosen.isReady(); }));
     EXPECT_EQ(chosen.result(), QStringLiteral("m²"));
+}
+
+TEST_F(UnitPickerTest, TabGoesFromTheSearchThroughTheFoundUnitsToTheUsersOwn) {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    UnitSheet* sheet = open(QStringLiteral("unidad"));
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->searchField(), QStringLiteral("kilo"));
+    ASSERT_EQ(sheet->tiles().size(), 2);
+    // The rows show at the next turn of the event loop, as they do for the user.
+    QCoreApplication::processEvents();
+    QTest::keyClick(sheet->searchField(), Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), sheet->tiles()[0]);
+    QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), sheet->tiles()[1]);
+    QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), sheet->customField());
+    QTest::keyClick(window.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return chosen.isReady(); }));
+    EXPECT_EQ(chosen.result(), QStringLiteral("kilómetro"));
 }
 
 TEST_F(UnitPickerTest, AUnitOfTheUsersOwnIsTrimmedAndNeverBlank) {

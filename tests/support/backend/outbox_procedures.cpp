@@ -240,7 +240,7 @@ Json undoSale(const Json& params, const RequestContext& context) {
         throw RpcError::business(QStringLiteral("UNDO_EXPIRED"));
     for (const Json& item : (*sale)["items"])
         if (Json* product = productRow(backend, business, text(item, "product_id")))
-            moveStock(backend, *product, decimalParam(item, "quantity"), "undo",
+            moveStock(backend, *product, decimalParam(item, "quantity"), "sale_cancel",
                       qstr((*sale)["id"].get<std::string>()));
     (*sale)["status"] = "undone";
     return Json{{"sale_id", (*sale)["id"]}, {"undone", true}};
@@ -385,7 +385,7 @@ Json receiveGoods(const Json& params, const RequestContext& context) {
                     : ((stock * before + quantity * unitCost) / (stock + quantity)).truncate(6).round(2));
             total += (quantity * unitCost).round(2);
         }
-        moveStock(backend, product, quantity, "receipt", text(params, "p_id"));
+        moveStock(backend, product, quantity, "entry", text(params, "p_id"));
         const Json price = items[i].value("price_cup", Json());
         if (!price.is_null())
             product["price_cup"] = number(decimalFromJson(price));

@@ -63,7 +63,7 @@ Json applyStockCount(const Json& params, const RequestContext& context) {
             surplus += value;
         if (!diff.isZero()) {
             ++adjusted;
-            moveStock(backend, *product, diff, "count", text(params, "p_id"));
+            moveStock(backend, *product, diff, "adjustment", text(params, "p_id"));
         }
         recorded.push_back(Json{{"name", product->value("name", Json())},
                                 {"expected", number(expected)},

@@ -17,6 +17,7 @@
 #include "app/ui/vr_table.h"
 #include "app/ui/width_switch.h"
 #include "core/money/money.h"
+#include "features/inventory/ui/inventory_metric.h"
 #include "features/inventory/ui/inventory_screen_value.h"
 #include "features/inventory/ui/stock_icons.h"
 #include "features/inventory/ui/stock_rows.h"
@@ -211,7 +212,8 @@ public:
         stats->addWidget(m_products, 1);
         stats->addWidget(m_units, 1);
         fixed->addLayout(stats);
-        m_value = new InventoryValueCard(flow->container(), QStringLiteral("Valor del inventario (a costo)"));
+        m_value = new InventoryValueCard(flow->container(), QStringLiteral("Valor del inventario (a costo)"),
+                                         InventoryValueCard::Look::FigureCard);
         fixed->addWidget(m_value);
         m_adminActions = new QWidget;
         auto* actions = new QHBoxLayout(m_adminActions);
@@ -321,31 +323,6 @@ private:
     KeyButton* m_receive;
 };
 
-// A metric of the wide form: a small caption over a large figure.
-class Metric : public QWidget {
-public:
-    explicit Metric(const QString& caption) {
-        const AppTextTheme text = appTextTheme();
-        TextStyle captionStyle = withWeight(text.bodySmall, 600);
-        captionStyle.color = AppColors::secondaryLabel();
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
-        column->addWidget(new TextBlock(caption, captionStyle, 1));
-        m_value = new TextBlock(QString(), soraStyle(text.titleLarge, 22, 0), 1);
-        column->addWidget(m_value);
-    }
-    void set(const QString& value, bool warning) {
-        TextStyle style = m_value->style();
-        style.color = warning ? AppColors::warning() : AppColors::label();
-        m_value->setStyle(style);
-        m_value->setText(value);
-    }
-
-private:
-    TextBlock* m_value;
-};
-
 // The wide form: heading with the actions, the metrics, the pills and the table.
 class WidePage : public QWidget {
 public:
@@ -381,15 +358,16 @@ public:
         metricRow->setContentsMargins(0, 0, 0, 0);
         metricRow->setSpacing(12);
         const auto addMetric = [&](const QString& caption) {
-            auto* metric = new Metric(caption);
-            metricRow->addWidget(new KeyCard(metric, {}, QMargins(14, 12, 14, 12), QMargins()), 1);
+            auto* metric = new InventoryMetric(caption);
+            metricRow->addWidget(InventoryMetric::onCard(metric), 1);
             return metric;
         };
         m_products = addMetric(QStringLiteral("Productos"));
         m_units = addMetric(QStringLiteral("Unidades"));
         m_low = addMetric(QStringLiteral("Inventario bajo"));
         m_out = addMetric(QStringLiteral("Agotados"));
-        m_value = new InventoryValueCard(flow->container(), QStringLiteral("Valor a costo"));
+        m_value = new InventoryValueCard(flow->container(), QStringLiteral("Valor a costo"),
+                                         InventoryValueCard::Look::Metric);
         metricRow->addWidget(m_value, 1);
 
         auto* pills = new QWidget;
@@ -455,10 +433,10 @@ private:
     KeyButton* m_count;
     KeyButton* m_waste;
     KeyButton* m_receive;
-    Metric* m_products;
-    Metric* m_units;
-    Metric* m_low;
-    Metric* m_out;
+    InventoryMetric* m_products;
+    InventoryMetric* m_units;
+    InventoryMetric* m_low;
+    InventoryMetric* m_out;
     InventoryValueCard* m_value;
     std::vector<std::pair<VrPill*, InventoryFilter>> m_pills;
     VrTableHeader* m_tableHeader;

@@ -8,14 +8,13 @@
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
 #include "core/money/money.h"
+#include "features/inventory/ui/receive_goods_screen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <chrono>
 
 namespace verallo {
 
@@ -167,7 +166,7 @@ QCoro::Task<> ProductInventoryDialog::submitFlow() {
     const StockOperationOutcome outcome = co_await m_flow->record(m_kind, form());
     using Kind = StockOperationOutcome::Kind;
     if (page && (outcome.kind == Kind::Recorded || outcome.kind == Kind::Queued))
-        showMessage(page, outcome.message, std::chrono::seconds(3), std::nullopt);
+        showSaved(page, outcome.message);
     if (page && (outcome.kind == Kind::Failed || outcome.kind == Kind::NotAllowed))
         showMessage(page, outcome.message, true);
     if (!self || !dialog || dialog->isClosing())

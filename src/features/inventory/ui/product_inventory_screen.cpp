@@ -1,9 +1,12 @@
 #include "features/inventory/ui/product_inventory_screen.h"
 
 #include "app/errors/friendly_error.h"
+#include "app/router/app_routes.h"
+#include "app/router/router.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/skeleton.h"
 #include "app/ui/stat_card.h"
@@ -45,11 +48,21 @@ ProductInventoryScreen::ProductInventoryScreen(ProviderContainer& container, QSt
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    // The page lies over the inventory list (or the product form): its arrow goes back there.
+    m_back = new IconButton(stock_icons::back, 24, QStringLiteral("Atrás"));
+    m_back->setObjectName(QStringLiteral("back"));
+    m_back->setFixedSize(48, 48);
+    connect(m_back, &QToolButton::clicked, this, [scope = &container] {
+        if (Router* router = scope->read(routerProvider))
+            router->pop();
+    });
     m_title = new TextBlock(QString(), withWeight(text.titleLarge, 700), 2);
     m_title->setObjectName(QStringLiteral("title"));
-    auto* titleBox = new QVBoxLayout;
-    titleBox->setContentsMargins(kSide, 12, kSide, 0);
-    titleBox->addWidget(m_title);
+    auto* titleBox = new QHBoxLayout;
+    titleBox->setContentsMargins(8, 6, kSide, 0);
+    titleBox->setSpacing(4);
+    titleBox->addWidget(m_back);
+    titleBox->addWidget(m_title, 1, Qt::AlignVCenter);
     column->addLayout(titleBox);
     m_stockBox = new QVBoxLayout;
     m_stockBox->setContentsMargins(kSide, 0, kSide, 0);

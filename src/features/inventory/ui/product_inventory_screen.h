@@ -9,6 +9,7 @@ class QVBoxLayout;
 
 namespace verallo {
 
+class IconButton;
 class KeyButton;
 class StatCard;
 class TextBlock;
@@ -21,6 +22,8 @@ public:
     ProductInventoryScreen(ProviderContainer& container, QString productId, QWidget* parent = nullptr);
 
     ProductInventoryFlow* flow() const { return m_flow; }
+    // The arrow that closes the page.
+    IconButton* backButton() const { return m_back; }
     KeyButton* entryButton() const { return m_entry; }
     KeyButton* adjustButton() const { return m_adjust; }
     KeyButton* lossButton() const { return m_loss; }
@@ -32,6 +35,7 @@ private:
     void refreshMovements();
 
     ProductInventoryFlow* m_flow;
+    IconButton* m_back;
     TextBlock* m_title;
     StatCard* m_stock = nullptr;
     QVBoxLayout* m_stockBox;

@@ -7,27 +7,34 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/theme/vr_icons.h"
+#include "app/ui/dialog_card.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/search_field.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
+#include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_menu.h"
+#include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/feedback/sound_channel.h"
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/text/normalize.h"
+#include "features/inventory/ui/stock_rows.h"
 #include "features/products/ui/cost_history_screen.h"
 #include "features/products/ui/form_field_box.h"
 #include "features/scanner/ui/scanner_page.h"
 #include "features/suppliers/ui/supplier_picker.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -69,12 +76,34 @@ FormFieldBox* numericField(const QString& label, const QString& hint, const QStr
     return box;
 }
 
+// The picker sheet's share of the window's height, and its widest.
+constexpr qreal kPickerHeight = 0.7;
+constexpr int kPickerWidth = 560;
+
+// The product picker's sheet: a card along the bottom of the window, at most 70 % of its height.
+class PickerSheet : public QWidget {
+public:
+    explicit PickerSheet(SoftDialog& dialog) : m_dialog(&dialog) {}
+
+    QSize sizeHint() const override {
+        const QSize host = m_dialog ? m_dialog->size() : QSize(kPickerWidth, 800);
+        return {std::min(host.width(), kPickerWidth), int(host.height() * kPickerHeight)};
+    }
+
+private:
+    QPointer<SoftDialog> m_dialog;
+};
+
 // The product picker's sheet over `products`: a search and one card per product; closes with the index.
 QWidget* buildPicker(SoftDialog& dialog, const QList<Product>& products) {
     const AppTextTheme text = appTextTheme();
-    auto* sheet = new QWidget;
+    auto* sheet = new PickerSheet(dialog);
     sheet->setObjectName(QStringLiteral("receivePicker"));
-    auto* column = new QVBoxLayout(sheet);
+    auto* card = new DialogCard;
+    auto* outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(card);
+    auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     auto* empty =
@@ -93,9 +122,6 @@ QWidget* buildPicker(SoftDialog& dialog, const QList<Product>& products) {
                                    });
     search->setObjectName(QStringLiteral("pickerSearch"));
     column->addWidget(search);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -110,19 +136,17 @@ QWidget* buildPicker(SoftDialog& dialog, const QList<Product>& products) {
         lines->addWidget(new TextBlock(QStringLiteral("Hay ") + Money::qty(product.availableStock()) +
                                            QLatin1Char(' ') + product.row().unit,
                                        secondary(text.bodySmall)));
-        auto* card = new KeyCard(
+        auto* row = new KeyCard(
             body, [&dialog, i] { dialog.pop(i); }, QMargins(14, 10, 14, 10), QMargins(), product.name());
-        card->setObjectName(QStringLiteral("pickerRow"));
-        listColumn->addWidget(card);
-        names->append({normalizeText(product.name()), card});
+        row->setObjectName(QStringLiteral("pickerRow"));
+        listColumn->addWidget(row);
+        names->append({normalizeText(product.name()), row});
     }
     listColumn->addWidget(empty);
     empty->setVisible(products.isEmpty());
     listColumn->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    column->addWidget(verticalScroll(list), 1);
     QTimer::singleShot(0, search, [search] { search->setFocus(); });
-    sheet->setMinimumHeight(420);
     return sheet;
 }
 
@@ -155,21 +179,10 @@ ReceiveGoodsScreen::ReceiveGoodsScreen(ProviderContainer& container, QWidget* pa
         Qt::AlignVCenter);
     outer->addWidget(bar);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget;
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(16, 4, 16, 24);
-    auto* content = new QWidget;
-    content->setMaximumWidth(kColumnWidth);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 4, 16, 24);
     column->setSpacing(12);
-    centring->addStretch(1);
-    centring->addWidget(content, 100);
-    centring->addStretch(1);
 
     column->addWidget(new TextBlock(QStringLiteral("Escribe lo que llegó. El costo y el precio nuevos quedan "
                                                    "guardados para las próximas ventas y el catálogo."),
@@ -212,8 +225,6 @@ ReceiveGoodsScreen::ReceiveGoodsScreen(ProviderContainer& container, QWidget* pa
     create->setObjectName(QStringLiteral("newProduct"));
     column->addWidget(create);
     column->addStretch(1);
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
 
     auto* footer = new QWidget;
     auto* footerColumn = new QVBoxLayout(footer);
@@ -233,7 +244,9 @@ ReceiveGoodsScreen::ReceiveGoodsScreen(ProviderContainer& container, QWidget* pa
     m_save = new KeyButton(saveSpec);
     m_save->setObjectName(QStringLiteral("register"));
     footerColumn->addWidget(m_save);
-    outer->addWidget(footer);
+
+    // The total and the register button stay in the lines' column, under the part that scrolls.
+    outer->addWidget(new VrColumn(scrollAboveFooter(page, footer), kColumnWidth), 1);
 
     connect(m_flow, &ReceiveGoodsFlow::changed, this, [this] { refresh(); });
     refresh();

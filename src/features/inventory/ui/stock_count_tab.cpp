@@ -19,14 +19,15 @@
 #include "app/ui/screen_intro.h"
 #include "app/ui/search_field.h"
 #include "app/ui/skeleton.h"
-#include "app/ui/vertical_scroll.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "features/inventory/ui/receive_goods_screen.h"
 #include "features/inventory/ui/stock_count_dialogs.h"
 #include "features/inventory/ui/stock_count_icons.h"
 #include "features/inventory/ui/stock_count_progress_bar.h"
+#include "features/inventory/ui/stock_rows.h"
 #include "features/notices/data/guidance.h"
 #include "features/products/data/products_providers.h"
 #include "features/scanner/ui/scanner_page.h"
@@ -35,7 +36,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -146,12 +146,7 @@ StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
     m_review->setObjectName(QStringLiteral("reviewCount"));
     footerColumn->addWidget(m_review);
 
-    auto* content = new QWidget;
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(0);
-    contentLayout->addWidget(verticalScroll(body), 1);
-    contentLayout->addWidget(footer);
+    QWidget* content = scrollAboveFooter(body, footer);
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(new SkeletonList);
@@ -417,7 +412,7 @@ QCoro::Task<> StockCountTab::reviewAndApply() {
     switch (outcome.kind) {
     case StockCountApplyOutcome::Kind::Applied:
         celebrate(this, CelebrationLevel::Small);
-        showMessage(this, outcome.message);
+        showSaved(this, outcome.message);
         break;
     case StockCountApplyOutcome::Kind::Unsent:
     case StockCountApplyOutcome::Kind::Failed:

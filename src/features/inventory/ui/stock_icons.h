@@ -15,5 +15,6 @@ inline constexpr VrIcon loss{0xE08D};
 inline constexpr VrIcon offline{0xE02A};
 inline constexpr VrIcon count{0xE055};
 inline constexpr VrIcon receive{0xE092};
+inline constexpr VrIcon back{0xE5C4};
 
 } // namespace verallo::stock_icons

@@ -2,9 +2,11 @@
 
 #include "app/ui/text_block.h"
 #include "app/ui/text_line.h"
+#include "app/ui/vertical_scroll.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -46,6 +48,16 @@ QWidget* stockDivider() {
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
     return line;
+}
+
+QWidget* scrollAboveFooter(QWidget* body, QWidget* footer) {
+    auto* both = new QWidget;
+    auto* column = new QVBoxLayout(both);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(verticalScroll(body), 1);
+    column->addWidget(footer);
+    return both;
 }
 
 void clearStockLayout(QLayout* layout) {

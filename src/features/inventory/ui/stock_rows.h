@@ -28,6 +28,8 @@ struct StockRowSpec {
 QWidget* stockRow(const StockRowSpec& spec);
 // The hairline between rows.
 QWidget* stockDivider();
+// `body` scrolling above `footer`, which stays in view under it.
+QWidget* scrollAboveFooter(QWidget* body, QWidget* footer);
 // Removes every item of `layout`; its widgets go at the next turn of the event loop.
 void clearStockLayout(QLayout* layout);
 

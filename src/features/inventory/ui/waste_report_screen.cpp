@@ -8,13 +8,13 @@
 #include "app/ui/key_button.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/stat_card.h"
-#include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/inventory/ui/stock_icons.h"
 #include "features/inventory/ui/stock_rows.h"
+#include "features/more/ui/hub_page_bar.h"
 #include "features/notices/data/guidance.h"
 
 #include <QHBoxLayout>
@@ -38,14 +38,11 @@ QWidget* recordRow(const WasteRecord& record) {
 WasteReportScreen::WasteReportScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("wasteReportScreen"));
-    const AppTextTheme text = appTextTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* titleBox = new QVBoxLayout;
-    titleBox->setContentsMargins(kSide, 12, kSide, 0);
-    titleBox->addWidget(new TextBlock(QStringLiteral("Mermas"), withWeight(text.titleLarge, 700), 1));
-    column->addLayout(titleBox);
+    // The report lies over the hub or the inventory: the bar's arrow goes back there.
+    column->addWidget(new HubPageBar(container, QStringLiteral("Mermas")));
 
     m_notAdmin =
         new EmptyState(stock_icons::loss, QStringLiteral("Solo el administrador puede ver las mermas."));

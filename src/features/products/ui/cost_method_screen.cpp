@@ -4,6 +4,7 @@
 #include "app/theme/theme.h"
 #include "app/theme/vr_icons.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "core/async/fire_and_forget.h"
@@ -134,6 +135,15 @@ CostMethodScreen::CostMethodScreen(ProviderContainer& container, QWidget* parent
     outer->addLayout(m_bodyHolder, 1);
     connect(m_flow, &CostMethodFlow::changed, this, [this] { refresh(); });
     refresh();
+}
+
+void CostMethodScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Opened from the hub's search, the page takes the keys: the search that had them lies under it, and Tab
+    // and Enter went on in the side bar instead.
+    QWidget* focused = window()->focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        focusFirstIn(this);
 }
 
 QCoro::Task<> CostMethodScreen::choose(QString method) {

@@ -30,6 +30,9 @@ public:
     QList<QWidget*> optionCards() const { return m_cards; }
     EmptyState* placeholder() const { return m_placeholder; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
 

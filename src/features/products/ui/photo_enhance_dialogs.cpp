@@ -81,12 +81,7 @@ QCoro::Task<bool> chooseEnhancedPhoto(QWidget* context, QByteArray before, QByte
         auto* use = new QPushButton(QStringLiteral("Usar la mejorada"));
         use->setObjectName(QStringLiteral("useEnhanced"));
         use->setDefault(true);
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        buttons->addStretch();
-        buttons->addWidget(keep);
-        buttons->addWidget(use);
-        column->addLayout(buttons);
+        DialogCard::addActions(column, kChoiceWidth, keep, use);
         QObject::connect(keep, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(false); });
         QObject::connect(use, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(true); });
         return card;

@@ -159,6 +159,8 @@ void ProductDiscountSection::buildBody() {
     TextStyle struck = secondary(text.bodyMedium);
     struck.font.setStrikeOut(true);
     m_normalPrice = new TextBlock(QString(), struck);
+    // The text block drops the blanks that lead its text: the gap before the former price is kept here.
+    finalRow->addSpacing(8);
     finalRow->addWidget(m_normalPrice);
     finalRow->addStretch();
     column->addWidget(m_finalLine);

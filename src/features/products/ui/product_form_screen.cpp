@@ -12,6 +12,7 @@
 #include "app/ui/accordion_section.h"
 #include "app/ui/animated_size.h"
 #include "app/ui/celebrations.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/fold_header.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
@@ -21,6 +22,7 @@
 #include "app/ui/shake.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
+#include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_menu.h"
 #include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
@@ -229,24 +231,10 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, std::optional
     barRow->addWidget(m_title, 1, Qt::AlignVCenter);
     outer->addWidget(bar);
 
-    auto* scroll = new QScrollArea;
-    m_scroll = scroll;
-    scroll->setObjectName(QStringLiteral("productFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    auto* page = new QWidget;
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(16, 8, 16, 32);
     auto* content = new QWidget;
-    content->setMaximumWidth(kColumnWidth);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(16, 8, 16, 32);
     column->setSpacing(14);
-    centring->addStretch(1);
-    centring->addWidget(content, 100);
-    centring->addStretch(1);
 
     column->addWidget(buildPhoto());
     column->addWidget(section(QStringLiteral("Lo básico")));
@@ -260,8 +248,9 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, std::optional
     column->addWidget(buildSave());
     column->addWidget(buildLinks());
     column->addStretch(1);
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
+    m_scroll = verticalScroll(content);
+    m_scroll->setObjectName(QStringLiteral("productFormScroll"));
+    outer->addWidget(new VrColumn(m_scroll, kColumnWidth + 32), 1);
 
     bindTexts();
     connect(m_flow, &ProductFormFlow::changed, this, [this] { refresh(); });
@@ -537,11 +526,13 @@ QWidget* ProductFormScreen::buildLinks() {
     column->addWidget(m_costHistory);
     m_delete = outlinedLink(QStringLiteral("Eliminar producto"));
     m_delete->setObjectName(QStringLiteral("deleteProduct"));
-    followTheme(m_delete, [button = m_delete] {
+    const auto dangerLook = [button = m_delete] {
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }"
                                              "QPushButton:disabled { color: %2; border-color: %2; }")
                                   .arg(AppColors::danger().name(), AppColors::separator().name()));
-    });
+    };
+    dangerLook();
+    followTheme(m_delete, dangerLook);
     connect(m_delete, &QPushButton::clicked, this,
             [this] { fireAndForget(remove(), lcProducts(), QStringLiteral("deleting a product")); });
     column->addWidget(m_delete);
@@ -579,6 +570,14 @@ void ProductFormScreen::refreshOnLoad() {
             new ProductDiscountSection(m_flow->container(), *m_flow->productId(), m_flow->storedPrice());
         m_discountSlot->layout()->addWidget(m_tiers);
         m_discountSlot->layout()->addWidget(m_discount);
+        // Made once the product is loaded, the sections' controls would otherwise come last to Tab.
+        QList<QWidget*> controls;
+        for (QWidget* section : {static_cast<QWidget*>(m_tiers), static_cast<QWidget*>(m_discount)})
+            for (QWidget* w = section->nextInFocusChain(); section->isAncestorOf(w);
+                 w = w->nextInFocusChain())
+                if (w->focusPolicy() & Qt::TabFocus)
+                    controls << w;
+        chainAfter(m_catalog, controls);
     }
     refresh();
 }
@@ -721,6 +720,9 @@ void ProductFormScreen::refreshHit() {
         m_hitCard->setObjectName(QStringLiteral("hitCard"));
         m_hitLayout->addWidget(m_hitCard);
     }
+    // Made after the rest of the form, its buttons would otherwise come last to Tab, after the links.
+    if (m_useHit)
+        chainAfter(m_scan, {m_useHit, m_dismissHit});
     m_hitBox->setDuration(motionDur(kHitMs));
     m_hitBox->refresh(motionDur(kHitMs) > 0);
     if (state == 3)

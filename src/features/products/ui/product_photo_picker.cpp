@@ -64,6 +64,8 @@ QWidget* buildSheet(SoftDialog& dialog, bool camera, bool canRemove) {
     if (canRemove)
         column->addWidget(
             sheetRow(dialog, kRemove, QStringLiteral("Quitar foto"), product_icons::remove, true));
+    // Enter or the arrows choose at once, without a Tab first.
+    card->findChild<QPushButton*>()->setFocus();
     return card;
 }
 

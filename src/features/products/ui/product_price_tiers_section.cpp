@@ -7,6 +7,7 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/theme/vr_icons.h"
+#include "app/ui/fold_header.h"
 #include "app/ui/key_button.h"
 #include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,22 +41,6 @@ QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent
 }
 
 // The tile's header: the whole row opens and closes the section.
-class TileHeader : public QWidget {
-public:
-    explicit TileHeader(std::function<void()> onClick) : m_onClick(std::move(onClick)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
-            m_onClick();
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
 std::optional<Membership> currentMembership(ProviderContainer& container) {
     const AsyncValue<std::optional<Membership>> state = container.read(membershipProvider);
     if (!state.hasValue())
@@ -75,7 +59,9 @@ ProductPriceTiersSection::ProductPriceTiersSection(ProviderContainer& container,
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    m_header = new TileHeader([this] { toggle(); });
+    m_header = new FoldHeader(0, [this] { toggle(); });
+    m_header->setObjectName(QStringLiteral("tiersHeader"));
+    m_header->setAccessibleLabel(QStringLiteral("Precio por cantidad"));
     auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(16, 12, 16, 12);
     headerRow->setSpacing(16);
@@ -352,6 +338,7 @@ void ProductPriceTiersSection::refresh() {
     m_subtitle->setText(subtitle());
     m_chevron->setText(m_open ? QString(QChar(0xe5ce)) : VrIcons::chevronDown.text());
     m_body->setVisible(m_open);
+    m_header->setExpanded(m_open);
     m_failure->setVisible(m_loadState == LoadState::Failed);
     m_retry->setEnabled(!m_busy);
     for (const Row& row : m_rows)

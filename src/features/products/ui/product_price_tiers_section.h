@@ -20,6 +20,8 @@ class QVBoxLayout;
 
 namespace verallo {
 
+class FoldHeader;
+
 class KeyButton;
 class ProductRepository;
 
@@ -61,7 +63,7 @@ public:
     KeyButton* addButton() const { return m_add; }
     QPushButton* retryButton() const { return m_retry; }
     KeyButton* saveButton() const { return m_save; }
-    QWidget* header() const { return m_header; }
+    FoldHeader* header() const { return m_header; }
 
 private:
     struct Row {
@@ -91,7 +93,7 @@ private:
     bool m_open = false;
     LoadState m_loadState = LoadState::NotLoaded;
 
-    QWidget* m_header = nullptr;
+    FoldHeader* m_header = nullptr;
     QLabel* m_subtitle = nullptr;
     QLabel* m_chevron = nullptr;
     QWidget* m_body = nullptr;

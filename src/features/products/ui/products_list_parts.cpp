@@ -7,6 +7,7 @@
 #include "app/ui/search_field.h"
 #include "app/ui/skeleton.h"
 #include "app/ui/tour_target.h"
+#include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_menu.h"
 #include "features/products/ui/product_icons.h"
 #include "features/products/ui/products_list_flow.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 
 namespace verallo {
@@ -152,9 +154,15 @@ ProductsContentStack::ProductsContentStack(ProductsListFlow* flow, QWidget* list
     m_emptySeller = new EmptyState(product_icons::products, QStringLiteral("Todavía no hay productos."));
     m_noMatch = new EmptyState(VrIcons::search,
                                QStringLiteral("No encontré nada con eso.\nProbemos con otra palabra."));
-    for (QWidget* page : {m_skeleton, m_list, static_cast<QWidget*>(m_emptyAdmin),
-                          static_cast<QWidget*>(m_emptySeller), static_cast<QWidget*>(m_noMatch)})
-        addWidget(page);
+    addWidget(m_skeleton);
+    addWidget(m_list);
+    // The empty states scroll when the room left under the open filters is short, rather than be drawn
+    // over themselves or squeeze the filters.
+    for (EmptyState* empty : {m_emptyAdmin, m_emptySeller, m_noMatch}) {
+        QScrollArea* scroll = verticalScroll(empty);
+        m_pageOf.insert(empty, scroll);
+        addWidget(scroll);
+    }
     sync();
 }
 
@@ -175,7 +183,8 @@ bool ProductsContentStack::sync() {
         break;
     }
     const bool toList = shown == m_list && currentWidget() != m_list;
-    setCurrentWidget(shown);
+    m_shown = shown;
+    setCurrentWidget(m_pageOf.value(shown, shown));
     return toList;
 }
 

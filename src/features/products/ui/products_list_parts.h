@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStackedWidget>
 
 class QLineEdit;
@@ -48,6 +49,8 @@ public:
     EmptyState* emptyShopForAdmin() const { return m_emptyAdmin; }
     EmptyState* emptyShopForSeller() const { return m_emptySeller; }
     EmptyState* noMatch() const { return m_noMatch; }
+    // The state shown now: one of the above.
+    QWidget* shown() const { return m_shown; }
 
 private:
     ProductsListFlow* m_flow;
@@ -56,6 +59,9 @@ private:
     EmptyState* m_emptyAdmin;
     EmptyState* m_emptySeller;
     EmptyState* m_noMatch;
+    // The scrolling page that holds each empty state.
+    QHash<QWidget*, QWidget*> m_pageOf;
+    QWidget* m_shown = nullptr;
 };
 
 } // namespace verallo

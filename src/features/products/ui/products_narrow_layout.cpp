@@ -5,6 +5,7 @@
 #include "app/ui/choice_chip.h"
 #include "app/ui/filter_drawer.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/screen_intro.h"
@@ -64,7 +65,8 @@ ProductsNarrowLayout::ProductsNarrowLayout(ProductsListFlow* flow, ProductListMo
 
     auto* chips = new QWidget;
     auto* chipsColumn = new QVBoxLayout(chips);
-    chipsColumn->setContentsMargins(0, 0, 0, 0);
+    // The drawer's padding lines its header's icon up with the search; the chips line up with its edges.
+    chipsColumn->setContentsMargins(8, 0, 8, 0);
     chipsColumn->setSpacing(8);
     m_stockChips = new QWidget;
     auto* stockFlow = new FlowLayout(8, 8, m_stockChips);
@@ -92,6 +94,9 @@ ProductsNarrowLayout::ProductsNarrowLayout(ProductsListFlow* flow, ProductListMo
 
     m_cards = new ProductCardList(flow, model, std::move(cache));
     m_content = new ProductsContentStack(flow, m_cards);
+    // The list scrolls in whatever room is left: held at the height of its tallest state, it squeezed the
+    // open filters on a short window and was drawn over their last chips.
+    m_content->setMinimumHeight(1);
 
     m_bottomBar = new QWidget;
     auto* bottom = new QHBoxLayout(m_bottomBar);
@@ -174,6 +179,13 @@ void ProductsNarrowLayout::rebuildCategoryChips() {
         add(category.name, category.id);
     if (m_flow->anyWithoutCategory())
         add(QStringLiteral("Sin categoría"), QString());
+    // Made once the categories are known, the chips would come after the list to Tab: they follow the
+    // stock chips.
+    QList<QWidget*> chips;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* chip = layout->itemAt(i)->widget())
+            chips << chip;
+    chainAfter(m_stockChips->findChildren<QPushButton*>().last(), chips);
 }
 
 void ProductsNarrowLayout::syncChips() {

@@ -4,6 +4,7 @@
 #include "app/theme/theme.h"
 #include "app/theme/vr_icons.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 #include "core/text/normalize.h"
@@ -298,6 +299,10 @@ void UnitSheet::rebuild() {
         }
         }
     }
+    // Made anew at every keystroke, the rows would come after "Otra unidad…" to Tab: they follow the search.
+    QList<QWidget*> rows(m_tiles.begin(), m_tiles.end());
+    rows << m_custom;
+    chainAfter(m_search, rows);
 }
 
 void UnitSheet::refreshUse() {

@@ -1,10 +1,17 @@
 #include "../stock_fixture.h"
 #include "app/messages/message_bar.h"
+#include "app/router/app_routes.h"
+#include "app/router/router.h"
+#include "app/ui/animated_value_text.h"
 #include "app/ui/filter_drawer.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
+#include "core/async/shared_future.h"
+#include "features/features.h"
 #include "features/inventory/ui/inventory_screen.h"
+#include "features/inventory/ui/inventory_screen_value.h"
 #include "features/inventory/ui/product_inventory_dialog.h"
 #include "features/inventory/ui/product_inventory_screen.h"
 #include "features/inventory/ui/waste_report_screen.h"
@@ -84,6 +91,47 @@ TEST_F(InventoryScreensTest, SellersSeeTheListAndReceiveOnlyWhenTheShopLetsThem)
     EXPECT_EQ(pushed, QStringList{"/inventario/recibir"});
 }
 
+// The value at cost reads like the wide form's other metrics: the same caption and figure styles.
+TEST_F(InventoryScreensTest, TheWideValueIsAMetricLikeTheOthers) {
+    window->resize(1100, 800);
+    auto* screen = openInventory();
+    ASSERT_TRUE(settleUntil([&] {
+        return screen->isWide() && shown<QWidget>(screen, QStringLiteral("inventoryValue")) != nullptr;
+    }));
+    const auto block = [&](const QString& text) -> TextBlock* {
+        for (TextBlock* found : screen->findChildren<TextBlock*>())
+            if (found->isVisibleTo(window.get()) && found->text() == text)
+                return found;
+        return nullptr;
+    };
+    TextBlock* products = block(QStringLiteral("Productos"));
+    TextBlock* value = block(QStringLiteral("Valor a costo"));
+    ASSERT_NE(products, nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(QFont(value->style().font).toString(), QFont(products->style().font).toString());
+    EXPECT_EQ(value->style().color.role(), products->style().color.role());
+    // The whole figure, drawn smaller where the card is too narrow for it, never cut.
+    auto* figure = value->parentWidget()->findChild<AnimatedValueText*>();
+    ASSERT_NE(figure, nullptr);
+    InventoryValueCard* card = nullptr;
+    for (QWidget* up = value; up && !card; up = up->parentWidget())
+        card = qobject_cast<InventoryValueCard*>(up);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(figure->text(), card->valueText());
+}
+
+TEST_F(InventoryScreensTest, AWideRowOpensFromTheKeyboard) {
+    window->resize(1100, 800);
+    auto* screen = openInventory();
+    ASSERT_TRUE(settleUntil([&] { return screen->isWide() && screen->flow()->isAdmin(); }));
+    QWidget* row = shownSoon(screen, QStringLiteral("inventoryRow:") + productId(0));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->focusPolicy() & Qt::TabFocus);
+    row->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row, Qt::Key_Return);
+    EXPECT_EQ(pushed, QStringList{"/inventario/" + productId(0)});
+}
+
 TEST_F(InventoryScreensTest, WideFromExactly760Pixels) {
     auto* screen = openInventory();
     window->resize(760, 800);
@@ -118,11 +166,38 @@ TEST_F(InventoryScreensTest, AnEntryIsCheckedInTheDialogThenRecorded) {
     card->quantityField()->setText(QStringLiteral("4"));
     card->submit();
     card->submit();
-    EXPECT_TRUE(barSays(ProductInventoryFlow::kRecorded));
+    EXPECT_TRUE(barSays(QStringLiteral("✓  ") + ProductInventoryFlow::kRecorded));
     EXPECT_EQ(outbox().size(), 1);
     EXPECT_EQ(serverProduct(0)["stock_quantity"], 14);
     ASSERT_TRUE(settleUntil([&] { return shownTexts(screen).contains(QStringLiteral("+4")); }));
     EXPECT_TRUE(settleUntil([&] { return screen->flow()->product()->serverStock() == Decimal(14); }));
+}
+
+// Through the application's routes: a product's page and the waste report have a way back to where they
+// were opened from.
+TEST_F(InventoryScreensTest, PagesOverTheListAndTheHubGoBackByTheirArrow) {
+    mirror();
+    registerFeatures();
+    Router& router = *container->read(routerProvider);
+    router.resize(1000, 800);
+    router.show();
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("/inventario"), QStringLiteral("/inventario/") + productId(0)},
+        {QStringLiteral("/mas"), QStringLiteral("/mas/mermas")}};
+    for (const auto& path : cases) {
+        const QString from = path.first;
+        const QString to = path.second;
+        router.go(from);
+        SharedFuture<std::optional<QVariant>>::start(router.push(to));
+        ASSERT_TRUE(settleUntil([&] { return router.currentLocation() == to; })) << to.toStdString();
+        IconButton* back = nullptr;
+        ASSERT_TRUE(settleUntil([&] {
+            back = router.currentScreen()->findChild<IconButton*>(QStringLiteral("back"));
+            return back && back->isVisibleTo(&router);
+        })) << to.toStdString();
+        click(back);
+        EXPECT_TRUE(settleUntil([&] { return router.currentLocation() == from; })) << to.toStdString();
+    }
 }
 
 TEST_F(InventoryScreensTest, SellersReadAProductsPageButRecordNothing) {

@@ -1,12 +1,17 @@
 #include "../receive_fixture.h"
 
+#include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/text_block.h"
 #include "features/inventory/ui/receive_goods_screen.h"
 #include "features/products/ui/form_field_box.h"
 
+#include <algorithm>
+
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +29,8 @@ protected:
     }
     // Picks `name` in the product picker.
     void pick(const QString& name) {
+        // Taken before the click: a line whose previous costs are known already is added at once.
+        const int before = int(screen->flow()->lines().size());
         click(screen->findChild<KeyButton*>(QStringLiteral("addProduct")));
         KeyCard* row = nullptr;
         ASSERT_TRUE(settleUntil([&] {
@@ -34,7 +41,6 @@ protected:
             return row != nullptr;
         }));
         click(row);
-        const int before = int(screen->flow()->lines().size());
         ASSERT_TRUE(settleUntil([&] { return screen->flow()->lines().size() > before; }));
     }
     void type(FormFieldBox* box, const QString& text) {
@@ -109,6 +115,48 @@ TEST_F(ReceiveGoodsScreenTest, LeavingIsRefusedWhileTheReceiptIsBeingRegistered)
     // The success waits behind the bar above, which closes 5 s after it opened.
     clock.advance(std::chrono::seconds(3));
     EXPECT_TRUE(barSays(QStringLiteral("✓  Mercancía recibida: existencias, costos y precios actualizados")));
+}
+
+TEST_F(ReceiveGoodsScreenTest, ThePickerIsASheetOnItsOwnCardAlongTheBottom) {
+    window->resize(1000, 800);
+    open();
+    click(screen->findChild<KeyButton*>(QStringLiteral("addProduct")));
+    SoftDialog* sheet = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        for (SoftDialog* dialog : dialogs())
+            if (dialog->findChild<QWidget*>(QStringLiteral("receivePicker")))
+                sheet = dialog;
+        return sheet != nullptr;
+    }));
+    // The rows lie on the sheet's own surface, not straight over the dimmed screen.
+    const QList<QWidget*> parts = sheet->content()->findChildren<QWidget*>();
+    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(),
+                            [](QWidget* part) { return dynamic_cast<DialogCard*>(part) != nullptr; }));
+    const QRect placed = sheet->content()->geometry();
+    EXPECT_EQ(placed.bottom(), sheet->rect().bottom());
+    EXPECT_LE(placed.height(), int(sheet->height() * 0.7));
+    EXPECT_GE(placed.width(), 400);
+}
+
+TEST_F(ReceiveGoodsScreenTest, TheColumnStaysPutWhenTheLinesOutgrowTheWindow) {
+    window->resize(1000, 700);
+    open();
+    auto* notes = screen->findChild<FormFieldBox*>(QStringLiteral("notes"));
+    ASSERT_NE(notes, nullptr);
+    const int before = notes->mapTo(window.get(), QPoint(0, 0)).x();
+    const int width = notes->width();
+    pick(QStringLiteral("Arroz"));
+    pick(QStringLiteral("Agua mineral 1.5 L"));
+    pick(QStringLiteral("Cerveza clara 355 ml"));
+    // The lines now need scrolling.
+    ASSERT_TRUE(settleUntil([&] {
+        for (QScrollArea* area : screen->findChildren<QScrollArea*>())
+            if (area->isAncestorOf(notes))
+                return area->verticalScrollBar()->maximum() > 0;
+        return false;
+    }));
+    EXPECT_EQ(notes->mapTo(window.get(), QPoint(0, 0)).x(), before);
+    EXPECT_EQ(notes->width(), width);
 }
 
 } // namespace

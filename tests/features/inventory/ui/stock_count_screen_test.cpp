@@ -85,7 +85,7 @@ TEST_F(StockCountScreenTest, CountingReviewingAndApplyingShowWhatChanged) {
     KeyButton* apply = dialogs().back()->findChild<KeyButton*>(QStringLiteral("applyCount"));
     ASSERT_NE(apply, nullptr);
     click(apply);
-    EXPECT_TRUE(barSays(QStringLiteral("Conteo aplicado: 1 productos ajustados")))
+    EXPECT_TRUE(barSays(QStringLiteral("✓  Conteo aplicado: 1 productos ajustados")))
         << (bar() ? bar()->text().toStdString() : std::string("no bar"));
     EXPECT_EQ(serverStock(kCola), Decimal(40));
     ASSERT_TRUE(settleUntil([&] { return tab->progressText()->text() == QStringLiteral("0 de 7"); }));
