@@ -11,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace verallo {
 
 namespace {
@@ -73,10 +75,12 @@ void ComboField::showWhole(const QStringList& texts) {
 }
 
 int ComboField::wholeWidth() const {
-    const QFontMetrics metrics(font());
+    // Measured with the fractional advances that eliding uses, and rounded up with a pixel to spare: the
+    // whole-pixel width can fall short of them, and "2026" was drawn as "20…".
+    const QFontMetricsF metrics(font());
     int longest = 0;
     for (const QString& text : m_whole)
-        longest = std::max(longest, metrics.horizontalAdvance(text));
+        longest = std::max(longest, int(std::ceil(metrics.horizontalAdvance(text))) + 1);
     return kPadding + longest + 8 + kChevronSize + 12;
 }
 

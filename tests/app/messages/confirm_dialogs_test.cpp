@@ -26,7 +26,7 @@ struct DialogCase {
     QString confirm;
 };
 
-enum class Answer { Decline, Confirm, Escape, Outside };
+enum class Answer { Decline, Confirm, Enter, Escape, Outside };
 
 const DialogCase kDialogs[] = {
     {"discard", confirmDiscard, QStringLiteral("¿Salir sin guardar?"),
@@ -48,8 +48,11 @@ QStringList labelTexts(QWidget* root) {
 
 TEST(ConfirmDialogs, EachButtonGivesItsResultAndDismissingGivesFalse) {
     ScopedReduceMotion reduced(true);
-    const std::pair<Answer, bool> answers[] = {
-        {Answer::Decline, false}, {Answer::Confirm, true}, {Answer::Escape, false}, {Answer::Outside, false}};
+    const std::pair<Answer, bool> answers[] = {{Answer::Decline, false},
+                                               {Answer::Confirm, true},
+                                               {Answer::Enter, true},
+                                               {Answer::Escape, false},
+                                               {Answer::Outside, false}};
     for (const auto& dialogCase : kDialogs) {
         for (const auto& [answer, expected] : answers) {
             SCOPED_TRACE(std::string(dialogCase.name) + " answer " + std::to_string(int(answer)));
@@ -74,6 +77,13 @@ TEST(ConfirmDialogs, EachButtonGivesItsResultAndDismissingGivesFalse) {
             case Answer::Confirm:
                 QTest::mouseClick(confirm, Qt::LeftButton);
                 break;
+            case Answer::Enter: {
+                // As the dialog opened, with no control of its own chosen yet: Enter takes the default
+                // button.
+                QWidget* focused = window.focusWidget();
+                QTest::keyClick(focused ? focused : dialog, Qt::Key_Return);
+                break;
+            }
             case Answer::Escape:
                 QTest::keyClick(dialog, Qt::Key_Escape);
                 break;
