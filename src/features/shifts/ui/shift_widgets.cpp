@@ -1,6 +1,7 @@
 #include "features/shifts/ui/shift_widgets.h"
 
 #include "app/theme/theme_changes.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/text_block.h"
 
 #include <QHBoxLayout>
@@ -54,8 +55,8 @@ void chainTabs(const QList<QWidget*>& areas) {
     for (QWidget* area : areas)
         if (area)
             order << tabTargets(area);
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    if (!order.isEmpty())
+        chainAfter(order.first(), order.mid(1));
 }
 
 } // namespace verallo
