@@ -182,9 +182,15 @@ QString styleSheetFor(const AppTheme& theme) {
         QStringLiteral("QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none;"
                        " min-height: 0; padding: 8px 12px; font-weight: 500; }\n")
             .arg(accent);
-    // A text button that warns (a missing setting it leads to) has the "tone" property "warning".
+    // A text button that warns (a missing setting it leads to) has the "tone" property "warning"; an outlined
+    // one that destroys (a deletion) the tone "danger".
     sheet += QStringLiteral("QPushButton[variant=\"text\"][tone=\"warning\"] { color: %1; }\n")
                  .arg(css(AppColors::warning()));
+    sheet +=
+        QStringLiteral("QPushButton[variant=\"outlined\"][tone=\"danger\"] { color: %1; border-color: %1; }\n"
+                       "QPushButton[variant=\"outlined\"][tone=\"danger\"]:disabled { color: %2;"
+                       " border-color: %2; }\n")
+            .arg(css(AppColors::danger()), separator);
     // Chips: checkable buttons with the "chip" property.
     sheet +=
         QStringLiteral("QPushButton[chip=\"true\"] { min-height: 0; padding: 8px 10px; border-radius: 16px;"

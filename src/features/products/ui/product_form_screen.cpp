@@ -526,13 +526,7 @@ QWidget* ProductFormScreen::buildLinks() {
     column->addWidget(m_costHistory);
     m_delete = outlinedLink(QStringLiteral("Eliminar producto"));
     m_delete->setObjectName(QStringLiteral("deleteProduct"));
-    const auto dangerLook = [button = m_delete] {
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }"
-                                             "QPushButton:disabled { color: %2; border-color: %2; }")
-                                  .arg(AppColors::danger().name(), AppColors::separator().name()));
-    };
-    dangerLook();
-    followTheme(m_delete, dangerLook);
+    m_delete->setProperty("tone", QStringLiteral("danger"));
     connect(m_delete, &QPushButton::clicked, this,
             [this] { fireAndForget(remove(), lcProducts(), QStringLiteral("deleting a product")); });
     column->addWidget(m_delete);
