@@ -304,6 +304,10 @@ TextStyle withColor(TextStyle style, const ThemeColor& color) {
     return style;
 }
 
+TextStyle withSecondaryColor(TextStyle style) {
+    return withColor(std::move(style), AppColors::secondaryLabel());
+}
+
 AppTheme buildTheme(Brightness brightness, bool highContrast) {
     setThemeFlags(brightness == Brightness::Dark, highContrast);
     loadAppFonts();

@@ -47,6 +47,8 @@ TextStyle soraStyle(const TextStyle& style, qreal size, qreal letterSpacing, int
 TextStyle withWeight(TextStyle style, int weight);
 // `style` in another colour of the theme.
 TextStyle withColor(TextStyle style, const ThemeColor& color);
+// `style` in the secondary label colour (captions, hints, the lesser line of a row).
+TextStyle withSecondaryColor(TextStyle style);
 
 // The whole look of the application for one brightness and contrast.
 struct AppTheme {

@@ -74,7 +74,7 @@ private:
     PartyTone m_tone = PartyTone::Settled;
 };
 
-TextStyle secondaryText() {
+TextStyle withSecondaryColor() {
     TextStyle secondary = appTextTheme().bodyMedium;
     secondary.color = AppColors::secondaryLabel();
     return secondary;
@@ -93,7 +93,7 @@ QWidget* phoneContent(TextBlock* number) {
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     words->addWidget(number);
-    words->addWidget(new TextBlock(QStringLiteral("Toca para copiar el número"), secondaryText()));
+    words->addWidget(new TextBlock(QStringLiteral("Toca para copiar el número"), withSecondaryColor()));
     row->addLayout(words, 1);
     auto* copyIcon = new QLabel(party_icons::copy.text());
     copyIcon->setTextFormat(Qt::PlainText);
@@ -164,8 +164,8 @@ void PartyPage::build() {
     m_owed = new TextBlock(QString(), withWeight(text.headlineMedium, 800), 2);
     m_owed->setObjectName(QStringLiteral("owed"));
     m_bought = new TextBlock(QString(), text.bodyMedium);
-    m_lastPurchase = new TextBlock(QString(), secondaryText());
-    m_notes = new TextBlock(QString(), secondaryText());
+    m_lastPurchase = new TextBlock(QString(), withSecondaryColor());
+    m_notes = new TextBlock(QString(), withSecondaryColor());
     m_lines = {m_owed, m_bought, m_lastPurchase, m_notes};
     for (TextBlock* line : m_lines)
         m_summaryLayout->addWidget(line);
@@ -264,7 +264,7 @@ bool PartyPage::showHistory(PartyHistory state) {
 }
 
 QWidget* PartyPage::emptyHistoryRow(const QString& text) {
-    return padded(new TextBlock(text, secondaryText()), QMargins(16, 14, 16, 14));
+    return padded(new TextBlock(text, withSecondaryColor()), QMargins(16, 14, 16, 14));
 }
 
 QCoro::Task<> PartyPage::removeAfterAsking(ConfirmSpec question,

@@ -73,11 +73,6 @@ QString comingSoon(const QString& title) {
     return QStringLiteral("/mas/pronto/") + QString::fromUtf8(QUrl::toPercentEncoding(title));
 }
 
-TextStyle secondaryStyle(TextStyle style) {
-    style.color = AppColors::secondaryLabel();
-    return style;
-}
-
 QWidget* section(const QString& title, const QString& subtitle = {}) {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
@@ -86,7 +81,7 @@ QWidget* section(const QString& title, const QString& subtitle = {}) {
     const AppTextTheme text = appTextTheme();
     column->addWidget(new TextBlock(title, text.titleMedium));
     if (!subtitle.isEmpty())
-        column->addWidget(new TextBlock(subtitle, secondaryStyle(text.bodySmall)));
+        column->addWidget(new TextBlock(subtitle, withSecondaryColor(text.bodySmall)));
     return box;
 }
 
@@ -99,7 +94,7 @@ QCheckBox* switchRow(QVBoxLayout* column, const QString& title, const QString& s
     auto* indent = new QWidget;
     auto* row = new QHBoxLayout(indent);
     row->setContentsMargins(box->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8, 0, 0, 4);
-    row->addWidget(new TextBlock(subtitle, secondaryStyle(appTextTheme().bodySmall)));
+    row->addWidget(new TextBlock(subtitle, withSecondaryColor(appTextTheme().bodySmall)));
     column->addWidget(indent);
     return box;
 }
@@ -327,7 +322,8 @@ QWidget* ProductFormScreen::buildPhoto() {
     });
     m_photoButton->setObjectName(QStringLiteral("photo"));
     column->addWidget(m_photoButton, 0, Qt::AlignHCenter);
-    m_photoCaption = new TextBlock(QString(), secondaryStyle(appTextTheme().bodySmall), 0, Qt::AlignHCenter);
+    m_photoCaption =
+        new TextBlock(QString(), withSecondaryColor(appTextTheme().bodySmall), 0, Qt::AlignHCenter);
     column->addWidget(m_photoCaption);
     m_enhance = new QPushButton(QStringLiteral("Mejorar foto"));
     m_enhance->setObjectName(QStringLiteral("enhancePhoto"));
@@ -385,7 +381,7 @@ QWidget* ProductFormScreen::buildCostAndCategory() {
     icon->setText(kInfo.text());
     setTextStyle(icon, VrIcons::font(18), AppColors::secondaryLabel());
     infoRow->addWidget(icon, 0, Qt::AlignTop);
-    m_info = new TextBlock(QString(), secondaryStyle(appTextTheme().bodySmall));
+    m_info = new TextBlock(QString(), withSecondaryColor(appTextTheme().bodySmall));
     infoRow->addWidget(m_info, 1);
     column->addLayout(infoRow);
     m_category = new CategoryField(m_flow->container(), m_flow->categoryId(),
@@ -444,7 +440,7 @@ QWidget* ProductFormScreen::buildMoreOptions() {
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     words->addWidget(new TextBlock(QStringLiteral("Más opciones"), withWeight(text.titleMedium, 600)));
-    words->addWidget(new TextBlock(m_flow->moreOptionsSubtitle(), secondaryStyle(text.bodySmall)));
+    words->addWidget(new TextBlock(m_flow->moreOptionsSubtitle(), withSecondaryColor(text.bodySmall)));
     row->addLayout(words, 1);
     auto* chevron = new Chevron(20);
     m_moreChevron = chevron;
@@ -672,7 +668,7 @@ void ProductFormScreen::refreshHit() {
         m_hitCard =
             new TextBlock(state == 1 ? QStringLiteral("Buscando el producto…")
                                      : QStringLiteral("No encontramos este producto; puedes escribirlo tú."),
-                          secondaryStyle(text.bodySmall));
+                          withSecondaryColor(text.bodySmall));
     } else if (state == 3) {
         const BarcodeHit& hit = *flow.hit();
         auto* inner = new QWidget;
@@ -689,12 +685,12 @@ void ProductFormScreen::refreshHit() {
         words->setSpacing(2);
         words->addWidget(new TextBlock(found, withWeight(text.bodyMedium, 600)));
         if (const std::optional<QString> source = hit.sourceLabel())
-            words->addWidget(new TextBlock(*source, secondaryStyle(text.bodySmall)));
+            words->addWidget(new TextBlock(*source, withSecondaryColor(text.bodySmall)));
         row->addLayout(words, 1);
         column->addLayout(row);
         column->addWidget(new TextBlock(
             QStringLiteral("Solo se rellenan los campos vacíos. El precio y el costo los pones tú."),
-            secondaryStyle(text.bodySmall)));
+            withSecondaryColor(text.bodySmall)));
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(10);
         m_useHit = new QPushButton(QStringLiteral("Usar estos datos"));

@@ -55,18 +55,20 @@ CartBar::CartBar(std::function<void()> onOpenCheckout, std::function<void()> onM
     setTextStyle(cartIcon, VrIcons::font(16), AppColors::secondaryLabel());
     first->addWidget(cartIcon);
     first->addSpacing(6);
-    m_countNumber = new RollingNumber(QStringLiteral("0"), secondaryStyle(withWeight(text.bodySmall, 600)));
+    m_countNumber =
+        new RollingNumber(QStringLiteral("0"), withSecondaryColor(withWeight(text.bodySmall, 600)));
     first->addWidget(m_countNumber);
-    m_countUnit = plainLabel(QString(), secondaryStyle(withWeight(text.bodySmall, 600)));
+    m_countUnit = plainLabel(QString(), withSecondaryColor(withWeight(text.bodySmall, 600)));
     first->addWidget(m_countUnit);
-    QLabel* more = plainLabel(QStringLiteral(" · ver detalle"), secondaryStyle(text.bodySmall));
+    QLabel* more = plainLabel(QStringLiteral(" · ver detalle"), withSecondaryColor(text.bodySmall));
     more->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     first->addWidget(more, 1);
     lines->addLayout(first);
     auto* second = new QHBoxLayout;
     second->setSpacing(0);
-    second->addWidget(plainLabel(QStringLiteral("Total "), secondaryStyle(withWeight(text.bodyMedium, 600))),
-                      0, Qt::AlignBottom);
+    second->addWidget(
+        plainLabel(QStringLiteral("Total "), withSecondaryColor(withWeight(text.bodyMedium, 600))), 0,
+        Qt::AlignBottom);
     TextStyle totalStyle = withWeight(text.titleLarge, 800);
     totalStyle.color = AppColors::accent();
     m_total = new RollingNumber(Money::cup(Decimal(0)), totalStyle);

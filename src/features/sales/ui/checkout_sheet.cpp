@@ -44,7 +44,7 @@ QWidget* section(const QString& title, QWidget* content) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 24, 0, 0);
     column->setSpacing(8);
-    column->addWidget(plainLabel(title, secondaryStyle(withWeight(appTextTheme().labelMedium, 600))));
+    column->addWidget(plainLabel(title, withSecondaryColor(withWeight(appTextTheme().labelMedium, 600))));
     column->addWidget(content);
     return box;
 }
@@ -89,11 +89,11 @@ CheckoutSheet::CheckoutSheet(SoftDialog& dialog, CheckoutFlow* flow, CartActions
     auto* totalColumn = new QVBoxLayout(totalBox);
     totalColumn->setContentsMargins(16, 12, 16, 12);
     totalColumn->setSpacing(4);
-    totalColumn->addWidget(plainLabel(QStringLiteral("Total a cobrar"), secondaryStyle(text.bodySmall)));
+    totalColumn->addWidget(plainLabel(QStringLiteral("Total a cobrar"), withSecondaryColor(text.bodySmall)));
     m_total = new RollingNumber(Money::cup(Decimal(0)), withWeight(text.headlineMedium, 800));
     m_total->setObjectName(QStringLiteral("checkoutTotal"));
     totalColumn->addWidget(m_total);
-    m_conversion = plainLabel(QString(), secondaryStyle(text.bodyMedium));
+    m_conversion = plainLabel(QString(), withSecondaryColor(text.bodyMedium));
     m_conversion->setObjectName(QStringLiteral("conversion"));
     totalColumn->addWidget(m_conversion);
     m_rateButton = textButton(QString(), QStringLiteral("rateButton"));
@@ -285,7 +285,7 @@ void CheckoutSheet::rebuildLines() {
             Money::qty(line.quantity()) + QStringLiteral(" × ") + Money::amount(line.effectivePrice()) +
                 QLatin1Char(' ') + base + QStringLiteral("  ") +
                 Money::amount(line.gross() - line.discount()) + QLatin1Char(' ') + base,
-            secondaryStyle(text.bodySmall));
+            withSecondaryColor(text.bodySmall));
         figures->setObjectName(QStringLiteral("figures"));
         textColumn->addWidget(figures);
         texts->setMinimumHeight(name->sizeHint().height() + figures->sizeHint().height() + 12);

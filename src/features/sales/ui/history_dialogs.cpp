@@ -43,7 +43,7 @@ QWidget* choiceRow(SoftDialog& dialog, const QString& name, VrIcon icon, const Q
     texts->setSpacing(2);
     texts->addWidget(plainLabel(title, withWeight(text.bodyLarge, 600)));
     if (!subtitle.isEmpty())
-        texts->addWidget(plainLabel(subtitle, secondaryStyle(text.bodySmall)));
+        texts->addWidget(plainLabel(subtitle, withSecondaryColor(text.bodySmall)));
     row->addLayout(texts, 1);
     if (checked) {
         QLabel* check =
@@ -73,7 +73,7 @@ QWidget* buildCancelDialog(SoftDialog& dialog, const SaleRow& sale) {
     column->addWidget(
         plainLabel(QStringLiteral("Los productos vuelven al inventario y la venta deja de contar en "
                                   "los informes. No se puede deshacer."),
-                   secondaryStyle(text.bodyMedium)));
+                   withSecondaryColor(text.bodyMedium)));
     QLabel* label = plainLabel(QStringLiteral("Motivo (obligatorio)"), withWeight(text.bodySmall, 600));
     auto* reason = new QLineEdit;
     reason->setObjectName(QStringLiteral("reason"));

@@ -65,7 +65,7 @@ KeyCard* unsentNotice(QLabel*& title, std::function<void()> open) {
     title->setObjectName(QStringLiteral("unsentTitle"));
     texts->addWidget(title);
     texts->addWidget(plainLabel(QStringLiteral("Aparecerán aquí cuando lleguen al servidor"),
-                                secondaryStyle(text.bodySmall)));
+                                withSecondaryColor(text.bodySmall)));
     row->addLayout(texts, 1);
     auto* card = new KeyCard(content, std::move(open), QMargins(16, 12, 16, 12), QMargins(), QString(),
                              KeyCardKind::Notice);
@@ -163,7 +163,7 @@ HistoryNarrowLayout::HistoryNarrowLayout(HistoryFlow* flow, HistoryActions* acti
     m_total = plainLabel(QString(), withWeight(text.headlineSmall, 800));
     m_total->setObjectName(QStringLiteral("total"));
     m_total->setWordWrap(false);
-    m_count = plainLabel(QString(), secondaryStyle(text.bodyMedium));
+    m_count = plainLabel(QString(), withSecondaryColor(text.bodyMedium));
     m_count->setObjectName(QStringLiteral("count"));
     summary->addWidget(m_total, 0, Qt::AlignBaseline);
     summary->addWidget(m_count, 1, Qt::AlignBaseline);
@@ -293,7 +293,7 @@ void HistoryNarrowLayout::syncEntries() {
             widget = found->second;
             m_entryWidgets.erase(found);
         } else if (entry.isDay()) {
-            QLabel* header = plainLabel(entry.day, secondaryStyle(withWeight(text.bodySmall, 700)));
+            QLabel* header = plainLabel(entry.day, withSecondaryColor(withWeight(text.bodySmall, 700)));
             header->setContentsMargins(4, 8, 4, 0);
             widget = header;
         } else {

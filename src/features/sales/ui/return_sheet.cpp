@@ -47,7 +47,7 @@ ReturnSheet::ReturnSheet(std::shared_ptr<ReturnFlow> flow, QWidget* parent)
         plainLabel(QStringLiteral("Devolución · venta N.º ") + m_flow->sale().numberText(), text.titleLarge));
     column->addWidget(
         plainLabel(QStringLiteral("Elige cuántas unidades devuelve el cliente. Vuelven al inventario."),
-                   secondaryStyle(text.bodyMedium)));
+                   withSecondaryColor(text.bodyMedium)));
 
     auto* lines = new QWidget;
     auto* linesColumn = new QVBoxLayout(lines);
@@ -60,7 +60,7 @@ ReturnSheet::ReturnSheet(std::shared_ptr<ReturnFlow> flow, QWidget* parent)
         names->setSpacing(2);
         names->addWidget(plainLabel(item.name, withWeight(text.bodyMedium, 600)));
         names->addWidget(plainLabel(QStringLiteral("Puede devolver hasta ") + Money::qty(item.left()),
-                                    secondaryStyle(text.bodySmall)));
+                                    withSecondaryColor(text.bodySmall)));
         row->addLayout(names, 1);
         auto* minus = new IconButton(history_icons::minus, 22, QStringLiteral("Uno menos de ") + item.name);
         minus->setObjectName(lineName(QStringLiteral("minus:"), item.id));

@@ -29,7 +29,7 @@ QWidget* detailLine(const SaleItemRow& item) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     QLabel* quantity =
-        plainLabel(Money::qty(item.quantity) + QStringLiteral("×"), secondaryStyle(text.bodySmall));
+        plainLabel(Money::qty(item.quantity) + QStringLiteral("×"), withSecondaryColor(text.bodySmall));
     quantity->setWordWrap(false);
     quantity->setFixedWidth(kQuantityColumn);
     layout->addWidget(quantity, 0, Qt::AlignTop);
@@ -59,10 +59,10 @@ SaleDetail::SaleDetail(SaleCallbacks callbacks, QWidget* parent) : QWidget(paren
     top->addWidget(m_title, 1);
     top->addWidget(m_status, 0, Qt::AlignVCenter);
     column->addLayout(top);
-    m_meta = plainLabel(QString(), secondaryStyle(text.bodySmall));
+    m_meta = plainLabel(QString(), withSecondaryColor(text.bodySmall));
     m_meta->setObjectName(QStringLiteral("detailMeta"));
     column->addWidget(m_meta);
-    m_offline = plainLabel(QStringLiteral("Hecha sin conexión"), secondaryStyle(text.bodySmall));
+    m_offline = plainLabel(QStringLiteral("Hecha sin conexión"), withSecondaryColor(text.bodySmall));
     column->addWidget(m_offline);
 
     m_lines = new QWidget;
@@ -88,7 +88,7 @@ SaleDetail::SaleDetail(SaleCallbacks callbacks, QWidget* parent) : QWidget(paren
     m_total->setObjectName(QStringLiteral("detailTotal"));
     totalRow->addWidget(m_total);
     column->addLayout(totalRow);
-    m_usd = plainLabel(QString(), secondaryStyle(text.bodySmall));
+    m_usd = plainLabel(QString(), withSecondaryColor(text.bodySmall));
     m_usd->setObjectName(QStringLiteral("usdLine"));
     m_usd->setAlignment(Qt::AlignRight);
     column->addWidget(m_usd);

@@ -7,11 +7,6 @@
 
 namespace verallo {
 
-TextStyle secondaryStyle(TextStyle style) {
-    style.color = AppColors::secondaryLabel();
-    return style;
-}
-
 TextStyle struckIf(TextStyle style, bool struck) {
     style.font.setStrikeOut(struck);
     if (struck)

@@ -10,8 +10,6 @@ namespace verallo {
 
 // Small pieces the sale tile, the sale detail and the history layouts share.
 
-// `style` in the secondary label colour.
-TextStyle secondaryStyle(TextStyle style);
 // `style` struck through and in the secondary colour when `struck` (a cancelled sale's number and total).
 TextStyle struckIf(TextStyle style, bool struck);
 // A row of a sale's lines: the wrapping `text` and, at the end, `amount`.

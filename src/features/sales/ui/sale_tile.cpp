@@ -34,7 +34,7 @@ SaleTile::SaleTile(SaleCallbacks callbacks, QWidget* parent) : QWidget(parent) {
     top->addWidget(m_total);
     top->addWidget(m_chevron);
     headerColumn->addLayout(top);
-    m_subtitle = plainLabel(QString(), secondaryStyle(text.bodySmall));
+    m_subtitle = plainLabel(QString(), withSecondaryColor(text.bodySmall));
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     headerColumn->addWidget(m_subtitle);
 
@@ -50,7 +50,7 @@ SaleTile::SaleTile(SaleCallbacks callbacks, QWidget* parent) : QWidget(parent) {
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
-    m_usd = plainLabel(QString(), secondaryStyle(text.bodySmall));
+    m_usd = plainLabel(QString(), withSecondaryColor(text.bodySmall));
     m_usd->setObjectName(QStringLiteral("usdLine"));
     column->addWidget(m_usd);
     m_note = plainLabel(QString(), text.bodySmall);

@@ -114,7 +114,7 @@ TicketPanel::TicketPanel(CartActions actions, QWidget* parent)
     setTextStyle(saleIcon, VrIcons::font(32), AppColors::secondaryLabel());
     emptyColumn->addWidget(saleIcon);
     QLabel* hint =
-        plainLabel(QStringLiteral("Toca un producto para empezar"), secondaryStyle(text.bodyMedium));
+        plainLabel(QStringLiteral("Toca un producto para empezar"), withSecondaryColor(text.bodyMedium));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     emptyColumn->addWidget(hint);
@@ -140,13 +140,13 @@ TicketPanel::TicketPanel(CartActions actions, QWidget* parent)
     m_discountRow = new QWidget;
     auto* discount = new QHBoxLayout(m_discountRow);
     discount->setContentsMargins(0, 0, 0, 0);
-    discount->addWidget(plainLabel(QStringLiteral("Descuento"), secondaryStyle(text.bodySmall)), 1);
-    m_discount = plainLabel(QString(), secondaryStyle(text.bodySmall));
+    discount->addWidget(plainLabel(QStringLiteral("Descuento"), withSecondaryColor(text.bodySmall)), 1);
+    m_discount = plainLabel(QString(), withSecondaryColor(text.bodySmall));
     discount->addWidget(m_discount);
     footer->addWidget(m_discountRow);
     auto* totalRow = new QHBoxLayout;
     totalRow->setSpacing(8);
-    m_count = plainLabel(QString(), secondaryStyle(withWeight(text.bodyMedium, 600)));
+    m_count = plainLabel(QString(), withSecondaryColor(withWeight(text.bodyMedium, 600)));
     totalRow->addWidget(m_count, 1, Qt::AlignBottom);
     TextStyle totalStyle = withWeight(text.headlineSmall, 800);
     totalStyle.color = AppColors::accent();
@@ -240,7 +240,7 @@ void TicketPanel::rebuildRows() {
         name->setObjectName(QStringLiteral("name"));
         name->setMinimumWidth(40);
         names->addWidget(name);
-        QLabel* price = plainLabel(QString(), secondaryStyle(text.bodySmall));
+        QLabel* price = plainLabel(QString(), withSecondaryColor(text.bodySmall));
         price->setObjectName(QStringLiteral("price"));
         price->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         names->addWidget(price);

@@ -52,7 +52,7 @@ MoveSheet::MoveSheet(QString kind, QStringList codes, QString preselected,
     const AppTextTheme text = appTextTheme();
     column->addWidget(new TextBlock(out ? QStringLiteral("Anotar gasto") : QStringLiteral("Entrada de caja"),
                                     text.titleLarge));
-    const TextStyle secondary = secondaryText(text.bodyMedium);
+    const TextStyle secondary = withSecondaryColor(text.bodyMedium);
     column->addWidget(new TextBlock(
         out ? QStringLiteral("Dinero que sacas de la caja durante el turno. Se descuenta de lo que debe "
                              "haber al cuadrar.")

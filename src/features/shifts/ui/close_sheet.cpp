@@ -30,7 +30,7 @@ CloseSheet::CloseSheet(QStringList codes, std::function<void(ClosingCount)> done
     column->addWidget(new TextBlock(QStringLiteral("Cuadrar caja"), text.titleLarge));
     column->addWidget(
         new TextBlock(QStringLiteral("Escribe cuánto tienes de cada forma de pago. Si no hubo nada, pon 0."),
-                      secondaryText(text.bodyMedium)));
+                      withSecondaryColor(text.bodyMedium)));
     for (const QString& code : m_codes) {
         auto* field = new QLineEdit;
         field->setObjectName(QStringLiteral("counted_") + code);

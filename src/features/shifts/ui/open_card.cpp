@@ -132,7 +132,7 @@ OpenCard::OpenCard(ProviderContainer& container, ShiftInfo shift, QWidget* paren
 
     column->addLayout(
         cardHeading(shift_icons::schedule, AppColors::success(), QStringLiteral("Turno en curso")));
-    const TextStyle secondary = secondaryText(text.bodyMedium);
+    const TextStyle secondary = withSecondaryColor(text.bodyMedium);
     m_since = new TextBlock(sinceText(shift), secondary);
     m_since->setObjectName(QStringLiteral("since"));
     column->addWidget(m_since);

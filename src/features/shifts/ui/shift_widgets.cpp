@@ -9,11 +9,6 @@
 
 namespace verallo {
 
-TextStyle secondaryText(TextStyle style) {
-    style.color = AppColors::secondaryLabel();
-    return style;
-}
-
 QLabel* iconLabel(VrIcon icon, int size, const ThemeColor& color) {
     auto* label = new QLabel;
     label->setTextFormat(Qt::PlainText);

@@ -12,9 +12,6 @@ class QWidget;
 
 namespace verallo {
 
-// `style` in the secondary text colour.
-TextStyle secondaryText(TextStyle style);
-
 // A glyph of the icon font at `size` in `color`, both taken again at every change of theme.
 QLabel* iconLabel(VrIcon icon, int size, const ThemeColor& color);
 

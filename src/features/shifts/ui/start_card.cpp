@@ -51,11 +51,11 @@ StartCard::StartCard(ProviderContainer& container, QWidget* parent)
     column->addWidget(
         new TextBlock(QStringLiteral("Al terminar tu turno cuadras la caja: la app te dice cuánto "
                                      "efectivo debe haber según lo que vendiste."),
-                      secondaryText(text.bodyMedium)));
+                      withSecondaryColor(text.bodyMedium)));
     column->addWidget(
         new TextBlock(QStringLiteral("Efectivo con el que empiezas en caja. Llena solo las monedas que "
                                      "tengas; las demás déjalas en blanco."),
-                      secondaryText(text.bodySmall)));
+                      withSecondaryColor(text.bodySmall)));
     m_fieldsColumn->setSpacing(10);
     column->addLayout(m_fieldsColumn);
 

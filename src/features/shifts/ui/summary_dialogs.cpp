@@ -64,7 +64,7 @@ SoftDialog* openShiftDetail(QWidget* context, ProviderContainer& container, Shif
             return sheetCard([&](QVBoxLayout* column) {
                 const AppTextTheme text = appTextTheme();
                 column->addWidget(new TextBlock(name, text.titleLarge));
-                const TextStyle secondary = secondaryText(text.bodyMedium);
+                const TextStyle secondary = withSecondaryColor(text.bodyMedium);
                 column->addWidget(new TextBlock(line.subtitle, secondary));
                 auto* holder = new QWidget;
                 holder->setObjectName(QStringLiteral("detailBody"));

@@ -65,7 +65,7 @@ QWidget* switchCard(QCheckBox* box, const QString& title, const QString& subtitl
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(new TextBlock(title, withWeight(text.bodyLarge, 600)));
-    texts->addWidget(new TextBlock(subtitle, secondaryText(text.bodySmall)));
+    texts->addWidget(new TextBlock(subtitle, withSecondaryColor(text.bodySmall)));
     row->addLayout(texts, 1);
     box->setAccessibleName(title);
     // Drawn by the theme as a switch, not a tick box: it turns a setting of the shop on and off.
@@ -89,7 +89,7 @@ QWidget* shiftRow(const TeamShiftLine& line, std::function<void()> onTap) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(new TextBlock(line.title, withWeight(text.bodyMedium, 600), 1));
-    texts->addWidget(new TextBlock(line.subtitle, secondaryText(text.bodySmall), 1));
+    texts->addWidget(new TextBlock(line.subtitle, withSecondaryColor(text.bodySmall), 1));
     layout->addLayout(texts, 1);
     layout->addWidget(iconLabel(shift_icons::chevron, 20, AppColors::secondaryLabel()));
     return row;
@@ -107,7 +107,7 @@ TeamSection::TeamSection(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_watch(container, this, [this] { refresh(); }),
       m_flow(new TeamSectionFlow(container, this)), m_require(new QCheckBox), m_withdraw(new QCheckBox),
       m_list(new QVBoxLayout), m_loader(new VeralloLoader(VeralloSize::Medium)),
-      m_note(new TextBlock(QString(), secondaryText(appTextTheme().bodyMedium))) {
+      m_note(new TextBlock(QString(), withSecondaryColor(appTextTheme().bodyMedium))) {
     setObjectName(QStringLiteral("teamSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
