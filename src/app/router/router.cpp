@@ -1,5 +1,6 @@
 #include "app/router/router.h"
 
+#include "app/ui/focus_stops.h"
 #include "core/async/shared_future.h"
 
 #include <QPointer>
@@ -23,6 +24,8 @@ struct Router::Page {
     std::optional<ResultPromise> result;
     // Set for the shell page.
     std::unique_ptr<ShellState> shell;
+    // Where the keys were when another page took this one's place, to put them back when it shows again.
+    QPointer<QWidget> focus;
 };
 
 struct Router::Navigator {
@@ -193,6 +196,8 @@ void Router::run(std::function<void()> operation) {
         return;
     }
     m_busy = true;
+    const QPointer<QWidget> shownBefore = currentScreen();
+    const bool keysWereInShown = rememberFocus();
     try {
         operation();
         while (!m_deferred.empty() && !m_closing) {
@@ -208,7 +213,45 @@ void Router::run(std::function<void()> operation) {
         throw;
     }
     m_busy = false;
+    if (keysWereInShown)
+        handFocusOn(shownBefore);
     settle();
+}
+
+namespace {
+
+bool holds(const QWidget* area, const QWidget* widget) {
+    return widget && (widget == area || area->isAncestorOf(widget));
+}
+
+} // namespace
+
+bool Router::rememberFocus() {
+    Navigator& navigator = shownNavigator();
+    if (navigator.pages.empty() || !navigator.pages.back().widget)
+        return false;
+    Page& page = navigator.pages.back();
+    QWidget* focused = page.widget->window()->focusWidget();
+    if (!holds(page.widget, focused))
+        return false;
+    page.focus = focused;
+    return true;
+}
+
+void Router::handFocusOn(const QWidget* shownBefore) {
+    // The page that went had the keys; Qt would give them to the next widget in creation order, wherever it
+    // stands (often the side bar). The page now shown takes them, unless it took them itself while showing.
+    Navigator& navigator = shownNavigator();
+    if (navigator.pages.empty())
+        return;
+    Page& page = navigator.pages.back();
+    QWidget* shown = page.widget;
+    if (!shown || shown == shownBefore || !shown->isVisible() || holds(shown, shown->window()->focusWidget()))
+        return;
+    if (page.focus && holds(shown, page.focus) && page.focus->isVisible() && page.focus->isEnabled())
+        page.focus->setFocus(Qt::OtherFocusReason);
+    else
+        focusFirstIn(shown);
 }
 
 void Router::settle() {

@@ -110,6 +110,10 @@ private:
     struct Closed;
 
     void run(std::function<void()> operation);
+    // Notes where the keys are when they are inside the shown page; true then.
+    bool rememberFocus();
+    // After a navigation that moved away from the page that had the keys: gives them to the page now shown.
+    void handFocusOn(const QWidget* shownBefore);
     void settle();
 
     Resolved resolve(const QString& text);

@@ -69,8 +69,9 @@ void FoldHeader::keyPressEvent(QKeyEvent* event) {
 
 void FoldHeader::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    // Only a keyboard user needs to see where the focus went.
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // Only a keyboard user needs to see where the focus went: whoever clicked knows. The focus a page puts
+    // back on the row that opened it, after a way back, is the keyboard user's too.
+    m_keyboardFocus = event->reason() != Qt::MouseFocusReason;
     update();
 }
 

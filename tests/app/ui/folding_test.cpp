@@ -6,6 +6,7 @@
 #include "app/ui/reduced_motion.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -168,4 +169,26 @@ TEST_F(FoldingTest, DrawersOfOneIdShareTheirMemoryButInitiallyOpenAlwaysOpens) {
     forced->toggle();
     EXPECT_FALSE(drawer(QStringLiteral("historial"), {})->isOpen());
     EXPECT_TRUE(drawer(QStringLiteral("historial"), {}, true)->isOpen());
+}
+
+TEST_F(FoldingTest, AHeaderShowsWhereTheKeysAreWhenTheyCameFromTheKeyboardOrTheProgram) {
+    QWidget window;
+    auto* before = new QToolButton(&window);
+    before->setFocusPolicy(Qt::StrongFocus);
+    auto* header = new FoldHeader(
+        8, [] {}, &window);
+    header->setGeometry(0, 30, 200, 40);
+    window.resize(200, 80);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus();
+    const QImage idle = header->grab().toImage();
+
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::OtherFocusReason}) {
+        before->setFocus();
+        header->setFocus(reason);
+        EXPECT_NE(header->grab().toImage(), idle) << "reason " << int(reason);
+    }
+    before->setFocus();
+    EXPECT_EQ(header->grab().toImage(), idle);
 }
