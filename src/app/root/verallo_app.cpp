@@ -10,6 +10,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_mode.h"
+#include "app/ui/enter_presses_buttons.h"
 #include "core/analytics/analytics.h"
 #include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
@@ -118,6 +119,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
     setWindowIcon(appIcon());
     setMinimumSize(kMinimumSize);
     useSpanishQtTexts();
+    pressFocusedButtonsWithEnter();
     if (!m_sync.start)
         m_sync.start = [this](const QString& businessId) {
             try {
