@@ -197,6 +197,8 @@ void Router::run(std::function<void()> operation) {
     }
     m_busy = true;
     const QPointer<QWidget> shownBefore = currentScreen();
+    const Navigator* navigatorBefore = &shownNavigator();
+    const bool shellWasOpen = openShell() != nullptr;
     const bool keysWereInShown = rememberFocus();
     try {
         operation();
@@ -213,7 +215,14 @@ void Router::run(std::function<void()> operation) {
         throw;
     }
     m_busy = false;
-    if (keysWereInShown)
+    // Not when the shell appears (it keeps the keys itself, for the letters) nor on a switch to another of
+    // its destinations (Ctrl+2, "V"): the next letter must still move, rather than type into the new page's
+    // search field.
+    const Navigator* navigatorAfter = &shownNavigator();
+    const bool branchSwitch = navigatorAfter != navigatorBefore && navigatorAfter != m_root.get() &&
+                              navigatorBefore != m_root.get();
+    const bool shellAppeared = !shellWasOpen && openShell();
+    if (keysWereInShown && !branchSwitch && !shellAppeared)
         handFocusOn(shownBefore);
     settle();
 }

@@ -55,19 +55,30 @@ protected:
         RouterConfig config;
         config.initialLocation = QStringLiteral("/lista");
         config.routes = {
-            Route::page(
-                "/lista",
-                [](const RouteMatch&) {
-                    return controls(QStringLiteral("lista"), {QStringLiteral("uno"), QStringLiteral("dos")});
-                },
-                {Route::page("detalle",
+            ShellRoute{
+                {Route::page("/lista",
                              [](const RouteMatch&) {
-                                 return controls(QStringLiteral("detalle"),
-                                                 {QStringLiteral("campo"), QStringLiteral("guardar")});
+                                 return controls(QStringLiteral("lista"),
+                                                 {QStringLiteral("uno"), QStringLiteral("dos")});
+                             },
+                             {Route::page("detalle",
+                                          [](const RouteMatch&) {
+                                              return controls(
+                                                  QStringLiteral("detalle"),
+                                                  {QStringLiteral("campo"), QStringLiteral("guardar")});
+                                          }),
+                              Route::page("propio", [](const RouteMatch&) { return new SelfFocusing; })}),
+                 Route::page("/otra",
+                             [](const RouteMatch&) {
+                                 return controls(QStringLiteral("otra"), {QStringLiteral("campo-otra")});
                              }),
-                 Route::page("propio", [](const RouteMatch&) { return new SelfFocusing; })}),
-            Route::page("/otra", [](const RouteMatch&) {
-                return controls(QStringLiteral("otra"), {QStringLiteral("tres")});
+                 Route::page("/tercera",
+                             [](const RouteMatch&) {
+                                 return controls(QStringLiteral("tercera"), {QStringLiteral("tres")});
+                             })},
+                {}},
+            Route::page("/suelta", [](const RouteMatch&) {
+                return controls(QStringLiteral("suelta"), {QStringLiteral("cerrar")});
             })};
         router = std::make_unique<Router>(std::move(config));
         router->resize(300, 300);
@@ -94,8 +105,15 @@ TEST_F(RouterFocus, AnOpenedPageTakesTheKeysAndTheOneBelowGetsThemBackWhereTheyW
     EXPECT_EQ(focusedName(), "dos");
 
     // A pushed page, and the same way back.
-    auto pushed = router->push(QStringLiteral("/otra"));
+    auto pushed = router->push(QStringLiteral("/tercera"));
+    EXPECT_EQ(router->currentScreen()->objectName(), "tercera");
     EXPECT_EQ(focusedName(), "tres");
+    router->pop();
+    EXPECT_EQ(focusedName(), "dos");
+
+    // A page above the whole shell, and back into it.
+    auto above = router->push(QStringLiteral("/suelta"));
+    EXPECT_EQ(focusedName(), "cerrar");
     router->pop();
     EXPECT_EQ(focusedName(), "dos");
 }
@@ -114,6 +132,14 @@ TEST_F(RouterFocus, KeysOutsideThePageStayWhereTheyAre) {
     outside->setFocus();
     router->go(QStringLiteral("/lista/detalle"));
     EXPECT_EQ(focusedName(), "fuera");
+}
+
+TEST_F(RouterFocus, ASwitchToAnotherDestinationDoesNotPutTheKeysInItsField) {
+    // A letter shortcut must still work on the page switched to: its search field does not get the keys.
+    child("uno")->setFocus();
+    router->goBranch(1);
+    EXPECT_EQ(router->currentScreen()->objectName(), "otra");
+    EXPECT_NE(focusedName(), "campo-otra");
 }
 
 } // namespace
