@@ -1,11 +1,13 @@
 #include "features/scanner/ui/scanner_page.h"
 
+#include "app/ui/enter_presses_buttons.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
 #include "core/async/shared_future.h"
 #include "core/feedback/feedback.h"
 #include "support/event_loop.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -109,6 +111,23 @@ TEST_F(ScannerPageTest, AReaderTypingIntoThePageEndsTheCodeWithEnter) {
     QTest::keyClick(page, Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return code.isReady(); }));
     EXPECT_EQ(code.result(), QStringLiteral("7501000001"));
+}
+
+TEST_F(ScannerPageTest, AReaderTypingWhileAButtonHasTheKeysStillEndsTheCode) {
+    // Enter presses a focused button everywhere in the program; the reader's Enter must not.
+    pressFocusedButtonsWithEnter();
+    QApplication::setActiveWindow(&window);
+    ScannerPage* page = open([](FakeCamera& fake) { fake.failure = CameraScanner::Failure::Unavailable; });
+    QPushButton* type = page->typeButton();
+    ASSERT_TRUE(runUntil([&] { return type->isVisible(); }));
+    type->setFocus(Qt::TabFocusReason);
+    const auto focused = [&] { return window.focusWidget(); };
+    for (const QChar digit : QStringLiteral("7501000000107"))
+        QTest::keyClick(focused(), digit.toLatin1());
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return code.isReady(); }));
+    EXPECT_EQ(code.result(), QStringLiteral("7501000000107"));
+    EXPECT_EQ(page->typingDialog(), nullptr);
 }
 
 TEST_F(ScannerPageTest, ADeniedCameraSaysWhereToAllowIt) {

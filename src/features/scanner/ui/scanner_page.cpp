@@ -275,6 +275,10 @@ void ScannerPage::keyPressEvent(QKeyEvent* event) {
             return;
         }
         m_typed += text;
+        // A reader typing while a button has the keys (the user tabbed to it) would end its code by pressing
+        // that button: the page takes the keys so that the Enter comes here.
+        if (!hasFocus())
+            setFocus(Qt::OtherFocusReason);
     }
     m_typedLabel->setText(m_typed);
     m_typedLabel->setVisible(!m_typed.isEmpty());
