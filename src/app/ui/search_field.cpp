@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 
 namespace verallo {
@@ -28,6 +29,17 @@ void SearchField::showText(const QString& text) {
         return;
     const QSignalBlocker quiet(this);
     setText(text);
+}
+
+void SearchField::keyPressEvent(QKeyEvent* event) {
+    // Held with Ctrl, Alt or Meta, Enter is a shortcut of the window (Ctrl+Enter charges the sale), not the
+    // end of what was typed: the field lets it go by without acting on it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void SearchField::changeEvent(QEvent* event) {

@@ -22,6 +22,7 @@ public:
     void showText(const QString& text);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -785,7 +785,11 @@ QCoro::Task<> NewSaleScreen::submit(QString text) {
     // Ready for the next code once this frame is drawn: what is left in the field is selected, so the next
     // code replaces it.
     QTimer::singleShot(0, self.data(), [self] {
-        if (self)
+        // Not from a sheet opened meanwhile (the checkout): its keys stay in it.
+        if (!self)
+            return;
+        const QWidget* focused = self->window()->focusWidget();
+        if (!focused || self->isAncestorOf(focused))
             self->focusSearch();
     });
 }

@@ -22,6 +22,7 @@
 #include "features/sales/ui/ticket_panel.h"
 #include "support/with_window.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -205,6 +206,35 @@ TEST_F(CheckoutScreenTest, AFocusedProductTakesSpaceAndEnterButLeavesCtrlEnterTo
     // Held with Ctrl it is the shortcut: the card lets it go on to the window, which opens the checkout.
     EXPECT_FALSE(send(Qt::Key_Return, Qt::ControlModifier));
     EXPECT_EQ(inCart(kCola), Decimal(2));
+}
+
+TEST_F(CheckoutScreenTest, CtrlEnterInTheSearchOpensTheCheckoutWithTheKeysInItAndAddsNothing) {
+    openScreen();
+    QApplication::setActiveWindow(window.get());
+    setCart(Cart().add(lineOf(kCola, "1")));
+    QLineEdit* search = screen->searchField();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("750100000006"));
+    // The key reaches the search first: it must not add the typed code, and goes on to the window, whose
+    // shortcut opens the checkout.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::sendEvent(search, &key);
+    EXPECT_FALSE(key.isAccepted());
+    ASSERT_TRUE(ctrlEnter());
+    ASSERT_NE(sheet(), nullptr);
+    SoftDialog* dialog = screen->checkoutSheet();
+    settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inCart(kOil), std::nullopt);
+    const auto inside = [&] {
+        QWidget* focused = window->focusWidget();
+        return focused && (focused == dialog || dialog->isAncestorOf(focused));
+    };
+    EXPECT_TRUE(inside());
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.get(), Qt::Key_Tab);
+        EXPECT_TRUE(inside()) << "after " << i + 1 << " tabs";
+    }
 }
 
 TEST_F(CheckoutScreenTest, TheCartUndoBarLastsThreeSeconds) {
