@@ -30,4 +30,33 @@ QWidget* chainAfter(QWidget* previous, const QList<QWidget*>& widgets) {
     return previous;
 }
 
+namespace {
+
+// `area` and what it holds that Tab may stop at, in the window's current order (read from the window: `area`
+// itself need not stand before what it holds).
+QList<QWidget*> tabTargets(QWidget* area) {
+    const auto takesTab = [](QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); };
+    QList<QWidget*> targets;
+    QWidget* window = area->window();
+    for (QWidget* w = window;;) {
+        if ((w == area || area->isAncestorOf(w)) && takesTab(w))
+            targets << w;
+        w = w->nextInFocusChain();
+        if (!w || w == window)
+            break;
+    }
+    return targets;
+}
+
+} // namespace
+
+void chainTabs(const QList<QWidget*>& areas) {
+    QList<QWidget*> order;
+    for (QWidget* area : areas)
+        if (area)
+            order << tabTargets(area);
+    if (!order.isEmpty())
+        chainAfter(order.first(), order.mid(1));
+}
+
 } // namespace verallo

@@ -19,4 +19,9 @@ bool focusFirstIn(QWidget* area);
 // (`previous` when there are none): for controls made after the rest of a page, which Qt otherwise puts last.
 QWidget* chainAfter(QWidget* previous, const QList<QWidget*>& widgets);
 
+// Lets Tab visit the controls of `areas` one area after the other, each area's in its own order, shown or
+// hidden. A widget made later (a card that took another's place, rows that arrived) otherwise comes last in
+// the window's order, after the controls drawn below it.
+void chainTabs(const QList<QWidget*>& areas);
+
 } // namespace verallo

@@ -18,9 +18,4 @@ QLabel* iconLabel(VrIcon icon, int size, const ThemeColor& color);
 // The heading of a card of the shift screen: its icon in `color`, then the bold title.
 QHBoxLayout* cardHeading(VrIcon icon, const ThemeColor& color, const QString& title);
 
-// Lets Tab visit the controls of `areas` one area after the other, each area's in its own order, shown or
-// hidden. A widget made later (a card that took another's place, rows that arrived) otherwise comes last in
-// the window's order, after the controls drawn below it.
-void chainTabs(const QList<QWidget*>& areas);
-
 } // namespace verallo

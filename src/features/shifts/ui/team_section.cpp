@@ -3,6 +3,7 @@
 #include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/fold_header.h"
 #include "app/ui/key_card.h"
 #include "app/ui/text_block.h"
