@@ -8,6 +8,7 @@
 #include "app/ui/choice_chip.h"
 #include "app/ui/dialog_card.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/plain_label.h"
@@ -249,6 +250,10 @@ void CheckoutSheet::refresh() {
                         .icon = VrIcons::check,
                         .variant = KeyVariant::Success,
                         .expand = true});
+    // The lines, the methods and the cash chips are made again as the cart and the method change: Tab goes
+    // top to bottom as they are drawn, the amount given before its chips.
+    chainTabs({m_rateButton, m_lines->parentWidget(), m_methodRow, m_cash, m_cashChips, m_paidChoice,
+               m_discount, m_note, m_confirm});
 }
 
 void CheckoutSheet::rebuildLines() {

@@ -4,6 +4,7 @@
 #include "app/notifications/text_share_sheet.h"
 #include "app/shortcuts/app_shortcuts.h"
 #include "app/ui/choice_chip.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
@@ -235,6 +236,36 @@ TEST_F(CheckoutScreenTest, CtrlEnterInTheSearchOpensTheCheckoutWithTheKeysInItAn
         QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.get(), Qt::Key_Tab);
         EXPECT_TRUE(inside()) << "after " << i + 1 << " tabs";
     }
+}
+
+TEST_F(CheckoutScreenTest, TabGoesThroughTheCheckoutAsItIsDrawn) {
+    openScreen();
+    setCart(Cart().add(lineOf(kCola, "1")));
+    ASSERT_TRUE(ctrlEnter());
+    CheckoutSheet* open = sheet();
+    ASSERT_NE(open, nullptr);
+    settle();
+    // Chosen after the sheet was built: the lines, methods and chips it makes again come after it.
+    click(open->findChild<QPushButton*>(QStringLiteral("method:cup_transfer")));
+    click(open->findChild<QPushButton*>(QStringLiteral("method:cup_cash")));
+    ASSERT_TRUE(open->showsCashBox());
+    const QList<QWidget*> stops = focusStops(open);
+    const auto at = [&](const QWidget* widget) { return stops.indexOf(const_cast<QWidget*>(widget)); };
+    const auto first = [&](const QString& prefix) {
+        for (QWidget* stop : stops)
+            if (stop->objectName().startsWith(prefix))
+                return stops.indexOf(stop);
+        return qsizetype(-1);
+    };
+    const qsizetype line = first(QStringLiteral("minus")), method = first(QStringLiteral("method:")),
+                    given = at(open->cashField()), chip = first(QStringLiteral("cash:")),
+                    confirm = at(open->confirmButton());
+    EXPECT_GE(line, 0);
+    EXPECT_LT(line, method);
+    EXPECT_LT(method, given);
+    EXPECT_LT(given, chip);
+    EXPECT_LT(chip, confirm);
+    EXPECT_EQ(confirm, stops.size() - 1);
 }
 
 TEST_F(CheckoutScreenTest, TheCartUndoBarLastsThreeSeconds) {
