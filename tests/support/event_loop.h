@@ -33,6 +33,13 @@ inline bool runUntil(const std::function<bool()>& done,
     return true;
 }
 
+// A few turns of the event loop, without waiting: what is posted (layout requests, a placement after a
+// resize) and what that posts in turn is done.
+inline void settleLayouts(int turns = 5) {
+    for (int i = 0; i < turns; ++i)
+        QCoreApplication::processEvents();
+}
+
 // Drives `task` to completion on the event loop and gives its result; rethrows its exception.
 template <typename T>
 T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10)) {

@@ -109,8 +109,7 @@ void RootHarness::switchTo(ThemeMode mode) {
         m_container->flush();
         return m_app->isDark() == (mode == ThemeMode::Dark);
     });
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    settleLayouts();
 }
 
 } // namespace verallo::test

@@ -125,8 +125,7 @@ TEST_P(PaymentsGallery, Screen) {
 
             for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
                 applyTheme(buildTheme(brightness, false));
-                for (int i = 0; i < 5; ++i)
-                    QCoreApplication::processEvents();
+                settleLayouts();
                 const QImage image = renderAt(screen.get(), 2);
                 const QString file =
                     QStringLiteral("%1/%2-%3-%4.png")

@@ -65,8 +65,7 @@ TEST_F(PrintingGallery, PrinterScreen) {
 
             for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
                 applyTheme(buildTheme(brightness, false));
-                for (int i = 0; i < 5; ++i)
-                    QCoreApplication::processEvents();
+                settleLayouts();
                 const QImage image = renderAt(screen.get(), 2);
                 const QString file = QStringLiteral("%1/printer-%2-%3.png")
                                          .arg(dir, QString::fromLatin1(size.name),

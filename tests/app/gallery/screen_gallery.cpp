@@ -47,8 +47,7 @@ void ScreenGallery::settle(ProviderContainer& container, QWidget* page) {
         return;
     for (ScreenIntro* intro : page->findChildren<ScreenIntro*>())
         intro->sizeBox()->animation()->setCurrentTime(ScreenIntro::kResizeMs);
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    settleLayouts();
 }
 
 void ScreenGallery::shootPage(std::unique_ptr<ProviderContainer> container, const QString& name, QSize size,

@@ -27,8 +27,7 @@ void shoot(RootHarness& root, const QString& name, QSize size) {
     const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
     ASSERT_TRUE(QDir().mkpath(dir));
     root.app().resize(size);
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    settleLayouts();
     const QImage shot = root.app().grab().toImage();
     EXPECT_FALSE(isOneColour(shot, 3)) << name.toStdString();
     EXPECT_TRUE(shot.save(QStringLiteral("%1/switched-%2.png").arg(dir, name)));

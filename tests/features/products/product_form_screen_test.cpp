@@ -9,6 +9,7 @@
 #include "app/ui/fold_header.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
+#include "app/ui/reduced_motion.h"
 #include "app/ui/shake.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
@@ -330,13 +331,15 @@ TEST_F(ProductFormScreenTest, TabGoesFromTheCodeToTheFoundProductsButtons) {
 }
 
 TEST_F(ProductFormScreenTest, TheEnhancedPhotoChoiceShowsBothButtonsWhole) {
+    // The folds and sheets jump to their end; the layouts settle in a few turns of the loop.
+    ScopedReduceMotion still{true};
     // The application's style sheet gives the buttons their padding.
     applyTheme(buildTheme(Brightness::Light, false));
     ProductFormScreen& form = open();
     auto choice = form.chooseEnhanced(sampleJpeg({1080, 720}), sampleJpeg({821, 821}));
     SoftDialog* shown = dialog();
     ASSERT_NE(shown, nullptr);
-    runUntil([] { return false; }, std::chrono::milliseconds(300));
+    settleLayouts();
     for (const char* name : {"keepOriginal", "useEnhanced"}) {
         auto* button = shown->findChild<QPushButton*>(QLatin1String(name));
         ASSERT_NE(button, nullptr) << name;

@@ -7,6 +7,7 @@
 #include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
+#include "app/ui/reduced_motion.h"
 #include "app/ui/vr_page.h"
 #include "features/products/data/product_image_cache.h"
 #include "features/products/data/product_photo.h"
@@ -132,12 +133,14 @@ TEST_F(ProductsScreenTest, TheFilterChipsLineUpWithTheSearchField) {
 }
 
 TEST_F(ProductsScreenTest, TabGoesThroughTheStockChipsThenTheCategoryChipsThenTheList) {
+    // The folds and sheets jump to their end; the layouts settle in a few turns of the loop.
+    ScopedReduceMotion still{true};
     membership();
     open({420, 800});
     FilterDrawer* drawer = screen->narrow()->filters();
     if (!drawer->isOpen())
         drawer->toggle();
-    runUntil([] { return false; }, std::chrono::milliseconds(300));
+    settleLayouts();
     const QList<QWidget*> stops = focusStops(screen->narrow());
     const auto at = [&](const QString& chip) { return stops.indexOf(screen->narrow()->chip(chip)); };
     ASSERT_GE(at(QStringLiteral("Agotados")), 0);
@@ -147,6 +150,8 @@ TEST_F(ProductsScreenTest, TabGoesThroughTheStockChipsThenTheCategoryChipsThenTh
 }
 
 TEST_F(ProductsScreenTest, TheOpenFiltersKeepTheirRoomAboveTheListOnAShortWindow) {
+    // The folds and sheets jump to their end; the layouts settle in a few turns of the loop.
+    ScopedReduceMotion still{true};
     // Enough categories for the chips to wrap over several lines.
     for (const char* name : {"Limpieza", "Panadería", "Lácteos", "Congelados", "Juguetes", "Papelería",
                              "Electrónica", "Mascotas"})
@@ -162,8 +167,7 @@ TEST_F(ProductsScreenTest, TheOpenFiltersKeepTheirRoomAboveTheListOnAShortWindow
     FilterDrawer* drawer = screen->narrow()->filters();
     if (!drawer->isOpen())
         drawer->toggle();
-    // The fold animates; the layouts settle after it.
-    runUntil([] { return false; }, std::chrono::milliseconds(400));
+    settleLayouts();
 
     QWidget* list = screen->narrow()->content();
     const QRect listArea(list->mapTo(screen, QPoint()), list->size());
@@ -174,7 +178,7 @@ TEST_F(ProductsScreenTest, TheOpenFiltersKeepTheirRoomAboveTheListOnAShortWindow
     // Nothing found: the empty state takes the room left, not the filters'.
     QTest::keyClicks(screen->narrow()->searchField(), QStringLiteral("nada de esto"));
     ASSERT_EQ(screen->narrow()->content()->shown(), screen->narrow()->content()->noMatch());
-    runUntil([] { return false; }, std::chrono::milliseconds(200));
+    settleLayouts();
     EXPECT_GE(drawer->height(), drawer->minimumSizeHint().height());
     EXPECT_FALSE(QRect(list->mapTo(screen, QPoint()), list->size()).intersects(drawerArea));
 }
