@@ -40,13 +40,17 @@ void paintFocusCircle(QPainter& painter, const QRectF& box) {
     paintFocusRing(painter, square, {side / 2, side / 2, side / 2, side / 2});
 }
 
+bool isShortcutChord(const QKeyEvent& event) {
+    return event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+bool isEnterKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
 bool isPressKey(const QKeyEvent& event) {
-    const int key = event.key();
-    // Held with Ctrl, Alt or Meta the key is a shortcut (Ctrl+Enter charges the sale), not a press of the
-    // control that happens to have the focus.
-    const bool chord = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    return !event.isAutoRepeat() && !chord &&
-           (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
+    return !event.isAutoRepeat() && !isShortcutChord(event) &&
+           (event.key() == Qt::Key_Space || isEnterKey(event));
 }
 
 } // namespace verallo

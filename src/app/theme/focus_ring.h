@@ -17,6 +17,11 @@ void paintFocusRing(QPainter& painter, const QRectF& box, const CornerRadii& rad
 // The same ring for a round element.
 void paintFocusCircle(QPainter& painter, const QRectF& box);
 
+// Whether `event` is held with Ctrl, Alt or Meta: a shortcut of the window (Ctrl+Enter charges the sale), not
+// a key for the control that happens to have the focus.
+bool isShortcutChord(const QKeyEvent& event);
+// Whether `event` is Enter, the main key (Return) or the keypad's.
+bool isEnterKey(const QKeyEvent& event);
 // Whether `event` presses the focused element: Space, Return or Enter without Ctrl, Alt or Meta, not repeated
 // by a held key.
 bool isPressKey(const QKeyEvent& event);

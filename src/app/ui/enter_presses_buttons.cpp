@@ -21,7 +21,7 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
-        if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || !isPressKey(key))
+        if (!isEnterKey(key) || !isPressKey(key))
             return false;
         // Check boxes and radio buttons keep Enter for the dialog's default button; Space ticks them.
         auto* button = qobject_cast<QAbstractButton*>(watched);

@@ -1,6 +1,7 @@
 #include "app/ui/search_field.h"
 
 #include "app/theme/app_colors.h"
+#include "app/theme/focus_ring.h"
 #include "app/theme/fonts.h"
 
 #include <QAction>
@@ -34,8 +35,7 @@ void SearchField::showText(const QString& text) {
 void SearchField::keyPressEvent(QKeyEvent* event) {
     // Held with Ctrl, Alt or Meta, Enter is a shortcut of the window (Ctrl+Enter charges the sale), not the
     // end of what was typed: the field lets it go by without acting on it.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (isEnterKey(*event) && isShortcutChord(*event)) {
         event->ignore();
         return;
     }

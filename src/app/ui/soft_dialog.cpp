@@ -1,5 +1,6 @@
 #include "app/ui/soft_dialog.h"
 
+#include "app/theme/focus_ring.h"
 #include "app/ui/easing.h"
 #include "app/ui/focus_stops.h"
 #include "app/ui/reduced_motion.h"
@@ -278,10 +279,9 @@ void SoftDialog::keyPressEvent(QKeyEvent* event) {
     }
     // Enter with no control of the content chosen (as the dialog opens) presses its default button, as in a
     // platform dialog. A focused field or button keeps its own use of Enter.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const QWidget* focused = window()->focusWidget();
-    if (enter && !chord && m_content && !m_closing && (focused == m_content || focused == this)) {
+    if (isEnterKey(*event) && !isShortcutChord(*event) && m_content && !m_closing &&
+        (focused == m_content || focused == this)) {
         for (QPushButton* button : m_content->findChildren<QPushButton*>()) {
             if (button->isDefault() && button->isVisible() && button->isEnabled()) {
                 button->click();
