@@ -101,7 +101,7 @@ QCoro::Task<bool> ReturnFlow::settled() {
     QPointer<ReturnFlow> self(this);
     while (self && m_saving)
         co_await qCoro(this, &ReturnFlow::changed);
-    co_return self&& m_recorded;
+    co_return !self.isNull() && m_recorded;
 }
 
 } // namespace verallo
