@@ -37,11 +37,6 @@ constexpr VrIcon kIntro{0xE2C3};
 
 const char* const kOpIdProperty = "outboxOpId";
 
-TextStyle secondary(TextStyle style) {
-    style.color = AppColors::secondaryLabel();
-    return style;
-}
-
 // One operation: its kind and state over its time, attempts and error, and the button of its menu.
 QWidget* rowView(const OutboxRow& row, const std::function<void(QWidget* anchor)>& onMenu) {
     auto* box = new QWidget;
@@ -53,7 +48,7 @@ QWidget* rowView(const OutboxRow& row, const std::function<void(QWidget* anchor)
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     words->addWidget(new TextBlock(row.title, appTextTheme().bodyMedium));
-    words->addWidget(new TextBlock(row.subtitle, secondary(appTextTheme().bodySmall)));
+    words->addWidget(new TextBlock(row.subtitle, withSecondaryColor(appTextTheme().bodySmall)));
     line->addLayout(words, 1);
     auto* menu = new IconButton(kMore, 22, QStringLiteral("Opciones"));
     menu->setObjectName(QStringLiteral("rowMenu"));

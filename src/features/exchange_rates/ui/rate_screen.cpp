@@ -41,11 +41,6 @@ QString when(const QDateTime& at) {
     return at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
-TextStyle secondary(TextStyle style) {
-    style.color = AppColors::secondaryLabel();
-    return style;
-}
-
 // One rate of the history: its value and time on the left, where it came from on the right.
 QWidget* historyRow(const RateScreen::HistoryRow& row) {
     auto* box = new QWidget;
@@ -56,9 +51,10 @@ QWidget* historyRow(const RateScreen::HistoryRow& row) {
     words->setSpacing(0);
     words->addWidget(new TextBlock(row.title, appTextTheme().bodyMedium));
     if (!row.time.isEmpty())
-        words->addWidget(new TextBlock(row.time, secondary(appTextTheme().bodySmall)));
+        words->addWidget(new TextBlock(row.time, withSecondaryColor(appTextTheme().bodySmall)));
     line->addLayout(words, 1);
-    line->addWidget(new TextBlock(row.source, secondary(appTextTheme().bodySmall)), 0, Qt::AlignVCenter);
+    line->addWidget(new TextBlock(row.source, withSecondaryColor(appTextTheme().bodySmall)), 0,
+                    Qt::AlignVCenter);
     return box;
 }
 
@@ -96,7 +92,7 @@ RateScreen::RateScreen(ProviderContainer& container, QWidget* parent)
     layout->addLayout(m_currentHolder);
     layout->addSpacing(16);
 
-    m_note = new TextBlock(QString(), secondary(appTextTheme().bodySmall));
+    m_note = new TextBlock(QString(), withSecondaryColor(appTextTheme().bodySmall));
     m_note->setObjectName(QStringLiteral("sourceNote"));
     layout->addWidget(m_note);
     layout->addSpacing(16);

@@ -54,15 +54,6 @@ constexpr VrIcon kChevron{0xe5cc};
 constexpr VrIcon kHistory{0xe889};
 const QString kWhat = QStringLiteral("receiving goods");
 
-TextStyle coloured(TextStyle style, ThemeColor color) {
-    style.color = std::move(color);
-    return style;
-}
-
-TextStyle secondary(TextStyle style) {
-    return coloured(std::move(style), AppColors::secondaryLabel());
-}
-
 QWidget* heading(const QString& title) {
     auto* block = new TextBlock(title, appTextTheme().titleMedium);
     block->setContentsMargins(0, 12, 0, 0);
@@ -106,8 +97,8 @@ QWidget* buildPicker(SoftDialog& dialog, const QList<Product>& products) {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    auto* empty =
-        new TextBlock(QStringLiteral("No hay productos con ese nombre."), secondary(text.bodyMedium));
+    auto* empty = new TextBlock(QStringLiteral("No hay productos con ese nombre."),
+                                withSecondaryColor(text.bodyMedium));
     auto names = std::make_shared<QList<QPair<QString, QWidget*>>>();
     auto* search = new SearchField(QStringLiteral("Buscar producto"), QStringLiteral("Buscar producto"), 20,
                                    [names, empty](const QString& typed) {
@@ -135,7 +126,7 @@ QWidget* buildPicker(SoftDialog& dialog, const QList<Product>& products) {
         lines->addWidget(new TextBlock(product.name(), text.bodyLarge));
         lines->addWidget(new TextBlock(QStringLiteral("Hay ") + Money::qty(product.availableStock()) +
                                            QLatin1Char(' ') + product.row().unit,
-                                       secondary(text.bodySmall)));
+                                       withSecondaryColor(text.bodySmall)));
         auto* row = new KeyCard(
             body, [&dialog, i] { dialog.pop(i); }, QMargins(14, 10, 14, 10), QMargins(), product.name());
         row->setObjectName(QStringLiteral("pickerRow"));
@@ -186,7 +177,7 @@ ReceiveGoodsScreen::ReceiveGoodsScreen(ProviderContainer& container, QWidget* pa
 
     column->addWidget(new TextBlock(QStringLiteral("Escribe lo que llegó. El costo y el precio nuevos quedan "
                                                    "guardados para las próximas ventas y el catálogo."),
-                                    secondary(text.bodyMedium)));
+                                    withSecondaryColor(text.bodyMedium)));
     column->addWidget(heading(QStringLiteral("1 · ¿De quién la recibes?")));
     m_top = new QVBoxLayout;
     m_top->setSpacing(12);
@@ -233,8 +224,8 @@ ReceiveGoodsScreen::ReceiveGoodsScreen(ProviderContainer& container, QWidget* pa
     m_totalRow = new QWidget;
     auto* totalRow = new QHBoxLayout(m_totalRow);
     totalRow->setContentsMargins(0, 0, 0, 0);
-    totalRow->addWidget(new TextBlock(QStringLiteral("Costo total de la compra"), secondary(text.bodyMedium)),
-                        1);
+    totalRow->addWidget(
+        new TextBlock(QStringLiteral("Costo total de la compra"), withSecondaryColor(text.bodyMedium)), 1);
     m_total = new TextBlock(QString(), withWeight(text.titleMedium, 700), 1, Qt::AlignRight);
     m_total->setObjectName(QStringLiteral("total"));
     totalRow->addWidget(m_total);
@@ -335,7 +326,8 @@ QWidget* ReceiveGoodsScreen::buildSupplier() {
     texts->addWidget(
         new TextBlock(supplier ? supplier->name : QStringLiteral("Proveedor (opcional)"), text.bodyLarge));
     if (supplier)
-        texts->addWidget(new TextBlock(QStringLiteral("Toca para cambiarlo"), secondary(text.bodySmall)));
+        texts->addWidget(
+            new TextBlock(QStringLiteral("Toca para cambiarlo"), withSecondaryColor(text.bodySmall)));
     row->addLayout(texts, 1);
     if (supplier) {
         auto* remove = new IconButton(kClose, 20, QStringLiteral("Quitar"));
@@ -406,7 +398,7 @@ QWidget* ReceiveGoodsScreen::buildLine(int index) {
     column->addLayout(titleRow);
     column->addWidget(new TextBlock(QStringLiteral("Ahora hay ") + Money::qty(line.product.availableStock()) +
                                         QLatin1Char(' ') + line.product.row().unit,
-                                    secondary(text.bodySmall)));
+                                    withSecondaryColor(text.bodySmall)));
     if (const std::optional<Decimal> size = line.product.packSize()) {
         parts.packs =
             numericField(QStringLiteral("Paquetes (opcional)"), QStringLiteral("Ej. 4"), line.packs);
@@ -438,7 +430,7 @@ QWidget* ReceiveGoodsScreen::buildLine(int index) {
     prices->addWidget(parts.cost, 1);
     prices->addWidget(parts.price, 1);
     column->addLayout(prices);
-    parts.converted = new TextBlock(QString(), secondary(text.bodySmall));
+    parts.converted = new TextBlock(QString(), withSecondaryColor(text.bodySmall));
     column->addWidget(parts.converted);
     if (m_flow->isAdmin()) {
         QString label = QStringLiteral("Ver historial de compras");
@@ -468,11 +460,11 @@ QWidget* ReceiveGoodsScreen::buildLine(int index) {
                                                    true});
     parts.suggestion->setObjectName(QStringLiteral("useSuggestion"));
     column->addWidget(parts.suggestion, 0, Qt::AlignLeft);
-    parts.average = new TextBlock(QString(), secondary(text.bodySmall));
+    parts.average = new TextBlock(QString(), withSecondaryColor(text.bodySmall));
     parts.average->setObjectName(QStringLiteral("averageCost"));
     column->addWidget(parts.average);
     parts.below = new TextBlock(QStringLiteral("El precio de venta es menor que el costo."),
-                                coloured(text.bodySmall, AppColors::warning()));
+                                withColor(text.bodySmall, AppColors::warning()));
     column->addWidget(parts.below);
     m_lines.append(parts);
     auto* card = new KeyCard(body, {}, QMargins(16, 14, 16, 14), QMargins(), line.product.name());
@@ -503,8 +495,8 @@ void ReceiveGoodsScreen::refreshLine(int index) {
     parts.change->setVisible(notice.notice.change != CostNotice::Change::None);
     parts.change->setText(notice.notice.changeText);
     parts.change->setStyle(notice.notice.change == CostNotice::Change::Cheaper
-                               ? coloured(withWeight(text.bodySmall, 600), AppColors::success())
-                               : coloured(text.bodySmall, AppColors::warning()));
+                               ? withColor(withWeight(text.bodySmall, 600), AppColors::success())
+                               : withColor(text.bodySmall, AppColors::warning()));
     parts.suggestion->setVisible(notice.notice.suggestedPrice.has_value());
     parts.average->setVisible(notice.notice.averageText.has_value());
     parts.average->setText(notice.notice.averageText.value_or(QString()));

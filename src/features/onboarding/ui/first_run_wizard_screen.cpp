@@ -37,7 +37,7 @@ TextStyle titleStyle() {
 }
 
 TextStyle bodyStyle() {
-    return secondary(appTextTheme().bodyMedium);
+    return withSecondaryColor(appTextTheme().bodyMedium);
 }
 
 // One sample product: a check box with the name over its price, unit and category; a click anywhere on
@@ -52,7 +52,7 @@ public:
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(new TextBlock(title, withWeight(appTextTheme().bodyLarge, 500)));
-        texts->addWidget(new TextBlock(subtitle, secondary(appTextTheme().bodySmall)));
+        texts->addWidget(new TextBlock(subtitle, withSecondaryColor(appTextTheme().bodySmall)));
         row->addLayout(texts, 1);
         setCursor(Qt::PointingHandCursor);
     }

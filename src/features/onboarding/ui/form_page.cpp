@@ -63,9 +63,4 @@ Router* routerOf(QWidget* screen, Router* given) {
     return given ? given : Router::showing(screen);
 }
 
-TextStyle secondary(TextStyle style) {
-    style.color = AppColors::secondaryLabel();
-    return style;
-}
-
 } // namespace verallo

@@ -53,7 +53,4 @@ class Router;
 // the router); null when there is none.
 Router* routerOf(QWidget* screen, Router* given);
 
-// A text style in the secondary label colour.
-TextStyle secondary(TextStyle style);
-
 } // namespace verallo

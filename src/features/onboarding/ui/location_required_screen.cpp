@@ -52,7 +52,7 @@ LocationRequiredScreen::LocationRequiredScreen(ProviderContainer& container, Rou
     column->addWidget(
         new TextBlock(QStringLiteral("Tus clientes lo verán en tu catálogo y así te encuentran en "
                                      "Google. Hace falta para seguir usando la app."),
-                      secondary(text.bodyMedium)));
+                      withSecondaryColor(text.bodyMedium)));
     column->addSpacing(20);
     m_picker =
         new LocationPicker(container, m_province, m_municipality,

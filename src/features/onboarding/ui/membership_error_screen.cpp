@@ -51,7 +51,7 @@ MembershipErrorScreen::MembershipErrorScreen(ProviderContainer& container, Route
     layout->addSpacing(10);
     layout->addWidget(new TextBlock(QStringLiteral("Revisa tu conexión a internet e inténtalo de nuevo. Tus "
                                                    "ventas guardadas no se pierden."),
-                                    secondary(text.bodyMedium), 0, Qt::AlignHCenter));
+                                    withSecondaryColor(text.bodyMedium), 0, Qt::AlignHCenter));
     layout->addSpacing(24);
     m_retry = new KeyButton(
         {.label = QStringLiteral("Reintentar"), .onPressed = [this] { retry(); }, .expand = true});
@@ -65,7 +65,7 @@ MembershipErrorScreen::MembershipErrorScreen(ProviderContainer& container, Route
     m_signOut->setObjectName(QStringLiteral("signOut"));
     layout->addWidget(m_signOut);
     layout->addSpacing(16);
-    m_detail = new TextBlock(QString(), secondary(text.bodySmall), 4, Qt::AlignHCenter);
+    m_detail = new TextBlock(QString(), withSecondaryColor(text.bodySmall), 4, Qt::AlignHCenter);
     m_detail->setObjectName(QStringLiteral("detail"));
     layout->addWidget(m_detail);
 

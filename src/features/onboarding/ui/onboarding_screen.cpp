@@ -73,10 +73,12 @@ QWidget* OnboardingScreen::buildNameStep() {
     column->addSpacing(8);
     column->addWidget(new TextBlock(QStringLiteral("Crear tu negocio"), headline()));
     column->addSpacing(6);
-    column->addWidget(new TextBlock(QStringLiteral("Serás el administrador."), secondary(text.bodyMedium)));
+    column->addWidget(
+        new TextBlock(QStringLiteral("Serás el administrador."), withSecondaryColor(text.bodyMedium)));
     column->addSpacing(24);
 
-    column->addWidget(new TextBlock(QStringLiteral("Nombre del negocio"), secondary(text.labelMedium)));
+    column->addWidget(
+        new TextBlock(QStringLiteral("Nombre del negocio"), withSecondaryColor(text.labelMedium)));
     column->addSpacing(6);
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("name"));
@@ -96,7 +98,7 @@ QWidget* OnboardingScreen::buildNameStep() {
     column->addSpacing(20);
     column->addWidget(
         new TextBlock(QStringLiteral("¿Eres vendedor? Pide al administrador un código o QR de invitación."),
-                      secondary(text.bodyMedium)));
+                      withSecondaryColor(text.bodyMedium)));
     column->addSpacing(10);
     m_invite = new KeyButton({.label = QStringLiteral("Tengo un código de invitación"),
                               .onPressed = [this] { joinWithCode(); },
@@ -106,7 +108,7 @@ QWidget* OnboardingScreen::buildNameStep() {
     m_invite->setObjectName(QStringLiteral("invite"));
     column->addWidget(m_invite);
     column->addSpacing(20);
-    m_email = new TextBlock(QStringLiteral("Tu correo: "), secondary(text.bodySmall));
+    m_email = new TextBlock(QStringLiteral("Tu correo: "), withSecondaryColor(text.bodySmall));
     m_email->setObjectName(QStringLiteral("email"));
     column->addWidget(m_email);
     column->addSpacing(10);
@@ -139,7 +141,7 @@ QWidget* OnboardingScreen::buildLocationStep() {
     column->addSpacing(6);
     column->addWidget(new TextBlock(
         QStringLiteral("Tus clientes lo verán en tu catálogo y así te encuentran en Google. Es obligatorio."),
-        secondary(text.bodyMedium)));
+        withSecondaryColor(text.bodyMedium)));
     column->addSpacing(20);
     m_picker =
         new LocationPicker(m_watch.container(), m_province, m_municipality,

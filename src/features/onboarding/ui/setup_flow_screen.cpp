@@ -54,7 +54,7 @@ TextStyle titleStyle() {
 }
 
 TextStyle explanationStyle() {
-    return secondary(appTextTheme().bodyMedium);
+    return withSecondaryColor(appTextTheme().bodyMedium);
 }
 
 TextStyle switchStyle() {

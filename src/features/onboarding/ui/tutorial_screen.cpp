@@ -62,7 +62,8 @@ QWidget* slidePage(const TutorialSlide& slide) {
     title->setAccessibleDescription(QStringLiteral("heading"));
     column->addWidget(title);
     column->addSpacing(12);
-    column->addWidget(new TextBlock(slide.body, secondary(appTextTheme().bodyLarge), 0, Qt::AlignHCenter));
+    column->addWidget(
+        new TextBlock(slide.body, withSecondaryColor(appTextTheme().bodyLarge), 0, Qt::AlignHCenter));
     column->addStretch(1);
     return form;
 }

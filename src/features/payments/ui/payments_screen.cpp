@@ -42,11 +42,6 @@ constexpr VrIcon kExchange{0xE02E};
 const QString kAuto = QStringLiteral("auto");
 const QString kManual = QStringLiteral("manual");
 
-TextStyle secondary(TextStyle style) {
-    style.color = AppColors::secondaryLabel();
-    return style;
-}
-
 QString usdModeFooter(const QString& mode) {
     return mode == kAuto
                ? QStringLiteral("Automática: se usa la tasa de elTOQUE (referencial, no oficial) "
@@ -100,7 +95,7 @@ PaymentsScreen::PaymentsScreen(ProviderContainer& container, QWidget* parent)
     m_readOnly =
         new TextBlock(QStringLiteral("Solo el dueño o un administrador puede cambiar las monedas y los "
                                      "pagos. Aquí ves cómo están."),
-                      secondary(appTextTheme().bodyMedium));
+                      withSecondaryColor(appTextTheme().bodyMedium));
     m_readOnly->setObjectName(QStringLiteral("readOnlyNote"));
     m_readOnlyBox = padded(m_readOnly, QMargins(32, 0, 32, 16));
     m_readOnlyBox->hide();
@@ -375,7 +370,7 @@ void PaymentsScreen::updateRates(const PaymentConfig& config) {
     auto* column = new QVBoxLayout(m_rates);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const TextStyle note = secondary(appTextTheme().bodySmall);
+    const TextStyle note = withSecondaryColor(appTextTheme().bodySmall);
     const auto addNote = [&](const QString& text) {
         auto* block = new TextBlock(text, note);
         m_rateNotes << block;

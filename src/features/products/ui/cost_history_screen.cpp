@@ -37,11 +37,6 @@ constexpr int kChartHeight = 138;
 constexpr int kBarSpan = 108;
 constexpr int kDateLine = 20;
 
-TextStyle secondary(TextStyle style) {
-    style.color = AppColors::secondaryLabel();
-    return style;
-}
-
 TextStyle trendStyle(TextStyle style, CostHistoryFlow::Trend trend) {
     style = withWeight(style, 600);
     style.color = trend == CostHistoryFlow::Trend::Up ? AppColors::danger() : AppColors::success();
@@ -125,7 +120,7 @@ QWidget* captionAndValue(const QString& caption, const QString& value, TextBlock
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto* top = new TextBlock(caption, secondary(appTextTheme().bodySmall));
+    auto* top = new TextBlock(caption, withSecondaryColor(appTextTheme().bodySmall));
     auto* bottom = new TextBlock(value, withWeight(appTextTheme().bodyMedium, 600));
     column->addWidget(top);
     column->addWidget(bottom);
@@ -146,7 +141,7 @@ QWidget* purchaseCard(const CostHistoryFlow::PurchaseCard& purchase) {
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     words->addWidget(new TextBlock(purchase.title, withWeight(text.bodyLarge, 600)));
-    words->addWidget(new TextBlock(purchase.subtitle, secondary(text.bodySmall), 2));
+    words->addWidget(new TextBlock(purchase.subtitle, withSecondaryColor(text.bodySmall), 2));
     row->addLayout(words, 1);
     if (!purchase.change.isEmpty())
         row->addWidget(new TextBlock(purchase.change, trendStyle(text.bodyMedium, purchase.trend)), 0,
@@ -292,7 +287,7 @@ QWidget* CostHistoryScreen::buildSummary() {
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(new TextBlock(QStringLiteral("Último costo"), secondary(text.bodySmall)));
+    column->addWidget(new TextBlock(QStringLiteral("Último costo"), withSecondaryColor(text.bodySmall)));
     column->addWidget(new TextBlock(m_flow->lastCostText(), soraStyle(text.headlineSmall, 24, -0.3, 650)));
     if (m_flow->lastTrend() != CostHistoryFlow::Trend::None) {
         auto* change = new QHBoxLayout;
@@ -338,7 +333,7 @@ QWidget* CostHistoryScreen::buildPeriodCard() {
     column->addWidget(m_periodChoice);
     column->addWidget(new TextBlock(
         QStringLiteral("El % compara el costo promedio por unidad con el periodo anterior con compras."),
-        secondary(text.bodySmall)));
+        withSecondaryColor(text.bodySmall)));
     auto* rows = new QWidget;
     m_periodRows = new QVBoxLayout(rows);
     m_periodRows->setContentsMargins(0, 4, 0, 0);
@@ -373,8 +368,8 @@ void CostHistoryScreen::refreshPeriods() {
     m_shownRows.clear();
     const AppTextTheme text = appTextTheme();
     if (!m_flow->hasPeriodPurchases()) {
-        m_periodRows->addWidget(
-            new TextBlock(QStringLiteral("Aún no has comprado este producto"), secondary(text.bodyMedium)));
+        m_periodRows->addWidget(new TextBlock(QStringLiteral("Aún no has comprado este producto"),
+                                              withSecondaryColor(text.bodyMedium)));
         m_shownRows << QStringLiteral("Aún no has comprado este producto");
         return;
     }
@@ -386,12 +381,12 @@ void CostHistoryScreen::refreshPeriods() {
         auto* top = new QHBoxLayout;
         top->addWidget(new TextBlock(row.label, withWeight(text.bodyMedium, 600)), 1);
         top->addWidget(new TextBlock(row.amount, row.hasPurchases ? withWeight(text.bodyMedium, 600)
-                                                                  : secondary(text.bodyMedium)));
+                                                                  : withSecondaryColor(text.bodyMedium)));
         lines->addLayout(top);
         lines->addWidget(new PeriodBar(row.hasPurchases ? row.fill : 0));
         if (row.hasPurchases) {
             auto* detail = new QHBoxLayout;
-            detail->addWidget(new TextBlock(row.detail, secondary(text.bodySmall)), 1);
+            detail->addWidget(new TextBlock(row.detail, withSecondaryColor(text.bodySmall)), 1);
             if (!row.change.isEmpty())
                 detail->addWidget(new TextBlock(row.change, trendStyle(text.bodySmall, row.trend)));
             lines->addLayout(detail);

@@ -30,11 +30,6 @@ constexpr VrIcon kLock{0xe897};
 constexpr VrIcon kSelected{0xe837};
 constexpr VrIcon kUnselected{0xe836};
 
-TextStyle secondary(TextStyle style) {
-    style.color = AppColors::secondaryLabel();
-    return style;
-}
-
 // One method as a card: the mark, the title and its explanation, and "Elegido" on the current one. Tapped,
 // or Space or Enter with the focus on it, it chooses its method.
 class OptionCard : public QWidget {
@@ -53,7 +48,7 @@ public:
         auto* words = new QVBoxLayout;
         words->setSpacing(4);
         words->addWidget(new TextBlock(option.title, withWeight(text.bodyLarge, 600)));
-        words->addWidget(new TextBlock(option.explanation, secondary(text.bodySmall)));
+        words->addWidget(new TextBlock(option.explanation, withSecondaryColor(text.bodySmall)));
         row->addLayout(words, 1);
         TextStyle chosen = withWeight(text.bodySmall, 600);
         chosen.color = AppColors::accent();
@@ -189,7 +184,7 @@ void CostMethodScreen::refresh() {
                 new TextBlock(QStringLiteral("Cuando compras el mismo producto a precios distintos, la "
                                              "app necesita saber cuál es tu costo para calcular tu "
                                              "ganancia."),
-                              secondary(text.bodyMedium)));
+                              withSecondaryColor(text.bodyMedium)));
             column->addSpacing(12);
             for (const CostMethodOption& option : costMethodOptions()) {
                 auto* optionCard = new OptionCard(option, [this, method = option.method] {
@@ -200,7 +195,7 @@ void CostMethodScreen::refresh() {
                 column->addSpacing(8);
             }
             column->addWidget(new TextBlock(QStringLiteral("Las ventas que ya hiciste no cambian."),
-                                            secondary(text.bodySmall)));
+                                            withSecondaryColor(text.bodySmall)));
             column->addStretch();
             centring->addWidget(content, 1, Qt::AlignHCenter | Qt::AlignTop);
             scroll->setWidget(page);

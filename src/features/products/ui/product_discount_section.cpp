@@ -35,11 +35,6 @@ QCoro::Task<> discard(QCoro::Task<DiscountOutcome> task) {
     co_await std::move(task);
 }
 
-TextStyle secondary(TextStyle style) {
-    style.color = AppColors::secondaryLabel();
-    return style;
-}
-
 } // namespace
 
 ProductDiscountSection::ProductDiscountSection(ProviderContainer& container, QString productId,
@@ -66,7 +61,7 @@ ProductDiscountSection::ProductDiscountSection(ProviderContainer& container, QSt
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(new TextBlock(QStringLiteral("Descuento en el catálogo"), text.titleMedium));
-    m_subtitle = new TextBlock(m_flow->subtitle(), secondary(text.bodySmall));
+    m_subtitle = new TextBlock(m_flow->subtitle(), withSecondaryColor(text.bodySmall));
     m_subtitle->setObjectName(QStringLiteral("discountSubtitle"));
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
@@ -113,7 +108,7 @@ void ProductDiscountSection::buildBody() {
         QStringLiteral(
             "Solo cambia el precio que ven tus clientes en el catálogo y en sus pedidos. En el punto "
             "de venta el precio sigue igual."),
-        secondary(text.bodySmall)));
+        withSecondaryColor(text.bodySmall)));
 
     m_kind = new SegmentedChoice({QStringLiteral("Porcentaje"), QStringLiteral("Precio promo")});
     m_kind->setObjectName(QStringLiteral("discountKind"));
@@ -131,7 +126,7 @@ void ProductDiscountSection::buildBody() {
 
     auto* dayRow = new QHBoxLayout;
     dayRow->setSpacing(8);
-    m_lastDay = new TextBlock(QString(), secondary(text.bodySmall));
+    m_lastDay = new TextBlock(QString(), withSecondaryColor(text.bodySmall));
     m_lastDay->setObjectName(QStringLiteral("discountLastDay"));
     dayRow->addWidget(m_lastDay, 1, Qt::AlignVCenter);
     m_dateButton = new QPushButton;
@@ -156,7 +151,7 @@ void ProductDiscountSection::buildBody() {
     m_finalPrice = new TextBlock(QString(), withWeight(text.bodyMedium, 700));
     m_finalPrice->setObjectName(QStringLiteral("discountFinalPrice"));
     finalRow->addWidget(m_finalPrice);
-    TextStyle struck = secondary(text.bodyMedium);
+    TextStyle struck = withSecondaryColor(text.bodyMedium);
     struck.font.setStrikeOut(true);
     m_normalPrice = new TextBlock(QString(), struck);
     // The text block drops the blanks that lead its text: the gap before the former price is kept here.

@@ -4,18 +4,9 @@
 
 namespace verallo {
 
-namespace {
-
-TextStyle coloured(TextStyle style, const ThemeColor& color) {
-    style.color = color;
-    return style;
-}
-
-} // namespace
-
 SupplierTile::SupplierTile(std::function<void(const QString& id)> onOpen, QWidget* parent)
-    : PartyTile(std::move(onOpen), 1, coloured(appTextTheme().bodySmall, AppColors::secondaryLabel()),
-                coloured(withWeight(appTextTheme().bodyLarge, 800), AppColors::warning()), parent) {
+    : PartyTile(std::move(onOpen), 1, withSecondaryColor(appTextTheme().bodySmall),
+                withColor(withWeight(appTextTheme().bodyLarge, 800), AppColors::warning()), parent) {
     setObjectName(QStringLiteral("supplierTile"));
 }
 
