@@ -8,6 +8,7 @@
 #include "app/theme/theme_changes.h"
 #include "app/theme/vr_icons.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
@@ -161,6 +162,7 @@ ReceiveGoodsScreen::ReceiveGoodsScreen(ProviderContainer& container, QWidget* pa
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 6, 16, 6);
     auto* back = new IconButton(kBack, 24, QStringLiteral("Atrás"));
+    m_back = back;
     back->setObjectName(QStringLiteral("back"));
     back->setFixedSize(48, 48);
     connect(back, &QToolButton::clicked, this, [this] { fireAndForget(backRequested(), lcApp(), kWhat); });
@@ -235,6 +237,7 @@ ReceiveGoodsScreen::ReceiveGoodsScreen(ProviderContainer& container, QWidget* pa
     m_save = new KeyButton(saveSpec);
     m_save->setObjectName(QStringLiteral("register"));
     footerColumn->addWidget(m_save);
+    m_afterAdd = {scan, create, m_save};
 
     // The total and the register button stay in the lines' column, under the part that scrolls.
     outer->addWidget(new VrColumn(scrollAboveFooter(page, footer), kColumnWidth), 1);
@@ -309,6 +312,20 @@ void ReceiveGoodsScreen::rebuild() {
     }
     for (int i = 0; i < m_flow->lines().size(); ++i)
         m_linesBox->addWidget(buildLine(i));
+
+    // Made after the rest of the page, the supplier, the amount paid and the lines would come last to Tab:
+    // it goes down the page as it is drawn.
+    QList<QWidget*> order{m_back};
+    const auto addAll = [&order](QLayout* layout) {
+        for (int i = 0; i < layout->count(); ++i)
+            if (QWidget* widget = layout->itemAt(i)->widget())
+                order << widget;
+    };
+    addAll(m_top);
+    order << m_notes;
+    addAll(m_linesBox);
+    order << m_add << m_afterAdd;
+    chainTabs(order);
 }
 
 QWidget* ReceiveGoodsScreen::buildSupplier() {

@@ -90,6 +90,9 @@ private:
     FormFieldBox* m_paid = nullptr;
     FormFieldBox* m_notes = nullptr;
     KeyButton* m_add = nullptr;
+    // The controls that stay, in the order they are drawn around what rebuild() makes again.
+    QWidget* m_back = nullptr;
+    QList<QWidget*> m_afterAdd;
     QWidget* m_totalRow = nullptr;
     TextBlock* m_total = nullptr;
     KeyButton* m_save = nullptr;

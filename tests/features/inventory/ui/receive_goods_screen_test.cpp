@@ -1,4 +1,5 @@
 #include "../receive_fixture.h"
+#include "app/ui/focus_stops.h"
 
 #include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
@@ -160,4 +161,19 @@ TEST_F(ReceiveGoodsScreenTest, TheColumnStaysPutWhenTheLinesOutgrowTheWindow) {
 }
 
 } // namespace
+TEST_F(ReceiveGoodsScreenTest, TabGoesDownThePageAsItIsDrawn) {
+    ReceiveGoodsScreen* screen = open();
+    QCoreApplication::processEvents();
+    const QList<QWidget*> stops = focusStops(screen->window());
+    QStringList names;
+    for (QWidget* stop : stops)
+        names << (stop->objectName().isEmpty() ? QString::fromLatin1(stop->metaObject()->className())
+                                               : stop->objectName());
+    // The supplier is made again whenever it changes: it still comes right after the way back.
+    EXPECT_EQ(names.mid(0, 6), (QStringList{QStringLiteral("back"), QStringLiteral("supplierTile"),
+                                            QStringLiteral("QLineEdit"), QStringLiteral("addProduct"),
+                                            QStringLiteral("scan"), QStringLiteral("newProduct")}))
+        << names.join(QLatin1Char(' ')).toStdString();
+}
+
 } // namespace verallo::test
