@@ -20,6 +20,7 @@
 #include "features/updates/data/staged_update.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QStyle>
@@ -60,12 +61,14 @@ QCoro::Task<> stageUpdate() {
     co_await stagedUpdates().stageWindowsUpdate();
 }
 
-// The database file names the instance; without a documents folder, the user's data folder does.
-QString instanceKey() {
+// The database file names the instance; without a documents folder, a file of the user's data folder does.
+QString instanceDatabase() {
     try {
-        return SingleInstance::keyFor(defaultDatabasePath());
+        return defaultDatabasePath();
     } catch (const std::exception&) {
-        return SingleInstance::keyFor(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(data);
+        return QDir(data).filePath(QStringLiteral("verallo.sqlite"));
     }
 }
 
@@ -150,7 +153,7 @@ int runApplication(int argc, char** argv) {
 
     // One program per user and database: a second start brings the first one's window to the front and
     // ends, before it opens anything.
-    SingleInstance instance(instanceKey());
+    SingleInstance instance(instanceDatabase());
     if (!instance.claim())
         return 0;
     QObject::connect(&instance, &SingleInstance::raiseRequested, [] { raiseMainWindow(); });

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -19,14 +20,27 @@ constexpr int kKnockMs = 3000;
 
 } // namespace
 
+QString SingleInstance::canonicalPath(const QString& databasePath) {
+    const QFileInfo file(QDir::cleanPath(QDir(databasePath).absolutePath()));
+    if (const QString canonical = file.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    // Not made yet: its folder resolved, the name as it will be made.
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? file.absoluteFilePath() : QDir(folder).filePath(file.fileName());
+}
+
 QString SingleInstance::keyFor(const QString& databasePath) {
-    const QByteArray path = QDir::cleanPath(QDir(databasePath).absolutePath()).toUtf8();
+    const QByteArray path = canonicalPath(databasePath).toUtf8();
     return QStringLiteral("verallo-") +
            QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(24));
 }
 
-SingleInstance::SingleInstance(QString key, QObject* parent)
-    : QObject(parent), m_key(std::move(key)), m_lock(QDir(QDir::tempPath()).filePath(m_key + ".lock")) {
+QString SingleInstance::lockPathFor(const QString& databasePath) {
+    return canonicalPath(databasePath) + QStringLiteral(".lock");
+}
+
+SingleInstance::SingleInstance(const QString& databasePath, QObject* parent)
+    : QObject(parent), m_key(keyFor(databasePath)), m_lock(lockPathFor(databasePath)) {
     // A lock whose holder is gone is taken over at once; one held by a live program never goes stale.
     m_lock.setStaleLockTime(0);
 }
@@ -47,7 +61,8 @@ bool SingleInstance::claim() {
         return true;
     }
     if (m_lock.error() != QLockFile::LockFailedError) {
-        // The lock cannot even be written (no temporary folder): better two windows than none.
+        // The lock cannot even be written (a folder the user may not write to): better two windows than
+        // none; the database itself will say whether it can be used.
         qCWarning(lcApp, "the instance lock %s cannot be taken; starting anyway",
                   qUtf8Printable(m_lock.fileName()));
         m_primary = true;

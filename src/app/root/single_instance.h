@@ -10,17 +10,23 @@ class QLocalServer;
 
 namespace verallo {
 
-// One running program per user and database: the first start holds a lock file and listens on a local
-// socket, both named after `key`; a later start finds the lock held, asks the running one through the
-// socket to come to the front, and gives up. A lock left by a program that died is taken over.
+// One running program per database file: the first start holds a lock file beside the database and listens
+// on a local socket named after the file; a later start finds the lock held, asks the running one through
+// the socket to come to the front, and gives up. A lock left by a program that died is taken over. The file
+// is known by its canonical path, so a linked folder or another temporary folder still leads to the one
+// lock.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    // The database file at `databasePath` as one path, whatever way leads to it: links resolved.
+    static QString canonicalPath(const QString& databasePath);
     // The key of the database file at `databasePath`: the same file gives the same key, whoever asks, and
     // the path lies in the user's own folders, so two users never share one.
     static QString keyFor(const QString& databasePath);
+    // The lock beside the database file: its canonical path with ".lock" after it.
+    static QString lockPathFor(const QString& databasePath);
 
-    explicit SingleInstance(QString key, QObject* parent = nullptr);
+    explicit SingleInstance(const QString& databasePath, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Whether this is the one instance: true once it holds the lock and listens (or when the lock cannot
