@@ -204,14 +204,20 @@ public:
     // Deletes synced rows older than 7 days and failed rows older than 30 days.
     QCoro::Task<> purgeOldOps();
     // Pending again and due at once, with `payload` as its new payload when given (a recovery the user
-    // chose); the number of rows changed.
-    QCoro::Task<int> requeueOp(const QString& id, std::optional<QString> payload = std::nullopt);
+    // chose), only while the row is still `seen` (the status the user chose it in: a row sent or on the wire
+    // since must not go again); the number of rows changed.
+    QCoro::Task<int> requeueOp(const QString& id, OutboxStatus seen,
+                               std::optional<QString> payload = std::nullopt);
     // The one update form of the table: present columns written into the rows matching `where`. An empty
     // change set runs nothing and gives 0.
     QCoro::Task<int> updateOpsWhere(SqlExpr where, const OutboxOpChanges& changes);
 
     QCoro::Task<std::optional<OutboxOp>> findOp(const QString& id);
-    // pending or conflict -> failed with `lastError`; 1 when the operation was withdrawn.
+    // Whether a row of the same business and user queued before `op` is still unsent (pending, being sent
+    // or in conflict).
+    QCoro::Task<bool> hasUnsentBefore(const OutboxOp& op);
+    // A row that certainly never reached the server (pending and never tried, or refused in conflict) ->
+    // failed with `lastError`; 1 when the operation was withdrawn, 0 when it may be on the server.
     QCoro::Task<int> failUnsentOp(const QString& id, const QString& lastError);
     QCoro::Task<int> deleteOpsOfBusiness(const QString& businessId);
 

@@ -34,13 +34,18 @@ QCoro::Task<int> AppDatabase::updateOp(const QString& id, const OutboxOpChanges&
     return updateOpsWhere(idIs(id), changes.withUpdatedAt(appClock().now()));
 }
 
-QCoro::Task<int> AppDatabase::requeueOp(const QString& id, std::optional<QString> payload) {
+QCoro::Task<int> AppDatabase::requeueOp(const QString& id, OutboxStatus seen,
+                                        std::optional<QString> payload) {
+    // Nothing the user asks for may put a row on its way again once it is being sent or has been.
+    if (seen == OutboxStatus::Syncing || seen == OutboxStatus::Synced)
+        return failed<int>(nullptr);
     OutboxOpChanges changes;
     if (payload)
         changes.payload = *payload;
     changes.status = OutboxStatus::Pending;
     changes.nextAttemptAt = Value<QDateTime>::null();
-    return updateOp(id, changes);
+    return updateOpsWhere(idIs(id) && col("status").eq(status(seen)),
+                          changes.withUpdatedAt(appClock().now()));
 }
 
 QCoro::Task<bool> AppDatabase::claimOp(const QString& id) {
@@ -98,14 +103,31 @@ QCoro::Task<std::optional<OutboxOp>> AppDatabase::findOp(const QString& id) {
     return getSingleOrNull(outboxOps, Query{idIs(id), {}, std::nullopt});
 }
 
+QCoro::Task<bool> AppDatabase::hasUnsentBefore(const OutboxOp& op) {
+    // Queue order is creation time, then insertion order within the second.
+    static const QString sql = QStringLiteral(
+        "SELECT 1 FROM outbox_ops WHERE business_id = ? AND user_id = ? AND status IN (?, ?, ?) AND id <> ? "
+        "AND (created_at < ? OR (created_at = ? AND rowid < (SELECT rowid FROM outbox_ops WHERE id = ?))) "
+        "LIMIT 1");
+    const SqlValue created = sqlDateTime(op.createdAt);
+    const QList<SqlRow> rows =
+        co_await customSelect(sql, {sqlText(op.businessId), sqlText(op.userId), status(OutboxStatus::Pending),
+                                    status(OutboxStatus::Syncing), status(OutboxStatus::Conflict),
+                                    sqlText(op.id), created, created, sqlText(op.id)});
+    co_return !rows.isEmpty();
+}
+
 QCoro::Task<int> AppDatabase::failUnsentOp(const QString& id, const QString& lastError) {
     OutboxOpChanges changes;
     changes.status = OutboxStatus::Failed;
     changes.lastError = lastError;
     changes.updatedAt = appClock().now();
-    return updateOpsWhere(
-        idIs(id) && col("status").isIn({status(OutboxStatus::Pending), status(OutboxStatus::Conflict)}),
-        changes);
+    // A pending row that was tried may have reached the server with its answer lost; a row in conflict was
+    // refused, and a refusal leaves nothing there.
+    const SqlExpr neverArrived =
+        (col("status").eq(status(OutboxStatus::Pending)) && col("attempts").eq(SqlValue(qint64(0)))) ||
+        col("status").eq(status(OutboxStatus::Conflict));
+    return updateOpsWhere(idIs(id) && neverArrived, changes);
 }
 
 QCoro::Task<int> AppDatabase::deleteOpsOfBusiness(const QString& businessId) {

@@ -5,6 +5,7 @@
 #include "core/time/clock.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -51,6 +52,10 @@ struct OutboxKind {
     // The server refused the row for good (conflict or failed): undoes what it showed before the server
     // confirmed it.
     std::function<QCoro::Task<>(SyncContext context, OutboxOp op)> onRefused;
+    // Refusals that say what the row acts on is not on the server yet (the sale an undo names, the shift a
+    // cash move belongs to). While an earlier row of the same business and user is still unsent, such a
+    // refusal is not final: the row waits in the queue for that row to arrive.
+    QSet<QString> waitsFor;
 };
 
 // A download that brings a local copy up to date after the queue was sent.

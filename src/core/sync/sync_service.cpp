@@ -230,15 +230,22 @@ QCoro::Task<bool> SyncService::sendRows(QString businessId, bool force, SyncRepo
 
     const auto& session = m_client.auth().currentSession();
     const QString userId = session ? session->user.id : QString();
-    const QList<OutboxOp> due = co_await m_db.dueOps(force ? farFuture() : appClock().now());
+    const QDateTime now = appClock().now();
+    // Every pending row, also those still waiting out their backoff: a timed pass must see them to keep
+    // the rows behind them waiting too.
+    const QList<OutboxOp> queued = co_await m_db.dueOps(farFuture());
     if (alive.expired())
         co_return true;
 
     // The answer of the row before, stored with the claim of the next one.
     std::optional<std::pair<QString, OutboxOpChanges>> unwritten;
-    for (const OutboxOp& op : due) {
+    for (const OutboxOp& op : queued) {
         if (userId.isEmpty() || op.businessId != businessId || op.userId != userId)
             continue;
+        // A later row may need this one on the server first (a cash move its shift, an undo its sale): a
+        // row waiting out its backoff holds the queue behind it until a pass may send it again.
+        if (!force && op.nextAttemptAt && *op.nextAttemptAt > now)
+            break;
         // Claimed only now, just before it goes: until then the user may still withdraw it.
         const bool claimed = co_await storeAndClaim(std::exchange(unwritten, std::nullopt), op.id);
         if (alive.expired())
@@ -259,6 +266,7 @@ QCoro::Task<bool> SyncService::sendRows(QString businessId, bool force, SyncRepo
             ++report.conflicts;
             break;
         case Sent::failed:
+        case Sent::waiting:
             break;
         case Sent::retry:
             syncOffline().set(true);
@@ -359,8 +367,30 @@ QCoro::Task<SyncService::Sent> SyncService::send(OutboxOp op, std::optional<Outb
             co_return co_await send(*again, success);
         }
     }
+    if (kind.waitsFor.contains(refused->message())) {
+        const bool earlierUnsent = co_await m_db.hasUnsentBefore(op);
+        if (alive.expired())
+            co_return Sent::retry;
+        if (earlierUnsent)
+            co_return co_await wait(op, errorTextOf(*refused));
+    }
     co_return co_await fail(op, classify(refused->message(), refused->code().value_or(QString())),
                             errorTextOf(*refused));
+}
+
+QCoro::Task<SyncService::Sent> SyncService::wait(OutboxOp op, QString error) {
+    const auto alive = m_alive.watch();
+    // Back in the queue with no backoff: it goes again in every pass, after the row it waits for, and holds
+    // nothing behind it (that row may wait for the user, and the queue must not wait with it).
+    OutboxOpChanges changes;
+    changes.status = OutboxStatus::Pending;
+    changes.attempts = op.attempts + 1;
+    changes.lastError = error;
+    changes.nextAttemptAt = Value<QDateTime>::null();
+    co_await m_db.updateOp(op.id, changes);
+    if (!alive.expired())
+        m_claimed.remove(op.id);
+    co_return Sent::waiting;
 }
 
 QCoro::Task<bool> SyncService::storeAndClaim(std::optional<std::pair<QString, OutboxOpChanges>> answered,
@@ -447,11 +477,11 @@ QCoro::Task<> SyncService::forceWithNegativeStock(OutboxOp op, bool isAdmin) {
         throw StateError(outboxCode::adminRequired);
     Json payload = outboxPayload(op.payload);
     payload["p_allow_negative"] = true;
-    co_await m_db.requeueOp(op.id, qstr(payload.dump()));
+    co_await m_db.requeueOp(op.id, op.status, qstr(payload.dump()));
 }
 
-QCoro::Task<> SyncService::retryNow(QString opId) {
-    co_await m_db.requeueOp(opId);
+QCoro::Task<> SyncService::retryNow(OutboxOp op) {
+    co_await m_db.requeueOp(op.id, op.status);
 }
 
 QCoro::Task<> SyncService::refresh(QString name, QString businessId) {

@@ -57,6 +57,12 @@ ObservableFlag& syncOffline();
 // its registered kind names, with the row's id as idempotency key; then runs the registered refreshes in
 // their order. Runs on demand, every 120 s while the application is in the foreground, and on the realtime
 // events a refresh listens to (that refresh only). Everything on the UI thread.
+//
+// The queue's order holds wherever a later row may need an earlier one on the server: a transient failure
+// stops the pass, and a row waiting out its backoff holds the rows of its business behind it in every pass
+// but a forced one (which sends it first). A row that can never succeed fails for good and frees them. A
+// refusal that says what the row acts on is not there yet (its kind's `waitsFor`) is not final while an
+// earlier row of the business is still unsent: the row goes back to the queue, due, without holding it.
 class SyncService {
 public:
     static constexpr Millis kPeriod{120000};
@@ -95,11 +101,13 @@ public:
     static inline const QString kDiscardedReason = QStringLiteral("Descartada por el usuario");
 
     // The sync screen's actions.
-    // pending or conflict -> failed kDiscardedReason; the number of rows changed.
+    // A row that never reached the server (pending and never tried, or in conflict) -> failed
+    // kDiscardedReason; the number of rows changed.
     QCoro::Task<int> discard(QString opId);
+    // The next two act on the row as the user saw it (`op`): nothing changes once it has left that status.
     // Admins only (StateError "ADMIN_REQUIRED" otherwise; the server checks the right as well).
     QCoro::Task<> forceWithNegativeStock(OutboxOp op, bool isAdmin);
-    QCoro::Task<> retryNow(QString opId);
+    QCoro::Task<> retryNow(OutboxOp op);
 
     // Runs the registered refresh `name` for the business; StateError "UNKNOWN_REFRESH" when there is none.
     QCoro::Task<> refresh(QString name, QString businessId);
@@ -112,7 +120,8 @@ public:
     SyncContext context();
 
 private:
-    enum class Sent { synced, conflict, retry, failed };
+    // `waiting`: refused because an earlier unsent row has not reached the server yet; queued again.
+    enum class Sent { synced, conflict, retry, failed, waiting };
 
     QCoro::Task<SyncReport> pass(QString businessId, bool force);
     // The rows part of a pass, counted into `report`; true when the pass ends there (offline, or the service
@@ -126,6 +135,7 @@ private:
     QCoro::Task<bool> storeAndClaim(std::optional<std::pair<QString, OutboxOpChanges>> answered,
                                     std::optional<QString> next);
     QCoro::Task<Sent> fail(OutboxOp op, SyncOutcome outcome, QString error);
+    QCoro::Task<Sent> wait(OutboxOp op, QString error);
     // Rows left "syncing" by an ended process go back to pending, once per service.
     QCoro::Task<> recoverOnce();
     // Rows this service claimed and never settled (a pass ended by an error) go back to pending.

@@ -195,8 +195,9 @@ TEST_F(OutboxTest, WithdrawingRequeuingAndDeletingABusinessesRows) {
     OutboxOpChanges waiting;
     waiting.nextAttemptAt = t.addSecs(60);
     ASSERT_EQ(await(db().updateOp("sale2", waiting)), 1);
-    EXPECT_EQ(
-        await(db().requeueOp("sale2", QStringLiteral(R"({"p_business":"b1","p_allow_negative":true})"))), 1);
+    EXPECT_EQ(await(db().requeueOp("sale2", OutboxStatus::Pending,
+                                   QStringLiteral(R"({"p_business":"b1","p_allow_negative":true})"))),
+              1);
     const OutboxOp requeued = *await(db().findOp("sale2"));
     EXPECT_EQ(requeued.status, OutboxStatus::Pending);
     EXPECT_FALSE(requeued.nextAttemptAt.has_value());
@@ -204,6 +205,74 @@ TEST_F(OutboxTest, WithdrawingRequeuingAndDeletingABusinessesRows) {
 
     EXPECT_EQ(await(db().deleteOpsOfBusiness("b1")), 2);
     EXPECT_EQ(ids(await(db().select(db().outboxOps))), QStringList({"other"}));
+}
+
+// Only a row that certainly never reached the server is withdrawn: one never tried, or one refused. A row
+// tried once may have been applied with its answer lost.
+TEST_F(OutboxTest, OnlyARowThatNeverReachedTheServerIsWithdrawn) {
+    struct Case {
+        const char* name;
+        OutboxStatus status;
+        int attempts;
+        int withdrawn;
+    };
+    const Case cases[] = {
+        {"never tried", OutboxStatus::Pending, 0, 1},
+        {"answer lost", OutboxStatus::Pending, 1, 0},
+        {"refused, to review", OutboxStatus::Conflict, 1, 1},
+        {"on the wire", OutboxStatus::Syncing, 0, 0},
+        {"sent", OutboxStatus::Synced, 1, 0},
+        {"failed for good", OutboxStatus::Failed, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QString::fromLatin1(c.name);
+        await(db().enqueue(op(id, m_clock.now())));
+        OutboxOpChanges state;
+        state.status = c.status;
+        state.attempts = c.attempts;
+        ASSERT_EQ(await(db().updateOp(id, state)), 1);
+        EXPECT_EQ(await(db().failUnsentOp(id, "Descartada por el usuario")), c.withdrawn);
+        EXPECT_EQ(await(db().findOp(id))->status, c.withdrawn ? OutboxStatus::Failed : c.status);
+    }
+}
+
+// What the user chose goes again only while the row is still as they saw it.
+TEST_F(OutboxTest, ARequeueActsOnlyOnTheRowAsTheUserSawIt) {
+    await(db().enqueue(op("sale", m_clock.now())));
+    setStatus(db(), "sale", OutboxStatus::Synced);
+    for (const OutboxStatus seen : {OutboxStatus::Conflict, OutboxStatus::Pending, OutboxStatus::Failed,
+                                    OutboxStatus::Synced, OutboxStatus::Syncing})
+        EXPECT_EQ(await(db().requeueOp("sale", seen, QStringLiteral("{}"))), 0)
+            << outboxStatusName(seen).toStdString();
+    EXPECT_EQ(await(db().findOp("sale"))->status, OutboxStatus::Synced);
+    EXPECT_EQ(await(db().findOp("sale"))->payload, R"({"p_business":"b1"})");
+
+    setStatus(db(), "sale", OutboxStatus::Conflict);
+    EXPECT_EQ(await(db().requeueOp("sale", OutboxStatus::Failed)), 0);
+    EXPECT_EQ(await(db().requeueOp("sale", OutboxStatus::Conflict)), 1);
+    EXPECT_EQ(await(db().findOp("sale"))->status, OutboxStatus::Pending);
+}
+
+TEST_F(OutboxTest, AnEarlierUnsentRowOfTheSameBusinessAndUserIsFound) {
+    const QDateTime t = m_clock.now();
+    await(db().enqueue(op("first", t)));
+    await(db().enqueue(op("second", t)));
+    await(db().enqueue(op("later", t.addSecs(5))));
+    await(db().enqueue(op("elsewhere", t.addSecs(-5), "b2")));
+    await(db().enqueue(op("someone", t.addSecs(-5), "b1", "u2")));
+    const auto before = [&](const char* id) { return await(db().hasUnsentBefore(*await(db().findOp(id)))); };
+    EXPECT_FALSE(before("first"));
+    // Queued in the same second: the queue's own order decides.
+    EXPECT_TRUE(before("second"));
+    EXPECT_TRUE(before("later"));
+    for (const OutboxStatus status : {OutboxStatus::Syncing, OutboxStatus::Conflict}) {
+        setStatus(db(), "first", status);
+        setStatus(db(), "second", OutboxStatus::Synced);
+        EXPECT_TRUE(before("later")) << outboxStatusName(status).toStdString();
+    }
+    setStatus(db(), "first", OutboxStatus::Failed);
+    EXPECT_FALSE(before("later"));
 }
 
 // Run as a child process by the durability test: queues one operation, says so, then waits to be killed.

@@ -144,15 +144,18 @@ TEST_P(TransientFailure, LeavesTheRowQueuedWithAGrowingDelayAndStopsThePass) {
     // The row behind it waited its turn.
     EXPECT_EQ(op(second).attempts, 0);
     EXPECT_EQ(op(second).status, OutboxStatus::Pending);
-    // A timed pass skips the row until its next attempt is due; the rows behind it go.
+    // A timed pass leaves the row until its next attempt is due, and the rows behind it with it: a later
+    // row may need it on the server first.
     backend.clearFaults();
     backend.releaseHangingConnections();
-    EXPECT_EQ(runPass(false), (SyncReport{1, 0, false}));
+    EXPECT_EQ(runPass(false), (SyncReport{0, 0, false}));
     EXPECT_EQ(op(first).status, OutboxStatus::Pending);
-    EXPECT_EQ(op(second).status, OutboxStatus::Synced);
+    EXPECT_EQ(op(second).status, OutboxStatus::Pending);
+    EXPECT_EQ(op(second).attempts, 0);
     clock.advance(60s);
-    EXPECT_EQ(runPass(false), (SyncReport{1, 0, false}));
+    EXPECT_EQ(runPass(false), (SyncReport{2, 0, false}));
     EXPECT_EQ(op(first).status, OutboxStatus::Synced);
+    EXPECT_EQ(op(second).status, OutboxStatus::Synced);
     EXPECT_FALSE(syncOffline().value());
     expectConverged();
 }
@@ -164,6 +167,80 @@ INSTANTIATE_TEST_SUITE_P(Sync, TransientFailure,
                                                Fault::answer(503, Json{{"message", "upstream down"}}), false},
                                            TransientCase{"no_network", Fault::dropped(), false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The first pass after a start and every periodic pass keep the queue's order: nothing of the business goes
+// ahead of a row waiting out its backoff, whoever else waits behind it. Rows of another business do go.
+TEST_F(EngineTest, ARowInBackoffHoldsTheRowsBehindItInTheTimedPasses) {
+    outboxKinds().add(OutboxKind{QStringLiteral("undo_sale"), QStringLiteral("undo_sale")});
+    backend.addFault("POST", rpcPath("create_sale"), Fault::answer(503, Json{{"message", "busy"}}, 1));
+    const QString sale = enqueueSale(0, 1);
+    EXPECT_TRUE(runPass(true).offline);
+    const QString undo = enqueue(QStringLiteral("undo_sale"), Json{{"p_idempotency_key", sstr(sale)}});
+    const QString later = enqueueSale(1, 1);
+
+    await(sync->start(business()));
+    ASSERT_TRUE(runUntil([&] { return !sync->isRunning(); }));
+    clock.advance(SyncService::kPeriod / 12);
+    for (const QString& id : {undo, later})
+        EXPECT_EQ(op(id).attempts, 0) << id.toStdString();
+    EXPECT_EQ(calls("undo_sale"), 0);
+    EXPECT_EQ(calls("create_sale"), 1);
+
+    // Its backoff over, the next periodic pass sends the three in their order.
+    clock.advance(SyncService::kPeriod);
+    ASSERT_TRUE(runUntil([&] { return op(later).status == OutboxStatus::Synced; }));
+    ASSERT_TRUE(runUntil([&] { return !sync->isRunning(); }));
+    EXPECT_EQ(op(undo).status, OutboxStatus::Synced);
+    EXPECT_EQ(backend.table("sales")[0]["status"], "undone");
+    expectConverged();
+}
+
+// A refusal saying that what the row acts on is not on the server yet waits, while an earlier row of the
+// business that could bring it is still unsent; it is final once nothing earlier can.
+TEST_F(EngineTest, ANotThereYetRefusalWaitsForTheEarlierRowAndIsFinalWithoutOne) {
+    OutboxKind undoKind{QStringLiteral("undo_sale"), QStringLiteral("undo_sale")};
+    undoKind.waitsFor = {QStringLiteral("SALE_NOT_FOUND")};
+    outboxKinds().add(undoKind);
+    const QString sale = enqueueSale(6, 5); // 3 in stock: the sale waits for the user
+    const QString undo = enqueue(QStringLiteral("undo_sale"), Json{{"p_idempotency_key", sstr(sale)}});
+    const QString fine = enqueueSale(1, 1);
+    EXPECT_EQ(runPass(true), (SyncReport{1, 1, false}));
+    EXPECT_EQ(op(sale).status, OutboxStatus::Conflict);
+    // Neither failed nor holding the queue: the rows behind it went.
+    EXPECT_EQ(op(undo).status, OutboxStatus::Pending);
+    EXPECT_FALSE(op(undo).nextAttemptAt.has_value());
+    EXPECT_EQ(op(undo).lastError, QStringLiteral("SALE_NOT_FOUND"));
+    EXPECT_EQ(op(fine).status, OutboxStatus::Synced);
+
+    // The user resolves the sale: it goes, and its undo right after it.
+    await(sync->forceWithNegativeStock(op(sale), true));
+    runPass(true);
+    EXPECT_EQ(op(sale).status, OutboxStatus::Synced);
+    EXPECT_EQ(op(undo).status, OutboxStatus::Synced);
+    EXPECT_EQ(serverProduct(6)["stock_quantity"], 3);
+
+    // Nothing earlier could bring the sale an undo names: refused for good.
+    const QString orphan = enqueue(QStringLiteral("undo_sale"), Json{{"p_idempotency_key", "never-sold"}});
+    runPass(true);
+    EXPECT_EQ(op(orphan).status, OutboxStatus::Failed);
+    expectConverged();
+}
+
+// The menu of the sync screen keeps its copy of the row: a stale "Reintentar" must not send it again.
+TEST_F(EngineTest, AStaleRetryOfARowSentMeanwhileSendsNothing) {
+    backend.addFault("POST", rpcPath("create_sale"), Fault::answer(503, Json{{"message", "busy"}}, 1));
+    const QString id = enqueueSale(0, 1);
+    runPass(true);
+    const OutboxOp seen = op(id);
+    ASSERT_EQ(seen.status, OutboxStatus::Pending);
+    EXPECT_EQ(runPass(true), (SyncReport{1, 0, false}));
+    await(sync->retryNow(seen));
+    await(sync->forceWithNegativeStock(seen, true));
+    EXPECT_EQ(op(id).status, OutboxStatus::Synced);
+    EXPECT_EQ(runPass(true), (SyncReport{0, 0, false}));
+    EXPECT_EQ(calls("create_sale"), 2);
+    expectConverged();
+}
 
 TEST_F(EngineTest, ConflictAndFinalCodesStopOnlyTheirRow) {
     const QString tooMany = enqueueSale(6, 10); // 3 in stock
@@ -329,7 +406,7 @@ TEST_F(EngineTest, RetryNowMakesAWaitingRowDue) {
     const QString id = enqueueSale(0, 1);
     runPass();
     ASSERT_TRUE(op(id).nextAttemptAt.has_value());
-    await(sync->retryNow(id));
+    await(sync->retryNow(op(id)));
     EXPECT_FALSE(op(id).nextAttemptAt.has_value());
     EXPECT_EQ(runPass(), (SyncReport{1, 0, false}));
     expectConverged();

@@ -89,6 +89,25 @@ TEST_F(SyncScreenFlowTest, ASaleWithOldPricesIsSentAgainWithTheCurrentOnes) {
         decimalFromJson(serverProduct(1)["price_cup"]));
 }
 
+// The menu keeps the row as it was when it opened. Sent meanwhile (the periodic pass, another menu), the row
+// is not sent again by any of the stale entries, and a stale "Descartar" leaves it as the server has it.
+TEST_F(SyncScreenFlowTest, AStaleMenuNeverSendsARowAgainNorDiscardsOneSent) {
+    const QString sale = queueSale(1, "1", Json("0.5"));
+    runPass();
+    const OutboxRow stale = rowWhen(sale, OutboxStatus::Conflict);
+    ASSERT_EQ(stale.actions, (QList<A>{A::Retry, A::UseCurrentPrices, A::Discard}));
+    await(flow().act(stale.op, A::UseCurrentPrices));
+    ASSERT_EQ(op(sale).status, OutboxStatus::Synced);
+    const int sent = calls(QStringLiteral("create_sale"));
+    for (const A action : {A::Retry, A::ForceNegativeStock, A::UseCurrentPrices})
+        await(flow().act(stale.op, action));
+    EXPECT_EQ(await(flow().discard(sale)), 0);
+    runPass();
+    EXPECT_EQ(op(sale).status, OutboxStatus::Synced);
+    EXPECT_EQ(calls(QStringLiteral("create_sale")), sent);
+    EXPECT_EQ(sales(), 1u);
+}
+
 TEST_F(SyncScreenFlowTest, ADiscardedSaleStandsApartAndCanStillBeRetried) {
     const QString sale = queueSale(0, sstr((serverStock(0) + Decimal(1)).toString()).c_str());
     runPass();

@@ -132,8 +132,10 @@ TEST_F(ReceivablesTest, ACollectionQueuedOfflineHidesTheSaleEverywhereUntilItFai
     EXPECT_FALSE(detail.canRemind());
 
     // A collection that ends failed gives the sale back to both.
-    const OutboxOp op = *await(db->findOp(outcome.key));
-    await(db->failUnsentOp(op.id, QStringLiteral("NOT_FOUND")));
+    OutboxOpChanges failed;
+    failed.status = OutboxStatus::Failed;
+    failed.lastError = QStringLiteral("NOT_FOUND");
+    await(db->updateOp(outcome.key, failed));
     EXPECT_TRUE(comesTo(true, sale));
     ASSERT_TRUE(settleUntil([&] { return detail.pending().size() == 1; }));
     EXPECT_EQ(detail.pending().front().id, sale);

@@ -174,13 +174,13 @@ TEST_F(SalesTest, ARefusedSaleComesBackInConflictWithTheServerCode) {
 TEST_F(SalesTest, UndoOfAnUnsentSaleWithdrawsItAndItIsNeverSent) {
     const SaleResult conflict = sell(Cart().add(lineOf(6, "9")));
     ASSERT_EQ(conflict.op.status, OutboxStatus::Conflict);
+    // Queued and never tried: nothing of it can be on the server.
+    const QString pending = enqueueSale(0, 1);
     goOfflineForSales();
-    const SaleResult pending = sell(Cart().add(lineOf(0, "1")));
-    ASSERT_EQ(pending.op.status, OutboxStatus::Pending);
 
-    for (const SaleResult& sale : {pending, conflict}) {
-        EXPECT_EQ(await(sales->undo(business(), sale.op.id, shop.userId)), UndoState::local);
-        const OutboxOp withdrawn = *await(db->findOp(sale.op.id));
+    for (const QString& sale : {pending, conflict.op.id}) {
+        EXPECT_EQ(await(sales->undo(business(), sale, shop.userId)), UndoState::local);
+        const OutboxOp withdrawn = *await(db->findOp(sale));
         EXPECT_EQ(withdrawn.status, OutboxStatus::Failed);
         EXPECT_EQ(withdrawn.lastError, QStringLiteral("Deshecha por el usuario"));
     }
@@ -237,8 +237,9 @@ TEST_F(SalesTest, UndoNeverLosesARaceWithTheSyncClaimingTheSale) {
     };
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.name);
-        goOfflineForSales();
-        const SaleResult sale = sell(Cart().add(lineOf(2, "1")));
+        // Queued and not tried yet, as a sale is until the pass reaches it.
+        SaleResult sale;
+        sale.op = *await(db->findOp(enqueueSale(2, 1)));
         ASSERT_EQ(sale.op.status, OutboxStatus::Pending);
         backend.clearFaults();
         // The answer waits for the clock, so that a sale on the wire stays there until the undo is queued.
@@ -327,16 +328,51 @@ TEST_F(SalesTest, ACollectionIsSentAndRevertedLikeASale) {
     EXPECT_EQ(await(sales->uncollect(business(), collected.key, saleId, shop.userId)), UndoState::done);
     EXPECT_EQ(serverSale(credit.op.id)["payment_status"], "pending");
 
-    // Offline, the collection waits; reverting it then withdraws it.
-    goOfflineForSales();
-    const CollectResult waiting = await(sales->collect(business(), saleId, shop.userId));
-    EXPECT_FALSE(waiting.sent);
-    EXPECT_EQ(await(sales->uncollect(business(), waiting.key, saleId, shop.userId)), UndoState::local);
-    const OutboxOp withdrawn = *await(db->findOp(waiting.key));
+    // A collection queued and not tried yet is withdrawn by its reversal: nothing reaches the server.
+    const QString waiting = enqueue(QStringLiteral("collect_sale"), Json{{"p_sale", sstr(saleId)}});
+    EXPECT_EQ(await(sales->uncollect(business(), waiting, saleId, shop.userId)), UndoState::local);
+    const OutboxOp withdrawn = *await(db->findOp(waiting));
     EXPECT_EQ(withdrawn.status, OutboxStatus::Failed);
     EXPECT_EQ(withdrawn.lastError, QStringLiteral("Deshecho por el usuario"));
-    EXPECT_FALSE(opOfKind(outbox(), QStringLiteral("uncollect_sale")).has_value() &&
-                 opOfKind(outbox(), QStringLiteral("uncollect_sale"))->status != OutboxStatus::Synced);
+    await(sync->run(business(), true).task());
+    EXPECT_EQ(serverSale(credit.op.id)["payment_status"], "pending");
+}
+
+// "Deshacer" of a sale or a collection whose answer was lost: the server has it, so the undo goes to the
+// server as its own write, after it, and the screen is told it is queued. Nothing is withdrawn as if it had
+// never been sent.
+TEST_F(SalesTest, UndoAfterALostAnswerIsSentAfterTheWriteAndUndoesItOnTheServer) {
+    backend.addFault("POST", rpcPath(QStringLiteral("create_sale")), Fault::committedThenDropped(1));
+    const SaleResult sale = sell(Cart().add(lineOf(0, "3")));
+    ASSERT_EQ(sale.op.status, OutboxStatus::Pending);
+    ASSERT_EQ(serverSale(sale.op.id)["status"], "completed");
+    goOfflineForSales();
+    EXPECT_EQ(await(sales->undo(business(), sale.op.id, shop.userId)), UndoState::queued);
+    EXPECT_NE(await(db->findOp(sale.op.id))->status, OutboxStatus::Failed);
+
+    backend.clearFaults();
+    clock.advance(1min);
+    await(sync->run(business(), true).task());
+    EXPECT_EQ(await(db->findOp(sale.op.id))->status, OutboxStatus::Synced);
+    EXPECT_EQ(opOfKind(outbox(), QStringLiteral("undo_sale"))->status, OutboxStatus::Synced);
+    EXPECT_EQ(serverSale(sale.op.id)["status"], "undone");
+    EXPECT_EQ(serverProduct(0)["stock_quantity"], 48);
+
+    const SaleResult credit =
+        await(sales->confirm(business(), Cart().add(lineOf(1, "2")), std::nullopt, false,
+                             QStringLiteral("cup_cash"), std::nullopt, {}, shop.userId));
+    const QString saleId = qstr(serverSale(credit.op.id)["id"].get<std::string>());
+    backend.addFault("POST", rpcPath(QStringLiteral("collect_sale")), Fault::committedThenDropped(1));
+    const CollectResult collected = await(sales->collect(business(), saleId, shop.userId));
+    ASSERT_FALSE(collected.sent);
+    ASSERT_EQ(serverSale(credit.op.id)["payment_status"], "paid");
+    goOfflineForSales();
+    EXPECT_EQ(await(sales->uncollect(business(), collected.key, saleId, shop.userId)), UndoState::queued);
+    backend.clearFaults();
+    clock.advance(1min);
+    await(sync->run(business(), true).task());
+    EXPECT_EQ(opOfKind(outbox(), QStringLiteral("uncollect_sale"))->status, OutboxStatus::Synced);
+    EXPECT_EQ(serverSale(credit.op.id)["payment_status"], "pending");
 }
 
 TEST_F(SalesTest, ARefusedCollectionRaisesTheServerCode) {

@@ -35,7 +35,7 @@ QCoro::Task<> SyncScreenFlow::act(OutboxOp op, OutboxAction action) {
     std::shared_ptr<SyncService> sync = container->read(syncServiceProvider);
     switch (action) {
     case OutboxAction::Retry:
-        co_await sync->retryNow(op.id);
+        co_await sync->retryNow(op);
         break;
     case OutboxAction::ForceNegativeStock:
         co_await sync->forceWithNegativeStock(op, membership && membership->isAdmin());

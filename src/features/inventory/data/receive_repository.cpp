@@ -43,7 +43,10 @@ QCoro::Task<> ReceiveRepository::queueSupplierLink(ReceiptSupplierLink link) {
 }
 
 void registerReceiveOutboxKinds(OutboxKindRegistry& registry) {
-    registry.add(OutboxKind{kLinkKind, kLinkKind});
+    OutboxKind link{kLinkKind, kLinkKind};
+    // Queued behind its receipt, which may still be on its way.
+    link.waitsFor = {QStringLiteral("RECEIPT_NOT_FOUND")};
+    registry.add(std::move(link));
 }
 
 const Provider<std::shared_ptr<ReceiveRepository>> receiveRepositoryProvider{

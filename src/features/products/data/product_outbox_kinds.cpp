@@ -21,8 +21,12 @@ void registerProductOutboxKinds(OutboxKindRegistry& registry) {
     OutboxKind create{QStringLiteral("create_product"), QStringLiteral("create_product")};
     create.onRefused = forgetUnconfirmedProduct;
     registry.add(std::move(create));
-    for (const char* kind : {"register_stock_entry", "adjust_inventory", "receive_goods"})
-        registry.add(OutboxKind{QLatin1String(kind), QLatin1String(kind)});
+    for (const char* name : {"register_stock_entry", "adjust_inventory", "receive_goods"}) {
+        OutboxKind kind{QLatin1String(name), QLatin1String(name)};
+        // A product created on this device may still be on its way.
+        kind.waitsFor = {QStringLiteral("PRODUCT_NOT_FOUND")};
+        registry.add(std::move(kind));
+    }
     registry.addRefresh(SyncRefresh{kProductsRefresh, QStringLiteral("products"),
                                     [](SyncContext context, QString businessId) {
                                         return refreshProducts(context.db, context.client, businessId);

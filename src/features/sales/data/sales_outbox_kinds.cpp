@@ -40,9 +40,17 @@ void registerSaleOutboxKinds(OutboxKindRegistry& registry) {
     OutboxKind create{QStringLiteral("create_sale"), QStringLiteral("create_sale")};
     create.prepare = addOrigin;
     create.mend = withoutSaleTime;
+    // The seller's shift start, or a product created on this device, may still be on its way.
+    create.waitsFor = {QStringLiteral("SHIFT_REQUIRED"), QStringLiteral("PRODUCT_NOT_FOUND")};
     registry.add(std::move(create));
-    for (const char* kind : {"undo_sale", "collect_sale", "uncollect_sale"})
-        registry.add(OutboxKind{QLatin1String(kind), QLatin1String(kind)});
+    // The sale (or the collection) they revert may still be on its way.
+    OutboxKind undo{QStringLiteral("undo_sale"), QStringLiteral("undo_sale")};
+    undo.waitsFor = {QStringLiteral("SALE_NOT_FOUND")};
+    registry.add(std::move(undo));
+    registry.add(OutboxKind{QStringLiteral("collect_sale"), QStringLiteral("collect_sale")});
+    OutboxKind uncollect{QStringLiteral("uncollect_sale"), QStringLiteral("uncollect_sale")};
+    uncollect.waitsFor = {QStringLiteral("NOT_COLLECTED")};
+    registry.add(std::move(uncollect));
 }
 
 QString originFor(const QDateTime& createdAt, const QDateTime& now, int attempts) {
@@ -97,7 +105,7 @@ QCoro::Task<> useCurrentPrices(SyncContext context, OutboxOp op, QString busines
                 quantity));
         }
     }
-    co_await db.requeueOp(op.id, qstr(payload.dump()));
+    co_await db.requeueOp(op.id, op.status, qstr(payload.dump()));
 }
 
 } // namespace verallo

@@ -100,11 +100,15 @@ void registerShiftOutboxKinds(OutboxKindRegistry& registry) {
     OutboxKind start{kStart, QStringLiteral("start_shift")};
     start.onAnswer = onStartAnswered;
     registry.add(std::move(start));
+    // The shift's start may still be on its way.
+    const QSet<QString> startPending{QStringLiteral("SHIFT_NOT_FOUND")};
     OutboxKind close{kClose, QStringLiteral("close_shift")};
     close.prepare = mapShiftId;
+    close.waitsFor = startPending;
     registry.add(std::move(close));
     OutboxKind move{kMove, QStringLiteral("add_cash_movement")};
     move.prepare = mapShiftId;
+    move.waitsFor = startPending;
     registry.add(std::move(move));
 }
 

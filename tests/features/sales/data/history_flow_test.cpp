@@ -171,10 +171,12 @@ TEST_F(HistoryFlowTest, SalesThatWillNeverBeSentAreNotCountedAsUnsent) {
     auto history = flow();
     settle(*history);
     goOfflineForSales();
-    const SaleResult undone = sell(Cart().add(lineOf(0, "1")));
     const SaleResult discarded = sell(Cart().add(lineOf(0, "1")));
     const SaleResult inConflict = sell(Cart().add(lineOf(0, "1")));
     sell(Cart().add(lineOf(0, "1")));
+    // Queued and never tried: its undo withdraws it (one that was tried may be on the server).
+    SaleResult undone;
+    undone.op = *await(db->findOp(enqueueSale(0, 1)));
     ASSERT_TRUE(runUntil([&] {
         container->flush();
         return history->unsentCount() == 4;

@@ -178,8 +178,11 @@ TEST_F(ShiftFlowsTest, OneTapOneCloseAndTheServersSummaryAtTheEnd) {
         container->flush();
         return !container->read(unsyncedOpsProvider).valueOrNull().value_or(QList<OutboxOp>{}).isEmpty();
     }));
-    // The sale is withdrawn so that only the close goes; the warning is held open meanwhile.
-    await(db->failUnsentOp(opsOfKind(QStringLiteral("create_sale"))[0].id, QStringLiteral("prueba")));
+    // The sale is set apart so that only the close goes; the warning is held open meanwhile.
+    OutboxOpChanges apart;
+    apart.status = OutboxStatus::Failed;
+    apart.lastError = QStringLiteral("prueba");
+    await(db->updateOp(opsOfKind(QStringLiteral("create_sale"))[0].id, apart));
     backend.clearFaults();
     ScriptedQuestions questions;
     questions.held.emplace();
