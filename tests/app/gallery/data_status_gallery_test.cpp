@@ -155,8 +155,14 @@ TEST_P(DataStatusGallery, Screen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, DataStatusGallery,
-                         ::testing::Values(Shot{"rows", everyState(), true},
-                                           Shot{"review", {everyState()[2], everyState()[5]}, false},
-                                           Shot{"empty", {}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, DataStatusGallery,
+    ::testing::Values(Shot{"rows", everyState(), true},
+                      Shot{"review", {everyState()[2], everyState()[5]}, false}, Shot{"empty", {}, false},
+                      // A sale the server refused for good, and one the user discarded.
+                      Shot{"refused",
+                           {op("r", "create_sale", OutboxStatus::Failed, 1, QStringLiteral("SHIFT_REQUIRED"),
+                               R"({"p_items":[{}]})", 15),
+                            everyState()[5]},
+                           false}),
+    [](const auto& info) { return std::string(info.param.name); });

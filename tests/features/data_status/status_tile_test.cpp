@@ -76,6 +76,35 @@ TEST_F(StatusTileTest, ADiscardedSaleNoLongerWaitsAndAConflictAsksForReview) {
     EXPECT_EQ(tile.title(), QString::fromUtf8("Tus datos están guardados"));
 }
 
+// A sale the server refused for good is no saved sale: it has its own line, and the tile is not "Todo
+// guardado". Only one the user discarded leaves the count.
+TEST_F(StatusTileTest, ASaleRefusedForGoodIsNeverToldAsSaved) {
+    SyncStatusTile tile(*container);
+    const QString refused = queue("create_sale", OutboxStatus::Failed);
+    OutboxOpChanges error;
+    error.lastError = QStringLiteral("SHIFT_REQUIRED");
+    await(db().updateOp(refused, error));
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return tile.refusedSales() == 1;
+    }));
+    EXPECT_EQ(tile.title(), QStringLiteral("1 venta no se pudo enviar"));
+    EXPECT_EQ(tile.subtitle(), QString::fromUtf8("El servidor la rechazó: toca para verla"));
+    EXPECT_NE(tile.title(), QString::fromUtf8("Tus datos están guardados"));
+
+    const QString discarded = queue("create_sale", OutboxStatus::Failed);
+    error.lastError = QStringLiteral("Descartada por el usuario");
+    await(db().updateOp(discarded, error));
+    const QString second = queue("create_sale", OutboxStatus::Failed);
+    error.lastError = QStringLiteral("NOT_A_MEMBER");
+    await(db().updateOp(second, error));
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return tile.refusedSales() == 2;
+    }));
+    EXPECT_EQ(tile.title(), QStringLiteral("2 ventas no se pudieron enviar"));
+}
+
 TEST_F(StatusTileTest, SaysWhenTheLastWholeSyncEnded) {
     SyncStatusTile tile(*container);
     const QDateTime now = clock.now().toLocalTime();

@@ -112,6 +112,17 @@ TEST_F(SyncScreenTest, DiscardAsksFirstAndTheSaleThenStandsApart) {
     EXPECT_EQ(calls(QStringLiteral("create_sale")), 1);
 }
 
+// "Todo enviado." stands only over an outbox where nothing waits and nothing was refused: a sale the server
+// refused for good stands in its own list without it.
+TEST_F(SyncScreenTest, ARefusedSaleIsNotToldAsAllSent) {
+    const QString sale = queueSale(1, "1");
+    setState(sale, OutboxStatus::Failed, QStringLiteral("SHIFT_REQUIRED"), 1);
+    open();
+    ASSERT_TRUE(settle([&] { return screen().shownRows().setApart.size() == 1; }));
+    EXPECT_FALSE(screen().showsEmptyState());
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("apart: Venta local · 1 artículo · No se pudo enviar")});
+}
+
 TEST_F(SyncScreenTest, RetryFromTheMenuSendsTheRowAndItLeavesTheList) {
     const QString sale = queueSale(1, "1");
     setState(sale, OutboxStatus::Conflict, QStringLiteral("PRICE_CHANGED"), 1);

@@ -6,12 +6,14 @@
 #include "features/data_status/data/outbox_texts.h"
 #include "features/sales/data/sales_repository.h"
 
+#include <algorithm>
+
 namespace verallo {
 
 namespace {
 
 // Undone before it was sent: sending it now would record what the user took back.
-bool isWithdrawn(const OutboxOp& op) {
+bool isWithdrawnByUndo(const OutboxOp& op) {
     return op.status == OutboxStatus::Failed &&
            (op.lastError == kSaleWithdrawnReason || op.lastError == kCollectionWithdrawnReason);
 }
@@ -42,7 +44,7 @@ QString outboxActionLabel(OutboxAction action) {
 }
 
 QList<OutboxAction> outboxActions(const OutboxOp& op, bool isAdmin) {
-    if (isWithdrawn(op))
+    if (isWithdrawnByUndo(op))
         return {};
     QList<OutboxAction> actions{OutboxAction::Retry};
     const bool conflict = op.status == OutboxStatus::Conflict;
@@ -79,6 +81,16 @@ OutboxRows outboxRows(const QList<OutboxOp>& ops, bool isAdmin) {
     return rows;
 }
 
+bool setApartByUser(const OutboxOp& op) {
+    return op.status == OutboxStatus::Failed &&
+           (isWithdrawnByUndo(op) || op.lastError == SyncService::kDiscardedReason);
+}
+
+bool OutboxRows::allSent() const {
+    return waiting.isEmpty() && std::all_of(setApart.begin(), setApart.end(),
+                                            [](const OutboxRow& row) { return setApartByUser(row.op); });
+}
+
 UnsentSales countUnsentSales(const QList<OutboxOp>& ops) {
     UnsentSales count;
     for (const OutboxOp& op : ops) {
@@ -88,6 +100,8 @@ UnsentSales countUnsentSales(const QList<OutboxOp>& ops) {
             ++count.waiting;
         else if (op.status == OutboxStatus::Conflict)
             ++count.toReview;
+        else if (op.status == OutboxStatus::Failed && !setApartByUser(op))
+            ++count.refused;
     }
     return count;
 }

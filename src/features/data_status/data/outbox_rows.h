@@ -44,16 +44,25 @@ struct OutboxRows {
     QList<OutboxRow> setApart;
 
     bool isEmpty() const { return waiting.isEmpty() && setApart.isEmpty(); }
+    // Everything reached the server or was taken back by the user: nothing waits and nothing was refused.
+    bool allSent() const;
     bool operator==(const OutboxRows& other) const = default;
 };
 
 OutboxRows outboxRows(const QList<OutboxOp>& ops, bool isAdmin);
 
+// A failed row the user set apart (discarded it, or undid it before it was sent), not one the server refused.
+bool setApartByUser(const OutboxOp& op);
+
 // The sales of the outbox not yet on the server: those the sync will still send by itself (pending or being
-// sent) and those that wait for the user (in conflict). Failed and discarded sales are not counted.
+// sent), those that wait for the user (in conflict) and those the server refused for good. Only a sale the
+// user discarded or undid leaves the count.
 struct UnsentSales {
     int waiting = 0;
     int toReview = 0;
+    int refused = 0;
+
+    bool none() const { return waiting == 0 && toReview == 0 && refused == 0; }
 };
 
 UnsentSales countUnsentSales(const QList<OutboxOp>& ops);

@@ -144,12 +144,12 @@ void SyncScreen::rebuildList() {
             widgets << rowView(row, onMenu);
         return widgets;
     };
-    if (m_shown.waiting.isEmpty()) {
+    if (m_shown.allSent()) {
         m_empty = new EmptyState(SyncStatusTile::kSavedIcon,
                                  QStringLiteral("Todo enviado.\nNo tienes ventas esperando. Si vendes sin "
                                                 "internet, aparecerán aquí hasta que se envíen."));
         column->addWidget(m_empty);
-    } else {
+    } else if (!m_shown.waiting.isEmpty()) {
         column->addWidget(new GroupedSection(views(m_shown.waiting), false));
     }
     if (!m_shown.setApart.isEmpty()) {

@@ -85,6 +85,9 @@ QString SyncStatusTile::title() const {
         return QStringLiteral("Tienes %1 %2")
             .arg(review)
             .arg(review == 1 ? QStringLiteral("venta por revisar") : QStringLiteral("ventas por revisar"));
+    if (const int refused = m_count.refused; refused > 0)
+        return refused == 1 ? QStringLiteral("1 venta no se pudo enviar")
+                            : QStringLiteral("%1 ventas no se pudieron enviar").arg(refused);
     return QStringLiteral("Tus datos están guardados");
 }
 
@@ -97,6 +100,9 @@ QString SyncStatusTile::subtitle() const {
     if (review > 0)
         return review == 1 ? QStringLiteral("No se pudo enviar: toca para revisarla")
                            : QStringLiteral("No se pudieron enviar: toca para revisarlas");
+    if (m_count.refused > 0)
+        return m_count.refused == 1 ? QStringLiteral("El servidor la rechazó: toca para verla")
+                                    : QStringLiteral("El servidor las rechazó: toca para verlas");
     if (!m_lastSync)
         return QStringLiteral("Todo guardado en la nube");
     return QStringLiteral("Todo guardado en la nube · última vez: ") +

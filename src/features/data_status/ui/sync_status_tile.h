@@ -9,9 +9,9 @@
 
 namespace verallo {
 
-// Whether everything is saved on the server, how many sales still wait for internet, or how many wait for the
-// user's review; a tap opens the outbox screen. Failed and discarded sales are not counted: the sync will
-// never send them by itself.
+// Whether everything is saved on the server, how many sales still wait for internet, how many wait for the
+// user's review, or how many the server refused for good; a tap opens the outbox screen. Only the sales the
+// user discarded or undid are not counted.
 class SyncStatusTile : public FoldHeader {
     Q_OBJECT
 public:
@@ -26,6 +26,8 @@ public:
     int waitingSales() const { return m_count.waiting; }
     // The sales in conflict, waiting for the user.
     int salesToReview() const { return m_count.toReview; }
+    // The sales the server refused for good.
+    int refusedSales() const { return m_count.refused; }
     QString title() const;
     QString subtitle() const;
     void open();
@@ -42,7 +44,7 @@ private:
     qreal subtitleHeight(int width) const;
     void fitHeight();
 
-    bool allSaved() const { return m_count.waiting == 0 && m_count.toReview == 0; }
+    bool allSaved() const { return m_count.none(); }
 
     ProviderWatcher m_watch;
     UnsentSales m_count;
