@@ -114,6 +114,10 @@ QString Money::amount(const Decimal& value) {
     return QString::fromStdString(text);
 }
 
+QString Money::fieldText(const Decimal& value) {
+    return value.toString().replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 QString Money::cur(const Decimal& value, const QString& currency) {
     return amount(value) + QLatin1Char(' ') + currency;
 }

@@ -39,6 +39,10 @@ public:
     static QString usd(const std::optional<Decimal>& value);
     // At most 3 decimals, trailing zeros dropped, "," before the decimals, no grouping.
     static QString qty(const Decimal& value);
+    // What an amount field is prefilled with: every decimal kept, "," before them, no grouping ("8,333",
+    // "1250"), so that tryParseAmount reads the same value back (a "." there groups thousands: "8.333" would
+    // read as 8333).
+    static QString fieldText(const Decimal& value);
 
     // CUP at `rate` CUP per dollar, rounded to cents; nothing when the rate is missing or not above zero.
     static std::optional<Decimal> cupToUsd(const Decimal& amount, const std::optional<Decimal>& rate);

@@ -92,6 +92,18 @@ protected:
 
     void mirror() { await(sync->refresh(kProductsRefresh, business())); }
 
+    // The first demo product's price at 0,5 USD and its cost at 0,3 USD, on the server.
+    void putDollarPrices() {
+        backend.table(QStringLiteral("product_fx"))
+            .push_back(Json{{"business_id", sstr(business())},
+                            {"product_id", sstr(productId(0))},
+                            {"price_currency", "USD"},
+                            {"cost_currency", "USD"},
+                            {"price_amount", 0.5},
+                            {"cost_amount", 0.3}});
+        container->invalidate(productFxProvider);
+    }
+
     int calls(const char* procedure) { return backend.count("POST", rpcPath(QLatin1String(procedure))); }
 
     Json lastCall(const char* procedure) {
@@ -310,6 +322,73 @@ TEST_F(ProductFormFlowTest, ACostLoadedIntoAnUntouchedFormKeepsItCleanButNotOnce
     EXPECT_TRUE(typed.isDirty()) << "the loaded cost counts once the user had typed";
 }
 
+// Amounts go into the fields in the form the fields read (a decimal comma): a cost stored with three decimals
+// read back with Spanish grouping was a thousand times itself, and renaming the product saved that.
+TEST_F(ProductFormFlowTest, AStoredAmountIsPutIntoItsFieldAsTheFieldReadsIt) {
+    serverProduct(0)["cost_cup"] = "8.333";
+    serverProduct(0)["price_cup"] = "1250.5";
+    ProductFormFlow& form = edit(0);
+    EXPECT_EQ(form.text(FormField::Cost), "8,333");
+    EXPECT_EQ(form.text(FormField::Price), "1250,5");
+    form.setText(FormField::Name, QStringLiteral("Refresco"));
+    EXPECT_EQ(await(form.save()).status, SaveOutcome::Status::Invalid);
+    EXPECT_EQ(form.error(FormField::Cost), QStringLiteral("Usa como máximo 2 decimales"));
+    EXPECT_EQ(calls("update_product"), 0);
+    form.setText(FormField::Cost, QStringLiteral("8,33"));
+    ASSERT_EQ(await(form.save()).status, SaveOutcome::Status::Saved);
+    EXPECT_EQ(lastCall("update_product")["p_fields"]["cost_cup"], "8.33");
+    EXPECT_EQ(lastCall("update_product")["p_fields"]["price_cup"], "1250.5");
+}
+
+// A read that arrives after the user typed never replaces what was typed, and the save sends the typed value.
+TEST_F(ProductFormFlowTest, ALateReadNeverOverwritesWhatTheUserTyped) {
+    putDollarPrices();
+    mirror();
+    backend.addFault("POST", rpcPath(QStringLiteral("admin_product_costs")), Fault::delayed(3000));
+    backend.addFault("POST", rpcPath(QStringLiteral("product_fx_list")), Fault::delayed(3000));
+    flow = std::make_unique<ProductFormFlow>(*container, productId(0), &host);
+    ProductFormFlow& form = *flow;
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return form.isLoaded() && calls("admin_product_costs") == 1;
+    }));
+    form.setText(FormField::Cost, QStringLiteral("150"));
+    form.setText(FormField::Price, QStringLiteral("210"));
+    clock.advance(std::chrono::seconds(3));
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return form.fxReady();
+    }));
+    settle(*db, {.container = container.get()});
+    EXPECT_EQ(form.text(FormField::Cost), "150");
+    EXPECT_EQ(form.text(FormField::Price), "210");
+    EXPECT_EQ(form.currency(FormField::Price), "CUP");
+    EXPECT_EQ(form.currency(FormField::Cost), "CUP");
+    ASSERT_EQ(await(form.save()).status, SaveOutcome::Status::Saved);
+    EXPECT_EQ(lastCall("update_product")["p_fields"]["cost_cup"], "150");
+    EXPECT_EQ(lastCall("update_product")["p_fields"]["price_cup"], "210");
+}
+
+// Until the product is in the fields, a save would write the form's defaults over it.
+TEST_F(ProductFormFlowTest, AProductIsNotSavedBeforeItHasLoaded) {
+    flow = std::make_unique<ProductFormFlow>(*container, productId(0), &host);
+    ASSERT_FALSE(flow->isLoaded());
+    flow->setText(FormField::Name, QStringLiteral("Refresco"));
+    flow->setText(FormField::Price, QStringLiteral("100"));
+    const SaveOutcome outcome = await(flow->save());
+    EXPECT_EQ(outcome.status, SaveOutcome::Status::Ignored);
+    EXPECT_EQ(host.lastMessage(), QStringLiteral("Espera a que cargue el producto para guardarlo."));
+    EXPECT_EQ(calls("update_product"), 0);
+    // Typed before the product arrived, the name stands once it does.
+    mirror();
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return flow->isLoaded();
+    }));
+    EXPECT_EQ(flow->text(FormField::Name), "Refresco");
+    EXPECT_EQ(flow->text(FormField::Unit), "unidad");
+}
+
 TEST_F(ProductFormFlowTest, AFailedUpdateKeepsEverythingTyped) {
     ProductFormFlow& form = edit(0);
     form.setText(FormField::Name, QStringLiteral("Refresco grande"));
@@ -367,18 +446,11 @@ TEST_F(ProductFormFlowTest, AnUpdateSendsTheFixedFieldsAndAsksBeforeSellingBelow
 }
 
 TEST_F(ProductFormFlowTest, AProductOnceInDollarsStillSendsItsForeignPricesWhenSwitchedBack) {
-    backend.table(QStringLiteral("product_fx"))
-        .push_back(Json{{"business_id", sstr(business())},
-                        {"product_id", sstr(productId(0))},
-                        {"price_currency", "USD"},
-                        {"cost_currency", "USD"},
-                        {"price_amount", 0.5},
-                        {"cost_amount", 0.3}});
-    container->invalidate(productFxProvider);
+    putDollarPrices();
     ProductFormFlow& form = edit(0);
     ASSERT_TRUE(runUntil([&] { return form.currency(FormField::Price) == "USD"; }));
-    EXPECT_EQ(form.text(FormField::Price), "0.5");
-    EXPECT_EQ(form.text(FormField::Cost), "0.3");
+    EXPECT_EQ(form.text(FormField::Price), "0,5");
+    EXPECT_EQ(form.text(FormField::Cost), "0,3");
     EXPECT_FALSE(form.isDirty());
     EXPECT_EQ(form.currencyInfo(), "El precio en CUP se actualiza solo cuando cambia la tasa.");
 
@@ -411,7 +483,7 @@ TEST_F(ProductFormFlowTest, TheCurrencyMenuOffersOnlyCurrenciesWithARate) {
 
     form.setText(FormField::Price, QStringLiteral("1000"));
     form.chooseCurrency(FormField::Price, QStringLiteral("USD"));
-    EXPECT_EQ(form.text(FormField::Price), "2.44");
+    EXPECT_EQ(form.text(FormField::Price), "2,44");
     EXPECT_EQ(form.currencyInfo(), "El precio en CUP se actualiza solo cuando cambia la tasa.");
 }
 

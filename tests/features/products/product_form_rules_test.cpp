@@ -96,16 +96,16 @@ TEST(ProductFormCurrencies, ConvertsAndDescribesForeignAmounts) {
 
 TEST(ProductFormCurrencies, SwitchingACurrencyConvertsTheText) {
     EXPECT_EQ(convertedAmountText(QStringLiteral("1000"), QStringLiteral("CUP"), 0, Decimal(1), Decimal(520)),
-              QStringLiteral("1.92"));
+              QStringLiteral("1,92"));
     EXPECT_EQ(convertedAmountText(QStringLiteral("2.5"), QStringLiteral("USD"), 0, Decimal::parse("365.5"),
                                   Decimal(1)),
               QStringLiteral("914"));
     EXPECT_EQ(convertedAmountText(QStringLiteral("2.5"), QStringLiteral("USD"), 2, Decimal::parse("365.5"),
                                   Decimal(1)),
-              QStringLiteral("913.75"));
+              QStringLiteral("913,75"));
     // 0.005 cut at 8 decimals stays 0.005, then rounds up; it is not rounded twice from a longer quotient.
     EXPECT_EQ(convertedAmountText(QStringLiteral("1"), QStringLiteral("CUP"), 2, Decimal(1), Decimal(200)),
-              QStringLiteral("0.01"));
+              QStringLiteral("0,01"));
     EXPECT_EQ(convertedAmountText(QString(), QStringLiteral("CUP"), 0, Decimal(1), Decimal(520)),
               std::nullopt);
     EXPECT_EQ(convertedAmountText(QStringLiteral("5"), QStringLiteral("CUP"), 0, Decimal(1), std::nullopt),

@@ -297,7 +297,7 @@ bool ReceiveGoodsFlow::setCurrency(int index, const QString& currency) {
     ReceiveLine& line = m_lines[index];
     if (currency != line.currency)
         if (const std::optional<Decimal> cup = costCup(line))
-            line.cost = decimalText((*cup / *rate).truncate(8).round(2));
+            line.cost = Money::fieldText((*cup / *rate).truncate(8).round(2));
     line.currency = currency;
     edited();
     return true;
@@ -309,7 +309,7 @@ void ReceiveGoodsFlow::useSuggestion(int index) {
     const std::optional<Decimal> suggested = notice(index).notice.suggestedPrice;
     if (!suggested)
         return;
-    m_lines[index].price = decimalText(*suggested);
+    m_lines[index].price = Money::fieldText(*suggested);
     edited();
 }
 

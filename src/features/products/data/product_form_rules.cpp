@@ -101,7 +101,7 @@ std::optional<QString> convertedAmountText(const QString& text, const QString& f
     const std::optional<Decimal> cup = toCup(text, from, places, fromRate);
     if (!cup || !toRate || toRate->sign() <= 0)
         return std::nullopt;
-    return Money::round((*cup / *toRate).truncate(8), 2).toString();
+    return Money::fieldText(Money::round((*cup / *toRate).truncate(8), 2));
 }
 
 } // namespace verallo

@@ -36,6 +36,7 @@ const QString kCup = QStringLiteral("CUP");
 const QChar kSeparator(0x0001);
 
 const QString kCheckFields = QStringLiteral("Revisa los campos marcados en rojo y vuelve a guardar.");
+const QString kNotLoaded = QStringLiteral("Espera a que cargue el producto para guardarlo.");
 const QString kFxOffline = QStringLiteral(
     " Para fijar precios en USD o EUR necesitas internet: vuelve a guardarlo cuando haya conexión.");
 // A product created offline is not on the server yet: its foreign prices and photo cannot be stored now.
@@ -130,12 +131,17 @@ void ProductFormFlow::tryLoad() {
         return;
     const LocalProduct& row = found->row();
     m_loaded = true;
-    m_texts[size_t(FormField::Name)] = row.name;
-    m_texts[size_t(FormField::Sku)] = row.sku.value_or(QString());
-    m_texts[size_t(FormField::Unit)] = row.unit;
-    m_texts[size_t(FormField::Price)] = row.priceCup.toString();
-    m_texts[size_t(FormField::MinStock)] = row.minStock.toString();
-    m_texts[size_t(FormField::PackSize)] = row.packSize ? row.packSize->toString() : QString();
+    // Anything typed before the product arrived stands.
+    const auto prefill = [this](FormField field, const QString& text) {
+        if (!isTouched(field))
+            replaceText(field, text);
+    };
+    prefill(FormField::Name, row.name);
+    prefill(FormField::Sku, row.sku.value_or(QString()));
+    prefill(FormField::Unit, row.unit);
+    prefill(FormField::Price, Money::fieldText(row.priceCup));
+    prefill(FormField::MinStock, Money::fieldText(row.minStock));
+    prefill(FormField::PackSize, row.packSize ? Money::fieldText(*row.packSize) : QString());
     m_allowsFraction = row.allowsFraction;
     m_categoryId = row.categoryId;
     m_active = row.isActive;
@@ -179,8 +185,8 @@ QCoro::Task<> ProductFormFlow::readCost(QPointer<ProductFormFlow> self,
     if (!self || !cost)
         co_return;
     self->applyLoaded([&] {
-        if (self->m_costCurrency == kCup)
-            self->replaceText(FormField::Cost, cost->toString());
+        if (self->m_costCurrency == kCup && !self->isTouched(FormField::Cost))
+            self->replaceText(FormField::Cost, Money::fieldText(*cost));
     });
 }
 
@@ -198,12 +204,19 @@ QCoro::Task<> ProductFormFlow::readFx(QPointer<ProductFormFlow> self, QString pr
     if (!self || !fx)
         co_return;
     self->applyLoaded([&] {
-        self->m_priceCurrency = self->m_loadedPriceCurrency = fx->priceCurrency;
-        self->m_costCurrency = self->m_loadedCostCurrency = fx->costCurrency;
-        if (fx->priceAmount)
-            self->replaceText(FormField::Price, Money::round(*fx->priceAmount, 2).toString());
-        if (fx->costAmount)
-            self->replaceText(FormField::Cost, Money::round(*fx->costAmount, 2).toString());
+        // What the user typed meanwhile stands, in the currency it was typed in.
+        self->m_loadedPriceCurrency = fx->priceCurrency;
+        self->m_loadedCostCurrency = fx->costCurrency;
+        if (!self->isTouched(FormField::Price)) {
+            self->m_priceCurrency = fx->priceCurrency;
+            if (fx->priceAmount)
+                self->replaceText(FormField::Price, Money::fieldText(Money::round(*fx->priceAmount, 2)));
+        }
+        if (!self->isTouched(FormField::Cost)) {
+            self->m_costCurrency = fx->costCurrency;
+            if (fx->costAmount)
+                self->replaceText(FormField::Cost, Money::fieldText(Money::round(*fx->costAmount, 2)));
+        }
     });
 }
 
@@ -226,6 +239,7 @@ void ProductFormFlow::setText(FormField field, const QString& text) {
     if (m_texts[size_t(field)] == text)
         return;
     m_texts[size_t(field)] = text;
+    m_touched.insert(field);
     m_errors.erase(field);
     emit changed();
 }
@@ -613,6 +627,11 @@ QCoro::Task<SaveOutcome> ProductFormFlow::save() {
         co_return SaveOutcome{};
 
     // 1. The checks.
+    // Until the product is in the fields, saving would write the form's empty defaults over it.
+    if (m_editing && !m_loaded) {
+        m_host->showMessage(kNotLoaded, false);
+        co_return SaveOutcome{SaveOutcome::Status::Ignored, kNotLoaded, m_productId};
+    }
     if (!validate()) {
         ++m_shake;
         const QString& minStock = text(FormField::MinStock);

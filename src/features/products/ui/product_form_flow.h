@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace verallo {
@@ -110,8 +111,10 @@ public:
 
     // --- the fields
     QString text(FormField field) const { return m_texts[size_t(field)]; }
-    // What the user typed; clears the field's message.
+    // What the user typed; clears the field's message. A field the user has touched is never overwritten by
+    // a read that arrives later (the stored cost, the foreign prices).
     void setText(FormField field, const QString& text);
+    bool isTouched(FormField field) const { return m_touched.count(field) > 0; }
     bool allowsFraction() const { return m_allowsFraction; }
     void setAllowsFraction(bool allows);
     const std::optional<QString>& categoryId() const { return m_categoryId; }
@@ -194,7 +197,8 @@ public:
     // A back request: closes through the host unless the user keeps the form.
     QCoro::Task<bool> leave();
 
-    // Checks, stores, then tells and closes; see SaveOutcome.
+    // Checks, stores, then tells and closes; see SaveOutcome. An edited product is not saved before it has
+    // loaded (Ignored, with a word to the user).
     QCoro::Task<SaveOutcome> save();
 
 signals:
@@ -226,6 +230,7 @@ private:
     std::optional<QString> m_productId;
 
     std::array<QString, kFormFieldCount> m_texts;
+    std::set<FormField> m_touched;
     std::map<FormField, QString> m_errors;
     bool m_allowsFraction = false;
     std::optional<QString> m_categoryId;

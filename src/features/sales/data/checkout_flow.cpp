@@ -97,7 +97,7 @@ void CheckoutFlow::setExactCash() {
     const CheckoutView shown = view();
     if (!shown.due)
         return;
-    setCashText(Money::round(*shown.due, 2).toString());
+    setCashText(Money::fieldText(Money::round(*shown.due, 2)));
 }
 
 void CheckoutFlow::setBusy(bool busy) {

@@ -19,7 +19,7 @@ TEST_F(ReceiveGoodsFlowTest, LinesStartFromThePreviousCostAndConvertCurrencies) 
 
     flow->setCost(0, QStringLiteral("150"));
     ASSERT_TRUE(flow->setCurrency(0, QStringLiteral("USD")));
-    EXPECT_EQ(flow->lines()[0].cost, QStringLiteral("0.5"));
+    EXPECT_EQ(flow->lines()[0].cost, QStringLiteral("0,5"));
     EXPECT_EQ(flow->costCup(flow->lines()[0]), Decimal(150));
     ASSERT_TRUE(flow->setCurrency(0, QStringLiteral("CUP")));
     EXPECT_EQ(flow->lines()[0].cost, QStringLiteral("150"));

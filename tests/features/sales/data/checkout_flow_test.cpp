@@ -53,7 +53,7 @@ TEST_F(CheckoutFlowTest, ADollarPaymentShowsItsAmountTheExactChipAndTheChange) {
     EXPECT_EQ(CheckoutFlow::cashChips(shown.currency), (QList<int>{1, 5, 10, 20, 50, 100}));
 
     flow->setExactCash();
-    EXPECT_EQ(flow->cashText(), QStringLiteral("2.44"));
+    EXPECT_EQ(flow->cashText(), QStringLiteral("2,44"));
     EXPECT_EQ(flow->view().cashResult, QStringLiteral("Vuelto: 0 USD"));
     EXPECT_FALSE(flow->view().changeText.has_value());
 
