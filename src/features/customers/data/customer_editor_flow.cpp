@@ -1,7 +1,9 @@
 #include "features/customers/data/customer_editor_flow.h"
 
 #include "core/money/money.h"
+#include "core/money/number_input.h"
 #include "core/providers.h"
+#include "core/text/visible.h"
 #include "features/customers/data/customers_providers.h"
 #include "features/parties/data/business_call.h"
 
@@ -29,8 +31,12 @@ std::variant<CustomerInput, QString> CustomerEditorFlow::check(const CustomerFor
         input.creditLimit = Money::tryParseAmount(limit);
         if (!input.creditLimit || input.creditLimit->isNegative())
             return kInvalid;
+        if (QString refusal =
+                refusalOf(*input.creditLimit, NumberRule::money(QStringLiteral("Límite de crédito")));
+            !refusal.isEmpty())
+            return refusal;
     }
-    if (input.name.size() < 2)
+    if (visibleLength(input.name) < 2)
         return kInvalid;
     return input;
 }

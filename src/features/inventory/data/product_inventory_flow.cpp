@@ -109,7 +109,7 @@ QCoro::Task<StockOperationOutcome> ProductInventoryFlow::record(StockOperationKi
     if (!m_admin)
         co_return StockOperationOutcome{StockOperationOutcome::Kind::NotAllowed,
                                         friendlyError(QStringLiteral("ADMIN_REQUIRED"))};
-    auto checked = checkStockOperation(kind, form);
+    auto checked = checkStockOperation(kind, form, m_product && !m_product->row().allowsFraction);
     if (auto* refusal = std::get_if<QString>(&checked))
         co_return StockOperationOutcome{StockOperationOutcome::Kind::Invalid, *refusal};
     const StockOperation operation = std::get<StockOperation>(std::move(checked));

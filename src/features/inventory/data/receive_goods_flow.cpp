@@ -7,6 +7,7 @@
 #include "core/json/json.h"
 #include "core/logging/log.h"
 #include "core/money/money.h"
+#include "core/money/number_input.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
 #include "core/text/trimmed.h"
@@ -421,6 +422,10 @@ std::variant<QList<GoodsLine>, QString> ReceiveGoodsFlow::check() const {
         if (!quantity || quantity->sign() <= 0)
             return QStringLiteral("Escribe cuántas unidades llegaron de ") + name +
                    QStringLiteral(" (un número mayor que cero).");
+        if (const std::optional<QString> refusal = refusalIn(
+                readNumber(line.quantity, NumberRule::quantity(QStringLiteral("Cantidad de ") + name,
+                                                               !line.product.row().allowsFraction))))
+            return *refusal;
         const QString cost = line.cost.trimmed();
         const QString price = line.price.trimmed();
         const std::optional<Decimal> cup = costCup(line);
@@ -434,6 +439,19 @@ std::variant<QList<GoodsLine>, QString> ReceiveGoodsFlow::check() const {
         if ((!cost.isEmpty() && !cup) || (newPrice && !priceValue))
             return QStringLiteral("Revisa el costo o el precio de ") + name +
                    QStringLiteral(": escribe solo números (ej. 150).");
+        // Neither a cost nor a price has a sign; both are money of the shop's sizes, in what was typed and in
+        // what it comes to in CUP.
+        if (!cost.isEmpty()) {
+            const NumberRule rule = NumberRule::money(QStringLiteral("Costo de ") + name);
+            if (const std::optional<QString> refusal = refusalIn(readNumber(cost, rule)))
+                return *refusal;
+            if (QString refusal = refusalOf(*cup, rule); !refusal.isEmpty())
+                return refusal;
+        }
+        if (newPrice)
+            if (const std::optional<QString> refusal =
+                    refusalIn(readNumber(price, NumberRule::money(QStringLiteral("Precio de ") + name))))
+                return *refusal;
         GoodsLine goodsLine{line.product.id(), *quantity,    std::nullopt,
                             std::nullopt,      std::nullopt, std::nullopt};
         if (!cost.isEmpty()) {
@@ -450,7 +468,8 @@ std::variant<QList<GoodsLine>, QString> ReceiveGoodsFlow::check() const {
     // Only an administrator states what was paid; a seller's draft may still carry an admin's amount.
     if (showsPaid() && !m_paid.trimmed().isEmpty()) {
         const std::optional<Decimal> paid = Money::tryParseAmount(m_paid.trimmed());
-        if (!paid || *paid > total())
+        if (!paid || paid->isNegative() || *paid > total() ||
+            !refusalOf(*paid, NumberRule::money(QStringLiteral("Lo pagado"))).isEmpty())
             return QStringLiteral("Lo pagado debe ser un monto válido, no mayor al costo total.");
     }
     return goods;

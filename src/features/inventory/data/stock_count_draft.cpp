@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/money/money.h"
+#include "core/money/number_input.h"
 
 #include <QUuid>
 
@@ -54,6 +55,10 @@ CountInput readCountInput(const QString& typed, bool allowsFraction) {
         return CountRefused{stock_count_text::kTooManyDecimals};
     if (!allowsFraction && !number->isInteger())
         return CountRefused{stock_count_text::kWholeUnits};
+    if (QString refusal =
+            refusalOf(*number, NumberRule::quantity(QStringLiteral("Cantidad contada"), !allowsFraction));
+        !refusal.isEmpty())
+        return CountRefused{refusal};
     return number->toString();
 }
 

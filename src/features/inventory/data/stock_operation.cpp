@@ -1,6 +1,8 @@
 #include "features/inventory/data/stock_operation.h"
 
 #include "core/money/money.h"
+#include "core/money/number_input.h"
+#include "core/text/visible.h"
 
 namespace verallo {
 
@@ -28,14 +30,19 @@ const QStringList& stockLossReasons() {
 }
 
 std::variant<StockOperation, QString> checkStockOperation(StockOperationKind kind,
-                                                          const StockOperationForm& form) {
+                                                          const StockOperationForm& form, bool wholeUnits) {
     const std::optional<Decimal> quantity = Money::tryParse(form.quantity);
     if (!quantity || quantity->isZero())
         return kStockQuantityRefusal;
     const std::optional<int> scale = quantity->scale();
     if (!scale || *scale > kMaxQuantityDecimals)
         return kStockDecimalsRefusal;
-    const QString notes = form.notes.trimmed();
+    if (const QString refusal =
+            refusalOf(*quantity, NumberRule::quantity(QStringLiteral("Cantidad"), wholeUnits).signedValue());
+        !refusal.isEmpty())
+        return refusal;
+    // A text that shows nothing says nothing.
+    const QString notes = rendersAsNothing(form.notes) ? QString() : form.notes.trimmed();
     StockOperation operation{kind, *quantity, std::nullopt, notes};
     switch (kind) {
     case StockOperationKind::Entry:
@@ -45,6 +52,10 @@ std::variant<StockOperation, QString> checkStockOperation(StockOperationKind kin
             operation.unitCost = Money::tryParseAmount(form.unitCost.trimmed());
             if (!operation.unitCost || operation.unitCost->sign() < 0)
                 return kStockCostRefusal;
+            if (const QString refusal =
+                    refusalOf(*operation.unitCost, NumberRule::money(QStringLiteral("Costo")));
+                !refusal.isEmpty())
+                return refusal;
         }
         break;
     case StockOperationKind::Adjustment:

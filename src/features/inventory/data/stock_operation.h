@@ -41,10 +41,12 @@ struct StockOperation {
 const QStringList& stockLossReasons();
 
 // The operation `form` asks for, or the message that refuses it (the dialog stays open with its fields).
-// Quantities are read with Money::tryParse and may have at most 3 decimals; an entry must add stock, an
-// adjustment needs its reason, a loss a reason or (for "Otro") a detail. A loss always takes stock away.
-std::variant<StockOperation, QString> checkStockOperation(StockOperationKind kind,
-                                                          const StockOperationForm& form);
+// Quantities are read with Money::tryParse and may have at most 3 decimals, none for a product sold in
+// `wholeUnits`, under the program's bounds (NumberRule); an entry must add stock, an adjustment needs its
+// reason, a loss a reason or (for "Otro") a detail, and a text that shows nothing is none. A loss always
+// takes stock away.
+std::variant<StockOperation, QString>
+checkStockOperation(StockOperationKind kind, const StockOperationForm& form, bool wholeUnits = false);
 
 // |quantity| × unit cost rounded to cents, while the quantity field holds a number and a cost is known.
 std::optional<Decimal> estimatedLossCost(const QString& quantity, const std::optional<Decimal>& unitCost);

@@ -13,6 +13,7 @@
 #include "core/database/app_database.h"
 #include "core/logging/log.h"
 #include "core/providers.h"
+#include "core/text/visible.h"
 #include "features/accessibility/accessibility_keys.h"
 #include "features/catalog/ui/location_picker.h"
 #include "features/onboarding/data/business_setup.h"
@@ -159,7 +160,7 @@ QWidget* OnboardingScreen::buildLocationStep() {
 }
 
 void OnboardingScreen::continueToLocation() {
-    if (m_name->text().trimmed().isEmpty()) {
+    if (rendersAsNothing(m_name->text())) {
         showMessage(this, QStringLiteral("Escribe el nombre de tu negocio."));
         return;
     }
@@ -209,7 +210,7 @@ void OnboardingScreen::refresh() {
 
 QCoro::Task<void> OnboardingScreen::create() {
     const QString name = m_name->text().trimmed();
-    if (name.isEmpty())
+    if (rendersAsNothing(name))
         co_return;
     if (!m_province || !m_municipality) {
         showMessage(this, QStringLiteral("Elige la provincia y el municipio de tu negocio."));

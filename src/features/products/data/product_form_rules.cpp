@@ -1,6 +1,8 @@
 #include "features/products/data/product_form_rules.h"
 
 #include "core/money/money.h"
+#include "core/money/number_input.h"
+#include "core/text/visible.h"
 
 namespace verallo {
 
@@ -10,30 +12,36 @@ namespace {
 
 const QString kFraction = QStringLiteral("Quita los decimales o activa «Fraccionable»");
 
+// The program's bounds of numbers (NumberRule) over what the form's own checks let through.
+std::optional<QString> beyondBounds(const Decimal& value, const NumberRule& rule) {
+    QString refusal = refusalOf(value, rule);
+    return refusal.isEmpty() ? std::nullopt : std::optional<QString>(std::move(refusal));
+}
+
 } // namespace
 
 std::optional<QString> nameError(const QString& text) {
-    if (text.trimmed().isEmpty())
+    if (rendersAsNothing(text))
         return QStringLiteral("Escribe el nombre del producto");
     return std::nullopt;
 }
 
-std::optional<QString> moneyError(const QString& text) {
+std::optional<QString> moneyError(const QString& text, const QString& field) {
     const std::optional<Decimal> amount = Money::tryParseAmount(text);
-    if (!amount || amount->isNegative())
+    if (!amount || amount->isNegative() || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         return QStringLiteral("Escribe un importe con números, por ejemplo 1500");
     if (Money::round(*amount, 2) != *amount)
         return QStringLiteral("Usa como máximo 2 decimales");
-    return std::nullopt;
+    return beyondBounds(*amount, NumberRule::money(field));
 }
 
-std::optional<QString> quantityError(const QString& text, bool allowsFraction) {
+std::optional<QString> quantityError(const QString& text, bool allowsFraction, const QString& field) {
     const std::optional<Decimal> quantity = Money::tryParse(text);
-    if (!quantity || quantity->isNegative())
+    if (!quantity || quantity->isNegative() || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         return QStringLiteral("Escribe una cantidad con números (0 o más)");
     if (!allowsFraction && !quantity->isInteger())
         return kFraction;
-    return std::nullopt;
+    return beyondBounds(*quantity, NumberRule::quantity(field, !allowsFraction));
 }
 
 std::optional<QString> unitError(const QString& text) {
@@ -48,7 +56,7 @@ std::optional<QString> costError(const QString& text, bool needsFx) {
             return QStringLiteral("Escribe el costo: con USD o EUR es obligatorio");
         return std::nullopt;
     }
-    return moneyError(text);
+    return moneyError(text, QStringLiteral("Costo"));
 }
 
 std::optional<QString> packSizeError(const QString& text, bool allowsFraction) {
@@ -62,7 +70,7 @@ std::optional<QString> packSizeError(const QString& text, bool allowsFraction) {
         return QStringLiteral("Usa como máximo 3 decimales");
     if (!allowsFraction && !size->isInteger())
         return kFraction;
-    return std::nullopt;
+    return beyondBounds(*size, NumberRule::quantity(QStringLiteral("Paquete"), !allowsFraction));
 }
 
 } // namespace product_rules

@@ -12,12 +12,14 @@ namespace verallo {
 // The checks of the product form's fields: the message shown under the field, or none when it passes.
 namespace product_rules {
 
-// Blank names are refused.
+// Names that show nothing (blank, or only invisible characters) are refused.
 std::optional<QString> nameError(const QString& text);
-// An amount of money: a number of 0 or more (Spanish grouping allowed) with at most 2 decimals.
-std::optional<QString> moneyError(const QString& text);
-// A stock quantity: 0 or more, whole unless the product allows fractions.
-std::optional<QString> quantityError(const QString& text, bool allowsFraction);
+// An amount of money: a number of 0 or more (Spanish grouping allowed) with at most 2 decimals, within the
+// program's bounds (the refusal names `field`).
+std::optional<QString> moneyError(const QString& text, const QString& field = QStringLiteral("Precio"));
+// A stock quantity: 0 or more, whole unless the product allows fractions, within the program's bounds.
+std::optional<QString> quantityError(const QString& text, bool allowsFraction,
+                                     const QString& field = QStringLiteral("Cantidad"));
 std::optional<QString> unitError(const QString& text);
 // The cost may stay empty, unless a price or cost in another currency needs it; otherwise as moneyError.
 std::optional<QString> costError(const QString& text, bool needsFx);

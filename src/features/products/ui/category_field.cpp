@@ -13,6 +13,7 @@
 #include "core/async/shared_future.h"
 #include "core/errors.h"
 #include "core/logging/log.h"
+#include "core/text/visible.h"
 #include "features/products/data/products_providers.h"
 
 #include <QComboBox>
@@ -85,7 +86,7 @@ QCoro::Task<> CategoryField::createNew() {
                                                    .acceptName = QStringLiteral("create")});
     const QVariant result = co_await m_dialog->result();
     const QString name = result.toString().trimmed();
-    if (!self || name.isEmpty())
+    if (!self || rendersAsNothing(name))
         co_return;
     try {
         const QString id = co_await createCategory(*container, name);

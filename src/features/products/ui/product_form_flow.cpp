@@ -544,11 +544,13 @@ bool ProductFormFlow::validate() {
     check(FormField::Name, nameError(text(FormField::Name)));
     check(FormField::Price, moneyError(text(FormField::Price)));
     if (!m_editing)
-        check(FormField::InitialStock, quantityError(text(FormField::InitialStock), m_allowsFraction));
+        check(FormField::InitialStock, quantityError(text(FormField::InitialStock), m_allowsFraction,
+                                                     QStringLiteral("Stock inicial")));
     check(FormField::Unit, unitError(text(FormField::Unit)));
     check(FormField::Cost, costError(text(FormField::Cost), needsFx()));
     check(FormField::PackSize, packSizeError(text(FormField::PackSize), m_allowsFraction));
-    check(FormField::MinStock, quantityError(text(FormField::MinStock), m_allowsFraction));
+    check(FormField::MinStock,
+          quantityError(text(FormField::MinStock), m_allowsFraction, QStringLiteral("Stock mínimo")));
     return m_errors.empty();
 }
 
@@ -625,13 +627,13 @@ ProductFormFlow::Prepared ProductFormFlow::prepare() const {
 QCoro::Task<SaveOutcome> ProductFormFlow::save() {
     if (m_busy || m_saved)
         co_return SaveOutcome{};
-
-    // 1. The checks.
     // Until the product is in the fields, saving would write the form's empty defaults over it.
     if (m_editing && !m_loaded) {
         m_host->showMessage(kNotLoaded, false);
         co_return SaveOutcome{SaveOutcome::Status::Ignored, kNotLoaded, m_productId};
     }
+
+    // 1. The checks.
     if (!validate()) {
         ++m_shake;
         const QString& minStock = text(FormField::MinStock);

@@ -7,6 +7,7 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/tile_icon.h"
 #include "app/ui/vertical_scroll.h"
+#include "core/text/visible.h"
 #include "features/sales/data/sale_texts.h"
 #include "features/sales/ui/history_icons.h"
 #include "features/sales/ui/sale_parts.h"
@@ -98,11 +99,11 @@ QWidget* buildCancelDialog(SoftDialog& dialog, const SaleRow& sale) {
     column->addLayout(buttons);
 
     QObject::connect(reason, &QLineEdit::textChanged, confirm,
-                     [confirm](const QString& typed) { confirm->setEnabled(!typed.trimmed().isEmpty()); });
+                     [confirm](const QString& typed) { confirm->setEnabled(!rendersAsNothing(typed)); });
     QObject::connect(back, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(); });
     const auto accept = [&dialog, reason] {
         const QString trimmed = reason->text().trimmed();
-        if (!trimmed.isEmpty() && !dialog.isClosing())
+        if (!rendersAsNothing(trimmed) && !dialog.isClosing())
             dialog.pop(trimmed);
     };
     QObject::connect(confirm, &QPushButton::clicked, &dialog, accept);
@@ -124,7 +125,7 @@ SoftDialog* openCancelDialog(QWidget* context, const SaleRow& sale) {
 
 QCoro::Task<std::optional<QString>> askCancelReason(QWidget* context, SaleRow sale) {
     const QVariant value = co_await openCancelDialog(context, sale)->result();
-    if (!value.isValid() || value.toString().trimmed().isEmpty())
+    if (!value.isValid() || rendersAsNothing(value.toString()))
         co_return std::nullopt;
     co_return value.toString();
 }

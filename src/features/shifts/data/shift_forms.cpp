@@ -1,7 +1,9 @@
 #include "features/shifts/data/shift_forms.h"
 
 #include "core/money/money.h"
+#include "core/money/number_input.h"
 #include "core/money/pay_method.h"
+#include "core/text/visible.h"
 
 namespace verallo {
 
@@ -25,6 +27,10 @@ std::variant<OpeningFloats, QString> readOpeningFloats(const QStringList& codes,
         // A negative float would make the count at closing show money that never was there.
         if (!amount || (code == baseCode && amount->isNegative()))
             return QStringLiteral("Revisa el fondo de ") + methodLabel(code);
+        if (QString refusal = refusalOf(
+                *amount, NumberRule::money(QStringLiteral("Fondo de ") + methodLabel(code)).signedValue());
+            !refusal.isEmpty())
+            return refusal;
         if (code == baseCode)
             floats.opening = *amount;
         else if (*amount > Decimal(0))
@@ -43,6 +49,8 @@ readClosingCount(const QStringList& codes, const std::map<QString, QString>& tex
         const std::optional<Decimal> amount = Money::tryParseAmount(text);
         if (!amount || amount->isNegative())
             return QStringLiteral("Revisa ") + methodLabel(code);
+        if (QString refusal = refusalOf(*amount, NumberRule::money(methodLabel(code))); !refusal.isEmpty())
+            return refusal;
         count.counted.emplace_back(code, *amount);
     }
     const QString trimmed = note.trimmed();
@@ -108,11 +116,13 @@ std::variant<CashMoveAnswer, QString> CashMoveForm::submit(const QString& amount
     const std::optional<Decimal> amount = Money::tryParseAmount(amountText);
     if (!amount || !(*amount > Decimal(0)))
         return QStringLiteral("Escribe un monto mayor que cero");
+    if (QString refusal = refusalOf(*amount, NumberRule::money(QStringLiteral("Monto"))); !refusal.isEmpty())
+        return refusal;
     const bool out = m_kind == QLatin1String("out");
     if (out && !m_shortcut)
         return QStringLiteral("Toca en qué se fue el dinero");
     const QString reason = reasonText.trimmed();
-    if (reason.size() < 2)
+    if (visibleLength(reason) < 2)
         return QStringLiteral("Escribe el motivo (o toca uno de los atajos)");
     std::optional<QString> category;
     if (out)

@@ -1,5 +1,6 @@
 #include "features/suppliers/data/supplier_editor_flow.h"
 
+#include "core/text/visible.h"
 #include "features/parties/data/business_call.h"
 #include "features/suppliers/data/suppliers_providers.h"
 
@@ -14,7 +15,7 @@ QString SupplierEditorFlow::title() const {
 
 std::variant<SupplierInput, QString> SupplierEditorFlow::check(const SupplierForm& form) const {
     SupplierInput input = inputOf<SupplierInput>(form);
-    if (input.name.size() < 2)
+    if (visibleLength(input.name) < 2)
         return kShortName;
     return input;
 }

@@ -1,6 +1,7 @@
 #include "features/suppliers/data/supplier_payment_flow.h"
 
 #include "core/money/money.h"
+#include "core/money/number_input.h"
 #include "core/text/trimmed.h"
 #include "features/parties/data/business_call.h"
 #include "features/suppliers/data/suppliers_providers.h"
@@ -21,6 +22,9 @@ std::variant<SupplierPayment, QString> SupplierPaymentFlow::check(const Supplier
     const std::optional<Decimal> amount = Money::tryParseAmount(form.amount.trimmed());
     if (!amount || amount->sign() <= 0)
         return kInvalidAmount;
+    if (QString refusal = refusalOf(*amount, NumberRule::money(QStringLiteral("Monto pagado")));
+        !refusal.isEmpty())
+        return refusal;
     return SupplierPayment{m_id, m_supplierId, *amount, form.method, trimmedOrNone(form.note)};
 }
 

@@ -113,6 +113,17 @@ TEST_F(CustomerEditorFlowTest, ASellerIsRefusedByTheServerAndToldWhy) {
     EXPECT_TRUE(backend.table(QStringLiteral("customers")).empty());
 }
 
+TEST_F(CustomerEditorFlowTest, ANameThatShowsNothingOrAnAbsurdLimitIsRefused) {
+    CustomerEditorFlow flow(*container, std::nullopt);
+    for (const CustomerForm& form : {CustomerForm{QString::fromUtf8("\u200B\u200B\u200B"), "", "", ""},
+                                     CustomerForm{QString::fromUtf8("A\u0301\u200D"), "", "", ""}})
+        EXPECT_EQ(std::get<QString>(flow.check(form)), CustomerEditorFlow::kInvalid);
+    EXPECT_EQ(std::get<QString>(flow.check({"Ana", "", "1e30", ""})),
+              QStringLiteral("Límite de crédito: es demasiado grande (el máximo es 999.999.999.999,99)."));
+    EXPECT_EQ(std::get<QString>(flow.check({"Ana", "", "0,001", ""})),
+              QStringLiteral("Límite de crédito: usa como máximo 2 decimales (los centavos)."));
+}
+
 TEST_F(CustomerEditorFlowTest, ASaveThatHangsGivesUpAfterFifteenSeconds) {
     membership();
     backend.addFault("POST", rpcPath(QStringLiteral("upsert_customer")), Fault::hanging());

@@ -78,6 +78,24 @@ const CheckCase kCheckCases[] = {
          "Revisa el costo o el precio de Refresco de cola 355 ml: escribe solo números (ej. 150).")},
     {"paid above total", QStringLiteral("Lo pagado debe ser un monto válido, no mayor al costo total.")},
     {"paid not an amount", QStringLiteral("Lo pagado debe ser un monto válido, no mayor al costo total.")},
+    // The numbers no shop means, and signs where a field has none.
+    {"half a unit of a product sold in whole units",
+     QStringLiteral(
+         "Cantidad de Cerveza clara 355 ml: este producto se vende por unidades enteras: quita los "
+         "decimales.")},
+    {"a negative price", QStringLiteral("Precio de Refresco de cola 355 ml: no puede ser negativo.")},
+    {"a negative cost", QStringLiteral("Costo de Refresco de cola 355 ml: no puede ser negativo.")},
+    {"a negative amount paid",
+     QStringLiteral("Lo pagado debe ser un monto válido, no mayor al costo total.")},
+    {"a cost of 1e30", QStringLiteral("Costo de Refresco de cola 355 ml: escribe solo números (ej. 150).")},
+    {"a cost of ten thousand digits",
+     QStringLiteral(
+         "Costo de Refresco de cola 355 ml: es demasiado grande (el máximo es 999.999.999.999,99).")},
+    {"a sub-cent cost", QStringLiteral("Costo de Refresco de cola 355 ml: usa como máximo 2 decimales (los "
+                                       "centavos).")},
+    {"a billion units",
+     QStringLiteral("Cantidad de Refresco de cola 355 ml: es demasiado grande (el máximo es "
+                    "999.999.999).")},
 };
 
 class ReceiveCheckTest : public ReceiveTest, public ::testing::WithParamInterface<int> {
@@ -108,6 +126,33 @@ protected:
             f.setSupplier(SupplierChoice{addSupplier("Dulcería Ana"), QStringLiteral("Dulcería Ana")});
             f.setPaid(which == 5 ? QStringLiteral("201") : QStringLiteral("mucho"));
             break;
+        case 7:
+            addLine(f, 2, "1,5");
+            break;
+        case 8:
+            addLine(f, 0, "3", "100");
+            f.setPrice(0, QStringLiteral("-180"));
+            break;
+        case 9:
+            addLine(f, 0, "3", "-100");
+            break;
+        case 10:
+            addLine(f, 0, "2", "100");
+            f.setSupplier(SupplierChoice{addSupplier("Dulcería Ana"), QStringLiteral("Dulcería Ana")});
+            f.setPaid(QStringLiteral("-50"));
+            break;
+        case 11:
+            addLine(f, 0, "3", "1e30");
+            break;
+        case 12:
+            addLine(f, 0, "3", QString(10000, QLatin1Char('9')).toLatin1().constData());
+            break;
+        case 13:
+            addLine(f, 0, "3", "100,005");
+            break;
+        case 14:
+            addLine(f, 0, "1000000000", "100");
+            break;
         default:
             break;
         }
@@ -131,18 +176,19 @@ TEST_F(ReceiveGoodsFlowTest, SavedOnlineRaisesStockAndLinksTheSupplierWithWhatWa
     const QString supplier = addSupplier("Dulcería Ana");
     auto flow = openFlow();
     addLine(*flow, 0, "10", "120");
-    addLine(*flow, 2, "1,5");
+    addLine(*flow, 2, "2");
     flow->setPrice(1, QStringLiteral("250"));
     flow->setSupplier(SupplierChoice{supplier, QStringLiteral("Dulcería Ana")});
     flow->setPaid(QStringLiteral("1.000"));
     flow->setNotes(QStringLiteral("  Factura 123 "));
-    EXPECT_EQ(flow->owedNow(), Decimal(500));
+    EXPECT_EQ(flow->owedNow(), Decimal(600));
 
     const ReceiveOutcome outcome = await(flow->save());
     EXPECT_EQ(outcome.kind, ReceiveOutcome::Kind::Saved);
     EXPECT_EQ(outcome.message,
               QStringLiteral("Mercancía recibida: existencias, costos y precios actualizados"));
     EXPECT_EQ(serverDecimal(0, "stock_quantity"), Decimal(58));
+    EXPECT_EQ(serverDecimal(2, "stock_quantity"), Decimal(74));
     EXPECT_EQ(serverDecimal(2, "price_cup"), Decimal(250));
 
     const OutboxOp op = outbox().front();
@@ -160,7 +206,7 @@ TEST_F(ReceiveGoodsFlowTest, SavedOnlineRaisesStockAndLinksTheSupplierWithWhatWa
     EXPECT_EQ(link["p_paid_cup"], "1000");
     const Json purchases = purchasesOf(supplier);
     ASSERT_EQ(purchases.size(), 1u);
-    EXPECT_EQ(decimalFromJson(purchases[0]["total_cost_cup"]), Decimal(1500));
+    EXPECT_EQ(decimalFromJson(purchases[0]["total_cost_cup"]), Decimal(1600));
     EXPECT_EQ(decimalFromJson(purchases[0]["paid_cup"]), Decimal(1000));
     EXPECT_EQ(storedDraft(), QString());
 }

@@ -62,6 +62,8 @@ TEST(StockCountDraftTest, TypedCountsAreReadByTheirRules) {
         {"-1", true, t::kNotANumber},
         {"abc", true, t::kNotANumber},
         {"", false, t::kNotANumber},
+        {"1000000000", false, "Cantidad contada: es demasiado grande (el máximo es 999.999.999)."},
+        {"1e30", true, "Cantidad contada: es demasiado grande (el máximo es 999.999.999)."},
     };
     for (const Case& c : cases) {
         const CountInput input = readCountInput(QString::fromUtf8(c.typed), c.fraction);

@@ -21,6 +21,46 @@ struct Case {
     const char* sentNotes;
 };
 
+// The numbers no shop means, for a product sold in whole units: each refused with the field it is about.
+TEST(StockOperationTest, WholeUnitsAndTheProgramsBoundsHoldForEveryOperation) {
+    const struct {
+        Kind kind;
+        const char* quantity;
+        const char* cost;
+        const char* reason;
+        QString refusal;
+    } cases[] = {
+        {Kind::Entry, "1,5", "", nullptr,
+         QStringLiteral("Cantidad: este producto se vende por unidades enteras: quita los decimales.")},
+        {Kind::Loss, "1,5", "", "Vencido",
+         QStringLiteral("Cantidad: este producto se vende por unidades enteras: quita los decimales.")},
+        {Kind::Adjustment, "-0,5", "", nullptr,
+         QStringLiteral("Cantidad: este producto se vende por unidades enteras: quita los decimales.")},
+        {Kind::Entry, "1000000000", "", nullptr,
+         QStringLiteral("Cantidad: es demasiado grande (el máximo es 999.999.999).")},
+        {Kind::Loss, "1e30", "", "Vencido",
+         QStringLiteral("Cantidad: es demasiado grande (el máximo es 999.999.999).")},
+        {Kind::Entry, "3", "1e30", nullptr,
+         QStringLiteral("Costo: es demasiado grande (el máximo es 999.999.999.999,99).")},
+        {Kind::Entry, "3", "0,001", nullptr,
+         QStringLiteral("Costo: usa como máximo 2 decimales (los centavos).")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + " / " + c.cost);
+        StockOperationForm form{
+            QString::fromUtf8(c.quantity), QString::fromUtf8(c.cost), QStringLiteral("Nota"),
+            c.reason ? std::optional<QString>(QString::fromUtf8(c.reason)) : std::nullopt};
+        const auto checked = checkStockOperation(c.kind, form, true);
+        ASSERT_TRUE(std::holds_alternative<QString>(checked));
+        EXPECT_EQ(std::get<QString>(checked), c.refusal);
+    }
+    // A reason of invisible characters is none.
+    const auto hidden = checkStockOperation(
+        Kind::Adjustment,
+        StockOperationForm{QStringLiteral("2"), {}, QString::fromUtf8("\u200B\u200F"), std::nullopt});
+    EXPECT_EQ(std::get<QString>(hidden), kStockReasonRefusal);
+}
+
 TEST(StockOperationTest, ChecksAndBuildsEachOperation) {
     const Case cases[] = {
         {Kind::Entry, " 1,5 ", "", " Compra ", nullptr, nullptr, "1.5", nullptr, "Compra"},

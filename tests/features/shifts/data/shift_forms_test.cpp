@@ -144,6 +144,21 @@ TEST(CashMoveSheet, ChecksTheAmountThenTheShortcutThenTheReason) {
               (CashMoveAnswer{Decimal(100), std::nullopt, kCup, QStringLiteral("Retiro del dueño")}));
 }
 
+// Sums no till holds, sub-cent money and a reason of invisible characters are refused like the rest.
+TEST(CashMoveSheet, AbsurdAmountsAndAnInvisibleReasonAreRefused) {
+    CashMoveForm in(QStringLiteral("in"), {kCup}, kCup);
+    EXPECT_EQ(message(in.submit(QStringLiteral("1000000000000"), QStringLiteral("Vuelto"))),
+              QStringLiteral("Monto: es demasiado grande (el máximo es 999.999.999.999,99)."));
+    EXPECT_EQ(message(in.submit(QStringLiteral("5,005"), QStringLiteral("Vuelto"))),
+              QStringLiteral("Monto: usa como máximo 2 decimales (los centavos)."));
+    EXPECT_EQ(message(in.submit(QStringLiteral("5"), QString::fromUtf8("\u200B\u200B\u200D"))),
+              QStringLiteral("Escribe el motivo (o toca uno de los atajos)"));
+    const auto closing = readClosingCount({kCup}, {{kCup, QStringLiteral("1e30")}}, QString());
+    ASSERT_TRUE(std::holds_alternative<QString>(closing));
+    EXPECT_TRUE(std::get<QString>(closing).contains(QStringLiteral("demasiado grande")))
+        << std::get<QString>(closing).toStdString();
+}
+
 TEST(CashMoveSheet, AnInMoveNeedsNoShortcutAndNeverSendsACategory) {
     CashMoveForm in(QStringLiteral("in"), {kCup, kUsd}, kUsd);
     EXPECT_TRUE(in.offersMethods());

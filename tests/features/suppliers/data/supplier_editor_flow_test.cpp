@@ -33,6 +33,13 @@ TEST_F(SupplierEditorFlowTest, ANameNeedsTwoLettersAfterTrimming) {
     EXPECT_EQ(calls("upsert_supplier"), 0);
 }
 
+TEST_F(SupplierEditorFlowTest, ANameOfInvisibleCharactersIsRefused) {
+    SupplierEditorFlow flow(*container, std::nullopt);
+    EXPECT_FALSE(
+        std::holds_alternative<SupplierInput>(flow.check({QString::fromUtf8("\u200B\u2060\u200B"), {}, {}})));
+    EXPECT_FALSE(std::holds_alternative<SupplierInput>(flow.check({QString(QChar(0)) + QChar(0), {}, {}})));
+}
+
 TEST_F(SupplierEditorFlowTest, ANewSupplierComesBackWithItsIdAndName) {
     const SupplierSaveOutcome saved =
         save(std::nullopt, {QStringLiteral("  Granja Los Álamos "), QStringLiteral(" "), QString()});

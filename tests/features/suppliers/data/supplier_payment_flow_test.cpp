@@ -90,4 +90,12 @@ TEST_F(SupplierPaymentFlowTest, ARetryAfterAnUnclearFailureIsRecordedOnce) {
     EXPECT_NE(next.paymentId(), flow.paymentId());
 }
 
+TEST_F(SupplierPaymentFlowTest, AnAmountNoShopMeansIsRefusedNamingTheField) {
+    SupplierPaymentFlow flow(*container, supplier, Decimal(0));
+    EXPECT_EQ(std::get<QString>(flow.check({QStringLiteral("10000000000000"), SupplierPayMethod::Cash, {}})),
+              QStringLiteral("Monto pagado: es demasiado grande (el máximo es 999.999.999.999,99)."));
+    EXPECT_EQ(std::get<QString>(flow.check({QStringLiteral("10,001"), SupplierPayMethod::Cash, {}})),
+              QStringLiteral("Monto pagado: usa como máximo 2 decimales (los centavos)."));
+}
+
 } // namespace
