@@ -20,6 +20,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cstring>
 
@@ -212,6 +213,10 @@ QCoro::Task<HttpAnswer> BackendClient::transfer(QNetworkRequest request, QByteAr
     if (abort)
         abort->throwIfTripped();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A write that is not safe to repeat (a new customer, a cancellation) is sent once: after a drop the
+    // caller learns of it and reads the state back, rather than having it sent again behind its back.
+    static const QSet<QByteArray> repeatable{"GET", "HEAD", "OPTIONS", "PUT", "DELETE"};
+    once = once || !repeatable.contains(method.toUpper());
     QNetworkReply* reply = nullptr;
     if (once) {
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);

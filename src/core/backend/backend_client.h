@@ -73,11 +73,14 @@ public:
     ApiTable from(const QString& table);
 
     // One authorised request; the answer whatever its status. After a 401 to a request that carried a token,
-    // retried once when the session could be renewed. No time-out: callers set theirs.
+    // retried once when the session could be renewed. No time-out: callers set theirs. A request that is not
+    // safe to repeat (POST, PATCH) goes out at most once: when the connection drops before the answer it
+    // fails with the drop, never sent again by the HTTP layer.
     QCoro::Task<HttpAnswer> send(QByteArray method, QUrl url, SendOptions options = {});
     // A JSON POST without authorisation, answered within 20 s or raising TimeoutException (the transfer is
-    // stopped). `once`: the body is sent at most once; when the connection drops before the answer the
-    // request fails instead of being sent again behind the caller's back (for a single-use token).
+    // stopped). It goes out at most once, as every POST: when the connection drops before the answer the
+    // request fails instead of being sent again behind the caller's back (`once` is kept for the callers that
+    // say so of a single-use token).
     QCoro::Task<HttpAnswer> sendAnonymous(QUrl url, Json body, bool once = false);
     // Requests sent and not answered yet.
     int requestsInFlight() const { return static_cast<int>(m_inFlight.size()); }

@@ -309,6 +309,27 @@ TEST_F(BackendClientTest, ACommittedCallWhoseAnswerIsLostIsATransportError) {
     EXPECT_EQ(await(awaitJson(client->rpc("create_sale")))["sale_number"], sales);
 }
 
+// A write the server cannot recognise when it comes twice (a new customer) must not be sent again by Qt's
+// HTTP layer when the connection it reused drops before the answer: the caller hears of the drop and reads
+// back.
+TEST_F(BackendClientTest, AWriteWhoseAnswerIsLostGoesOutOnceOnAReusedConnection) {
+    signIn();
+    int created = 0;
+    backend.registerProcedure("upsert_customer", {}, [&](const Json&, const RequestContext&) {
+        ++created;
+        return Json("c-" + std::to_string(created));
+    });
+    // The connection is opened and kept by an answered call first, then reused.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        await(awaitJson(client->rpc("ping")));
+        backend.addFault("POST", "/rpc/upsert_customer", Fault::committedThenDropped(1));
+        EXPECT_THROW(await(awaitJson(client->rpc("upsert_customer"))), TransportException);
+        EXPECT_EQ(created, round);
+        EXPECT_EQ(backend.count("POST", "/rpc/upsert_customer"), round);
+    }
+}
+
 // Qt opens at most six connections to one host: a time limit that only stopped waiting would leave each hung
 // request holding one, and the seventh request would never go out.
 TEST_F(BackendClientTest, SevenHungRequestsInARowDoNotWedgeTheClient) {

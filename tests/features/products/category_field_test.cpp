@@ -100,6 +100,22 @@ TEST_F(CategoryFieldTest, ANewCategoryIsCreatedAndChosen) {
     EXPECT_EQ(chooser->combo()->count(), 6);
 }
 
+// The server made the category but its answer was lost: it is read back and chosen, not reported as failed.
+TEST_F(CategoryFieldTest, ACategoryWhoseAnswerIsLostIsStillCreatedAndChosen) {
+    backend.addFault("POST", rpcPath(QStringLiteral("create_category")), Fault::committedThenDropped(1));
+    CategoryField* chooser = field(std::nullopt);
+    choose(chooser, 4);
+    SoftDialog* open = dialog();
+    ASSERT_NE(open, nullptr);
+    open->findChild<QLineEdit*>(QStringLiteral("categoryName"))->setText(QStringLiteral("Aseo"));
+    press(open, "create");
+    ASSERT_TRUE(runUntil([&] { return !changes.empty(); }));
+    ASSERT_TRUE(changes[0].has_value());
+    EXPECT_EQ(*changes[0], qstr(backend.table(QStringLiteral("categories")).back()["id"].get<std::string>()));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), rpcPath(QStringLiteral("create_category"))), 1);
+    EXPECT_TRUE(message().isEmpty()) << message().toStdString();
+}
+
 TEST_F(CategoryFieldTest, ADuplicateNameIsToldInItsOwnWords) {
     CategoryField* chooser = field(drinks);
     choose(chooser, 4);

@@ -6,6 +6,7 @@
 #include "core/text/visible.h"
 #include "features/customers/data/customers_providers.h"
 #include "features/parties/data/business_call.h"
+#include "features/parties/data/party_create.h"
 
 namespace verallo {
 
@@ -48,10 +49,20 @@ QCoro::Task<CustomerSaveOutcome> CustomerEditorFlow::save(CustomerForm form) {
         co_return outcome;
     ProviderContainer& container = m_container;
     std::shared_ptr<CustomerRepository> repository = container.read(customerRepositoryProvider);
+    const std::optional<QList<Customer>> known = container.read(customersProvider).valueOrNull();
     const BusinessAnswer<QString> saved = co_await askForBusiness<QString>(
         container,
-        [repository, input = std::move(*checked)](QString business) {
-            return repository->save(std::move(business), input);
+        [repository, create = m_create, known, input = std::move(*checked)](QString business) {
+            return saveParty<CustomerInput, Customer>(
+                create, input,
+                [repository, business](CustomerInput each) { return repository->save(business, each); },
+                [repository, business]() -> QCoro::Task<QList<Customer>> {
+                    QList<Customer> book;
+                    for (const Json& record : co_await repository->list(business))
+                        book.append(Customer::fromJson(record));
+                    co_return book;
+                },
+                known);
         },
         QStringLiteral("Saving a customer"));
     if (takeCallOutcome(outcome, saved.outcome, CustomerSaveOutcome::Kind::Saved,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/backend/repeat_safe_write.h"
 #include "core/state/state.h"
 #include "features/customers/data/customer.h"
 #include "features/customers/data/customer_repository.h"
@@ -47,8 +48,13 @@ public:
     // limit that is empty or an amount not below zero.
     std::variant<CustomerInput, QString> check(const CustomerForm& form) const;
 
-    // Checks, then saves for the current business; invalidates the customer book once saved.
+    // Checks, then saves for the current business; invalidates the customer book once saved. A new
+    // customer whose answer was lost is looked for in the book before it is believed lost, and before a
+    // later press sends it again.
     QCoro::Task<CustomerSaveOutcome> save(CustomerForm form);
+
+private:
+    RepeatSafeWrite<std::pair<QString, CustomerInput>> m_create;
 };
 
 } // namespace verallo

@@ -3,10 +3,12 @@
 #include "features/products/data/product_mirror.h"
 
 #include "core/backend/backend_client.h"
+#include "core/backend/repeat_safe_write.h"
 #include "core/database/app_database.h"
 #include "core/errors.h"
 #include "core/logging/log.h"
 #include "core/sync/sync_service.h"
+#include "core/text/visible.h"
 #include "features/products/data/product_keys.h"
 
 #include <functional>
@@ -251,15 +253,41 @@ QCoro::Task<QString> createCategory(ProviderContainer& container, QString name) 
     if (!membership)
         throw StateError(QStringLiteral("NO_MEMBERSHIP"));
     BackendClient* backend = container.read(backendProvider);
-    const Json answer =
-        co_await backend
-            ->rpc(QStringLiteral("create_category"),
-                  Json{{"p_business", sstr(membership->businessId())}, {"p_name", sstr(name.trimmed())}})
-            .timeout(kCategoriesLimit);
+    const QString business = membership->businessId();
+    const QString trimmed = name.trimmed();
+    if (rendersAsNothing(trimmed))
+        throw StateError(QStringLiteral("NAME_REQUIRED"));
+    const auto send = [backend, business, trimmed]() -> QCoro::Task<QString> {
+        const Json answer = co_await backend
+                                ->rpc(QStringLiteral("create_category"),
+                                      Json{{"p_business", sstr(business)}, {"p_name", sstr(trimmed)}})
+                                .timeout(kCategoriesLimit);
+        if (!answer.is_string())
+            throw FormatException(QStringLiteral("create_category did not answer an id"));
+        co_return qstr(answer.get<std::string>());
+    };
+    // A business has one category of a name (whatever its case): after a lost answer, one of that name is
+    // the one just made.
+    const auto find = [backend, business, trimmed]() -> QCoro::Task<std::optional<QString>> {
+        ApiQuery query = backend->from(QStringLiteral("categories")).select(QStringLiteral("id, name"));
+        query.eq(QStringLiteral("business_id"), sstr(business));
+        const std::vector<Json> rows = co_await query.timeout(kCategoriesLimit);
+        for (const ProductCategory& category : decodeCategories(Json(rows)))
+            if (category.name.trimmed().compare(trimmed, Qt::CaseInsensitive) == 0)
+                co_return category.id;
+        co_return std::nullopt;
+    };
+    std::exception_ptr failure;
+    QString id;
+    try {
+        id = co_await RepeatSafeWrite<QString>().run(send, find);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     container.invalidate(categoriesProvider);
-    if (!answer.is_string())
-        throw FormatException(QStringLiteral("create_category did not answer an id"));
-    co_return qstr(answer.get<std::string>());
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return id;
 }
 
 } // namespace verallo

@@ -1,9 +1,11 @@
 #include "features/sales/data/sales_history_repository.h"
 
 #include "core/backend/backend_client.h"
+#include "core/backend/repeat_safe_write.h"
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
 #include "core/providers.h"
+#include "core/text/visible.h"
 
 namespace verallo {
 
@@ -24,11 +26,25 @@ QCoro::Task<QStringList> SalesHistoryRepository::memberIds(QString businessId) {
 
 QCoro::Task<> SalesHistoryRepository::cancelSale(QString businessId, QString saleId, QString reason) {
     const QString trimmed = reason.trimmed();
-    if (trimmed.isEmpty())
+    if (rendersAsNothing(trimmed))
         throw StateError(QStringLiteral("NOTES_REQUIRED"));
     const Json params{
         {"p_business", sstr(businessId)}, {"p_sale_id", sstr(saleId)}, {"p_reason", sstr(trimmed)}};
-    co_await m_client->rpc(QStringLiteral("cancel_sale"), params).timeout(kCallLimit);
+    BackendClient* client = m_client;
+    const auto send = [client, params]() -> QCoro::Task<bool> {
+        co_await client->rpc(QStringLiteral("cancel_sale"), params).timeout(kCallLimit);
+        co_return true;
+    };
+    // The cancellation carries no key: after a lost answer the sale itself tells whether it went through.
+    const auto find = [client, businessId, saleId]() -> QCoro::Task<std::optional<bool>> {
+        ApiQuery query = client->from(QStringLiteral("sales")).select(QStringLiteral("status"));
+        query.eq(QStringLiteral("business_id"), sstr(businessId)).eq(QStringLiteral("id"), sstr(saleId));
+        const std::vector<Json> rows = co_await query.timeout(kCallLimit);
+        if (!rows.empty() && rows.front().value("status", Json()) == "cancelled")
+            co_return true;
+        co_return std::nullopt;
+    };
+    co_await RepeatSafeWrite<bool>().run(send, find);
 }
 
 QCoro::Task<> SalesHistoryRepository::registerReturn(QString businessId, QString saleId,

@@ -36,7 +36,9 @@ public:
     QCoro::Task<QStringList> memberIds(QString businessId);
 
     // "cancel_sale" {p_business, p_sale_id, p_reason: the reason trimmed}. A blank reason is refused here
-    // (StateError "NOTES_REQUIRED") and never sent.
+    // (StateError "NOTES_REQUIRED") and never sent. The call carries no key: when its answer is lost, the
+    // sale is read back and a cancelled one counts as done. A repeat is refused as no longer completed
+    // ("Esa venta ya estaba anulada.").
     QCoro::Task<> cancelSale(QString businessId, QString saleId, QString reason);
 
     // "register_return" {p_business, p_sale_id, p_items: [{sale_item_id, quantity as decimal text}], p_notes:

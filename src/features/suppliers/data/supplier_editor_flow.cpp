@@ -2,6 +2,7 @@
 
 #include "core/text/visible.h"
 #include "features/parties/data/business_call.h"
+#include "features/parties/data/party_create.h"
 #include "features/suppliers/data/suppliers_providers.h"
 
 namespace verallo {
@@ -28,9 +29,15 @@ QCoro::Task<SupplierSaveOutcome> SupplierEditorFlow::save(SupplierForm form) {
     const SupplierInput input = *checked;
     ProviderContainer& container = m_container;
     std::shared_ptr<SupplierRepository> repository = container.read(supplierRepositoryProvider);
+    const std::optional<QList<Supplier>> known = container.read(suppliersProvider).valueOrNull();
     const BusinessAnswer<QString> saved = co_await askForBusiness<QString>(
         container,
-        [repository, input](QString business) { return repository->save(std::move(business), input); },
+        [repository, create = m_create, input, known](QString business) {
+            return saveParty<SupplierInput, Supplier>(
+                create, input,
+                [repository, business](SupplierInput each) { return repository->save(business, each); },
+                [repository, business] { return repository->list(business); }, known);
+        },
         QStringLiteral("Saving a supplier"));
     if (takeCallOutcome(outcome, saved.outcome, SupplierSaveOutcome::Kind::Saved,
                         SupplierSaveOutcome::Kind::Failed)) {

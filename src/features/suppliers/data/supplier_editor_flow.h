@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/backend/repeat_safe_write.h"
 #include "core/state/state.h"
 #include "features/parties/data/party_editor_flow.h"
 #include "features/suppliers/data/supplier.h"
@@ -44,8 +45,13 @@ public:
     // of fewer than 2 characters.
     std::variant<SupplierInput, QString> check(const SupplierForm& form) const;
 
-    // Checks, then saves for the current business; the list is read again once saved.
+    // Checks, then saves for the current business; the list is read again once saved. A new supplier whose
+    // answer was lost is looked for in the list before it is believed lost, and before a later press sends it
+    // again.
     QCoro::Task<SupplierSaveOutcome> save(SupplierForm form);
+
+private:
+    RepeatSafeWrite<std::pair<QString, SupplierInput>> m_create;
 };
 
 } // namespace verallo

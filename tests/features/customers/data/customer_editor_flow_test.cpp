@@ -113,6 +113,28 @@ TEST_F(CustomerEditorFlowTest, ASellerIsRefusedByTheServerAndToldWhy) {
     EXPECT_TRUE(backend.table(QStringLiteral("customers")).empty());
 }
 
+// One press whose answer is lost after the server made the customer: the book is read back and the save is
+// told as what it was, once (the press used to make two customers and say saved, or one and say failed).
+TEST_F(CustomerEditorFlowTest, ANewCustomerWhoseAnswerIsLostIsMadeOnceAndSaidSaved) {
+    membership();
+    backend.addFault("POST", rpcPath(QStringLiteral("upsert_customer")), Fault::committedThenDropped(1));
+    CustomerEditorFlow flow(*container, std::nullopt);
+    const CustomerSaveOutcome saved = await(flow.save({"Marta", "", "", ""}));
+    ASSERT_EQ(saved.kind, CustomerSaveOutcome::Kind::Saved) << saved.message.toStdString();
+    EXPECT_EQ(backend.table(QStringLiteral("customers")).size(), 1u);
+    EXPECT_EQ(calls("upsert_customer"), 1);
+    EXPECT_EQ(customerOf(saved.customerId).name(), QStringLiteral("Marta"));
+    // A namesake already in the book is not taken for the one just made.
+    const CustomerSaveOutcome second =
+        await(CustomerEditorFlow(*container, std::nullopt).save({"Marta", "", "", ""}));
+    EXPECT_EQ(second.kind, CustomerSaveOutcome::Kind::Saved);
+    EXPECT_NE(second.customerId, saved.customerId);
+    backend.addFault("POST", rpcPath(QStringLiteral("upsert_customer")), Fault::dropped(1));
+    EXPECT_EQ(await(CustomerEditorFlow(*container, std::nullopt).save({"Marta", "", "", ""})).kind,
+              CustomerSaveOutcome::Kind::Failed);
+    EXPECT_EQ(backend.table(QStringLiteral("customers")).size(), 2u);
+}
+
 TEST_F(CustomerEditorFlowTest, ANameThatShowsNothingOrAnAbsurdLimitIsRefused) {
     CustomerEditorFlow flow(*container, std::nullopt);
     for (const CustomerForm& form : {CustomerForm{QString::fromUtf8("\u200B\u200B\u200B"), "", "", ""},

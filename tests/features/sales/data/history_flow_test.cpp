@@ -232,6 +232,30 @@ TEST_F(HistoryFlowTest, CancellingNeedsAReasonAndTakesTheSaleOutOfTheTotals) {
     EXPECT_EQ(backend.table(QStringLiteral("sales")).back()["status"], "completed");
 }
 
+// The server cancelled the sale but the answer was lost: the sale is read back and the cancellation told as
+// done, not as failed.
+TEST_F(HistoryFlowTest, ACancellationWhoseAnswerIsLostIsToldAsDone) {
+    const Json sale = record(1, havana(QDate(2026, 12, 14), QTime(10, 0)), "3", 180);
+    auto history = flow();
+    settle(*history);
+    backend.addFault("POST", rpcPath(QStringLiteral("cancel_sale")), Fault::committedThenDropped(1));
+    const SaleActionOutcome done = await(history->cancel(history->shownSale(0), QStringLiteral("Error")));
+    EXPECT_TRUE(done.ok) << done.message.toStdString();
+    EXPECT_EQ(done.message, QStringLiteral("Venta N.º 1 anulada"));
+    EXPECT_EQ(calls("cancel_sale"), 1);
+    EXPECT_EQ(backend.table(QStringLiteral("sales"))[0]["status"], "cancelled");
+}
+
+TEST_F(HistoryFlowTest, AReasonThatShowsNothingCancelsNothing) {
+    record(1, havana(QDate(2026, 12, 14), QTime(10, 0)));
+    auto history = flow();
+    settle(*history);
+    const SaleActionOutcome refused =
+        await(history->cancel(history->shownSale(0), QString::fromUtf8("\u200B\u200E \u0301")));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(calls("cancel_sale"), 0);
+}
+
 TEST_F(HistoryFlowTest, SellersAreNoAdministratorsAndTheServerRefusesThemBoth) {
     const Json sale = record(1, havana(QDate(2026, 12, 14), QTime(9, 0)));
     const QString line = qstr(serverLine(idOf(sale))["id"].get<std::string>());

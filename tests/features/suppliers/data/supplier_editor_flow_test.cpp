@@ -13,7 +13,13 @@ protected:
         SupplierEditorFlow flow(*container, std::move(supplier));
         return await(flow.save(std::move(form)));
     }
-    Json lastCall() { return backend.requests().back().json(); }
+    // The last save sent (a new supplier's save also reads the list around it).
+    Json lastCall() {
+        for (auto it = backend.requests().rbegin(); it != backend.requests().rend(); ++it)
+            if (it->path == QLatin1String("/rpc/upsert_supplier"))
+                return it->json();
+        return nullptr;
+    }
 };
 
 TEST_F(SupplierEditorFlowTest, ANameNeedsTwoLettersAfterTrimming) {
@@ -31,6 +37,17 @@ TEST_F(SupplierEditorFlowTest, ANameNeedsTwoLettersAfterTrimming) {
     EXPECT_EQ(refused.kind, SupplierSaveOutcome::Kind::Invalid);
     EXPECT_EQ(refused.message, QStringLiteral("Escribe un nombre (al menos 2 letras)."));
     EXPECT_EQ(calls("upsert_supplier"), 0);
+}
+
+// One press whose answer is lost after the server made the supplier: read back, made once, said saved.
+TEST_F(SupplierEditorFlowTest, ANewSupplierWhoseAnswerIsLostIsMadeOnce) {
+    backend.addFault("POST", rpcPath(QStringLiteral("upsert_supplier")), Fault::committedThenDropped(1));
+    const SupplierSaveOutcome saved = save(std::nullopt, {QStringLiteral("Granja"), {}, {}});
+    ASSERT_EQ(saved.kind, SupplierSaveOutcome::Kind::Saved) << saved.message.toStdString();
+    EXPECT_EQ(saved.name, QStringLiteral("Granja"));
+    EXPECT_EQ(backend.table(QStringLiteral("suppliers")).size(), 1u);
+    EXPECT_EQ(calls("upsert_supplier"), 1);
+    EXPECT_EQ(backend.table(QStringLiteral("suppliers"))[0]["id"], sstr(saved.supplierId));
 }
 
 TEST_F(SupplierEditorFlowTest, ANameOfInvisibleCharactersIsRefused) {
