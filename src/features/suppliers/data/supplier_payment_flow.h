@@ -40,10 +40,11 @@ struct SupplierPaymentOutcome {
     std::exception_ptr error;
 };
 
-// One opening of the payment dialog of a supplier. The payment's id is made once, when the dialog opens, and
-// every "Guardar" of this opening sends it: the server records one payment per id, so a retry after an
-// answer that never came cannot record the payment twice. After a failure the payment as it was sent is
-// kept and sent again unchanged (`isLocked`): the same id must never carry another amount.
+// One opening of the payment dialog of a supplier. The payment's id is made when the dialog opens, and every
+// "Guardar" sends it: the server records one payment per id, so a retry after an answer that never came
+// cannot record the payment twice. Once sent, the payment keeps its id until it is known to have ended
+// (recorded, or refused by the server), also when the dialog is closed and opened again: until then it is
+// offered as it was sent, unchanged (`isLocked`), since the same id must never carry another amount.
 class SupplierPaymentFlow {
 public:
     static constexpr int kMaxNote = 200;
@@ -52,8 +53,11 @@ public:
     SupplierPaymentFlow(ProviderContainer& container, QString supplierId, Decimal owed);
 
     const QString& paymentId() const { return m_id; }
-    // The amount owed in the Spanish form ("1.234,50"), or empty when nothing is owed.
+    // The amount of the unfinished payment, else the amount owed, in the Spanish form ("1.234,50"); empty
+    // when nothing is owed.
     QString initialAmount() const;
+    // The payment sent and not known to have ended (it fixes the fields), or none.
+    const std::optional<SupplierPayment>& sentPayment() const { return m_sent; }
     // The payment of `form` with this opening's id, or the refusal: no amount, or one of 0 or less.
     std::variant<SupplierPayment, QString> check(const SupplierPaymentForm& form) const;
     // Whether an attempt fixed the payment (it is being sent, or failed); its fields then no longer change.
@@ -62,6 +66,9 @@ public:
     // Sends the payment (after a failure: the one sent then); once recorded, the supplier list and the
     // supplier's purchases are read again.
     QCoro::Task<SupplierPaymentOutcome> pay(SupplierPaymentForm form);
+    // After a refusal of the server the payment ended unrecorded: its fields may change again, under a new
+    // id. Nothing while its outcome is unknown.
+    void unlockAfterRefusal();
 
 private:
     ProviderContainer& m_container;

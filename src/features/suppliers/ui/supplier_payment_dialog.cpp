@@ -25,6 +25,7 @@ namespace {
 
 const QString kRetryHint =
     QStringLiteral("Toca «Guardar» para intentarlo otra vez: el pago se anota una sola vez.");
+const QString kUnfinished = QStringLiteral("Este pago se envió y no se supo si llegó. ");
 
 } // namespace
 
@@ -73,6 +74,16 @@ SupplierPaymentCard::SupplierPaymentCard(SoftDialog& dialog, ProviderContainer& 
     setTabOrder(m_amount, m_cash);
     setTabOrder(m_cash, m_transfer);
     setTabOrder(m_transfer, m_note);
+    // A payment sent before whose outcome is still unknown comes back as it was sent.
+    if (const std::optional<SupplierPayment>& sent = m_flow->sentPayment()) {
+        m_method = sent->method;
+        m_cash->setSelected(m_method == SupplierPayMethod::Cash);
+        m_transfer->setSelected(m_method == SupplierPayMethod::Transfer);
+        m_note->setText(sent->note.value_or(QString()));
+        m_error->setText(kUnfinished + kRetryHint);
+        m_error->show();
+        setBusy(false);
+    }
     m_amount->setFocus();
     m_amount->selectAll();
 }
@@ -103,10 +114,15 @@ QCoro::Task<> SupplierPaymentCard::saveFlow() {
     QPointer<QWidget> page = m_page;
     setBusy(true);
     const SupplierPaymentOutcome outcome = co_await m_flow->pay(form());
+    const bool shown = self && dialog && !dialog->isClosing();
     if (outcome.kind == SupplierPaymentOutcome::Kind::Paid && page)
         showMessage(page, outcome.message);
-    if (!self || !dialog || dialog->isClosing())
+    // Closed while it was being sent: the page still tells how it ended.
+    if (outcome.kind == SupplierPaymentOutcome::Kind::Failed && !shown && page)
+        showMessage(page, outcome.message + QLatin1Char('\n') + kRetryHint, true);
+    if (!shown)
         co_return;
+    m_flow->unlockAfterRefusal();
     setBusy(false);
     switch (outcome.kind) {
     case SupplierPaymentOutcome::Kind::Paid:
@@ -130,6 +146,8 @@ QCoro::Task<> SupplierPaymentCard::saveFlow() {
 void SupplierPaymentCard::setBusy(bool busy) {
     m_busy = busy;
     m_save->setLoading(busy);
+    // The call runs on when the dialog closes: it is not offered as a way to stop it.
+    m_cancel->setEnabled(!busy);
     if (busy)
         m_error->hide();
     // A payment once sent keeps its fields: a retry must send the very same payment under its id.

@@ -90,6 +90,52 @@ TEST_F(SupplierPaymentFlowTest, ARetryAfterAnUnclearFailureIsRecordedOnce) {
     EXPECT_NE(next.paymentId(), flow.paymentId());
 }
 
+// The dialog closed after an answer that never came: opened again it offers that very payment under its id
+// (never a new one, which the server would record beside it) until its outcome is known.
+TEST_F(SupplierPaymentFlowTest, AnUnfinishedPaymentKeepsItsIdWhenTheDialogOpensAgain) {
+    QString id;
+    {
+        SupplierPaymentFlow first(*container, supplier, Decimal::parse("1234.5"));
+        backend.addFault("POST", rpcPath(QStringLiteral("add_supplier_payment")),
+                         Fault::committedThenDropped(1));
+        EXPECT_EQ(
+            await(first.pay({QStringLiteral("500"), SupplierPayMethod::Transfer, QStringLiteral("Adelanto")}))
+                .kind,
+            SupplierPaymentOutcome::Kind::Failed);
+        id = first.paymentId();
+    }
+    backend.clearFaults();
+    SupplierPaymentFlow reopened(*container, supplier, Decimal::parse("734.5"));
+    EXPECT_EQ(reopened.paymentId(), id);
+    EXPECT_TRUE(reopened.isLocked());
+    EXPECT_EQ(reopened.initialAmount(), QStringLiteral("500"));
+    ASSERT_TRUE(reopened.sentPayment().has_value());
+    EXPECT_EQ(reopened.sentPayment()->method, SupplierPayMethod::Transfer);
+    EXPECT_EQ(await(reopened.pay({QStringLiteral("900"), SupplierPayMethod::Cash, {}})).kind,
+              SupplierPaymentOutcome::Kind::Paid);
+    ASSERT_EQ(payments().size(), 1u);
+    EXPECT_EQ(payments()[0]["amount_cup"], 500);
+
+    // Known to have ended: the next opening is a new payment.
+    EXPECT_NE(SupplierPaymentFlow(*container, supplier, Decimal(0)).paymentId(), id);
+}
+
+// A refusal of the server recorded nothing: the payment may be mended, under a new id.
+TEST_F(SupplierPaymentFlowTest, ARefusedPaymentIsFreedForAnotherAttempt) {
+    SupplierPaymentFlow flow(*container, supplier, Decimal::parse("1234.5"));
+    backend.addFault("POST", rpcPath(QStringLiteral("add_supplier_payment")),
+                     Fault::answer(400, Json{{"message", "INVALID_AMOUNT"}}, 1));
+    const QString id = flow.paymentId();
+    EXPECT_EQ(await(flow.pay({QStringLiteral("500"), SupplierPayMethod::Cash, {}})).kind,
+              SupplierPaymentOutcome::Kind::Failed);
+    flow.unlockAfterRefusal();
+    EXPECT_FALSE(flow.isLocked());
+    EXPECT_NE(flow.paymentId(), id);
+    EXPECT_EQ(await(flow.pay({QStringLiteral("400"), SupplierPayMethod::Cash, {}})).kind,
+              SupplierPaymentOutcome::Kind::Paid);
+    EXPECT_EQ(payments()[0]["amount_cup"], 400);
+}
+
 TEST_F(SupplierPaymentFlowTest, AnAmountNoShopMeansIsRefusedNamingTheField) {
     SupplierPaymentFlow flow(*container, supplier, Decimal(0));
     EXPECT_EQ(std::get<QString>(flow.check({QStringLiteral("10000000000000"), SupplierPayMethod::Cash, {}})),

@@ -216,6 +216,27 @@ TEST_F(SupplierScreensTest, APaymentRetriedFromTheDialogIsRecordedOnce) {
     EXPECT_TRUE(settleUntil([&] { return detail->summaryLines().value(0) == QStringLiteral("Al día"); }));
 }
 
+// "Cancelar" is not offered while the payment is on its way; the dialog closed anyway (Esc), its outcome
+// still reaches the page.
+TEST_F(SupplierScreensTest, APaymentBeingSentCannotBeCancelledAndItsOutcomeReachesThePage) {
+    const QString habana = addSupplier("Distribuidora Habana");
+    addPurchase(habana, kDay, 1234);
+    openDetail(habana);
+    click(detail->payButton());
+    SupplierPaymentCard* card = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (card = dialogContent<SupplierPaymentCard>()) != nullptr; }));
+    backend.addFault("POST", rpcPath(QStringLiteral("add_supplier_payment")), Fault::hanging(1));
+    click(card->saveButton());
+    ASSERT_TRUE(runUntil([&] { return calls(QStringLiteral("add_supplier_payment")) == 1; }));
+    EXPECT_FALSE(card->cancelButton()->isEnabled());
+    for (SoftDialog* open : dialogs())
+        open->pop();
+    clock.advance(SupplierRepository::kCallLimit);
+    EXPECT_TRUE(settleUntil([&] { return bar() && bar()->isError(); }));
+    EXPECT_TRUE(bar()->text().contains(QStringLiteral("el pago se anota una sola vez")))
+        << bar()->text().toStdString();
+}
+
 TEST_F(SupplierScreensTest, TheOrderMessageIsEditedThenShared) {
     const QString name = runLow(0, 1, 3);
     openDetail(addSupplier("Ana"));
