@@ -375,6 +375,22 @@ TEST_F(SalesTest, UndoAfterALostAnswerIsSentAfterTheWriteAndUndoesItOnTheServer)
     EXPECT_EQ(serverSale(credit.op.id)["payment_status"], "pending");
 }
 
+// The sold cart and its sale are one write: at no instant does the kept cart still hold what was queued.
+TEST_F(SalesTest, TheKeptCartIsEmptiedInTheSaleQueuesTransaction) {
+    const Cart cart = Cart().add(lineOf(0, "1"));
+    await(db->setValue(QStringLiteral("cart:v1"), QStringLiteral("kept")));
+    backend.addFault("POST", rpcPath(QStringLiteral("create_sale")), Fault::hanging(1));
+    auto sold = SharedFuture<SaleResult>::start(sales->confirm(
+        business(), cart, std::nullopt, true, QStringLiteral("cup_cash"), std::nullopt, {}, shop.userId));
+    ASSERT_TRUE(runUntil([&] { return calls("create_sale") == 1; }));
+    // What a restart now would find, read from the file itself.
+    EXPECT_EQ(await(db->getValue(QStringLiteral("cart:v1"))), QString());
+    EXPECT_EQ(outbox().size(), 1);
+    backend.releaseHangingConnections();
+    clock.advance(SalesRepository::kSyncWait);
+    ASSERT_TRUE(runUntil([&] { return sold.isReady(); }));
+}
+
 TEST_F(SalesTest, ARefusedCollectionRaisesTheServerCode) {
     try {
         await(sales->collect(business(), QStringLiteral("no-such-sale"), shop.userId));

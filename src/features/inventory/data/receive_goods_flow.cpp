@@ -49,6 +49,8 @@ struct Receipt {
     std::optional<QString> notes;
     std::optional<ReceiveSupplier> supplier;
     std::optional<Decimal> paid;
+    // The draft that holds these lines, put back when the receipt is refused.
+    QString draft;
 };
 
 // Registers the receipt and what follows it; runs to its end whether or not the screen is still there.
@@ -60,27 +62,40 @@ QCoro::Task<QString> registerReceipt(ProviderContainer& container, std::shared_p
     std::shared_ptr<SyncService> sync = container.read(syncServiceProvider);
     const std::optional<QString> supplierName =
         receipt.supplier ? std::optional<QString>(receipt.supplier->name) : std::nullopt;
-    const bool confirmed = co_await products->receiveGoods(receipt.businessId, receipt.lines,
-                                                           receipt.receiptId, receipt.notes, supplierName);
-    // The goods are in the outbox now: a draft holding them would register them once more.
-    co_await kv::receiveGoodsDraft(receipt.businessId).write(*db, QString());
-    const std::optional<ReceiptSupplierLink> link =
-        receipt.supplier ? std::optional<ReceiptSupplierLink>(ReceiptSupplierLink{
-                               receipt.businessId, receipt.receiptId, receipt.supplier->id, receipt.paid})
-                         : std::nullopt;
-    if (!confirmed) {
-        QString text = QStringLiteral("Guardado sin conexión: se enviará solo al volver internet.");
-        if (!link)
-            co_return text;
+    std::optional<OutboxOpChanges> link;
+    if (receipt.supplier)
+        link = receipts->linkRow(
+            ReceiptSupplierLink{receipt.businessId, receipt.receiptId, receipt.supplier->id, receipt.paid});
+    const SettingKey<QString> draftKey = kv::receiveGoodsDraft(receipt.businessId);
+    // The goods are queued, their draft cleared and the supplier's link queued behind them in one
+    // transaction: a draft still holding queued goods would register them once more.
+    const auto alongside = [&db, &draftKey, &link](Batch& batch) {
+        batch.insertOnConflictUpdate(db->keyValues, draftKey.entry(QString()));
+        if (link)
+            batch.insert(db->outboxOps, *link);
+    };
+    bool confirmed = false;
+    std::exception_ptr refusal;
+    try {
+        confirmed = co_await products->receiveGoods(receipt.businessId, receipt.lines, receipt.receiptId,
+                                                    receipt.notes, supplierName, alongside);
+    } catch (...) {
+        refusal = std::current_exception();
+    }
+    if (refusal) {
+        // Refused: the lines are to be mended and registered again (a receipt that was never queued left the
+        // draft as it was).
         try {
-            // Sent after the receipt, so the supplier's debt is counted once the goods reach the server.
-            co_await receipts->queueSupplierLink(*link);
-            co_return text + QStringLiteral(" El proveedor y lo pagado se asignarán al enviarse.");
+            co_await draftKey.write(*db, receipt.draft);
         } catch (...) {
-            qCWarning(lcSync).noquote()
-                << "Queueing a receipt's supplier failed:" << errorLogText(std::current_exception());
+            qCWarning(lcDatabase).noquote()
+                << "The refused receipt's draft was not put back:" << errorLogText(std::current_exception());
         }
-        co_return text + QStringLiteral(" El proveedor quedó como texto; sus deudas no se contarán.");
+        std::rethrow_exception(refusal);
+    }
+    if (!confirmed) {
+        const QString text = QStringLiteral("Guardado sin conexión: se enviará solo al volver internet.");
+        co_return link ? text + QStringLiteral(" El proveedor y lo pagado se asignarán al enviarse.") : text;
     }
     try {
         co_await sync->refresh(kProductsRefresh, receipt.businessId);
@@ -89,21 +104,26 @@ QCoro::Task<QString> registerReceipt(ProviderContainer& container, std::shared_p
                                  << errorLogText(std::current_exception());
     }
     container.invalidate(productCostsProvider);
-    bool linked = true;
-    if (link) {
-        try {
-            co_await receipts->linkSupplier(*link);
-            container.invalidate(suppliersProvider);
-        } catch (...) {
-            linked = false;
-            qCInfo(lcSync).noquote() << "Linking a receipt to its supplier failed:"
-                                     << errorLogText(std::current_exception());
-        }
+    if (!link)
+        co_return QStringLiteral("Mercancía recibida: existencias, costos y precios actualizados");
+    // The pass that sent the receipt sent its link right after it.
+    std::optional<OutboxOp> linked;
+    try {
+        linked = co_await db->findOp(link->id.value());
+    } catch (...) {
+        qCWarning(lcDatabase).noquote()
+            << "The supplier link was not read back:" << errorLogText(std::current_exception());
     }
-    co_return linked
-        ? QStringLiteral("Mercancía recibida: existencias, costos y precios actualizados")
-        : QStringLiteral("Mercancía recibida, pero no se pudo asignar el proveedor ni lo pagado. "
-                         "Quedó solo como texto.");
+    const OutboxStatus status = linked ? linked->status : OutboxStatus::Pending;
+    if (status == OutboxStatus::Synced) {
+        container.invalidate(suppliersProvider);
+        co_return QStringLiteral("Mercancía recibida: existencias, costos y precios actualizados");
+    }
+    if (status == OutboxStatus::Failed || status == OutboxStatus::Conflict)
+        co_return QStringLiteral("Mercancía recibida, pero no se pudo asignar el proveedor ni lo pagado. "
+                                 "Quedó solo como texto.");
+    co_return QStringLiteral("Mercancía recibida: existencias, costos y precios actualizados. El proveedor y "
+                             "lo pagado se asignarán al enviarse.");
 }
 
 } // namespace
@@ -493,7 +513,8 @@ QCoro::Task<ReceiveOutcome> ReceiveGoodsFlow::save() {
                     std::get<QList<GoodsLine>>(std::move(checked)),
                     trimmedOrNone(m_notes),
                     m_supplier,
-                    std::nullopt};
+                    std::nullopt,
+                    draftText()};
     if (showsPaid() && !m_paid.trimmed().isEmpty())
         receipt.paid = Money::tryParseAmount(m_paid.trimmed());
     // The draft as it stands holds these lines until the receipt is queued; nothing rewrites it meanwhile.
@@ -513,7 +534,8 @@ QCoro::Task<ReceiveOutcome> ReceiveGoodsFlow::save() {
         if (self) {
             m_saving = false;
             m_draftsOn = draftsWereOn;
-            edited();
+            flush();
+            emit changed();
         }
         co_return outcome;
     }

@@ -28,18 +28,13 @@ Json paramsOf(const ReceiptSupplierLink& link) {
 ReceiveRepository::ReceiveRepository(BackendClient& client, std::shared_ptr<AppDatabase> db)
     : m_client(&client), m_db(std::move(db)) {}
 
-QCoro::Task<> ReceiveRepository::linkSupplier(ReceiptSupplierLink link) {
-    co_await m_client->rpc(kLinkKind, paramsOf(link)).timeout(kLinkLimit);
-}
-
-QCoro::Task<> ReceiveRepository::queueSupplierLink(ReceiptSupplierLink link) {
+OutboxOpChanges ReceiveRepository::linkRow(const ReceiptSupplierLink& link) const {
     const auto& session = m_client->auth().currentSession();
     if (!session)
         throw StateError(QStringLiteral("NOT_SIGNED_IN"));
     const QDateTime now = appClock().now();
-    co_await m_db->enqueue(OutboxOpChanges::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                                   link.businessId, session->user.id, kLinkKind,
-                                                   qstr(paramsOf(link).dump()), now, now));
+    return OutboxOpChanges::insert(QUuid::createUuid().toString(QUuid::WithoutBraces), link.businessId,
+                                   session->user.id, kLinkKind, qstr(paramsOf(link).dump()), now, now);
 }
 
 void registerReceiveOutboxKinds(OutboxKindRegistry& registry) {

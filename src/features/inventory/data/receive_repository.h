@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/records.h"
 #include "core/money/decimal.h"
 #include "core/state/state.h"
 
@@ -32,14 +33,11 @@ class ReceiveRepository {
 public:
     ReceiveRepository(BackendClient& client, std::shared_ptr<AppDatabase> db);
 
-    // Links a receipt the server already holds; raises on a refusal, without a connection or after
-    // kLinkLimit.
-    QCoro::Task<> linkSupplier(ReceiptSupplierLink link);
-    // Queues the link behind a receipt still waiting in the outbox, so that it is sent after the receipt
-    // and the supplier's debt is counted once the goods arrive at the server.
-    QCoro::Task<> queueSupplierLink(ReceiptSupplierLink link);
-
-    static constexpr std::chrono::milliseconds kLinkLimit{15000};
+    // The outbox row ("set_receipt_supplier", a new id) of the signed-in user that links the receipt to its
+    // supplier. It is queued in the receipt's own transaction, right behind it: sent after the receipt, so
+    // the supplier's debt is counted once the goods are on the server, and never lost to a crash between
+    // the two. StateError "NOT_SIGNED_IN" without a session.
+    OutboxOpChanges linkRow(const ReceiptSupplierLink& link) const;
 
 private:
     BackendClient* m_client;

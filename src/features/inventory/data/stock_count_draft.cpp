@@ -8,8 +8,32 @@
 
 namespace verallo {
 
+namespace {
+
+Json countsJson(const std::map<QString, QString>& counts) {
+    Json json = Json::object();
+    for (const auto& [product, quantity] : counts)
+        json[sstr(product)] = sstr(quantity);
+    return json;
+}
+
+// The counts of `json`; none when it is not an object of texts.
+std::optional<std::map<QString, QString>> countsOf(const Json& json) {
+    if (!json.is_object())
+        return std::nullopt;
+    std::map<QString, QString> counts;
+    for (const auto& [product, quantity] : json.items()) {
+        if (!quantity.is_string())
+            return std::nullopt;
+        counts.emplace(qstr(product), qstr(quantity.get<std::string>()));
+    }
+    return counts;
+}
+
+} // namespace
+
 StockCountDraft StockCountDraft::fresh() {
-    return StockCountDraft{QUuid::createUuid().toString(QUuid::WithoutBraces), {}, {}};
+    return StockCountDraft{QUuid::createUuid().toString(QUuid::WithoutBraces), {}, {}, std::nullopt};
 }
 
 StockCountDraft StockCountDraft::fromStored(const QString& stored) {
@@ -28,10 +52,17 @@ StockCountDraft StockCountDraft::fromStored(const QString& stored) {
         draft.id = qstr(id.get<std::string>());
     if (note.is_string())
         draft.note = qstr(note.get<std::string>());
-    for (const auto& [product, quantity] : counts.items()) {
-        if (!quantity.is_string())
-            return fresh();
-        draft.counts.emplace(qstr(product), qstr(quantity.get<std::string>()));
+    const std::optional<std::map<QString, QString>> read = countsOf(counts);
+    if (!read)
+        return fresh();
+    draft.counts = *read;
+    // An unreadable record of what was sent cannot say the draft is unchanged: the next edit takes a new id.
+    if (const Json& sent = json.value("sent", Json()); !sent.is_null()) {
+        const Json& sentNote = sent.is_object() ? sent.value("note", Json()) : Json();
+        const std::optional<std::map<QString, QString>> sentCounts =
+            sent.is_object() ? countsOf(sent.value("counts", Json())) : std::nullopt;
+        draft.sent = sentCounts && sentNote.is_string() ? Sent{qstr(sentNote.get<std::string>()), *sentCounts}
+                                                        : Sent{QStringLiteral("\u0001"), {}};
     }
     return draft;
 }
@@ -39,9 +70,9 @@ StockCountDraft StockCountDraft::fromStored(const QString& stored) {
 QString StockCountDraft::toStored() const {
     if (counts.empty())
         return {};
-    Json stored{{"id", sstr(id)}, {"note", sstr(note)}, {"counts", Json::object()}};
-    for (const auto& [product, quantity] : counts)
-        stored["counts"][sstr(product)] = sstr(quantity);
+    Json stored{{"id", sstr(id)}, {"note", sstr(note)}, {"counts", countsJson(counts)}};
+    if (sent)
+        stored["sent"] = Json{{"note", sstr(sent->note)}, {"counts", countsJson(sent->counts)}};
     return qstr(stored.dump());
 }
 

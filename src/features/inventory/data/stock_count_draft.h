@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <variant>
 
 namespace verallo {
@@ -12,18 +13,32 @@ namespace verallo {
 // The stock count being made in one business, kept on the device until it is applied. Its id goes with the
 // apply, so the server applies one count once however often its answer is lost and the apply sent again.
 struct StockCountDraft {
+    // What an apply under this id sent, kept with the draft until the count is applied: an edit after an
+    // apply whose answer never came gets a new id, also after a restart.
+    struct Sent {
+        QString note;
+        std::map<QString, QString> counts;
+
+        bool operator==(const Sent& other) const = default;
+    };
+
     QString id;
     QString note;
     // Product id to counted quantity: a plain decimal text with a point and at most 3 decimals ("12",
     // "2.5", "0"). A product without an entry is not counted; "0" is a count of zero.
     std::map<QString, QString> counts;
+    std::optional<Sent> sent;
+
+    // The draft holds something other than what was sent under its id.
+    bool changedSinceSent() const { return sent && (sent->note != note || sent->counts != counts); }
 
     // An empty draft with a new random id.
     static StockCountDraft fresh();
     // The stored form: empty, not JSON, without "counts" or with a value of the wrong type gives a fresh
     // draft (a damaged draft is dropped rather than applied half-read).
     static StockCountDraft fromStored(const QString& stored);
-    // {"id", "note", "counts"}, or the empty text when nothing is counted (the next load then starts anew).
+    // {"id", "note", "counts"} and "sent" ({"note", "counts"}) after an unfinished apply, or the empty text
+    // when nothing is counted (the next load then starts anew).
     QString toStored() const;
 
     bool operator==(const StockCountDraft& other) const = default;

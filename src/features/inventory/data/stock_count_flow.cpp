@@ -2,6 +2,7 @@
 
 #include "app/errors/friendly_error.h"
 #include "core/backend/backend_errors.h"
+#include "core/backend/repeat_safe_write.h"
 #include "core/database/app_database.h"
 #include "core/errors.h"
 #include "core/logging/log.h"
@@ -189,10 +190,11 @@ QCoro::Task<> StockCountFlow::save() {
         co_return;
     // The server answers a repeated id with its first answer. After an apply whose answer never came, an
     // edited count under the same id would be taken for the first one and silently dropped: it gets an id
-    // of its own. Unchanged, it keeps the id, so a retry cannot apply it twice.
-    if (m_sent && m_sent->id == m_draft->id && *m_sent != *m_draft) {
+    // of its own. Unchanged, it keeps the id, so a retry cannot apply it twice. What was sent is kept with
+    // the draft, so this holds across a restart.
+    if (m_draft->changedSinceSent()) {
         m_draft->id = StockCountDraft::fresh().id;
-        m_sent.reset();
+        m_draft->sent.reset();
     }
     std::shared_ptr<AppDatabase> db = m_container.read(databaseProvider);
     co_await kv::stockCountDraft(m_business).write(*db, m_draft->toStored());
@@ -207,6 +209,7 @@ QCoro::Task<StockCountApplyOutcome> StockCountFlow::apply(StockCountReview revie
     const StockCountDraft draft = *m_draft;
     m_busy = true;
     StockCountApplyOutcome outcome;
+    std::exception_ptr failure;
     std::shared_ptr<AppDatabase> db = container.read(databaseProvider);
     std::shared_ptr<SyncService> sync = container.read(syncServiceProvider);
     try {
@@ -233,8 +236,6 @@ QCoro::Task<StockCountApplyOutcome> StockCountFlow::apply(StockCountReview revie
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         qCWarning(lcApp) << "Stock count not applied:" << errorLogText(error);
-        if (!alive.expired())
-            m_sent = draft;
         outcome.kind = StockCountApplyOutcome::Kind::Failed;
         try {
             std::rethrow_exception(error);
@@ -243,6 +244,28 @@ QCoro::Task<StockCountApplyOutcome> StockCountFlow::apply(StockCountReview revie
         } catch (...) {
             outcome.message = kOfflineText;
         }
+        failure = error;
+    }
+    if (failure && mayHaveBeenApplied(failure)) {
+        // What this apply sent goes with the draft, on the device: the answer may have been lost after the
+        // server applied it.
+        const StockCountDraft::Sent sent{draft.note, draft.counts};
+        if (!alive.expired() && m_draft && m_draft->id == draft.id)
+            m_draft->sent = sent;
+        try {
+            StockCountDraft kept =
+                StockCountDraft::fromStored(co_await kv::stockCountDraft(business).read(*db));
+            // A draft of another id was begun meanwhile: it owes nothing to this apply.
+            if (kept.id == draft.id) {
+                kept.sent = sent;
+                co_await kv::stockCountDraft(business).write(*db, kept.toStored());
+            }
+        } catch (...) {
+            qCWarning(lcDatabase) << "What the stock count sent was not kept:"
+                                  << errorLogText(std::current_exception());
+        }
+    }
+    if (failure) {
         if (!alive.expired())
             m_busy = false;
         co_return outcome;

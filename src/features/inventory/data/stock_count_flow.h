@@ -115,8 +115,6 @@ private:
 
     ProviderContainer& m_container;
     std::optional<StockCountDraft> m_draft;
-    // The draft as last sent by an apply that failed.
-    std::optional<StockCountDraft> m_sent;
     QString m_business;
     bool m_busy = false;
     AliveToken m_alive;

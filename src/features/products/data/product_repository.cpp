@@ -113,7 +113,8 @@ QCoro::Task<> requireMembership(std::shared_ptr<AppDatabase> db, QString userId,
 // it.
 QCoro::Task<bool> queueOp(BackendClient* client, std::shared_ptr<AppDatabase> db,
                           std::shared_ptr<SyncService> sync, QString kind, QString businessId, QString opId,
-                          Json payload, std::optional<LocalProductChanges> optimistic = std::nullopt) {
+                          Json payload, std::optional<LocalProductChanges> optimistic = std::nullopt,
+                          ProductRepository::Alongside alongside = {}) {
     const QString userId = signedInUser(*client);
     const QDateTime now = appClock().now();
     const OutboxOpChanges queued =
@@ -122,6 +123,8 @@ QCoro::Task<bool> queueOp(BackendClient* client, std::shared_ptr<AppDatabase> db
         if (optimistic)
             b.insertOnConflictUpdate(db->localProducts, *optimistic);
         b.insert(db->outboxOps, queued);
+        if (alongside)
+            alongside(b);
     });
     try {
         co_await timeout(sync->run(businessId, true), ProductRepository::kQueueWait);
@@ -401,7 +404,7 @@ QCoro::Task<> ProductRepository::contributeProduct(QString businessId, QString b
 
 QCoro::Task<bool> ProductRepository::receiveGoods(QString businessId, QList<GoodsLine> lines,
                                                   QString receiptId, std::optional<QString> notes,
-                                                  std::optional<QString> supplierId) {
+                                                  std::optional<QString> supplierId, Alongside alongside) {
     Json items = Json::array();
     for (const GoodsLine& line : lines)
         items.push_back(line.toJson());
@@ -410,7 +413,8 @@ QCoro::Task<bool> ProductRepository::receiveGoods(QString businessId, QList<Good
                  {"p_items", items},
                  {"p_supplier", optionalText(supplierId)},
                  {"p_notes", optionalText(notes)}};
-    return queueOp(m_client, m_db, m_sync, QStringLiteral("receive_goods"), businessId, receiptId, payload);
+    return queueOp(m_client, m_db, m_sync, QStringLiteral("receive_goods"), businessId, receiptId, payload,
+                   std::nullopt, std::move(alongside));
 }
 
 QCoro::Task<bool> ProductRepository::registerEntry(QString businessId, QString productId, Decimal quantity,

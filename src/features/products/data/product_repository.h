@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@ namespace verallo {
 
 class AppDatabase;
 class BackendClient;
+class Batch;
 class SyncService;
 
 // One line of goods received.
@@ -110,10 +112,15 @@ public:
     // Whether this device's creation of `productId` still waits in the outbox, so the server does not know
     // the product yet: false once it was sent, and for a product not created here.
     QCoro::Task<bool> isCreationPending(QString productId);
+    // What a caller writes in the same transaction as the queued operation (its draft cleared, a row queued
+    // right behind it), so that no crash can leave one without the other.
+    using Alongside = std::function<void(Batch&)>;
+
     // The outbox operations: true when the server has applied them, false when they stay queued.
     QCoro::Task<bool> receiveGoods(QString businessId, QList<GoodsLine> lines, QString receiptId,
                                    std::optional<QString> notes = std::nullopt,
-                                   std::optional<QString> supplierId = std::nullopt);
+                                   std::optional<QString> supplierId = std::nullopt,
+                                   Alongside alongside = {});
     QCoro::Task<bool> registerEntry(QString businessId, QString productId, Decimal quantity,
                                     std::optional<Decimal> unitCostCup, QString notes);
     // `type`: "adjustment" (signed change) or "loss" (negative change).

@@ -261,6 +261,8 @@ QCoro::Task<ConfirmOutcome> CheckoutFlow::confirm() {
             method, rate, payment.rateIds(), *userId);
 
         if (result.op.status == OutboxStatus::Failed) {
+            // The kept copy was emptied with the queuing; the cart stays for the user to mend.
+            container.notifier(cartProvider).set(container.read(cartProvider));
             outcome.kind = ConfirmOutcome::Kind::Failed;
             outcome.message = friendlyError(result.op.lastError.value_or(QString())) +
                               QStringLiteral(" La venta NO se registró; revisa el carrito.");

@@ -1,6 +1,7 @@
 #include "features/sales/data/return_flow.h"
 
 #include "app/errors/friendly_error.h"
+#include "core/backend/repeat_safe_write.h"
 #include "core/errors.h"
 #include "core/providers.h"
 
@@ -10,11 +11,43 @@
 
 namespace verallo {
 
+namespace {
+
+// A return sent and not known to have been recorded: its key and what it asked for.
+struct ReturnAttempt {
+    QString key;
+    QList<ReturnItem> items;
+    QString note;
+};
+
+// By sale id, for as long as the program runs: a sheet opened again after an answer that never came sends
+// the same return under the same key, so the server records it once.
+std::map<QString, ReturnAttempt>& unfinishedReturns() {
+    static std::map<QString, ReturnAttempt> attempts;
+    return attempts;
+}
+
+QString newKey() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace
+
 ReturnFlow::ReturnFlow(ProviderContainer& container, SaleRow sale, QObject* parent)
-    : QObject(parent), m_container(container), m_sale(std::move(sale)), m_items(m_sale.returnableItems()),
-      m_key(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    : QObject(parent), m_container(container), m_sale(std::move(sale)), m_items(m_sale.returnableItems()) {
     for (const SaleItemRow& line : m_items)
         m_chosen[line.id] = 0;
+    const auto unfinished = unfinishedReturns().find(m_sale.id);
+    if (unfinished == unfinishedReturns().end()) {
+        m_key = newKey();
+        return;
+    }
+    // The return whose answer never came comes back as it was sent.
+    m_key = unfinished->second.key;
+    m_note = unfinished->second.note;
+    for (const ReturnItem& returned : unfinished->second.items)
+        if (item(returned.saleItemId))
+            m_chosen[returned.saleItemId] = returned.quantity;
 }
 
 const SaleItemRow* ReturnFlow::item(const QString& itemId) const {
@@ -75,7 +108,17 @@ QCoro::Task<ReturnOutcome> ReturnFlow::save() {
     ProviderContainer* container = &m_container;
     const QString saleId = m_sale.id;
     const QString note = m_note;
+    // Until the outcome of a return whose answer never came is known, only that very return may go: under
+    // its key the server answers whether it recorded it. Another one beside it could return the goods twice,
+    // and under its key it would be taken for the first.
+    auto& attempts = unfinishedReturns();
+    if (const auto unfinished = attempts.find(saleId); unfinished != attempts.end()) {
+        if (unfinished->second.items != items || unfinished->second.note != note)
+            co_return ReturnOutcome{ReturnOutcome::Kind::Failed, kUnfinishedReturn};
+        m_key = unfinished->second.key;
+    }
     const QString key = m_key;
+    attempts[saleId] = ReturnAttempt{key, items, note};
     m_saving = true;
     emit changed();
     ReturnOutcome outcome;
@@ -85,10 +128,19 @@ QCoro::Task<ReturnOutcome> ReturnFlow::save() {
             throw StateError(QStringLiteral("NOT_A_MEMBER"));
         std::shared_ptr<SalesHistoryRepository> repository = container->read(salesHistoryRepositoryProvider);
         co_await repository->registerReturn(membership->businessId(), saleId, items, note, key);
+        if (const auto recorded = unfinishedReturns().find(saleId);
+            recorded != unfinishedReturns().end() && recorded->second.key == key)
+            unfinishedReturns().erase(recorded);
         if (self)
             m_recorded = true;
     } catch (...) {
-        outcome = ReturnOutcome{ReturnOutcome::Kind::Failed, friendlyError(std::current_exception())};
+        const std::exception_ptr error = std::current_exception();
+        // Refused by the server: nothing was recorded, and the return may be mended.
+        if (!mayHaveBeenApplied(error))
+            if (const auto refused = unfinishedReturns().find(saleId);
+                refused != unfinishedReturns().end() && refused->second.key == key)
+                unfinishedReturns().erase(refused);
+        outcome = ReturnOutcome{ReturnOutcome::Kind::Failed, friendlyError(error)};
     }
     if (self) {
         m_saving = false;

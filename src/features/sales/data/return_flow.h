@@ -22,7 +22,7 @@ struct ReturnOutcome {
         NothingChosen,
         // A send was already running; this press did nothing.
         Busy,
-        // Refused or not sent; the sheet keeps its choices and its key.
+        // Refused or not sent, or another return than the unfinished one; the sheet keeps its choices.
         Failed,
     };
     Kind kind = Kind::Saved;
@@ -31,11 +31,18 @@ struct ReturnOutcome {
 };
 
 // The return sheet of one sale without its widgets: the lines that can still be returned (fixed when it
-// opens), the quantity chosen for each (0 at first), the note, and the idempotency key made once when it
-// opens and sent with every attempt, so that a retry after an unclear failure is still one return.
+// opens), the quantity chosen for each (0 at first), the note, and the idempotency key sent with every
+// attempt, so that a retry after an unclear failure is still one return. A return whose answer never came
+// stays with the sale until its outcome is known (recorded, or refused by the server), also when the sheet
+// is opened again: the sheet then opens with its quantities, note and key, and no other return of the sale
+// goes meanwhile (kUnfinishedReturn).
 class ReturnFlow : public QObject {
     Q_OBJECT
 public:
+    static inline const QString kUnfinishedReturn =
+        QStringLiteral("La devolución anterior no se confirmó. Envíala otra vez tal como estaba para saber "
+                       "si llegó; después podrás registrar otra.");
+
     ReturnFlow(ProviderContainer& container, SaleRow sale, QObject* parent = nullptr);
 
     const SaleRow& sale() const { return m_sale; }

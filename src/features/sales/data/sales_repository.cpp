@@ -9,6 +9,7 @@
 #include "core/sync/sync_service.h"
 #include "core/time/server_time.h"
 #include "features/account/review_prompt.h"
+#include "features/sales/data/cart_draft_key.h"
 #include "features/sales/data/sales_outbox_kinds.h"
 
 #include <QUuid>
@@ -97,7 +98,14 @@ QCoro::Task<SaleResult> confirmSale(std::shared_ptr<AppDatabase> db, std::shared
             rates[sstr(currency)] = sstr(rateId);
         payload["p_rates"] = std::move(rates);
     }
-    co_await queue(db, id, businessId, userId, QStringLiteral("create_sale"), std::move(payload), now);
+    // The sold cart is the one kept for the next start: queued and emptied together, so that no crash
+    // brings a sold cart back to be sold again.
+    const OutboxOpChanges queued = OutboxOpChanges::insert(
+        id, businessId, userId, QStringLiteral("create_sale"), qstr(payload.dump()), now, now);
+    co_await db->batch([&](Batch& batch) {
+        batch.insert(db->outboxOps, queued);
+        batch.insertOnConflictUpdate(db->keyValues, KeyValueChanges::insert(CartDraftKey::name, QString()));
+    });
 
     Analytics::instance().track(QStringLiteral("app:sale"));
     try {

@@ -90,6 +90,8 @@ ReturnSheet::ReturnSheet(std::shared_ptr<ReturnFlow> flow, QWidget* parent)
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setPlaceholderText(QStringLiteral("Ej.: producto defectuoso"));
     m_note->setAccessibleName(QStringLiteral("Motivo (opcional)"));
+    // A return that comes back unfinished brings its note.
+    m_note->setText(m_flow->note());
     noteLabel->setBuddy(m_note);
     column->addWidget(noteLabel);
     column->addWidget(m_note);

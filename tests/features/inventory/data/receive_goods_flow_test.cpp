@@ -211,20 +211,58 @@ TEST_F(ReceiveGoodsFlowTest, SavedOnlineRaisesStockAndLinksTheSupplierWithWhatWa
     EXPECT_EQ(storedDraft(), QString());
 }
 
-TEST_F(ReceiveGoodsFlowTest, ALinkThatFailsKeepsTheSupplierAsText) {
+// The link goes through the outbox right behind its receipt: one the server refuses leaves the supplier as
+// text; one that does not answer in time is sent again later and the debt is counted then.
+TEST_F(ReceiveGoodsFlowTest, ALinkThatFailsKeepsTheSupplierAsTextAndOneThatWaitsIsSentLater) {
     const QString supplier = addSupplier("Dulcería Ana");
-    backend.addFault("POST", rpcPath(QStringLiteral("set_receipt_supplier")), Fault::hanging());
-    auto flow = openFlow();
-    addLine(*flow, 0, "1", "100");
-    flow->setSupplier(SupplierChoice{supplier, QStringLiteral("Dulcería Ana")});
-    auto save = flow->save();
-    runUntil([&] { return calls("set_receipt_supplier") == 1; });
-    clock.advance(ReceiveRepository::kLinkLimit);
-    const ReceiveOutcome outcome = await(std::move(save));
-    EXPECT_EQ(outcome.message,
+    backend.addFault("POST", rpcPath(QStringLiteral("set_receipt_supplier")),
+                     Fault::answer(400, Json{{"message", "SUPPLIER_NOT_FOUND"}}, 1));
+    auto refused = openFlow();
+    addLine(*refused, 0, "1", "100");
+    refused->setSupplier(SupplierChoice{supplier, QStringLiteral("Dulcería Ana")});
+    EXPECT_EQ(await(refused->save()).message,
               QStringLiteral("Mercancía recibida, pero no se pudo asignar el proveedor ni lo "
                              "pagado. Quedó solo como texto."));
     EXPECT_TRUE(purchasesOf(supplier).empty());
+
+    backend.addFault("POST", rpcPath(QStringLiteral("set_receipt_supplier")), Fault::hanging(1));
+    auto waiting = openFlow();
+    addLine(*waiting, 0, "1", "100");
+    waiting->setSupplier(SupplierChoice{supplier, QStringLiteral("Dulcería Ana")});
+    auto save = waiting->save();
+    ASSERT_TRUE(runUntil([&] { return calls("set_receipt_supplier") == 2; }));
+    clock.advance(ProductRepository::kQueueWait);
+    EXPECT_EQ(
+        await(std::move(save)).message,
+        QStringLiteral("Mercancía recibida: existencias, costos y precios actualizados. El proveedor y lo "
+                       "pagado se asignarán al enviarse."));
+    backend.releaseHangingConnections();
+    stopSyncing();
+    await(sync->run(business(), true).task());
+    EXPECT_EQ(purchasesOf(supplier).size(), 1u);
+}
+
+// A kill at any instant of "Registrar recepción" leaves one truth: the receipt and its link queued with the
+// draft cleared, or none of them.
+TEST_F(ReceiveGoodsFlowTest, TheReceiptItsLinkAndTheClearedDraftAreOneWrite) {
+    const QString supplier = addSupplier("Dulcería Ana");
+    backend.addFault("POST", rpcPath(QStringLiteral("receive_goods")), Fault::hanging(1));
+    auto flow = openFlow();
+    addLine(*flow, 0, "4", "100");
+    flow->setSupplier(SupplierChoice{supplier, QStringLiteral("Dulcería Ana")});
+    flow->flush();
+    ASSERT_TRUE(runUntil([&] { return !storedDraft().isEmpty(); }));
+    auto save = flow->save();
+    ASSERT_TRUE(runUntil([&] { return calls("receive_goods") == 1; }));
+    // What a restart at this instant would find.
+    EXPECT_EQ(storedDraft(), QString());
+    QStringList kinds;
+    for (const OutboxOp& op : outbox())
+        kinds << op.kind;
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("receive_goods"), QStringLiteral("set_receipt_supplier")}));
+    backend.releaseHangingConnections();
+    clock.advance(ProductRepository::kQueueWait);
+    EXPECT_EQ(await(std::move(save)).kind, ReceiveOutcome::Kind::Saved);
 }
 
 TEST_F(ReceiveGoodsFlowTest, SavedOfflineTheSupplierLinkFollowsTheReceipt) {
@@ -276,9 +314,9 @@ TEST_F(ReceiveGoodsFlowTest, ClosingDuringTheSaveLeavesNoDraftToRegisterAgain) {
     auto save = flow->save();
     EXPECT_TRUE(flow->isSaving());
     runUntil([&] { return calls("receive_goods") == 1; });
-    // The screen closes: its last draft write must not outlive the receipt.
+    // The screen closes: its last draft write must not outlive the receipt, which took the draft with it.
     flow.reset();
-    EXPECT_EQ(storedDraft().isEmpty(), false);
+    EXPECT_EQ(storedDraft(), QString());
     clock.advance(std::chrono::seconds(3));
     const ReceiveOutcome outcome = await(std::move(save));
     EXPECT_EQ(outcome.kind, ReceiveOutcome::Kind::Saved);
@@ -399,12 +437,14 @@ TEST_F(ReceiveGoodsFlowTest, TheServerRefusesAPaidAmountFromASeller) {
                         {"created_at", "2026-12-18T10:00:00.000Z"},
                         {"supplier_purchase", nullptr}});
     const QString supplier = addSupplier("Dulcería Ana");
-    auto repository = container->read(receiveRepositoryProvider);
-    EXPECT_THROW(await(repository->linkSupplier(
-                     ReceiptSupplierLink{business(), QStringLiteral("r1"), supplier, Decimal(5)})),
-                 PostgrestException);
-    EXPECT_NO_THROW(await(repository->linkSupplier(
-        ReceiptSupplierLink{business(), QStringLiteral("r1"), supplier, std::nullopt})));
+    const auto link = [&](Json paid) {
+        return client->rpc(QStringLiteral("set_receipt_supplier"), Json{{"p_business", sstr(business())},
+                                                                        {"p_receipt", "r1"},
+                                                                        {"p_supplier", sstr(supplier)},
+                                                                        {"p_paid_cup", std::move(paid)}});
+    };
+    EXPECT_THROW(await(link("5")), PostgrestException);
+    EXPECT_NO_THROW(await(link(nullptr)));
 }
 
 TEST_F(ReceiveGoodsFlowTest, TheNoticeSuggestsAPriceOnceAndTheButtonUsesIt) {

@@ -170,6 +170,35 @@ TEST_F(StockCountTest, ACountEditedAfterALostAnswerGoesUnderANewId) {
     EXPECT_EQ(serverStock(kCola), d("41"));
 }
 
+// The same after a restart between the lost answer and the edit: what was sent is kept with the draft, not
+// in the flow's memory, so the edited count is applied, never dropped under the old id.
+TEST_F(StockCountTest, ACountEditedAfterALostAnswerAndARestartIsApplied) {
+    count(kCola, "40");
+    const QString id = flow->draft()->id;
+    backend.addFault("POST", rpcPath(QStringLiteral("apply_stock_count")), Fault::committedThenDropped());
+    EXPECT_EQ(await(flow->apply(review())).kind, Kind::Failed);
+    backend.clearFaults();
+    reopen();
+    EXPECT_EQ(flow->draft()->id, id);
+    count(kCola, "41");
+    EXPECT_NE(flow->draft()->id, id);
+    const StockCountApplyOutcome applied = await(flow->apply(review()));
+    EXPECT_EQ(applied.kind, Kind::Applied);
+    EXPECT_EQ(serverStock(kCola), d("41"));
+
+    // Unchanged after the restart, it keeps its id: applied once whatever came between.
+    count(kCola, "30");
+    const QString again = flow->draft()->id;
+    backend.addFault("POST", rpcPath(QStringLiteral("apply_stock_count")), Fault::committedThenDropped());
+    EXPECT_EQ(await(flow->apply(review())).kind, Kind::Failed);
+    backend.clearFaults();
+    reopen();
+    serverProduct(kCola)["stock_quantity"] = 25;
+    EXPECT_EQ(await(flow->apply(review())).kind, Kind::Applied);
+    EXPECT_EQ(flow->draft()->id == again, false) << "a new draft begins once applied";
+    EXPECT_EQ(serverStock(kCola), d("25"));
+}
+
 TEST_F(StockCountTest, ARefusalShowsItsTextAndKeepsTheDraft) {
     count(kCola, "40");
     const QString before = stored();

@@ -214,6 +214,8 @@ TEST_F(CheckoutFlowTest, ASaleTheServerRefusesForGoodKeepsTheCart) {
     EXPECT_TRUE(outcome.message.endsWith(QStringLiteral(" La venta NO se registró; revisa el carrito.")));
     EXPECT_EQ(cart().lines().size(), 1);
     EXPECT_FALSE(flow->busy());
+    // Kept on the device again (the queuing emptied the kept copy): a restart brings back the cart to mend.
+    EXPECT_FALSE(await(db->getValue(QStringLiteral("cart:v1"))).value_or(QString()).isEmpty());
 }
 
 TEST_F(CheckoutFlowTest, AnErrorOnTheWayNeverLeavesCheckoutLocked) {

@@ -114,6 +114,58 @@ TEST_F(ReturnFlowTest, ARetriedReturnWithTheSameKeyReturnsOnce) {
     EXPECT_TRUE(again.items().isEmpty());
 }
 
+// The answer was lost and the sheet closed: opened again, it offers that very return under the same key,
+// which the server counts once. Until then no other return of the sale goes beside it: the goods would come
+// back twice.
+TEST_F(ReturnFlowTest, AReturnWhoseAnswerIsLostComesBackAsItWasAndNoOtherGoesBesideIt) {
+    const Json sale = record(1, havana(QDate(2026, 12, 14), QTime(10, 0)), "5", 180);
+    QString key;
+    QString line;
+    {
+        ReturnFlow first(*container, saleRow(idOf(sale)));
+        line = first.items().at(0).id;
+        first.increase(line);
+        first.increase(line);
+        first.setNote(QStringLiteral("Rotos"));
+        backend.addFault("POST", rpcPath(QStringLiteral("register_return")), Fault::committedThenDropped(1));
+        EXPECT_EQ(await(first.save(), 40s).kind, ReturnOutcome::Kind::Failed);
+        key = first.idempotencyKey();
+    }
+    backend.clearFaults();
+    ReturnFlow reopened(*container, saleRow(idOf(sale)));
+    EXPECT_EQ(reopened.idempotencyKey(), key);
+    EXPECT_EQ(reopened.chosen(line), Decimal(2));
+    EXPECT_EQ(reopened.note(), QStringLiteral("Rotos"));
+    reopened.decrease(line);
+    const ReturnOutcome other = await(reopened.save());
+    EXPECT_EQ(other.kind, ReturnOutcome::Kind::Failed);
+    EXPECT_EQ(other.message, ReturnFlow::kUnfinishedReturn);
+    reopened.increase(line);
+    EXPECT_EQ(await(reopened.save()).kind, ReturnOutcome::Kind::Saved);
+    EXPECT_EQ(backend.table(QStringLiteral("sale_returns")).size(), 1u);
+    EXPECT_EQ(serverLine(idOf(sale))["returned_quantity"], 2);
+
+    // Recorded: the next return of the sale is another one.
+    ReturnFlow next(*container, saleRow(idOf(sale)));
+    EXPECT_NE(next.idempotencyKey(), key);
+    EXPECT_EQ(next.chosen(line), Decimal(0));
+}
+
+// A refusal of the server recorded nothing: the sheet may be mended and sent again.
+TEST_F(ReturnFlowTest, AReturnTheServerRefusedMayBeMended) {
+    const Json sale = record(1, havana(QDate(2026, 12, 14), QTime(10, 0)), "5", 180);
+    ReturnFlow flow(*container, saleRow(idOf(sale)));
+    const QString line = flow.items().at(0).id;
+    flow.increase(line);
+    flow.increase(line);
+    backend.addFault("POST", rpcPath(QStringLiteral("register_return")),
+                     Fault::answer(400, Json{{"message", "INVALID_QUANTITY"}}, 1));
+    EXPECT_EQ(await(flow.save()).kind, ReturnOutcome::Kind::Failed);
+    flow.decrease(line);
+    EXPECT_EQ(await(flow.save()).kind, ReturnOutcome::Kind::Saved);
+    EXPECT_EQ(serverLine(idOf(sale))["returned_quantity"], 1);
+}
+
 TEST_F(ReturnFlowTest, TheServerRefusesWhatCannotBeReturned) {
     const Json sale = record(1, havana(QDate(2026, 12, 14), QTime(10, 0)), "2");
     const QString line = qstr(serverLine(idOf(sale))["id"].get<std::string>());
