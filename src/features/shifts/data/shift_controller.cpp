@@ -95,12 +95,26 @@ auto serviceOf(ProviderContainer* container, const P& provider) -> decltype(cont
     return {};
 }
 
-QCoro::Task<OutboxOp> sendOp(std::shared_ptr<SyncService> sync, std::shared_ptr<AppDatabase> db, QString kind,
-                             QString businessId, QString userId, Json payload) {
+// Queues the operation, with `keep` written in the same transaction (the device's copy of the shift as the
+// operation leaves it: no crash may leave the one without the other); the row's id.
+QCoro::Task<QString> queueOp(std::shared_ptr<AppDatabase> db, QString kind, QString businessId,
+                             QString userId, Json payload,
+                             std::optional<KeyValueChanges> keep = std::nullopt) {
     const QString id = newUuid();
     const QDateTime now = appClock().now();
-    co_await db->enqueue(
-        OutboxOpChanges::insert(id, businessId, userId, kind, qstr(payload.dump()), now, now));
+    const OutboxOpChanges queued =
+        OutboxOpChanges::insert(id, businessId, userId, kind, qstr(payload.dump()), now, now);
+    co_await db->batch([&](Batch& batch) {
+        batch.insert(db->outboxOps, queued);
+        if (keep)
+            batch.insertOnConflictUpdate(db->keyValues, *keep);
+    });
+    co_return id;
+}
+
+// Waits a moment for the queued row `id` to be sent; the row as it then stands.
+QCoro::Task<OutboxOp> waitForOp(std::shared_ptr<SyncService> sync, std::shared_ptr<AppDatabase> db,
+                                QString kind, QString businessId, QString id) {
     if (sync) {
         try {
             co_await timeout(runFor(sync, db, businessId, id), ShiftController::kSyncWait);
@@ -113,6 +127,13 @@ QCoro::Task<OutboxOp> sendOp(std::shared_ptr<SyncService> sync, std::shared_ptr<
     if (!op)
         throw StateError(QStringLiteral("NOT_FOUND"));
     co_return *op;
+}
+
+QCoro::Task<OutboxOp> sendOp(std::shared_ptr<SyncService> sync, std::shared_ptr<AppDatabase> db, QString kind,
+                             QString businessId, QString userId, Json payload,
+                             std::optional<KeyValueChanges> keep = std::nullopt) {
+    const QString id = co_await queueOp(db, kind, businessId, userId, std::move(payload), std::move(keep));
+    co_return co_await waitForOp(std::move(sync), std::move(db), std::move(kind), std::move(businessId), id);
 }
 
 // The user's open shift on the server, or none; raises when it cannot be told.
@@ -139,6 +160,25 @@ QCoro::Task<std::optional<ShiftInfo>> readServerShift(BackendClient* backend, QS
 
 } // namespace
 
+// One operation in flight, for as long as it lives (an operation may end by an exception at any step).
+class ShiftController::InFlight {
+public:
+    explicit InFlight(ShiftController& controller)
+        : m_controller(controller), m_alive(controller.liveness()) {
+        ++m_controller.m_operations;
+    }
+    ~InFlight() {
+        if (!m_alive.expired())
+            m_controller.operationEnded();
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    ShiftController& m_controller;
+    AliveToken::Watch m_alive;
+};
+
 ShiftController::ShiftController() : Notifier(AsyncValue<std::optional<ShiftInfo>>::loading()) {}
 
 ShiftController::ShiftController(Context context)
@@ -161,6 +201,23 @@ std::optional<ShiftInfo> ShiftController::current() const {
 
 void ShiftController::publish(std::optional<ShiftInfo> shift) {
     setState(AsyncValue<std::optional<ShiftInfo>>::data(std::move(shift)));
+}
+
+void ShiftController::reload() {
+    if (!m_context.businessId || !m_context.userId || !m_context.db)
+        return;
+    if (m_operations > 0) {
+        m_reloadAfter = true;
+        return;
+    }
+    fireAndForget(load(), lcDatabase(), QStringLiteral("loading the open shift again"));
+}
+
+void ShiftController::operationEnded() {
+    if (--m_operations > 0 || !m_reloadAfter)
+        return;
+    m_reloadAfter = false;
+    reload();
 }
 
 QCoro::Task<> ShiftController::load() {
@@ -200,7 +257,7 @@ QCoro::Task<> ShiftController::load() {
                                     << errorLogText(std::current_exception());
         result = local;
     }
-    if (alive.expired() || version != m_version)
+    if (alive.expired() || version != m_version || m_operations > 0)
         co_return;
     publish(result);
 }
@@ -213,18 +270,19 @@ QCoro::Task<> ShiftController::start(Decimal opening, CodeAmounts extra) {
     const SettingKey<QString> key = kv::shift(*context.businessId, *context.userId);
     const std::shared_ptr<SyncService> sync = serviceOf(context.container, syncServiceProvider);
     const ShiftInfo shift{newUuid(), appClock().now().toLocalTime(), std::move(opening), std::move(extra)};
+    const InFlight inFlight(*this);
     ++m_version;
-    co_await key.write(*context.db, shift.toText());
-    if (!alive.expired())
-        publish(shift);
-
     Json payload{{"p_business", text(*context.businessId)},
                  {"p_id", text(shift.id)},
                  {"p_started_at", sstr(utcIsoText(shift.startedAt))},
                  {"p_opening", decimalToJson(shift.opening)},
                  {"p_opening_extra", codeAmountsJson(shift.extra)}};
-    const OutboxOp op =
-        co_await sendOp(sync, context.db, kStart, *context.businessId, *context.userId, payload);
+    const QString id = co_await queueOp(context.db, kStart, *context.businessId, *context.userId, payload,
+                                        key.entry(shift.toText()));
+    // Open from the moment its start is queued, before the answer: selling may go on meanwhile.
+    if (!alive.expired())
+        publish(shift);
+    const OutboxOp op = co_await waitForOp(sync, context.db, kStart, *context.businessId, id);
     if (refused(op)) {
         co_await key.write(*context.db, QString());
         if (!alive.expired()) {
@@ -249,17 +307,24 @@ QCoro::Task<std::optional<Json>> ShiftController::close(CodeAmounts counted, std
     const auto alive = liveness();
     const Context context = m_context;
     const std::shared_ptr<SyncService> sync = serviceOf(context.container, syncServiceProvider);
+    const InFlight inFlight(*this);
     ++m_version;
     Json payload{{"p_business", text(*context.businessId)},
                  {"p_id", text(serverShiftId(shift->id))},
                  {"p_ended_at", sstr(utcIsoText(appClock().now()))},
                  {"p_counted", codeAmountsJson(counted)},
                  {"p_note", note ? text(*note) : Json(nullptr)}};
-    const OutboxOp op =
-        co_await sendOp(sync, context.db, kClose, *context.businessId, *context.userId, payload);
-    if (refused(op))
+    const SettingKey<QString> key = kv::shift(*context.businessId, *context.userId);
+    // The copy goes with the close's queuing: a restart during the wait must not show a shift whose close
+    // is on its way as still open.
+    const OutboxOp op = co_await sendOp(sync, context.db, kClose, *context.businessId, *context.userId,
+                                        payload, key.entry(QString()));
+    if (refused(op)) {
+        // Still open on the server: the copy comes back, unless another one has taken its place meanwhile.
+        if ((co_await key.read(*context.db)).isEmpty())
+            co_await key.write(*context.db, shift->toText());
         throw refusalOf(op);
-    co_await kv::shift(*context.businessId, *context.userId).write(*context.db, QString());
+    }
     if (!alive.expired()) {
         ++m_version;
         publish(std::nullopt);
@@ -277,6 +342,7 @@ QCoro::Task<> ShiftController::addCashMovement(Decimal amount, std::optional<QSt
         co_return;
     const Context context = m_context;
     const std::shared_ptr<SyncService> sync = serviceOf(context.container, syncServiceProvider);
+    const InFlight inFlight(*this);
     Json payload{{"p_business", text(*context.businessId)},
                  {"p_id", text(newUuid())},
                  {"p_shift", text(serverShiftId(shift->id))},

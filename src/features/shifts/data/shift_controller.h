@@ -43,6 +43,10 @@ public:
 
     // The open shift, none while loading or failed.
     std::optional<ShiftInfo> current() const;
+    // Reads the shift again (the screen's refresh) in place. While a start, close or cash move is in flight
+    // it waits for it to end: a refresh must not replace the shift under an operation, nor show what the
+    // operation is about to change before its outcome.
+    void reload();
 
     // Opens a shift with the floats given: stored and published at once, then sent. When the server answers
     // another shift id, that becomes the shift's. A refusal removes the shift again and raises.
@@ -57,12 +61,18 @@ public:
                                   QString method, QString reason);
 
 private:
+    class InFlight;
+
     QCoro::Task<> load();
     void publish(std::optional<ShiftInfo> shift);
+    void operationEnded();
 
     Context m_context;
     // Bumped by every operation: a load that began before one does not publish what it read.
     int m_version = 0;
+    // Operations in flight, and whether a reload waits for them.
+    int m_operations = 0;
+    bool m_reloadAfter = false;
     CancelHandle m_idChanges;
 };
 

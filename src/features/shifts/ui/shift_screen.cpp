@@ -85,8 +85,9 @@ ShiftScreen::ShiftScreen(ProviderContainer& container, QWidget* parent)
 }
 
 void ShiftScreen::refreshData() {
-    // The list of the screen ends its refresh at once: both reload behind what is shown.
-    m_watch.container().invalidate(shiftProvider);
+    // The list of the screen ends its refresh at once: both reload behind what is shown. The shift is read
+    // again in place: a start or close on its way keeps its controller and its outcome.
+    m_watch.container().notifier(shiftProvider).reload();
     m_watch.container().invalidate(teamShiftsProvider);
 }
 

@@ -254,6 +254,62 @@ TEST_F(ShiftsTest, ARefusedStartRemovesTheShiftAndARefusedCloseOrMoveKeepsIt) {
     EXPECT_EQ(keptCopy(), open->toText());
 }
 
+// The device's copy of the shift goes with the queuing of its start and of its close: a kill while either is
+// on its way never leaves a shift shown open with its close queued, nor one whose start was never queued.
+TEST_F(ShiftsTest, TheShiftsCopyIsWrittenWithTheQueuingOfItsStartAndOfItsClose) {
+    ASSERT_EQ(shift(), std::nullopt);
+    backend.addFault("POST", rpcPath(QStringLiteral("start_shift")), Fault::hanging(1));
+    auto started = SharedFuture<void>::start(controller().start(Decimal(100), {}));
+    ASSERT_TRUE(runUntil([&] { return calls(QStringLiteral("start_shift")) == 1; }));
+    ASSERT_TRUE(keptCopy().has_value() && !keptCopy()->isEmpty());
+    EXPECT_EQ(opsOfKind(QStringLiteral("start_shift")).size(), 1);
+    backend.releaseHangingConnections();
+    clock.advance(ShiftController::kSyncWait);
+    ASSERT_TRUE(runUntil([&] { return started.isReady(); }));
+    stopSyncing();
+    await(sync->run(business(), true).task());
+
+    backend.addFault("POST", rpcPath(QStringLiteral("close_shift")), Fault::hanging(1));
+    auto closed =
+        SharedFuture<std::optional<Json>>::start(controller().close(cash("cup_cash", 100), std::nullopt));
+    ASSERT_TRUE(runUntil([&] { return calls(QStringLiteral("close_shift")) == 1; }));
+    EXPECT_EQ(keptCopy(), QString());
+    // A restart now: the shift is not shown open, whatever the server says before the close arrives.
+    EXPECT_EQ(reloaded(), std::nullopt);
+    backend.releaseHangingConnections();
+    clock.advance(ShiftController::kSyncWait);
+    ASSERT_TRUE(runUntil([&] { return closed.isReady(); }));
+}
+
+// "Actualizar" (or F5) while the close is being sent keeps the close and its outcome: the screen gets the
+// reconciliation, and the shift is closed on the device as on the server.
+TEST_F(ShiftsTest, ARefreshWhileTheCloseIsSentKeepsTheCloseAndItsOutcome) {
+    ASSERT_EQ(shift(), std::nullopt);
+    await(controller().start(Decimal(100), {}));
+    ASSERT_TRUE(shift());
+    ShiftController* before = &controller();
+    backend.addFault("POST", rpcPath(QStringLiteral("close_shift")), Fault::delayed(3000, 1));
+    auto closed =
+        SharedFuture<std::optional<Json>>::start(controller().close(cash("cup_cash", 100), std::nullopt));
+    ASSERT_TRUE(runUntil([&] { return calls(QStringLiteral("close_shift")) == 1; }));
+    for (int press = 0; press < 3; ++press)
+        container->notifier(shiftProvider).reload();
+    settle(*db, {.container = container.get()});
+    EXPECT_EQ(&controller(), before);
+    clock.advance(3s);
+    ASSERT_TRUE(runUntil([&] { return closed.isReady(); }));
+    const std::optional<Json> summary = closed.result();
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_TRUE(summary->is_object());
+    EXPECT_EQ(shift(), std::nullopt);
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return !container->read(shiftProvider).isLoading();
+    }));
+    EXPECT_EQ(shift(), std::nullopt);
+    EXPECT_EQ(opsOfKind(QStringLiteral("close_shift"))[0].status, OutboxStatus::Synced);
+}
+
 TEST_F(ShiftsTest, ACashMoveIsSentWithItsOwnIdTheReasonTrimmedAndACategoryOnlyWhenGiven) {
     EXPECT_EQ(shift(), std::nullopt);
     await(controller().start(Decimal(0), {}));

@@ -130,6 +130,33 @@ TEST_F(ShiftScreenTest, ASellerOpensAndClosesTheirShiftAndSeesTheReconciliation)
     EXPECT_EQ(shift(), std::nullopt);
 }
 
+// The natural reaction to a slow line: "Actualizar" while the close is sent. The close goes on, its
+// reconciliation is shown, and the screen shows no open shift once it ended.
+TEST_F(ShiftScreenTest, RefreshingWhileTheCloseIsSentStillShowsTheReconciliation) {
+    open();
+    screen->startCard()->field(QStringLiteral("cup_cash"))->setText(QStringLiteral("100"));
+    tap(screen->startCard()->startButton());
+    ASSERT_TRUE(settleUntil([&] { return screen->openCard() != nullptr; }));
+    OpenCard* card = screen->openCard();
+    ASSERT_TRUE(settleUntil([&] { return card->flow()->live() == OpenCardFlow::Live::Ready; }));
+    backend.addFault("POST", rpcPath(QStringLiteral("close_shift")), Fault::delayed(4000, 1));
+    tap(card->closeButton());
+    ASSERT_TRUE(settleUntil([&] { return window->findChild<CloseSheet*>() != nullptr; }));
+    CloseSheet* sheet = window->findChild<CloseSheet*>();
+    sheet->field(QStringLiteral("cup_cash"))->setText(QStringLiteral("100"));
+    sheet->field(QStringLiteral("cup_transfer"))->setText(QStringLiteral("0"));
+    tap(sheet->submitButton());
+    ASSERT_TRUE(settleUntil([&] { return calls(QStringLiteral("close_shift")) == 1; }));
+    tap(screen->refreshButton());
+    QTest::keyClick(screen, Qt::Key_F5);
+    settleUntil([&] { return true; });
+    clock.advance(std::chrono::seconds(4));
+    ASSERT_TRUE(
+        settleUntil([&] { return screen->startCard() != nullptr && window->findChild<SummaryView*>(); }));
+    EXPECT_EQ(shift(), std::nullopt);
+    EXPECT_EQ(opsOfKind(QStringLiteral("close_shift"))[0].status, OutboxStatus::Synced);
+}
+
 TEST_F(ShiftScreenTest, AFloatThatDoesNotReadIsNamedAndNothingIsSent) {
     open();
     screen->startCard()->field(QStringLiteral("cup_cash"))->setText(QStringLiteral("mil"));
