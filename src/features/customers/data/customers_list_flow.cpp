@@ -23,8 +23,11 @@ void CustomersListFlow::readMore() {
     const std::optional<Membership> membership = loadedMembership(container());
     m_admin = membership && membership->isAdmin();
     m_total = Decimal(0);
-    for (const Customer& customer : book().valueOrNull().value_or(QList<Customer>{}))
+    m_incomplete = false;
+    for (const Customer& customer : book().valueOrNull().value_or(QList<Customer>{})) {
         m_total += customer.owed();
+        m_incomplete = m_incomplete || !customer.owedKnown();
+    }
 }
 
 } // namespace verallo

@@ -17,7 +17,9 @@ public:
     bool isAdmin() const { return m_admin; }
     // What all the customers owe together, whatever the search hides; the card shows only above 0.
     const Decimal& totalOwed() const { return m_total; }
-    bool showsTotal() const { return m_total > Decimal(0); }
+    // A customer's debt could not be read: the total leaves it out.
+    bool totalIncomplete() const { return m_incomplete; }
+    bool showsTotal() const { return m_total > Decimal(0) || m_incomplete; }
     // The empty book's message: the admin's invites to add the first customer, the seller's asks the admin.
     QString emptyText() const;
 
@@ -26,6 +28,7 @@ protected:
 
 private:
     Decimal m_total;
+    bool m_incomplete = false;
     bool m_admin = false;
 };
 

@@ -3,6 +3,7 @@
 #include "core/cache/cached_fetch.h"
 #include "core/database/app_database.h"
 #include "core/errors.h"
+#include "core/json/rows_read.h"
 #include "core/providers.h"
 
 namespace verallo {
@@ -24,6 +25,8 @@ QCoro::Task<QList<Customer>> readCustomers(Ref& ref) {
     customers.reserve(qsizetype(book.value.size()));
     for (const Json& record : book.value)
         customers.append(Customer::fromJson(record));
+    // A customer the server listed twice is one customer, owing once.
+    keepFirstOfEachId(customers, [](const Customer& customer) { return customer.id(); });
     co_return customers;
 }
 

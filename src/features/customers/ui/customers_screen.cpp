@@ -54,8 +54,8 @@ void CustomersScreen::addCustomer() {
 }
 
 PartyListScreen::State CustomersScreen::state() const {
-    return {m_flow->content(), m_flow->isAdmin(),   m_flow->showsTotal(),    m_flow->totalOwed(),
-            m_flow->noMatch(), m_flow->emptyText(), m_flow->visible().size()};
+    return {m_flow->content(), m_flow->isAdmin(),   m_flow->showsTotal(),     m_flow->totalOwed(),
+            m_flow->noMatch(), m_flow->emptyText(), m_flow->visible().size(), m_flow->totalIncomplete()};
 }
 
 void CustomersScreen::reload() {

@@ -282,8 +282,11 @@ QCoro::Task<StockCountApplyOutcome> StockCountFlow::apply(StockCountReview revie
     container.invalidate(productCostsProvider);
     container.invalidate(stockCountHistoryProvider);
     outcome.kind = StockCountApplyOutcome::Kind::Applied;
-    outcome.message = QStringLiteral("Conteo aplicado: ") + QString::number(outcome.adjusted) +
-                      QStringLiteral(" productos ajustados");
+    // A count of adjustments the answer did not carry readably is not told as 0.
+    outcome.message = outcome.adjusted == StockCountRepository::kUnknownCount
+                          ? QStringLiteral("Conteo aplicado")
+                          : QStringLiteral("Conteo aplicado: ") + QString::number(outcome.adjusted) +
+                                QStringLiteral(" productos ajustados");
     if (!alive.expired()) {
         m_draft = StockCountDraft::fresh();
         m_busy = false;

@@ -3,7 +3,10 @@
 #include "core/backend/backend_client.h"
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
+#include "core/json/rows_read.h"
 #include "core/money/money.h"
+
+#include <limits>
 
 namespace verallo {
 
@@ -12,6 +15,15 @@ namespace {
 Decimal figure(const Json& json, const char* key) {
     const Json& value = json.value(key, Json());
     return value.is_null() ? Decimal(0) : Money::parse(value);
+}
+
+// A number of products: missing or null is 0; none for what is not a whole number an int holds (a count
+// that does not fit must not pass for 0).
+std::optional<int> countOf(const Json& json, const char* key) {
+    const Decimal value = figure(json, key);
+    if (!value.isInteger() || value < Decimal(0) || value > Decimal(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return int(value.toInt64());
 }
 
 std::optional<QString> optionalText(const Json& json, const char* key) {
@@ -27,10 +39,16 @@ StockCountHistoryEntry StockCountHistoryEntry::fromJson(const Json& json) {
     if (!json.is_object())
         throw FormatException(QStringLiteral("A stock count is not an object"));
     StockCountHistoryEntry entry;
+    // The server's id when it gives one, else the row itself: a row repeated is the same count.
+    const Json& id = json.value("id", Json());
+    entry.key = id.is_string() ? qstr(id.get<std::string>()) : qstr(json.dump());
     const Json& created = json.value("created_at", Json());
     if (created.is_string())
         entry.createdAt = QDateTime::fromString(qstr(created.get<std::string>()), Qt::ISODateWithMs);
-    entry.adjusted = figure(json, "adjusted").truncate().toString().toInt();
+    const std::optional<int> adjusted = countOf(json, "adjusted");
+    if (!adjusted)
+        throw FormatException(QStringLiteral("A stock count's \"adjusted\" is not a count"));
+    entry.adjusted = *adjusted;
     entry.shortageCost = figure(json, "shortage_cost_cup");
     entry.surplusCost = figure(json, "surplus_cost_cup");
     entry.byName = optionalText(json, "by_name");
@@ -64,7 +82,11 @@ QCoro::Task<int> StockCountRepository::apply(QString businessId, QString countId
         co_await m_client->rpc(QStringLiteral("apply_stock_count"), params).timeout(kApplyLimit);
     if (!answer.is_object())
         co_return 0;
-    co_return figure(answer, "adjusted").truncate().toString().toInt();
+    try {
+        co_return countOf(answer, "adjusted").value_or(kUnknownCount);
+    } catch (const FormatException&) {
+        co_return kUnknownCount;
+    }
 }
 
 QCoro::Task<QList<StockCountHistoryEntry>> StockCountRepository::history(QString businessId) {
@@ -73,10 +95,12 @@ QCoro::Task<QList<StockCountHistoryEntry>> StockCountRepository::history(QString
             .timeout(kHistoryLimit);
     if (!answer.is_array())
         throw FormatException(QStringLiteral("stock_count_history did not answer a list"));
-    QList<StockCountHistoryEntry> entries;
-    for (const Json& row : answer)
-        entries.append(StockCountHistoryEntry::fromJson(row));
-    co_return entries;
+    // A count listed twice is one count; one whose figures cannot be read is left out (logged) rather than
+    // shown with figures it does not have.
+    co_return readRowsOnce<StockCountHistoryEntry>(
+        answer, [](const Json& row) { return StockCountHistoryEntry::fromJson(row); },
+        [](const StockCountHistoryEntry& entry) { return entry.key; })
+        .rows;
 }
 
 } // namespace verallo

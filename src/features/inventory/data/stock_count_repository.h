@@ -35,6 +35,8 @@ struct StockCountHistoryItem {
 
 // A past count as the server keeps it. Missing figures read as 0; numbers may come as texts.
 struct StockCountHistoryEntry {
+    // What tells this count from another in the list: the server's id, else the whole row.
+    QString key;
     QDateTime createdAt;
     int adjusted = 0;
     Decimal shortageCost;
@@ -43,7 +45,7 @@ struct StockCountHistoryEntry {
     std::optional<QString> note;
     QList<StockCountHistoryItem> items;
 
-    // FormatException when `json` is not an object.
+    // FormatException when `json` is not an object, or its "adjusted" is not a count.
     static StockCountHistoryEntry fromJson(const Json& json);
     bool operator==(const StockCountHistoryEntry& other) const = default;
 };
@@ -52,6 +54,8 @@ struct StockCountHistoryEntry {
 // long a time-out error.
 class StockCountRepository {
 public:
+    // An "adjusted" the answer gave that is not a count.
+    static constexpr int kUnknownCount = -1;
     static constexpr Millis kApplyLimit{25000};
     static constexpr Millis kHistoryLimit{20000};
 
@@ -59,7 +63,7 @@ public:
 
     // "apply_stock_count": sets the stock of each counted product to its counted quantity. `countId` is the
     // draft's id: the server applies one id once and answers a repeat with the first answer. Gives
-    // "adjusted" (0 when absent).
+    // "adjusted" (0 when absent, kUnknownCount when it is not a count).
     QCoro::Task<int> apply(QString businessId, QString countId, QList<StockCountItem> items, QString note);
     // "stock_count_history": past counts in the server's order.
     QCoro::Task<QList<StockCountHistoryEntry>> history(QString businessId);

@@ -19,6 +19,13 @@ Decimal recordAmount(const Json& map, const char* key) {
     return Money::parse(it == map.end() ? Json() : *it);
 }
 
+std::optional<Decimal> recordKnownAmount(const Json& map, const char* key) {
+    const auto it = map.find(key);
+    if (it == map.end() || it->is_null())
+        return std::nullopt;
+    return Money::parse(*it);
+}
+
 std::optional<QDateTime> recordTime(const Json& map, const char* key) {
     const auto it = map.find(key);
     if (it == map.end() || !it->is_string())
@@ -32,7 +39,9 @@ void PartyRecord::readRecord(const Json& map, QString id) {
     m_name = recordText(map, "name");
     m_phone = recordText(map, "phone");
     m_notes = recordText(map, "notes");
-    m_owed = recordAmount(map, "owed_cup");
+    const std::optional<Decimal> owed = recordKnownAmount(map, "owed_cup");
+    m_owed = owed.value_or(Decimal(0));
+    m_owedKnown = owed.has_value();
     m_lastPurchaseAt = recordTime(map, "last_purchase_at");
 }
 

@@ -16,6 +16,9 @@ QString recordText(const Json& map, const char* key);
 // The amount under `key`; missing or null as 0 (FormatException for what is neither a number nor a decimal
 // text).
 Decimal recordAmount(const Json& map, const char* key);
+// The amount under `key`; none when it is missing or null (FormatException for what is neither a number nor
+// a decimal text).
+std::optional<Decimal> recordKnownAmount(const Json& map, const char* key);
 // The server time under `key`; none when it is missing or not a time text.
 std::optional<QDateTime> recordTime(const Json& map, const char* key);
 
@@ -31,7 +34,10 @@ public:
     // The phone as stored (not trimmed); empty for null.
     const QString& phone() const { return m_phone; }
     const QString& notes() const { return m_notes; }
+    // What is owed; 0 when the server sent no readable figure (`owedKnown` false), which no total may count
+    // as nothing owed.
     const Decimal& owed() const { return m_owed; }
+    bool owedKnown() const { return m_owedKnown; }
     const std::optional<QDateTime>& lastPurchaseAt() const { return m_lastPurchaseAt; }
 
 protected:
@@ -46,6 +52,7 @@ private:
     QString m_phone;
     QString m_notes;
     Decimal m_owed;
+    bool m_owedKnown = false;
     std::optional<QDateTime> m_lastPurchaseAt;
 };
 

@@ -162,7 +162,8 @@ void PartyListScreen::showState() {
     m_intro->setVisible(now.content == Content::Empty || now.content == Content::List);
     m_search->setVisible(now.content == Content::List);
     m_totalCard->setVisible(now.content == Content::List && now.showsTotal);
-    m_total->setText(Money::cup(now.totalOwed));
+    m_total->setText(Money::cup(now.totalOwed) +
+                     (now.totalIncomplete ? QStringLiteral(" (incompleto: faltan datos)") : QString()));
     if (m_look.totalSpoken)
         m_totalCard->setSemanticLabel(m_look.totalCaption + QLatin1Char(' ') + m_total->text());
     m_noMatch->setVisible(now.noMatch.has_value());

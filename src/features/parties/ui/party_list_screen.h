@@ -83,6 +83,8 @@ protected:
         QString emptyText;
         // How many people pass the search.
         qsizetype count = 0;
+        // Some person's figure could not be read: the total leaves it out and says so.
+        bool totalIncomplete = false;
     };
 
     // `open` opens a person's page; by default through the application's router. The screen calls

@@ -5,6 +5,7 @@
 #include "core/async/shared_future.h"
 #include "core/errors.h"
 #include "core/logging/log.h"
+#include "core/money/money.h"
 #include "core/notifications/share_file.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
@@ -51,8 +52,13 @@ HistoryFlow::Totals totalsOf(const QList<SaleRow>& rows, const std::vector<int>*
     const auto add = [&totals](const SaleRow& sale) {
         if (sale.cancelled)
             return;
-        totals.total += sale.total;
         ++totals.count;
+        // Counted as a sale, but no figure stands for it in the sum.
+        if (!sale.totalKnown) {
+            totals.incomplete = true;
+            return;
+        }
+        totals.total += sale.total;
     };
     if (only) {
         for (int index : *only)
@@ -149,10 +155,14 @@ void HistoryFlow::readHistory() {
         m_loaded = true;
         m_rows = value.valueOrNull()->rows;
         m_savedAt = value.valueOrNull()->savedAt;
+        m_unreadable = value.valueOrNull()->unreadable;
+        m_capped = value.valueOrNull()->capped;
     } else {
         m_loaded = false;
         m_rows.clear();
         m_savedAt.reset();
+        m_unreadable = 0;
+        m_capped = false;
     }
     recompute();
 }
@@ -262,11 +272,27 @@ const SaleRow* HistoryFlow::selectedSale() const {
 }
 
 HistoryFlow::Totals HistoryFlow::shownTotals() const {
-    return totalsOf(m_rows, &m_shown);
+    Totals totals = totalsOf(m_rows, &m_shown);
+    totals.incomplete = totals.incomplete || m_unreadable > 0;
+    totals.capped = m_capped;
+    return totals;
 }
 
 HistoryFlow::Totals HistoryFlow::rangeTotals() const {
-    return totalsOf(m_rows, nullptr);
+    Totals totals = totalsOf(m_rows, nullptr);
+    totals.incomplete = totals.incomplete || m_unreadable > 0;
+    totals.capped = m_capped;
+    return totals;
+}
+
+QString HistoryFlow::totalsCaveat(const Totals& totals) {
+    if (totals.capped)
+        return QStringLiteral(" · solo las ") +
+               Money::amount(Decimal(kSalesHistoryPageSize * kSalesHistoryPages)) +
+               QStringLiteral(" más recientes");
+    if (totals.incomplete)
+        return QStringLiteral(" · incompleto: faltan ventas que no se pudieron leer");
+    return {};
 }
 
 QList<HistoryFlow::Entry> HistoryFlow::entries() const {

@@ -51,12 +51,18 @@ public:
         bool isDay() const { return row < 0; }
         bool operator==(const Entry&) const = default;
     };
-    // The sum of the sales that count (not cancelled) and their number.
+    // The sum of the sales that count (not cancelled) and their number. `incomplete`: some sale of the range
+    // could not be read or came without its total, so the sum leaves it out; `capped`: the range holds more
+    // sales than were read (only the newest are summed).
     struct Totals {
         Decimal total;
         int count = 0;
+        bool incomplete = false;
+        bool capped = false;
         bool operator==(const Totals&) const = default;
     };
+    // What a total adds after its figures when it does not cover the whole range: "" when it does.
+    static QString totalsCaveat(const Totals& totals);
 
     // The narrow list shows this many sales at first, and this many more each time its end comes into view.
     static constexpr int kPageSize = 40;
@@ -195,6 +201,8 @@ private:
     bool m_failed = false;
     QString m_errorText;
     QList<SaleRow> m_rows;
+    int m_unreadable = 0;
+    bool m_capped = false;
     std::vector<int> m_shown;
     std::optional<QDateTime> m_savedAt;
     int m_unsent = 0;

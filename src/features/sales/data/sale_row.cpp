@@ -42,6 +42,7 @@ SaleRow SaleRow::fromJson(const Json& row) {
     sale.soldAt = sale_fields::soldAt(row);
     sale.soldBy = optionalText(field(row, "sold_by"), "sold_by").value_or(QString());
     sale.total = Money::parse(field(row, "total_cup"));
+    sale.totalKnown = !field(row, "total_cup").is_null();
     sale.discount = Money::parse(field(row, "discount_cup"));
     sale.deliveryFee = Money::parse(field(row, "delivery_fee_cup"));
     sale.totalUsd = optionalAmount(field(row, "total_usd"));

@@ -39,8 +39,9 @@ struct SaleRow {
     QDateTime soldAt;
     // The user id of the member who sold.
     QString soldBy;
-    // In the base currency, without the delivery fee.
+    // In the base currency, without the delivery fee; 0 when the server sent none (`totalKnown` false).
     Decimal total;
+    bool totalKnown = true;
     Decimal discount;
     // Paid apart to the courier; 0 when there is none.
     Decimal deliveryFee;

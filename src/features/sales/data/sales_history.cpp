@@ -5,6 +5,7 @@
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/errors.h"
+#include "core/json/rows_read.h"
 #include "core/logging/log.h"
 #include "core/providers.h"
 #include "core/time/business_time.h"
@@ -53,13 +54,17 @@ QString historyPrefix(const QString& businessId) {
     return kv::cache(QStringLiteral("sales:") + businessId + QLatin1Char(':')).name();
 }
 
-// A fresh read's result, or the copy's; a row that does not read fails the whole history.
+// A fresh read's result, or the copy's.
 SalesHistory historyOf(const Cached<std::vector<Json>>& cached) {
     SalesHistory history;
     history.savedAt = cached.savedAt;
-    history.rows.reserve(qsizetype(cached.value.size()));
-    for (const Json& row : cached.value)
-        history.rows.append(SaleRow::fromJson(row));
+    RowsRead<SaleRow> read = readRowsOnce<SaleRow>(
+        cached.value, [](const Json& row) { return SaleRow::fromJson(row); },
+        [](const SaleRow& sale) { return sale.id; });
+    history.rows = std::move(read.rows);
+    history.unreadable = read.unreadable;
+    // Every page full: the read stopped there, not at the range's first sale.
+    history.capped = cached.value.size() >= size_t(kSalesHistoryPageSize) * kSalesHistoryPages;
     return history;
 }
 

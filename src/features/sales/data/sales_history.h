@@ -39,9 +39,13 @@ struct HistoryFilter {
 };
 
 // The sales of one filter, newest first, and when they were saved when they came from the offline copy.
+// A row that cannot be read is left out and counted; a row the server gave twice is kept once. `capped`: the
+// read stopped at its page cap, so older sales of the range are not there.
 struct SalesHistory {
     QList<SaleRow> rows;
     std::optional<QDateTime> savedAt;
+    int unreadable = 0;
+    bool capped = false;
 
     bool operator==(const SalesHistory&) const = default;
 };

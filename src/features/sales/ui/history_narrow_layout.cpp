@@ -269,7 +269,7 @@ void HistoryNarrowLayout::syncState() {
     m_entries->setVisible(rows);
     const HistoryFlow::Totals totals = m_flow->shownTotals();
     m_total->setText(Money::cup(totals.total));
-    m_count->setText(saleCountText(totals.count));
+    m_count->setText(saleCountText(totals.count) + HistoryFlow::totalsCaveat(totals));
 
     showStateMessage(m_stateLayout, QStringLiteral("\nDesliza hacia abajo para reintentar."));
 }

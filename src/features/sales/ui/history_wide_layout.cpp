@@ -168,8 +168,9 @@ void HistoryWideLayout::refresh() {
     const bool loaded = m_flow->content() != HistoryFlow::Content::Loading &&
                         m_flow->content() != HistoryFlow::Content::Error;
     const HistoryFlow::Totals totals = m_flow->rangeTotals();
-    m_header->setSubtitle(
-        loaded ? Money::cup(totals.total) + QStringLiteral(" · ") + saleCountText(totals.count) : QString());
+    m_header->setSubtitle(loaded ? Money::cup(totals.total) + QStringLiteral(" · ") +
+                                       saleCountText(totals.count) + HistoryFlow::totalsCaveat(totals)
+                                 : QString());
     m_unsent->setVisible(m_flow->unsentCount() > 0);
     m_unsentLabel->setText(unsentSalesText(m_flow->unsentCount()));
     m_search->showText(m_flow->search());

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
 #include "core/json/json_fields.h"
+#include "core/json/rows_read.h"
 #include "features/parties/data/party_input.h"
 
 namespace verallo {
@@ -32,6 +33,8 @@ QCoro::Task<QList<Supplier>> SupplierRepository::list(QString businessId) {
     QList<Supplier> suppliers;
     for (const Json& record : listAnswer(answer, "list_suppliers"))
         suppliers.append(Supplier::fromJson(record));
+    // A supplier the server listed twice is one supplier, owed once.
+    keepFirstOfEachId(suppliers, [](const Supplier& supplier) { return supplier.id(); });
     co_return suppliers;
 }
 

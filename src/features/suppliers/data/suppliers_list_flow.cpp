@@ -1,5 +1,7 @@
 #include "features/suppliers/data/suppliers_list_flow.h"
 
+#include <algorithm>
+
 namespace verallo {
 
 SuppliersListFlow::SuppliersListFlow(ProviderContainer& container, QObject* parent)
@@ -7,6 +9,12 @@ SuppliersListFlow::SuppliersListFlow(ProviderContainer& container, QObject* pare
 
 Decimal SuppliersListFlow::totalOwed() const {
     return verallo::totalOwed(book().valueOrNull().value_or(QList<Supplier>{}));
+}
+
+bool SuppliersListFlow::totalIncomplete() const {
+    const QList<Supplier> list = book().valueOrNull().value_or(QList<Supplier>{});
+    return std::any_of(list.begin(), list.end(),
+                       [](const Supplier& supplier) { return !supplier.owedKnown(); });
 }
 
 } // namespace verallo

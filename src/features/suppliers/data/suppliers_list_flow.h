@@ -16,7 +16,9 @@ public:
     bool canAdd() const { return isAdmin(); }
     // What the shop owes all its suppliers, whatever the search hides; the card shows only above 0.
     Decimal totalOwed() const;
-    bool showsTotal() const { return totalOwed() > Decimal(0); }
+    // A supplier's figure could not be read: the total leaves it out.
+    bool totalIncomplete() const;
+    bool showsTotal() const { return totalOwed() > Decimal(0) || totalIncomplete(); }
 };
 
 } // namespace verallo

@@ -64,7 +64,8 @@ PartyListScreen::State SuppliersScreen::state() const {
             m_flow->noMatch(),
             QStringLiteral("Aún no tienes proveedores guardados.\nGuarda a quien te vende la mercancía para "
                            "anotar lo que le debes."),
-            m_flow->visible().size()};
+            m_flow->visible().size(),
+            m_flow->totalIncomplete()};
 }
 
 void SuppliersScreen::reload() {

@@ -93,6 +93,30 @@ TEST_F(CustomersProvidersTest, TheListFlowSearchesButTotalsEveryone) {
     EXPECT_EQ(flow.noMatch(), QStringLiteral("Sin resultados para \"Pedro\""));
 }
 
+// A bad answer: a customer listed twice and one whose debt came as null. Each is counted once, and the total
+// says it leaves one out instead of showing a sum that passes for the whole.
+TEST_F(CustomersProvidersTest, TheTotalCountsEachCustomerOnceAndSaysWhatItCannotCount) {
+    addSale(addCustomer("José"), kDay, 300);
+    addSale(addCustomer("Marta"), kDay, 200);
+    const QString unknown = addCustomer("Ana");
+    CustomersListFlow flow(*container);
+    ASSERT_TRUE(settleUntil([&] { return flow.content() == CustomersListFlow::Content::List; }));
+    ASSERT_EQ(flow.totalOwed(), Decimal(500));
+    EXPECT_FALSE(flow.totalIncomplete());
+
+    Json answer = await(CustomerRepository(*client).list(business()));
+    answer.push_back(answer[0]);
+    for (Json& row : answer)
+        if (row["id"] == sstr(unknown))
+            row["owed_cup"] = nullptr;
+    backend.addFault("POST", rpcPath(QStringLiteral("list_customers")), Fault::answer(200, answer, 1));
+    flow.refresh();
+    ASSERT_TRUE(settleUntil([&] { return flow.totalIncomplete(); }));
+    EXPECT_EQ(flow.totalOwed(), Decimal(500));
+    EXPECT_EQ(flow.visible().size(), 3);
+    EXPECT_TRUE(flow.showsTotal());
+}
+
 TEST_F(CustomersProvidersTest, TheListFlowTellsAnEmptyBookAndAFailureApart) {
     CustomersListFlow flow(*container);
     ASSERT_TRUE(settleUntil([&] { return flow.content() == CustomersListFlow::Content::Empty; }));

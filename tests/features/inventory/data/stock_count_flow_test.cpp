@@ -199,6 +199,16 @@ TEST_F(StockCountTest, ACountEditedAfterALostAnswerAndARestartIsApplied) {
     EXPECT_EQ(serverStock(kCola), d("25"));
 }
 
+// A count the answer carries that is not one is not told as 0 adjustments.
+TEST_F(StockCountTest, AnAdjustedCountThatDoesNotReadIsNotToldAsZero) {
+    count(kCola, "40");
+    backend.addFault("POST", rpcPath(QStringLiteral("apply_stock_count")),
+                     Fault::answer(200, Json{{"adjusted", "99999999999999999999"}}, 1));
+    const StockCountApplyOutcome applied = await(flow->apply(review()));
+    EXPECT_EQ(applied.kind, Kind::Applied);
+    EXPECT_EQ(applied.message, QStringLiteral("Conteo aplicado"));
+}
+
 TEST_F(StockCountTest, ARefusalShowsItsTextAndKeepsTheDraft) {
     count(kCola, "40");
     const QString before = stored();
@@ -260,6 +270,21 @@ TEST_F(StockCountTest, TheHistoryIsReadForAdministratorsAndEmptyWithoutAMembersh
     EXPECT_EQ(history[0].note, std::nullopt);
     EXPECT_EQ(history[0].items[0].diff, d("-0.5"));
     EXPECT_EQ(history[0].createdAt, QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC));
+}
+
+// A bad answer: a count listed twice, and one whose number of adjustments overflows. The first is shown once,
+// the second left out rather than shown with 0 adjustments.
+TEST_F(StockCountTest, TheHistoryShowsARepeatedCountOnceAndLeavesOutOneItCannotRead) {
+    const Json count{{"created_at", "2026-12-01T10:00:00.000Z"}, {"adjusted", 2}, {"items", Json::array()}};
+    Json overflow = count;
+    overflow["created_at"] = "2026-12-02T10:00:00.000Z";
+    overflow["adjusted"] = "99999999999";
+    backend.addFault("POST", rpcPath(QStringLiteral("stock_count_history")),
+                     Fault::answer(200, Json::array({count, count, overflow})));
+    const QList<StockCountHistoryEntry> history =
+        await(container->readFuture(stockCountHistoryProvider).task());
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].adjusted, 2);
 }
 
 } // namespace

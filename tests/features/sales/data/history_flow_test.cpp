@@ -105,6 +105,69 @@ TEST_F(HistoryFlowTest, TheSearchMatchesTheWholeSaleNumber) {
     EXPECT_EQ(history->emptyText(), QStringLiteral("No hay ninguna venta N.º 7 en este período"));
 }
 
+// A bad answer: the same sale twice, one without its total, one that cannot be read. The sum counts each sale
+// once, leaves out what it cannot count and says it is incomplete rather than pass for the whole.
+TEST_F(HistoryFlowTest, TotalsOnABadAnswerCountEachSaleOnceAndSayWhatIsMissing) {
+    record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "2", 180);
+    record(2, havana(QDate(2026, 12, 14), QTime(10, 0)), "1", 100);
+    auto history = flow();
+    settle(*history);
+    ASSERT_EQ(history->rangeTotals(), (HistoryFlow::Totals{Decimal(460), 2}));
+    EXPECT_EQ(HistoryFlow::totalsCaveat(history->rangeTotals()), QString());
+
+    // What the server answered, once more, with each bad row.
+    Json repeated = Json::array();
+    for (const SaleRow& row : history->rows())
+        repeated.push_back(row.json);
+    repeated.push_back(repeated[0]);
+    Json nullTotal = repeated[1];
+    nullTotal["id"] = "no-total";
+    nullTotal["sale_number"] = 3;
+    nullTotal["total_cup"] = nullptr;
+    repeated.push_back(nullTotal);
+    repeated.push_back(Json{{"id", 42}});
+    backend.addFault("GET", "/rest/v1/sales", Fault::answer(200, repeated, 1));
+    readAgain(*history);
+    const HistoryFlow::Totals totals = history->rangeTotals();
+    EXPECT_EQ(totals.total, Decimal(460));
+    EXPECT_EQ(totals.count, 3);
+    EXPECT_TRUE(totals.incomplete);
+    EXPECT_EQ(history->rows().size(), 3);
+    EXPECT_EQ(HistoryFlow::totalsCaveat(totals),
+              QStringLiteral(" · incompleto: faltan ventas que no se pudieron leer"));
+}
+
+// The read stops at its page cap: the range total says it covers only the newest sales.
+TEST_F(HistoryFlowTest, ARangeTotalThatStopsAtThePageCapSaysSo) {
+    Json page = Json::array();
+    for (int i = 0; i < kSalesHistoryPageSize; ++i) {
+        const QDateTime at = havana(QDate(2026, 12, 14), QTime(9, 0)).addSecs(-i);
+        page.push_back(Json{{"id", "s-" + std::to_string(i)},
+                            {"sale_number", i + 1},
+                            {"sold_at", sstr(at.toUTC().toString(Qt::ISODateWithMs))},
+                            {"sold_by", sstr(shop.userId)},
+                            {"total_cup", 10},
+                            {"discount_cup", 0},
+                            {"delivery_fee_cup", nullptr},
+                            {"total_usd", nullptr},
+                            {"exchange_rate_value", nullptr},
+                            {"exchange_rate_source", nullptr},
+                            {"status", "completed"},
+                            {"payment_method", "cup_cash"},
+                            {"payment_status", "paid"},
+                            {"origin", "online"},
+                            {"notes", nullptr},
+                            {"sale_items", Json::array()}});
+    }
+    // Every page full: the server would have had more.
+    backend.addFault("GET", "/rest/v1/sales", Fault::answer(200, page));
+    auto history = flow();
+    settle(*history);
+    const HistoryFlow::Totals totals = history->rangeTotals();
+    EXPECT_TRUE(totals.capped);
+    EXPECT_EQ(HistoryFlow::totalsCaveat(totals), QStringLiteral(" · solo las 10.000 más recientes"));
+}
+
 TEST_F(HistoryFlowTest, TotalsLeaveCancelledSalesOutAndDaysGetHeaders) {
     record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "2", 180);
     const Json cancelled = record(2, havana(QDate(2026, 12, 14), QTime(10, 0)), "1", 990);

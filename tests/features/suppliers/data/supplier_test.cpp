@@ -45,6 +45,13 @@ TEST(SupplierTest, TheTotalOwedCountsOnlyWhatIsOwed) {
     EXPECT_EQ(totalOwed({}), Decimal(0));
 }
 
+// A figure the server sent as null is no 0 owed: the total leaves it out and says it is incomplete.
+TEST(SupplierTest, ATotalOverAnUnknownFigureSaysItIsIncomplete) {
+    EXPECT_TRUE(supplier({{"owed_cup", 100}}).owedKnown());
+    EXPECT_FALSE(supplier({{"owed_cup", nullptr}}).owedKnown());
+    EXPECT_FALSE(supplier(Json::object()).owedKnown());
+}
+
 TEST(SupplierTest, ARowSaysTheLastPurchaseElseThePhoneElseNone) {
     EXPECT_EQ(
         supplierRowTexts(
