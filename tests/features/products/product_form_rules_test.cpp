@@ -68,9 +68,15 @@ TEST(ProductFormRules, PackSizeIsEmptyOrPositiveWithThreeDecimals) {
 }
 
 TEST(ProductFormRules, NameAndUnitMustNotBeBlank) {
-    EXPECT_EQ(nameError(QStringLiteral("  ")), QStringLiteral("Escribe el nombre del producto"));
     EXPECT_EQ(nameError(QStringLiteral("Café")), none());
-    EXPECT_EQ(unitError(QStringLiteral(" ")), QStringLiteral("Elige cómo se vende (unidad, libra, caja…)"));
+    EXPECT_EQ(unitError(QStringLiteral("libra")), none());
+    // Blank, or only characters that show nothing.
+    for (const QString& blank : {QStringLiteral("  "), QString::fromUtf8("\u200B\u200E"), QString(QChar(0)),
+                                 QString::fromUtf8("\u0301 \u2060")}) {
+        SCOPED_TRACE(blank.toStdString());
+        EXPECT_EQ(nameError(blank), QStringLiteral("Escribe el nombre del producto"));
+        EXPECT_EQ(unitError(blank), QStringLiteral("Elige cómo se vende (unidad, libra, caja…)"));
+    }
 }
 
 TEST(ProductFormCurrencies, ConvertsAndDescribesForeignAmounts) {

@@ -45,7 +45,7 @@ std::optional<QString> quantityError(const QString& text, bool allowsFraction, c
 }
 
 std::optional<QString> unitError(const QString& text) {
-    if (text.trimmed().isEmpty())
+    if (rendersAsNothing(text))
         return QStringLiteral("Elige cómo se vende (unidad, libra, caja…)");
     return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 #include "core/text/normalize.h"
+#include "core/text/visible.h"
 #include "features/products/data/unit_catalogue.h"
 
 #include <QHBoxLayout>
@@ -306,12 +307,12 @@ void UnitSheet::rebuild() {
 }
 
 void UnitSheet::refreshUse() {
-    m_use->setEnabled(!m_custom->text().trimmed().isEmpty());
+    m_use->setEnabled(!rendersAsNothing(m_custom->text()));
 }
 
 void UnitSheet::chooseCustom() {
     const QString unit = m_custom->text().trimmed();
-    if (!unit.isEmpty())
+    if (!rendersAsNothing(unit))
         choose(unit);
 }
 
