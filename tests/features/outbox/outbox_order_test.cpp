@@ -19,6 +19,10 @@ struct DependentCase {
     std::function<bool(OutboxKindsTest&)> applied;
 };
 
+void PrintTo(const DependentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class DependentWrites : public OutboxKindsTest, public ::testing::WithParamInterface<DependentCase> {};
 
 TEST_P(DependentWrites, AreNeverSentBeforeTheWriteTheyNeed) {
