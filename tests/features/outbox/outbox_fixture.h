@@ -143,19 +143,18 @@ public:
 
     Json* serverShift(const QString& id) { return serverRow("shifts", "id", id); }
     std::vector<Json> serverMoves(const QString& shiftId) {
-        std::vector<Json> moves;
-        for (const Json& move : backend.table(QStringLiteral("cash_movements")))
-            if (move.value("shift_id", Json()) == sstr(shiftId))
-                moves.push_back(move);
-        return moves;
+        return serverRows("cash_movements", "shift_id", shiftId);
     }
-    // How many rows of `table` have `value` under `key`.
-    int countOf(const char* table, const char* key, const QString& value) {
-        int count = 0;
+    // The rows of `table` that have `value` under `key`.
+    std::vector<Json> serverRows(const char* table, const char* key, const QString& value) {
+        std::vector<Json> rows;
         for (const Json& row : backend.table(QString::fromLatin1(table)))
             if (row.value(key, Json()) == sstr(value))
-                ++count;
-        return count;
+                rows.push_back(row);
+        return rows;
+    }
+    int countOf(const char* table, const char* key, const QString& value) {
+        return int(serverRows(table, key, value).size());
     }
 
     // The id of the shift the server opened first.

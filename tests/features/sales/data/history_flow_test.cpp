@@ -139,30 +139,22 @@ TEST_F(HistoryFlowTest, TotalsOnABadAnswerCountEachSaleOnceAndSayWhatIsMissing) 
 
 // The read stops at its page cap: the range total says it covers only the newest sales.
 TEST_F(HistoryFlowTest, ARangeTotalThatStopsAtThePageCapSaysSo) {
-    Json page = Json::array();
-    for (int i = 0; i < kSalesHistoryPageSize; ++i) {
-        const QDateTime at = havana(QDate(2026, 12, 14), QTime(9, 0)).addSecs(-i);
-        page.push_back(Json{{"id", "s-" + std::to_string(i)},
-                            {"sale_number", i + 1},
-                            {"sold_at", sstr(at.toUTC().toString(Qt::ISODateWithMs))},
-                            {"sold_by", sstr(shop.userId)},
-                            {"total_cup", 10},
-                            {"discount_cup", 0},
-                            {"delivery_fee_cup", nullptr},
-                            {"total_usd", nullptr},
-                            {"exchange_rate_value", nullptr},
-                            {"exchange_rate_source", nullptr},
-                            {"status", "completed"},
-                            {"payment_method", "cup_cash"},
-                            {"payment_status", "paid"},
-                            {"origin", "online"},
-                            {"notes", nullptr},
-                            {"sale_items", Json::array()}});
-    }
-    // Every page full: the server would have had more.
-    backend.addFault("GET", "/rest/v1/sales", Fault::answer(200, page));
+    record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "1", 10);
     auto history = flow();
     settle(*history);
+    ASSERT_EQ(history->rows().size(), 1);
+    EXPECT_FALSE(history->rangeTotals().capped);
+    // Every page full: the server would have had more.
+    const Json model = history->rows()[0].json;
+    Json page = Json::array();
+    for (int i = 0; i < kSalesHistoryPageSize; ++i) {
+        Json sale = model;
+        sale["id"] = "s-" + std::to_string(i);
+        sale["sale_number"] = i + 1;
+        page.push_back(std::move(sale));
+    }
+    backend.addFault("GET", "/rest/v1/sales", Fault::answer(200, page));
+    readAgain(*history);
     const HistoryFlow::Totals totals = history->rangeTotals();
     EXPECT_TRUE(totals.capped);
     EXPECT_EQ(HistoryFlow::totalsCaveat(totals), QStringLiteral(" · solo las 10.000 más recientes"));
