@@ -152,6 +152,26 @@ TEST_F(CustomersGallery, CustomerBook) {
         [](ProviderContainer& container) { return new CustomersScreen(container, [](const QString&) {}); });
 }
 
+// A customer whose debt the server sent as null: the total leaves it out and says so.
+TEST_F(CustomersGallery, CustomerBookWithAnUnknownDebt) {
+    QList<Customer> customers = book();
+    Json unknown{
+        {"id", "c-ramon"}, {"name", "Ramón Díaz"}, {"phone", "+53 5 300 4455"}, {"owed_cup", nullptr}};
+    customers.back() = Customer::fromJson(unknown);
+    auto container = containerOver(true, {customersProvider.overrideWithValue(customers),
+                                          unsyncedOpsProvider.overrideWithValue(QList<OutboxOp>{})});
+    {
+        CustomersScreen screen(*container, [](const QString&) {});
+        screen.setAutoFillBackground(true);
+        screen.resize(420, 900);
+        screen.show();
+        settle(*container, &screen);
+        shoot(&screen, QStringLiteral("customers-incomplete-narrow"));
+    }
+    drain();
+    container->dispose();
+}
+
 TEST_F(CustomersGallery, EmptyCustomerBook) {
     auto container = containerFor(false, false);
     {

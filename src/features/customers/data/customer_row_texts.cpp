@@ -18,10 +18,16 @@ CustomerRowTexts customerRowTexts(const Customer& customer, const QDateTime& now
                 .arg(customer.owedCount())
                 .arg(customer.owedCount() == 1 ? QStringLiteral("venta") : QStringLiteral("ventas"),
                      ageText(days));
+    } else if (!customer.owedKnown()) {
+        // The server sent no figure: nothing says this customer is paid up.
+        texts.subtitle = customer.phone().trimmed().isEmpty() ? QString() : customer.phone();
     } else {
         texts.subtitle = customer.phone().trimmed().isEmpty() ? QStringLiteral("Al día") : customer.phone();
     }
-    if (customer.isOwing()) {
+    if (!customer.owedKnown()) {
+        texts.amount = kUnknownOwed;
+        texts.amountTone = CustomerTone::Secondary;
+    } else if (customer.isOwing()) {
         texts.amount = Money::cup(customer.owed());
         texts.amountTone =
             customer.overLimit() || days >= kOverdueDays ? CustomerTone::Danger : CustomerTone::Warning;

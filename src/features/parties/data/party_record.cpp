@@ -21,7 +21,9 @@ Decimal recordAmount(const Json& map, const char* key) {
 
 std::optional<Decimal> recordKnownAmount(const Json& map, const char* key) {
     const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
+    if (it == map.end())
+        return Decimal(0);
+    if (it->is_null())
         return std::nullopt;
     return Money::parse(*it);
 }

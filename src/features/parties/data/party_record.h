@@ -16,8 +16,8 @@ QString recordText(const Json& map, const char* key);
 // The amount under `key`; missing or null as 0 (FormatException for what is neither a number nor a decimal
 // text).
 Decimal recordAmount(const Json& map, const char* key);
-// The amount under `key`; none when it is missing or null (FormatException for what is neither a number nor
-// a decimal text).
+// The amount under `key`: missing as 0, as recordAmount, but none for null, which a figure the server could
+// not give comes as (FormatException for what is neither a number nor a decimal text).
 std::optional<Decimal> recordKnownAmount(const Json& map, const char* key);
 // The server time under `key`; none when it is missing or not a time text.
 std::optional<QDateTime> recordTime(const Json& map, const char* key);

@@ -103,6 +103,11 @@ PartyListScreen::PartyListScreen(ProviderContainer& container, PartySearchFlow& 
     m_total = new TextBlock(QString(), withWeight(text.headlineSmall, 800), 1);
     m_total->setObjectName(QStringLiteral("totalOwed"));
     totalWords->addWidget(m_total);
+    // Some person's figure could not be read: said on a line of its own, the amount stays whole.
+    m_totalIncomplete =
+        new TextBlock(QStringLiteral("Incompleto: faltan datos de algunas personas."), caption);
+    m_totalIncomplete->setObjectName(QStringLiteral("totalIncomplete"));
+    totalWords->addWidget(m_totalIncomplete);
     totalRow->addLayout(totalWords, 1);
     m_totalCard = new KeyCard(totalBox, {}, QMargins(16, 14, 16, 14), QMargins(), {}, KeyCardKind::Notice);
     m_totalCard->setObjectName(QStringLiteral("totalCard"));
@@ -162,10 +167,12 @@ void PartyListScreen::showState() {
     m_intro->setVisible(now.content == Content::Empty || now.content == Content::List);
     m_search->setVisible(now.content == Content::List);
     m_totalCard->setVisible(now.content == Content::List && now.showsTotal);
-    m_total->setText(Money::cup(now.totalOwed) +
-                     (now.totalIncomplete ? QStringLiteral(" (incompleto: faltan datos)") : QString()));
+    m_total->setText(Money::cup(now.totalOwed));
+    m_totalIncomplete->setVisible(now.totalIncomplete);
     if (m_look.totalSpoken)
-        m_totalCard->setSemanticLabel(m_look.totalCaption + QLatin1Char(' ') + m_total->text());
+        m_totalCard->setSemanticLabel(
+            m_look.totalCaption + QLatin1Char(' ') + m_total->text() +
+            (now.totalIncomplete ? QLatin1Char(' ') + m_totalIncomplete->text() : QString()));
     m_noMatch->setVisible(now.noMatch.has_value());
     m_noMatch->setText(now.noMatch.value_or(QString()));
 

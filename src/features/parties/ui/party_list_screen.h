@@ -68,6 +68,8 @@ public:
     IconButton* addButton() const { return m_add; }
     KeyCard* totalCard() const { return m_totalCard; }
     TextBlock* totalText() const { return m_total; }
+    // "Incompleto: …", shown under the total when it leaves someone out.
+    TextBlock* totalIncompleteText() const { return m_totalIncomplete; }
     EmptyState* emptyState() const { return m_empty; }
     EmptyState* errorState() const { return m_error; }
     QLabel* noMatchLabel() const { return m_noMatch; }
@@ -121,6 +123,7 @@ private:
     HubSearchField* m_search;
     KeyCard* m_totalCard;
     TextBlock* m_total;
+    TextBlock* m_totalIncomplete;
     QLabel* m_noMatch;
     EmptyState* m_empty = nullptr;
     QWidget* m_emptyHolder;

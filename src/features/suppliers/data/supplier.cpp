@@ -49,7 +49,10 @@ SupplierRowTexts supplierRowTexts(const Supplier& supplier) {
         texts.subtitle = supplier.phone();
     else
         texts.subtitle = QStringLiteral("Sin compras");
-    if (supplier.isOwed())
+    if (!supplier.owedKnown())
+        // The server sent no figure: no check may say nothing is owed.
+        texts.owed = QStringLiteral("Por pagar: sin datos");
+    else if (supplier.isOwed())
         texts.owed = QStringLiteral("Por pagar ") + Money::cup(supplier.owed());
     return texts;
 }

@@ -61,7 +61,8 @@ struct SupplierRowTexts {
     QString title;
     // "Última compra: d MMM yyyy", else the phone, else "Sin compras".
     QString subtitle;
-    // "Por pagar <importe>" while the shop owes the supplier; none: a check takes its place.
+    // "Por pagar <importe>" while the shop owes the supplier, "Por pagar: sin datos" when the server sent no
+    // figure; none: a check takes its place.
     std::optional<QString> owed;
 
     bool operator==(const SupplierRowTexts& other) const = default;

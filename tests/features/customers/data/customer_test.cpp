@@ -93,6 +93,11 @@ TEST(CustomerRowTexts, SayWhatIsOwedHowOldAndInWhichColour) {
          CustomerTone::Secondary, std::nullopt, CustomerTone::Success},
         {"paid up without a phone", Json{{"owed_cup", 0}, {"phone", "  "}}, "Al día", CustomerTone::Secondary,
          std::nullopt, CustomerTone::Success},
+        // The server sent no figure: neither paid up nor an amount.
+        {"owed unknown", Json{{"owed_cup", nullptr}, {"phone", "5 876 1122"}}, "5 876 1122",
+         CustomerTone::Secondary, "Sin datos", CustomerTone::Secondary},
+        {"owed unknown without a phone", Json{{"owed_cup", nullptr}}, "", CustomerTone::Secondary,
+         "Sin datos", CustomerTone::Secondary},
     };
     for (const Case& c : cases) {
         Json map{{"id", "c"}, {"name", "Marta"}};

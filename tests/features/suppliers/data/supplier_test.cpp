@@ -49,7 +49,10 @@ TEST(SupplierTest, TheTotalOwedCountsOnlyWhatIsOwed) {
 TEST(SupplierTest, ATotalOverAnUnknownFigureSaysItIsIncomplete) {
     EXPECT_TRUE(supplier({{"owed_cup", 100}}).owedKnown());
     EXPECT_FALSE(supplier({{"owed_cup", nullptr}}).owedKnown());
-    EXPECT_FALSE(supplier(Json::object()).owedKnown());
+    EXPECT_TRUE(supplier(Json::object()).owedKnown());
+    EXPECT_EQ(totalOwed({supplier({{"owed_cup", 100}}), supplier({{"owed_cup", nullptr}})}), Decimal(100));
+    EXPECT_EQ(supplierRowTexts(supplier({{"phone", "555"}, {"owed_cup", nullptr}})),
+              (SupplierRowTexts{"Proveedor", "555", QStringLiteral("Por pagar: sin datos")}));
 }
 
 TEST(SupplierTest, ARowSaysTheLastPurchaseElseThePhoneElseNone) {

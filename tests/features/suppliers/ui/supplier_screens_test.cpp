@@ -57,6 +57,26 @@ protected:
     int closes = 0;
 };
 
+// A supplier whose debt the server sent as null: the total leaves it out and says so under the amount, and
+// the row shows no check.
+TEST_F(SupplierScreensTest, ATotalThatLeavesASupplierOutSaysSo) {
+    addPurchase(addSupplier("Distribuidora Pérez"), 2 * kDay, 1500);
+    const QString ana = addSupplier("Ana", "7 777");
+    Json answer = await(client->rpc(QStringLiteral("list_suppliers"), Json{{"p_business", sstr(business())}})
+                            .future()
+                            .task());
+    for (Json& row : answer)
+        if (row["id"] == sstr(ana))
+            row["owed_cup"] = nullptr;
+    backend.addFault("POST", rpcPath(QStringLiteral("list_suppliers")), Fault::answer(200, answer));
+    openList();
+    ASSERT_TRUE(list->totalCard()->isVisibleTo(list));
+    EXPECT_EQ(list->totalText()->text(), QStringLiteral("1.500 CUP"));
+    EXPECT_TRUE(list->totalIncompleteText()->isVisibleTo(list));
+    EXPECT_EQ(list->totalIncompleteText()->text(),
+              QStringLiteral("Incompleto: faltan datos de algunas personas."));
+}
+
 TEST_F(SupplierScreensTest, TheListTotalsWhatIsOwedSearchesFoldedAndOpensASupplier) {
     const QString perez = addSupplier("Distribuidora Pérez", "+53 5 234 5678");
     addPurchase(perez, 2 * kDay, 1500);
@@ -65,6 +85,7 @@ TEST_F(SupplierScreensTest, TheListTotalsWhatIsOwedSearchesFoldedAndOpensASuppli
     EXPECT_EQ(tileTitles(), (QStringList{"Ana", "Distribuidora Pérez"}));
     ASSERT_TRUE(list->totalCard()->isVisibleTo(list));
     EXPECT_EQ(list->totalText()->text(), QStringLiteral("1.500 CUP"));
+    EXPECT_FALSE(list->totalIncompleteText()->isVisibleTo(list));
     EXPECT_TRUE(list->addButton()->isVisibleTo(list));
 
     search(list->searchField(), QStringLiteral("perez"));
