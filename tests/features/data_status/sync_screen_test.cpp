@@ -112,6 +112,22 @@ TEST_F(SyncScreenTest, DiscardAsksFirstAndTheSaleThenStandsApart) {
     EXPECT_EQ(calls(QStringLiteral("create_sale")), 1);
 }
 
+// The row was sent again while the question was open: "Descartar" leaves it as it is and says why.
+TEST_F(SyncScreenTest, ADiscardOfARowSentMeanwhileSaysItCanNoLongerBeDiscarded) {
+    const QString sale = queueSale(0, sstr((serverStock(0) + Decimal(1)).toString()).c_str());
+    runPass();
+    open();
+    settle([&] { return screen().shownRows().waiting.size() == 1; });
+    choose(sale, QStringLiteral("Descartar"));
+    ASSERT_TRUE(runUntil([&] { return dialog() != nullptr; }));
+    setState(sale, OutboxStatus::Synced);
+    dialog()->pop(QVariant(true));
+    ASSERT_TRUE(settle([&] { return !message().isEmpty(); }));
+    EXPECT_EQ(message(),
+              QStringLiteral("Ya no se puede descartar: se envió al servidor o se está enviando."));
+    EXPECT_EQ(op(sale).status, OutboxStatus::Synced);
+}
+
 // "Todo enviado." stands only over an outbox where nothing waits and nothing was refused: a sale the server
 // refused for good stands in its own list without it.
 TEST_F(SyncScreenTest, ARefusedSaleIsNotToldAsAllSent) {

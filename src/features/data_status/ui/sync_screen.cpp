@@ -216,7 +216,11 @@ QCoro::Task<> SyncScreen::confirmDiscard(OutboxOp op) {
                           QStringLiteral("Cancelar"), QStringLiteral("Descartar"), true});
     if (alive.expired() || !confirmed)
         co_return;
-    co_await m_flow->discard(op.id);
+    const int discarded = co_await m_flow->discard(op.id);
+    // Sent again since the menu opened (a pass, "Reintentar"): it may be on the server already.
+    if (!alive.expired() && discarded == 0)
+        showMessage(this,
+                    QStringLiteral("Ya no se puede descartar: se envió al servidor o se está enviando."));
 }
 
 QCoro::Task<> SyncScreen::syncNow() {
