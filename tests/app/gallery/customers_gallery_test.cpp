@@ -135,6 +135,20 @@ protected:
         shootLightAndDark(screen, dir + QLatin1Char('/') + name, name, within);
     }
 
+    // The customer book over `container`, at one size.
+    void shootBook(std::unique_ptr<ProviderContainer> container, const QString& name, QSize size) {
+        {
+            CustomersScreen screen(*container, [](const QString&) {});
+            screen.setAutoFillBackground(true);
+            screen.resize(size);
+            screen.show();
+            settle(*container, &screen);
+            shoot(&screen, name);
+        }
+        drain();
+        container->dispose();
+    }
+
     template <typename Make>
     void eachSize(const char* name, std::initializer_list<Size> sizes, bool admin, Make make) {
         for (const Size& size : sizes)
@@ -158,32 +172,13 @@ TEST_F(CustomersGallery, CustomerBookWithAnUnknownDebt) {
     Json unknown{
         {"id", "c-ramon"}, {"name", "Ramón Díaz"}, {"phone", "+53 5 300 4455"}, {"owed_cup", nullptr}};
     customers.back() = Customer::fromJson(unknown);
-    auto container = containerOver(true, {customersProvider.overrideWithValue(customers),
-                                          unsyncedOpsProvider.overrideWithValue(QList<OutboxOp>{})});
-    {
-        CustomersScreen screen(*container, [](const QString&) {});
-        screen.setAutoFillBackground(true);
-        screen.resize(420, 900);
-        screen.show();
-        settle(*container, &screen);
-        shoot(&screen, QStringLiteral("customers-incomplete-narrow"));
-    }
-    drain();
-    container->dispose();
+    shootBook(containerOver(true, {customersProvider.overrideWithValue(customers),
+                                   unsyncedOpsProvider.overrideWithValue(QList<OutboxOp>{})}),
+              QStringLiteral("customers-incomplete-narrow"), {420, 900});
 }
 
 TEST_F(CustomersGallery, EmptyCustomerBook) {
-    auto container = containerFor(false, false);
-    {
-        CustomersScreen screen(*container, [](const QString&) {});
-        screen.setAutoFillBackground(true);
-        screen.resize(420, 760);
-        screen.show();
-        settle(*container, &screen);
-        shoot(&screen, QStringLiteral("customers-seller-empty-narrow"));
-    }
-    drain();
-    container->dispose();
+    shootBook(containerFor(false, false), QStringLiteral("customers-seller-empty-narrow"), {420, 760});
 }
 
 TEST_F(CustomersGallery, CustomerPage) {
