@@ -1,4 +1,4 @@
-#include "features/shifts/ui/shift_sheet.h"
+#include "app/ui/sheet_card.h"
 
 #include "app/theme/app_colors.h"
 #include "app/theme/theme_changes.h"
@@ -22,8 +22,8 @@ constexpr int kPadding = 24;
 // gets, which the dialog bounds to the window.
 class SheetCard : public DialogCard {
 public:
-    SheetCard(QWidget* body, int width, QWidget* footer)
-        : DialogCard(), m_width(width), m_body(body), m_footer(footer) {
+    SheetCard(QWidget* body, int width, QWidget* footer, qreal maxHeightShare)
+        : DialogCard(), m_width(width), m_maxHeightShare(maxHeightShare), m_body(body), m_footer(footer) {
         setMaximumWidth(width);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 10, 0, 0);
@@ -55,7 +55,10 @@ public:
         const int bodyWidth = given - m_scroll->verticalScrollBar()->sizeHint().width();
         const int forWidth = m_body->heightForWidth(bodyWidth);
         const int footer = m_footer ? m_footer->sizeHint().height() + 28 : 0;
-        return QSize(m_width, 14 + (forWidth > 0 ? forWidth : m_body->sizeHint().height()) + 2 + footer);
+        int height = 14 + (forWidth > 0 ? forWidth : m_body->sizeHint().height()) + 2 + footer;
+        if (m_maxHeightShare < 1.0 && window() != this)
+            height = std::min(height, int(window()->height() * m_maxHeightShare));
+        return QSize(m_width, height);
     }
 
 protected:
@@ -68,6 +71,7 @@ protected:
 
 private:
     int m_width;
+    qreal m_maxHeightShare;
     QWidget* m_body;
     QWidget* m_footer;
     QScrollArea* m_scroll = nullptr;
@@ -84,13 +88,14 @@ void fitSheetAround(QWidget* inside) {
         }
 }
 
-QWidget* sheetCard(const std::function<void(QVBoxLayout* column)>& fill, int width, QWidget* footer) {
+QWidget* sheetCard(const std::function<void(QVBoxLayout* column)>& fill, int width, QWidget* footer,
+                   qreal maxHeightShare) {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(kPadding, 12, kPadding, 20);
     column->setSpacing(12);
     fill(column);
-    return new SheetCard(body, width, footer);
+    return new SheetCard(body, width, footer, maxHeightShare);
 }
 
 } // namespace verallo

@@ -13,11 +13,11 @@ class QVBoxLayout;
 
 namespace verallo {
 
-// The surface of the shift screens' sheets: a handle, then the column that `fill` fills, `width` wide,
-// as tall as its content asks and scrolling when the window is shorter; `footer`, when given, stays below
-// the scrolling part.
+// The surface of a bottom sheet: a handle, then the column that `fill` fills, `width` wide, as tall as its
+// content asks and scrolling when the window is shorter (or when the content would take more than
+// `maxHeightShare` of the window's height); `footer`, when given, stays below the scrolling part.
 QWidget* sheetCard(const std::function<void(QVBoxLayout* column)>& fill, int width = 440,
-                   QWidget* footer = nullptr);
+                   QWidget* footer = nullptr, qreal maxHeightShare = 1.0);
 
 // The sheet holding `inside` takes the height its content now asks (after content was added to it).
 void fitSheetAround(QWidget* inside);
