@@ -70,7 +70,9 @@ QUrl whatsAppLink(const QString& text, const QString& phone) {
     for (const QChar c : phone)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             address += char(c.unicode());
-    return QUrl::fromEncoded(address + "?text=" + QUrl::toPercentEncoding(text), QUrl::StrictMode);
+    if (!text.isEmpty())
+        address += "?text=" + QUrl::toPercentEncoding(text);
+    return QUrl::fromEncoded(address, QUrl::StrictMode);
 }
 
 TextShareSheet::TextShareSheet(SoftDialog& dialog, std::shared_ptr<TextShareTargets> targets, TextShare share,

@@ -6,6 +6,7 @@
 #include "app/notifications/text_share_sheet.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/soft_dialog.h"
+#include "support/recording_share_targets.h"
 #include "support/settle.h"
 
 #include <QPushButton>
@@ -13,21 +14,6 @@
 #include <QVBoxLayout>
 
 namespace verallo::test {
-
-// Where shared texts went, instead of the clipboard, a file and the browser.
-class RecordingShareTargets : public TextShareTargets {
-public:
-    QStringList copied;
-    std::optional<QString> file;
-    QList<QUrl> links;
-
-    void copy(const QString& text) override { copied << text; }
-    std::optional<QString> chooseFile(QWidget*, const QString&) override { return file; }
-    bool openLink(const QUrl& link) override {
-        links << link;
-        return true;
-    }
-};
 
 // The customers fixture with a window to show screens and dialogs in, and the share targets recorded.
 class CustomersUiTest : public CustomersTest {
