@@ -42,3 +42,20 @@ verallo_check_service_url(VERALLO_RATE_SERVICE_URL)
 
 set(VERALLO_SUPPORT_EMAIL "soporte@verallo.app" CACHE STRING
     "The support e-mail address that ends some error texts.")
+
+# The other support contacts the help screen shows. The phone is written as people read it; its digits form
+# the WhatsApp chat link. The profile links must be https.
+set(VERALLO_SUPPORT_WHATSAPP "+53 5 555 0123" CACHE STRING
+    "The support WhatsApp number, in its display form.")
+set(VERALLO_SUPPORT_INSTAGRAM_URL "https://www.instagram.com/verallo.app" CACHE STRING
+    "The maker's Instagram page (https).")
+set(VERALLO_SUPPORT_FACEBOOK_URL "https://www.facebook.com/verallo.app" CACHE STRING
+    "The maker's Facebook page (https).")
+foreach(_link IN ITEMS VERALLO_SUPPORT_INSTAGRAM_URL VERALLO_SUPPORT_FACEBOOK_URL)
+    if(NOT "${${_link}}" MATCHES "^https://[^/?#@ ]+(/[^?# ]*)?$")
+        message(FATAL_ERROR "${_link} must be an https:// address; got \"${${_link}}\".")
+    endif()
+endforeach()
+if(NOT VERALLO_SUPPORT_WHATSAPP MATCHES "[0-9]")
+    message(FATAL_ERROR "VERALLO_SUPPORT_WHATSAPP must hold the number's digits; got \"${VERALLO_SUPPORT_WHATSAPP}\".")
+endif()

@@ -13,6 +13,15 @@ QString Env::rateServiceUrl() {
 QString Env::supportEmail() {
     return QStringLiteral(VERALLO_ENV_SUPPORT_EMAIL);
 }
+QString Env::supportWhatsApp() {
+    return QStringLiteral(VERALLO_ENV_SUPPORT_WHATSAPP);
+}
+QString Env::supportInstagramUrl() {
+    return QStringLiteral(VERALLO_ENV_SUPPORT_INSTAGRAM_URL);
+}
+QString Env::supportFacebookUrl() {
+    return QStringLiteral(VERALLO_ENV_SUPPORT_FACEBOOK_URL);
+}
 QString Env::version() {
     return QStringLiteral(VERALLO_VERSION);
 }

@@ -13,6 +13,11 @@ struct Env {
     // the build names none.
     static QString rateServiceUrl();
     static QString supportEmail();
+    // The support WhatsApp number as people read it ("+53 5 555 0123").
+    static QString supportWhatsApp();
+    // The maker's pages on Instagram and Facebook (https).
+    static QString supportInstagramUrl();
+    static QString supportFacebookUrl();
     static QString version();
     static int buildNumber();
 };
