@@ -8,6 +8,7 @@
 #include "features/dashboard/dashboard_feature.h"
 #include "features/data_status/data_status_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
+#include "features/help/help_feature.h"
 #include "features/inventory/inventory_feature.h"
 #include "features/more/more_feature.h"
 #include "features/notices/notices_feature.h"
@@ -20,6 +21,7 @@
 #include "features/shifts/shifts_feature.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "features/team/team_feature.h"
+#include "features/tour/tour_feature.h"
 #include "features/updates/updates_feature.h"
 
 namespace verallo {
@@ -51,6 +53,8 @@ void registerFeatures() {
     registerProductsFeature(app);
     registerInventoryFeature(app);
     registerUpdatesFeature(app);
+    registerTourFeature(app);
+    registerHelpFeature(app);
     // Before any sync runs: the engine knows only the kinds registered here.
     registerOutboxKinds();
 }

@@ -7,10 +7,6 @@
 namespace verallo {
 
 void registerNoticesFeature(AppRegistry& app) {
-    app.hooks.tourRoute = [](ProviderContainer& container) { return tourRouteToShow(container); };
-    app.hooks.startTour = [](ProviderContainer& container, bool tutorialDone) {
-        return maybeStartTour(container, tutorialDone);
-    };
     app.hooks.keepAlive.push_back(
         [](ProviderWatcher& watch) { watch.listen(alertWatcherProvider, [](bool) {}); });
 }

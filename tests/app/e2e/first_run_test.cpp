@@ -14,6 +14,7 @@
 #include "features/onboarding/ui/first_run_wizard_screen.h"
 #include "features/onboarding/ui/onboarding_screen.h"
 #include "features/onboarding/ui/setup_flow_screen.h"
+#include "features/onboarding/ui/tutorial_screen.h"
 #include "support/backend/account_procedures.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
@@ -64,6 +65,14 @@ protected:
         click(button(login, QStringLiteral("Crear cuenta")));
     }
 
+    // The tutorial that opens once for a user new to this build, before the setup flow: left from its first
+    // slide.
+    void passTheTutorial() {
+        auto* tutorial = reach<TutorialScreen>(QStringLiteral("/tutorial"));
+        ASSERT_NE(tutorial, nullptr);
+        click(tutorial->skipButton());
+    }
+
     SetupFlowScreen* openedSetup() {
         auto* setup = reach<SetupFlowScreen>(QStringLiteral("/configuracion-inicial"));
         EXPECT_TRUE(setup && waitFor([&] { return !setup->showsLoader(); }));
@@ -103,7 +112,8 @@ protected:
             QCoreApplication::processEvents();
         container->flush();
         EXPECT_EQ(location(), QStringLiteral("/inicio"));
-        for (const char* page : {"/configuracion-inicial", "/asistente-inicial", "/ubicacion-obligatoria"})
+        for (const char* page :
+             {"/tutorial", "/configuracion-inicial", "/asistente-inicial", "/ubicacion-obligatoria"})
             EXPECT_FALSE(seen.contains(QString::fromLatin1(page))) << page;
         stop();
     }
@@ -127,6 +137,7 @@ TEST_F(FirstRunRoad, ANewAccountCreatesAShopAnswersTheSetupAndPreparesItsProduct
     click(welcome->createButton());
 
     // The setup flow opens above the shell: five questions.
+    passTheTutorial();
     SetupFlowScreen* setup = openedSetup();
     ASSERT_NE(setup, nullptr);
     ASSERT_EQ(setup->title(), QStringLiteral("Paso 1 de 5"));
@@ -194,6 +205,7 @@ TEST_F(FirstRunRoad, ANewAccountCreatesAShopAnswersTheSetupAndPreparesItsProduct
 TEST_F(FirstRunRoad, TheDemoAccountSkipsItsWayToTheShell) {
     start(net.client.get());
     signInOn(openedLogin(), kDemoEmail);
+    passTheTutorial();
     SetupFlowScreen* setup = openedSetup();
     ASSERT_NE(setup, nullptr);
     EXPECT_FALSE(seen.contains(QStringLiteral("/ubicacion-obligatoria"))) << "the demo shop has its location";
@@ -229,6 +241,7 @@ TEST_F(FirstRunRoad, ASellerJoiningByCodeAnswersOnlyTheProfile) {
     ASSERT_TRUE(waitFor([&] { return login->isSignUp(); }));
     signUpOn(login, email);
 
+    passTheTutorial();
     SetupFlowScreen* setup = openedSetup();
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->title(), QStringLiteral("Paso 1 de 1"));
@@ -246,6 +259,7 @@ TEST_F(FirstRunRoad, ASellerJoiningByCodeAnswersOnlyTheProfile) {
 TEST_F(FirstRunRoad, RunAgainTheSetupFlowStartsFromTheSavedProfile) {
     start(net.client.get());
     signInOn(openedLogin(), kDemoEmail);
+    passTheTutorial();
     SetupFlowScreen* setup = openedSetup();
     ASSERT_NE(setup, nullptr);
     for (int step = 1; step < 5; ++step) {
@@ -319,6 +333,7 @@ TEST_F(FirstRunRoad, ANewAccountWithoutShopJoinsOneWithACode) {
     type(dialog->findChild<QLineEdit*>(QStringLiteral("code")), QStringLiteral("wxyz2345abcd"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("continue")), Qt::LeftButton);
 
+    passTheTutorial();
     SetupFlowScreen* setup = openedSetup();
     ASSERT_NE(setup, nullptr);
     EXPECT_TRUE(seen.contains(QStringLiteral("/unirse/WXYZ2345ABCD")));

@@ -2,12 +2,15 @@
 
 #include "app/root/app_registry.h"
 #include "app/router/placeholder_page.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
 #include "features/account/platform_admin.h"
 #include "features/auth/ui/login_screen.h"
 #include "features/features.h"
+#include "features/help/ui/whats_new_screen.h"
+#include "features/more/ui/hub_page_bar.h"
 #include "features/onboarding/ui/setup_flow_screen.h"
 #include "features/onboarding/ui/tutorial_screen.h"
 #include "features/team/ui/join_screen.h"
@@ -269,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/mas/ajustes/a%20b", "/mas/ajustes/a%20b", "routerErrorPage"},
         TableCase{"/no-existe", "/no-existe", "routerErrorPage"}));
 
-TEST_F(AppRoutesTest, APlaceholderOffersAWayBackWhereTheNavigationAroundItDoesNot) {
+TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     userId = QStringLiteral("u-1");
     membership.complete(kShop);
     router().resize(1280, 800);
@@ -287,23 +290,25 @@ TEST_F(AppRoutesTest, APlaceholderOffersAWayBackWhereTheNavigationAroundItDoesNo
     router().go(QStringLiteral("/mas/avisos"));
     settle();
 
-    // A page opened above everything, as the news.
+    // A page opened above everything, as the news: its bar's arrow.
     SharedFuture<std::optional<QVariant>>::start(router().push(QStringLiteral("/novedades")));
     settle();
-    auto* pushed = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    auto* pushed = qobject_cast<WhatsNewScreen*>(router().currentScreen());
     ASSERT_NE(pushed, nullptr);
-    ASSERT_TRUE(pushed->backButton()->isVisible());
-    pushed->backButton()->spec().onPressed();
+    auto* pushedBar = pushed->findChild<HubPageBar*>();
+    ASSERT_TRUE(pushedBar && pushedBar->backButton()->isVisible());
+    pushedBar->backButton()->click();
     settle();
     EXPECT_EQ(router().currentLocation(), "/mas/avisos");
 
     // Opened in place of everything, it goes home.
     router().go(QStringLiteral("/novedades"));
     settle();
-    auto* alone = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    auto* alone = qobject_cast<WhatsNewScreen*>(router().currentScreen());
     ASSERT_NE(alone, nullptr);
-    ASSERT_TRUE(alone->backButton()->isVisible());
-    alone->backButton()->spec().onPressed();
+    auto* aloneBar = alone->findChild<HubPageBar*>();
+    ASSERT_TRUE(aloneBar && aloneBar->backButton()->isVisible());
+    aloneBar->backButton()->click();
     settle();
     EXPECT_EQ(router().currentLocation(), "/inicio");
 }
