@@ -38,7 +38,6 @@ QStringList guidancePlaces() {
 
 class GuidanceRoutesTest : public TourTest {};
 
-
 TEST_F(GuidanceRoutesTest, EveryPlaceOpensAScreenOrAPlaceholderWithAWayBack) {
     openAt("admin", {1280, 800}, QStringLiteral("/mas"));
     const QStringList places = guidancePlaces();

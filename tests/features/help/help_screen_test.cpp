@@ -2,6 +2,7 @@
 
 #include "app/messages/message_bar.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/soft_dialog.h"
@@ -54,8 +55,8 @@ protected:
 
 TEST_F(HelpScreenTest, ASellerSeesTheStartRowsAndTwentyOneTopicsBySection) {
     HelpScreen* screen = openHelp("seller");
-    EXPECT_EQ(titles(screen->startRows()),
-              QStringList({"Ver el tour otra vez", "¿Qué quieres hacer?", "Ver tutorial", "Lo nuevo para ti"}));
+    EXPECT_EQ(titles(screen->startRows()), QStringList({"Ver el tour otra vez", "¿Qué quieres hacer?",
+                                                        "Ver tutorial", "Lo nuevo para ti"}));
     EXPECT_EQ(screen->topicRows().size(), 21);
     EXPECT_EQ(screen->shownSections(), QStringList({"Vender", "Inventario", "Dinero", "Negocio", "Cuenta"}));
     EXPECT_EQ(screen->emptyState(), nullptr);
@@ -69,8 +70,8 @@ TEST_F(HelpScreenTest, ASearchHidesTheStartRowsAndListsOnlyTheMatchingTopics) {
     search("Caja");
     EXPECT_TRUE(screen->startRows().isEmpty());
     EXPECT_EQ(titles(screen->topicRows()),
-              QStringList({"Hacer una venta", "Crear un producto", "Exigir turno a los vendedores", "Iniciar el turno",
-                           "Anotar un gasto de la caja", "Cuadrar y cerrar el turno"}));
+              QStringList({"Hacer una venta", "Crear un producto", "Exigir turno a los vendedores",
+                           "Iniciar el turno", "Anotar un gasto de la caja", "Cuadrar y cerrar el turno"}));
     EXPECT_EQ(screen->shownSections(), QStringList({"Vender", "Inventario", "Equipo", "Dinero"}));
 
     search("   ");
@@ -110,7 +111,8 @@ TEST_F(HelpScreenTest, TheSupportCardCopiesTheAddressAndOpensOnlyWebAndMailLinks
     EXPECT_EQ(shared->links[1], QUrl(Env::supportInstagramUrl()));
     EXPECT_EQ(shared->links[2], QUrl(Env::supportFacebookUrl()));
     EXPECT_EQ(shared->links[3].scheme(), QStringLiteral("mailto"));
-    EXPECT_TRUE(QUrlQuery(shared->links[3]).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
+    EXPECT_TRUE(QUrlQuery(shared->links[3])
+                    .queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
                     .contains(QStringLiteral("Pantalla: /mas/ayuda")));
 }
 
@@ -174,7 +176,8 @@ TEST_F(HelpScreenTest, TheSheetsProblemReportNamesTheScreenBehindIt) {
     ASSERT_NE(sheet(), nullptr);
     tap(sheet()->problemButton());
     ASSERT_EQ(shared->links.size(), 1);
-    const QString body = QUrlQuery(shared->links[0]).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+    const QString body =
+        QUrlQuery(shared->links[0]).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
     EXPECT_TRUE(body.startsWith(QStringLiteral("Negocio: Bodega"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("Pantalla: /mas/ayuda")));
 }
@@ -192,6 +195,36 @@ TEST_F(HelpScreenTest, AScreensIntroOpensItsTopic) {
     auto* shown = page.findChild<HelpTopicSheet*>();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->topicId(), QStringLiteral("vender"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HelpScreenTest, TheKeyboardAloneFindsATopicAndOpensAndClosesItsSheet) {
+    HelpScreen* screen = openHelp("seller");
+    QWidget* window = screen->window();
+    ASSERT_EQ(window->focusWidget(), screen->searchField()->lineEdit());
+    // Tab goes from the search down the page: the first row of "Empieza aquí" comes next.
+    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(window->focusWidget(), screen->startRows().first());
+
+    screen->searchField()->lineEdit()->setFocus();
+    QTest::keyClicks(screen->searchField()->lineEdit(), QStringLiteral("impresora"));
+    settle();
+    ASSERT_EQ(screen->topicRows().size(), 1);
+    // The field's own clear button, then the row found.
+    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(window->focusWidget(), static_cast<QWidget*>(screen->searchField()->clearButton()));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(window->focusWidget(), screen->topicRows().first());
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    settle();
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->topicId(), QStringLiteral("imprimir"));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return sheet() == nullptr; }));
+    EXPECT_EQ(window->focusWidget(), screen->topicRows().first());
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "features/help/ui/step_rows.h"
 #include "features/help/ui/what_to_do_screen.h"
 
+#include <QTest>
+
 using namespace verallo;
 using namespace verallo::test;
 
@@ -47,8 +49,9 @@ protected:
 
 TEST_F(WhatToDoTest, ASellerSeesFiveJobsAndAnAdministratorThirteen) {
     WhatToDoScreen* screen = openTasks("seller");
-    EXPECT_EQ(titles(screen->tasks()), QStringList({"Quiero vender", "Alguien me debe", "Quiero saber cuánto vendí",
-                                                    "Quiero cerrar mi caja", "Tengo un problema"}));
+    EXPECT_EQ(titles(screen->tasks()),
+              QStringList({"Quiero vender", "Alguien me debe", "Quiero saber cuánto vendí",
+                           "Quiero cerrar mi caja", "Tengo un problema"}));
     EXPECT_EQ(screen->cards().size(), 5);
     EXPECT_EQ(shownTasks(true).size(), 13);
     EXPECT_EQ(screen->cards().first()->accessibleName(), QStringLiteral("Quiero vender"));
@@ -83,8 +86,9 @@ TEST_F(WhatToDoTest, HowMuchIEarnedOffersHowMyDayGoes) {
     EXPECT_EQ(shown->secondButton()->text(), QStringLiteral("Ver cómo va mi día"));
     tap(shown->secondButton());
     // "/mas/mi-dia" is the figures screen's tab of today.
-    EXPECT_TRUE(waitFor([&] { return router().currentLocation() == QStringLiteral("/mas/mis-numeros?tab=hoy"); }))
-        << router().currentLocation().toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return router().currentLocation() == QStringLiteral("/mas/mis-numeros?tab=hoy");
+    })) << router().currentLocation().toStdString();
     EXPECT_TRUE(waitFor([&] { return sheet() == nullptr; }));
 }
 
@@ -110,6 +114,22 @@ TEST_F(WhatToDoTest, AJobWhoseTopicIsMissingShowsItsTitleAndButtonsOnly) {
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->findChild<StepRows*>(), nullptr);
     EXPECT_NE(sheet()->doButton(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WhatToDoTest, TheKeyboardGoesDownTheJobsAndOpensOne) {
+    WhatToDoScreen* screen = openTasks("seller");
+    QWidget* window = screen->window();
+    screen->cards().first()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(window->focusWidget(), static_cast<QWidget*>(screen->cards()[1]));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    settle();
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->findChild<StepRows*>()->steps(), helpTopic(QStringLiteral("cobrar-fiado"))->steps);
 }
 
 } // namespace

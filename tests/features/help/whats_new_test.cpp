@@ -17,11 +17,12 @@ struct NewerCase {
 };
 
 TEST(WhatsNewVersions, ComparePositionByPosition) {
-    for (const NewerCase& pair : {NewerCase{"0.15.10", "0.15.9", true}, NewerCase{"0.15.9", "0.15.10", false},
-                                  NewerCase{"1.0", "1.0.0", false}, NewerCase{"1.0.0", "1.0", false},
-                                  NewerCase{"0.26.0+5", "0.26.0", false}, NewerCase{"0.26.1-beta", "0.26.0", true},
-                                  NewerCase{"1.2.3.9", "1.2.3", false}, NewerCase{"x.1", "0.0.9", true},
-                                  NewerCase{"", "0.0.1", false}})
+    for (const NewerCase& pair :
+         {NewerCase{"0.15.10", "0.15.9", true}, NewerCase{"0.15.9", "0.15.10", false},
+          NewerCase{"1.0", "1.0.0", false}, NewerCase{"1.0.0", "1.0", false},
+          NewerCase{"0.26.0+5", "0.26.0", false}, NewerCase{"0.26.1-beta", "0.26.0", true},
+          NewerCase{"1.2.3.9", "1.2.3", false}, NewerCase{"x.1", "0.0.9", true},
+          NewerCase{"", "0.0.1", false}})
         EXPECT_EQ(isNewerVersion(QString::fromLatin1(pair.a), QString::fromLatin1(pair.b)), pair.newer)
             << pair.a << " vs " << pair.b;
     EXPECT_EQ(versionParts(QStringLiteral("0.26.0 beta")), QList<int>({0, 26, 0}));
@@ -107,7 +108,8 @@ TEST_F(WhatsNewScreenTest, TakeMeShowsHomeThenTheFeatureAbove) {
     // "WhatsApp de soporte": the support settings.
     ASSERT_GT(buttons.size(), 1);
     tap(buttons[1]);
-    ASSERT_TRUE(waitFor([&] { return router().currentLocation() == QStringLiteral("/mas/ajustes/soporte"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return router().currentLocation() == QStringLiteral("/mas/ajustes/soporte"); }));
     router().pop();
     EXPECT_TRUE(waitFor([&] { return router().currentLocation() == QStringLiteral("/inicio"); }));
 }
