@@ -3,6 +3,7 @@
 #include "app/errors/friendly_error.h"
 #include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
+#include "app/ui/bottom_sheet.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/key_button.h"
 #include "app/ui/labeled_field.h"
@@ -14,7 +15,6 @@
 #include "features/shifts/data/cash_codes.h"
 #include "features/shifts/data/shift_controller.h"
 #include "features/shifts/ui/shift_icons.h"
-#include "features/shifts/ui/shift_sheet.h"
 #include "features/shifts/ui/shift_widgets.h"
 
 #include <QLineEdit>
