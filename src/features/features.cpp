@@ -18,6 +18,7 @@
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
 #include "features/shifts/shifts_feature.h"
+#include "features/statistics/statistics_feature.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "features/team/team_feature.h"
 #include "features/updates/updates_feature.h"
@@ -42,6 +43,7 @@ void registerFeatures() {
     registerInventoryFeature(app);
     registerDashboardFeature(app);
     registerShiftsFeature(app);
+    registerStatisticsFeature(app);
     registerDataStatusFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);
