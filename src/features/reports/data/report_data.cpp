@@ -19,19 +19,23 @@ namespace {
 constexpr int kAverageCut = 6;
 
 Decimal amountAt(const Json& row, const char* key) {
-    return Money::parse(row.value(key, Json()));
+    return Money::parse(fieldOrNull(row, key));
 }
 
 std::optional<Decimal> optionalAmountAt(const Json& row, const char* key) {
-    const Json value = row.value(key, Json());
+    const Json& value = fieldOrNull(row, key);
     if (value.is_null())
         return std::nullopt;
     return Money::parse(value);
 }
 
 void addOptional(std::optional<Decimal>& sum, const std::optional<Decimal>& value) {
-    if (value)
-        sum = sum.value_or(Decimal(0)) + *value;
+    if (!value)
+        return;
+    if (sum)
+        *sum += *value;
+    else
+        sum = *value;
 }
 
 // The bucket start a row names. A date alone or a date-time without a zone is a reading of the business
@@ -40,9 +44,13 @@ QDateTime bucketStart(const Json& value) {
     if (!value.is_string())
         throw FormatException(QStringLiteral("A report row without a text \"period\""));
     const QString text = qstr(value.get<std::string>()).trimmed();
-    const QDate day = QDate::fromString(text, Qt::ISODate);
-    if (day.isValid())
-        return businessWall(day);
+    // What the server writes for a bucket: a date, or its midnight without a zone.
+    const QStringView time = QStringView(text).mid(10);
+    if (time.isEmpty() || time == u"T00:00:00" || time == u"T00:00:00.000") {
+        const QDate day = QDate::fromString(QStringView(text).left(10), Qt::ISODate);
+        if (day.isValid())
+            return businessWall(day);
+    }
     static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
     const bool zoned = zone.match(text.section(QLatin1Char('T'), 1)).hasMatch();
     // Read as UTC so that the device's own zone rules cannot move a zone-less reading.
@@ -54,7 +62,7 @@ QDateTime bucketStart(const Json& value) {
 }
 
 int countAt(const Json& row) {
-    const Json value = row.value("sales_count", Json());
+    const Json& value = fieldOrNull(row, "sales_count");
     if (!value.is_number())
         throw FormatException(QStringLiteral("A report row whose \"sales_count\" is not a number"));
     if (value.is_number_integer())
@@ -89,7 +97,7 @@ qint64 bucketKey(const QDate& day, bool byMonth) {
 
 ReportRow ReportRow::fromJson(const Json& row) {
     ReportRow read;
-    read.period = bucketStart(row.value("period", Json()));
+    read.period = bucketStart(fieldOrNull(row, "period"));
     read.salesCount = countAt(row);
     read.units = amountAt(row, "units");
     read.revenueCup = amountAt(row, "revenue_cup");

@@ -9,8 +9,6 @@
 #include "core/providers.h"
 #include "features/reports/data/report_providers.h"
 
-#include <QRegularExpression>
-
 namespace verallo {
 
 namespace {
@@ -90,8 +88,8 @@ const Family<FutureProvider<std::vector<Json>>, std::pair<Period, QString>> sell
 QList<MethodRow> methodRows(const std::vector<Json>& rows, const QString& baseLabel) {
     QList<MethodRow> shown;
     for (const Json& row : rows) {
-        const Json method = row.value("method", Json());
-        const Json count = row.value("sales_count", Json());
+        const Json& method = fieldOrNull(row, "method");
+        const Json& count = fieldOrNull(row, "sales_count");
         const bool one =
             count.is_number() ? count.get<double>() == 1 : countText(count) == QLatin1String("1");
         MethodRow line;
@@ -99,11 +97,11 @@ QList<MethodRow> methodRows(const std::vector<Json>& rows, const QString& baseLa
             methodLabel(method.is_string() ? std::optional(qstr(method.get<std::string>())) : std::nullopt) +
             QStringLiteral(" · ") + countText(count) +
             (one ? QStringLiteral(" venta") : QStringLiteral(" ventas"));
-        const Decimal base = leniently(row.value("revenue_base", Json()));
+        const Decimal base = leniently(fieldOrNull(row, "revenue_base"));
         line.value = base.toDouble();
         const QString baseAmount = Money::amount(base) + QLatin1Char(' ') + baseLabel;
-        const Json currency = row.value("currency", Json());
-        const Json paid = row.value("paid_in_currency", Json());
+        const Json& currency = fieldOrNull(row, "currency");
+        const Json& paid = fieldOrNull(row, "paid_in_currency");
         if (!currency.is_string() || qstr(currency.get<std::string>()) == baseLabel || paid.is_null())
             line.amount = baseAmount;
         else
@@ -116,11 +114,12 @@ QList<MethodRow> methodRows(const std::vector<Json>& rows, const QString& baseLa
 }
 
 QString sheetUnits(const Decimal& units) {
-    static const QRegularExpression trailing(QStringLiteral("\\.?0+$"));
+    // Three decimals always follow the point: the zeros at the end, then a bare point, go.
     QString text = units.toFixed(3);
-    const QRegularExpressionMatch match = trailing.match(text);
-    if (match.hasMatch())
-        text.remove(match.capturedStart(), match.capturedLength());
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
     return text.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
@@ -129,9 +128,9 @@ QList<SellerProductRow> sellerProductRows(const std::vector<Json>& rows, const Q
     for (const Json& row : rows) {
         SellerProductRow line;
         line.name = requiredText(row, "product_name", QStringLiteral("A product of a seller"));
-        line.units = sheetUnits(Money::parse(row.value("units", Json()))) + QStringLiteral(" uds");
+        line.units = sheetUnits(Money::parse(fieldOrNull(row, "units"))) + QStringLiteral(" uds");
         line.amount =
-            Money::amount(Money::parse(row.value("revenue_cup", Json()))) + QLatin1Char(' ') + baseLabel;
+            Money::amount(Money::parse(fieldOrNull(row, "revenue_cup"))) + QLatin1Char(' ') + baseLabel;
         shown.append(line);
     }
     return shown;
