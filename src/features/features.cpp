@@ -19,6 +19,7 @@
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
 #include "features/shifts/shifts_feature.h"
+#include "features/statistics/statistics_feature.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "features/team/team_feature.h"
 #include "features/tour/tour_feature.h"
@@ -44,6 +45,7 @@ void registerFeatures() {
     registerInventoryFeature(app);
     registerDashboardFeature(app);
     registerShiftsFeature(app);
+    registerStatisticsFeature(app);
     registerDataStatusFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);

@@ -4,12 +4,14 @@
 #include "support/backend/customer_procedures.h"
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/demo_shop.h"
+#include "support/backend/expense_procedures.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/payment_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/backend/rate_service.h"
 #include "support/backend/receive_procedures.h"
+#include "support/backend/report_procedures.h"
 #include "support/backend/restock_procedures.h"
 #include "support/backend/sale_change_procedures.h"
 #include "support/backend/setup_procedures.h"
@@ -103,9 +105,13 @@ int main(int argc, char** argv) {
     // refreshes and a euro rate set by hand.
     verallo::installRateService(backend);
     verallo::seedDemoRates(backend, shop);
-    // Two sellers and the last days' sales, so the history has something to show, cancel and return.
+    // Two sellers and a year of sales, so the history has something to show, cancel and return, and the
+    // figures a year to compare; with the products' costs and the year's expenses, the profit too.
     verallo::installSaleChangeProcedures(backend);
-    verallo::seedDemoSalesHistory(backend, shop, QDateTime::currentDateTimeUtc());
+    verallo::seedDemoSalesHistory(backend, shop, QDateTime::currentDateTimeUtc(), 365);
+    verallo::installReportProcedures(backend);
+    verallo::installExpenseProcedures(backend);
+    verallo::seedDemoFigures(backend, shop, QDateTime::currentDateTimeUtc());
     // Nothing is e-mailed here: a recovery code goes to the log, where the developer trying the flow reads
     // it.
     backend.setRecoveryCodeSink([](const QString& address, const QString& code) {

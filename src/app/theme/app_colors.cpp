@@ -152,6 +152,18 @@ GradientColors AppColors::heroGradient() {
     return {QColor(0xFF, 0xFF, 0xFF), QColor(0xE6, 0xF0, 0xFF)};
 }
 
+GradientColors AppColors::gainGradient() {
+    return {QColor(0x0B, 0x6E, 0x33), QColor(0x13, 0x7A, 0x3B)};
+}
+
+GradientColors AppColors::lossGradient() {
+    return {QColor(0xB0, 0x00, 0x0F), QColor(0xCF, 0x1F, 0x2A)};
+}
+
+ThemeColor AppColors::onGainLoss() {
+    return {QColor(0xFF, 0xFF, 0xFF), &AppColors::onGainLoss};
+}
+
 ShadowList AppShadow::glow() {
     if (!flags().dark)
         return {};

@@ -72,6 +72,12 @@ public:
     static ThemeColor glassEdge();
     static ThemeColor glowEdge();
     static GradientColors heroGradient();
+    // The cards that show a gain (green) or a loss (red) in white text: dark enough at both ends for white
+    // at 90 % to read (4.5:1), in either theme.
+    static GradientColors gainGradient();
+    static GradientColors lossGradient();
+    // The text on those cards.
+    static ThemeColor onGainLoss();
 };
 
 // A box shadow: colour, offset, blur radius (logical pixels) and spread.

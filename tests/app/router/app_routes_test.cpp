@@ -251,9 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, AppRouteTable,
     ::testing::Values(
         TableCase{"/configuracion", "/mas/configuracion", "placeholder:/mas/configuracion"},
-        TableCase{"/mas/resumen-mensual", "/mas/mis-numeros?tab=mes", "placeholder:/mas/mis-numeros"},
-        TableCase{"/mas/gastos", "/mas/mis-numeros?tab=ganancias", "placeholder:/mas/mis-numeros"},
-        TableCase{"/mas/estadisticas", "/mas/mis-numeros?tab=ventas", "placeholder:/mas/mis-numeros"},
+        TableCase{"/mas/resumen-mensual", "/mas/mis-numeros?tab=mes", "myNumbersScreen"},
+        TableCase{"/mas/gastos", "/mas/mis-numeros?tab=ganancias", "myNumbersScreen"},
+        TableCase{"/mas/estadisticas", "/mas/mis-numeros?tab=ventas", "myNumbersScreen"},
         TableCase{"/productos/p-42", "/productos/p-42", "productFormScreen"},
         TableCase{"/productos/nuevo", "/productos/nuevo", "productFormScreen"},
         TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "inventoryScreen"},

@@ -3,6 +3,7 @@
 #include "app/errors/friendly_error.h"
 #include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
+#include "app/ui/sheet_card.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/key_button.h"
 #include "app/ui/labeled_field.h"

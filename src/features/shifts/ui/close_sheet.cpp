@@ -2,6 +2,7 @@
 
 #include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
+#include "app/ui/sheet_card.h"
 #include "app/ui/key_button.h"
 #include "app/ui/labeled_field.h"
 #include "app/ui/sheet_card.h"
