@@ -1,7 +1,6 @@
 #include "features/notices/notices_feature.h"
 
 #include "app/root/app_registry.h"
-#include "app/state/provider_watcher.h"
 #include "features/notices/data/guidance.h"
 
 namespace verallo {
@@ -11,8 +10,6 @@ void registerNoticesFeature(AppRegistry& app) {
     app.hooks.startTour = [](ProviderContainer& container, bool tutorialDone) {
         return maybeStartTour(container, tutorialDone);
     };
-    app.hooks.keepAlive.push_back(
-        [](ProviderWatcher& watch) { watch.listen(alertWatcherProvider, [](bool) {}); });
 }
 
 } // namespace verallo

@@ -22,6 +22,4 @@ void bindScreenIntro(ScreenIntro* intro, ProviderContainer& container) {
                      [intro](const QString& topic) { showHelpTopic(intro, topic); });
 }
 
-const Provider<bool> alertWatcherProvider{"alertWatcher", [](Ref&) { return false; }};
-
 } // namespace verallo

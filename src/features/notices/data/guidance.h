@@ -24,7 +24,4 @@ void showHelpTopic(QWidget* context, const QString& topic);
 // Keeps the user's choice of showing or hiding `intro` in the store, and opens its help topic when asked.
 void bindScreenIntro(ScreenIntro* intro, ProviderContainer& container);
 
-// Raises notices from realtime events, data changes and a periodic check while watched.
-extern const Provider<bool> alertWatcherProvider;
-
 } // namespace verallo
