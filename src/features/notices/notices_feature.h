@@ -4,7 +4,7 @@ namespace verallo {
 
 struct AppRegistry;
 
-// Registers the tutorial route and the guided tour of the first run.
+// Registers the notices screen, and the tutorial route and the guided tour of the first run.
 void registerNoticesFeature(AppRegistry& app);
 
 } // namespace verallo
