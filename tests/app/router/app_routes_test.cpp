@@ -276,7 +276,7 @@ TEST_F(AppRoutesTest, APlaceholderOffersAWayBackWhereTheNavigationAroundItDoesNo
     router().show();
     settle();
     // A branch's own page: the side bar leads to the hub, not back from this page to it.
-    router().go(QStringLiteral("/mas/avisos"));
+    router().go(QStringLiteral("/mas/ayuda"));
     settle();
     auto* inShell = qobject_cast<PlaceholderPage*>(router().currentScreen());
     ASSERT_NE(inShell, nullptr);
@@ -284,7 +284,7 @@ TEST_F(AppRoutesTest, APlaceholderOffersAWayBackWhereTheNavigationAroundItDoesNo
     inShell->backButton()->spec().onPressed();
     settle();
     EXPECT_EQ(router().currentLocation(), "/mas");
-    router().go(QStringLiteral("/mas/avisos"));
+    router().go(QStringLiteral("/mas/ayuda"));
     settle();
 
     // A page opened above everything, as the news.
@@ -295,7 +295,7 @@ TEST_F(AppRoutesTest, APlaceholderOffersAWayBackWhereTheNavigationAroundItDoesNo
     ASSERT_TRUE(pushed->backButton()->isVisible());
     pushed->backButton()->spec().onPressed();
     settle();
-    EXPECT_EQ(router().currentLocation(), "/mas/avisos");
+    EXPECT_EQ(router().currentLocation(), "/mas/ayuda");
 
     // Opened in place of everything, it goes home.
     router().go(QStringLiteral("/novedades"));

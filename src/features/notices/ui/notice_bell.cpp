@@ -2,9 +2,9 @@
 
 #include "app/router/open_location.h"
 #include "app/theme/app_colors.h"
-#include "app/theme/focus_ring.h"
 #include "app/theme/fonts.h"
 #include "app/ui/accessible_node.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/reduced_motion.h"
 #include "features/notices/data/notice_center.h"
 
@@ -35,25 +35,14 @@ QFont badgeFont() {
 
 } // namespace
 
-NoticeBadge::NoticeBadge(int count, QWidget* parent) : QWidget(parent), m_text(textFor(count)) {
+NoticeBadge::NoticeBadge(int count, QWidget* parent)
+    : QWidget(parent), m_text(textFor(count)), m_pop(new PopIn(this, 0.4, kPopMs)) {
     setObjectName(QStringLiteral("noticeBadge"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // The bell says the count itself.
     hideFromAccessibility(this);
     resize(sizeHint());
-    const int duration = motionDur(kPopMs);
-    if (duration > 0) {
-        m_scale = 0.4;
-        m_pop.setDuration(duration);
-        m_pop.setStartValue(0.4);
-        m_pop.setEndValue(1.0);
-        m_pop.setEasingCurve(QEasingCurve::OutBack);
-        connect(&m_pop, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            m_scale = value.toReal();
-            update();
-        });
-        m_pop.start();
-    }
+    m_pop->play();
 }
 
 QString NoticeBadge::textFor(int count) {
@@ -68,10 +57,7 @@ QSize NoticeBadge::sizeHint() const {
 void NoticeBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    painter.translate(centre);
-    painter.scale(m_scale, m_scale);
-    painter.translate(-centre);
+    m_pop->apply(painter, QRectF(rect()));
     const QRectF pill = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     painter.setPen(QPen(QColor(AppColors::background()), 1.5));
     painter.setBrush(QColor(AppColors::accent()));
@@ -143,14 +129,7 @@ void NoticeBell::heard(const std::optional<int>& previous, int next) {
 void NoticeBell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || underMouse()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(AppColors::secondaryLabel(), isDown() ? 0.16 : 0.08));
-        const qreal side = std::min(width(), height()) - 8;
-        painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
-    }
-    if (hasFocus())
-        paintFocusCircle(painter, QRectF(rect()).adjusted(2, 2, -2, -2));
+    paintIconButtonChrome(painter, *this);
     // The bell swings from a point near its top, on its vertical axis.
     const QRectF box(rect());
     const QPointF pivot(box.center().x(), box.center().y() - 0.7 * box.height() / 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/pop_in.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -22,8 +23,8 @@ public:
 
     QString text() const { return m_text; }
     static QString textFor(int count);
-    qreal scale() const { return m_scale; }
-    QVariantAnimation* pop() { return &m_pop; }
+    qreal scale() const { return m_pop->scale(); }
+    QVariantAnimation* pop() { return m_pop->animation(); }
     QSize sizeHint() const override;
 
 protected:
@@ -31,8 +32,7 @@ protected:
 
 private:
     QString m_text;
-    qreal m_scale = 1;
-    QVariantAnimation m_pop;
+    PopIn* m_pop;
 };
 
 // The bell of the home and hub headers, 48 px: the unread notices this user may see as its badge, a shake
