@@ -3,6 +3,7 @@
 #include "app/root/app_registry.h"
 #include "features/accessibility/accessibility_feature.h"
 #include "features/account/account_feature.h"
+#include "features/alerts/alerts_feature.h"
 #include "features/auth/auth_feature.h"
 #include "features/customers/customers_feature.h"
 #include "features/dashboard/dashboard_feature.h"
@@ -49,6 +50,7 @@ void registerFeatures() {
     registerDataStatusFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);
+    registerAlertsFeature(app);
     registerOnboardingFeature(app);
     registerMoreFeature(app);
     registerPrintingFeature(app);

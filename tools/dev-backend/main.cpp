@@ -5,6 +5,7 @@
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/expense_procedures.h"
+#include "support/backend/notice_feeds.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/payment_procedures.h"
@@ -19,6 +20,8 @@
 #include "support/backend/stock_procedures.h"
 #include "support/backend/supplier_procedures.h"
 #include "support/backend/test_backend.h"
+
+#include "core/config/env.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -63,7 +66,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption requireShift(
         QStringLiteral("require-shift"),
         QStringLiteral("The demo shop requires its sellers to open a cash shift before selling."));
-    parser.addOptions({port, email, password, products, requireShift});
+    const QCommandLineOption releaseBuild(
+        QStringLiteral("release-build"),
+        QStringLiteral("The build the release feed publishes (default: the program's own build)."),
+        QStringLiteral("N"));
+    const QCommandLineOption releaseVersion(QStringLiteral("release-version"),
+                                            QStringLiteral("The version text the release feed publishes."),
+                                            QStringLiteral("TEXT"));
+    parser.addOptions({port, email, password, products, requireShift, releaseBuild, releaseVersion});
     parser.process(app);
 
     bool ok = false;
@@ -78,6 +88,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "verallo-dev-backend: --products needs a number from 0 to 1000000\n");
         return 2;
     }
+
+    const int publishedBuild =
+        parser.isSet(releaseBuild) ? parser.value(releaseBuild).toInt(&ok) : verallo::Env::buildNumber();
+    if (parser.isSet(releaseBuild) && (!ok || publishedBuild < 0)) {
+        std::fprintf(stderr, "verallo-dev-backend: --release-build needs a build number\n");
+        return 2;
+    }
+    const QString publishedVersion =
+        parser.isSet(releaseVersion) ? parser.value(releaseVersion) : verallo::Env::version();
 
     verallo::TestBackend backend;
     const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
@@ -119,6 +138,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     verallo::installOnboardingProcedures(backend);
+    // The maker's release feed, and the realtime alerts that tell the owner of the sellers' sales.
+    verallo::installReleaseFeed(backend, verallo::Json{{"build", publishedBuild},
+                                                       {"version", verallo::sstr(publishedVersion)},
+                                                       {"notes", ""}});
+    verallo::installNoticeEvents(backend);
     // A code a second account can use to join the demo shop as a seller.
     const QString inviteCode = randomPassword().toUpper().left(12);
     verallo::addInvite(backend, shop.businessId, inviteCode, QDateTime::currentDateTimeUtc().addDays(7));

@@ -4,7 +4,7 @@ namespace verallo {
 
 struct AppRegistry;
 
-// Registers the alert watcher.
+// Registers the notices screen.
 void registerNoticesFeature(AppRegistry& app);
 
 } // namespace verallo

@@ -279,7 +279,7 @@ TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     router().show();
     settle();
     // A branch's own page: the side bar leads to the hub, not back from this page to it.
-    router().go(QStringLiteral("/mas/avisos"));
+    router().go(QStringLiteral("/mas/configuracion"));
     settle();
     auto* inShell = qobject_cast<PlaceholderPage*>(router().currentScreen());
     ASSERT_NE(inShell, nullptr);
@@ -287,7 +287,7 @@ TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     inShell->backButton()->spec().onPressed();
     settle();
     EXPECT_EQ(router().currentLocation(), "/mas");
-    router().go(QStringLiteral("/mas/avisos"));
+    router().go(QStringLiteral("/mas/configuracion"));
     settle();
 
     // A page opened above everything, as the news: its bar's arrow.
@@ -299,7 +299,7 @@ TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     ASSERT_TRUE(pushedBar && pushedBar->backButton()->isVisible());
     pushedBar->backButton()->click();
     settle();
-    EXPECT_EQ(router().currentLocation(), "/mas/avisos");
+    EXPECT_EQ(router().currentLocation(), "/mas/configuracion");
 
     // Opened in place of everything, it goes home.
     router().go(QStringLiteral("/novedades"));

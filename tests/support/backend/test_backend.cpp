@@ -1106,6 +1106,8 @@ TestBackend::Response TestBackend::rpcRoute(const LoggedRequest& request, const 
     const Procedure procedure = found->second.procedure;
     try {
         const Json result = procedure(params, context);
+        for (const ProcedureHook& hook : std::vector<ProcedureHook>(m_procedureHooks))
+            hook(name, params, result, context);
         return result.is_null() ? json(204, nullptr) : json(200, result);
     } catch (const RpcError& error) {
         return json(error.status(), error.body());

@@ -179,6 +179,11 @@ public:
     // not registered, is answered 404 "PGRST202" naming the function.
     void registerProcedure(const QString& name, ProcedureParams params, Procedure procedure,
                            bool requiresAuth = true);
+    // Runs `hook` after every call of a procedure that succeeded, with its name, parameters and answer: what
+    // the server's triggers do on the rows a call wrote (the realtime events they send).
+    using ProcedureHook = std::function<void(const QString& name, const Json& params, const Json& result,
+                                             const RequestContext&)>;
+    void afterProcedures(ProcedureHook hook) { m_procedureHooks.push_back(std::move(hook)); }
 
     // --- other services on the same server: `route` answers requests of exactly `method` and `path`
     void registerRoute(const QString& method, const QString& path, ServiceRoute route);
@@ -254,6 +259,7 @@ private:
     std::map<QString, Json> m_tables;
     std::map<std::pair<QString, QString>, QString> m_relations;
     std::map<QString, RegisteredProcedure> m_procedures;
+    std::vector<ProcedureHook> m_procedureHooks;
     std::map<std::pair<QString, QString>, ServiceRoute> m_routes;
     std::map<QString, std::set<std::string>> m_columns;
     std::map<QString, Object> m_objects;
