@@ -17,6 +17,8 @@ using namespace procedures;
 namespace {
 
 Json setReceiptSupplier(const Json& params, const RequestContext& context) {
+    // The receipt's own receiver links it: an administrator, or a seller where sellers receive goods.
+    requireAdminOrSetting(params, context, "sellers_can_receive");
     const QString role = requireMember(params, context);
     TestBackend& backend = context.backend;
     const std::string business = sstr(text(params, "p_business"));
