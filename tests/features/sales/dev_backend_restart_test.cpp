@@ -146,6 +146,29 @@ TEST_F(DevBackendRestartTest, TheShopIsAsTheLastRunLeftItAndTheQueuedSaleIsSentO
     EXPECT_EQ(await(query).size(), 1u);
 }
 
+// `scripts/run` takes a free port when its own is taken: the photos stored before are served from the new
+// one.
+TEST_F(DevBackendRestartTest, StoredPhotosFollowTheBackendToAnotherPort) {
+    const auto photoAddress = [this]() -> QString {
+        for (const Json& product : dev->backend().table(QStringLiteral("products")))
+            if (product.value("image_url", Json()).is_string())
+                return qstr(product["image_url"].get<std::string>());
+        return {};
+    };
+    ASSERT_FALSE(photoAddress().isEmpty());
+    const quint16 first = port;
+    stop();
+    port = 0;
+    start();
+    ASSERT_NE(port, first);
+    const QString address = photoAddress();
+    EXPECT_TRUE(
+        address.startsWith(dev->backend().url() + QStringLiteral("/storage/v1/object/public/productos/")))
+        << qPrintable(address);
+    const QString path = address.section(QStringLiteral("/productos/"), 1).section(QLatin1Char('?'), 0, 0);
+    EXPECT_TRUE(dev->backend().object(path)) << "the photo itself came back too";
+}
+
 TEST_F(DevBackendRestartTest, ResetStartsAgainFromTheDemoShop) {
     ASSERT_EQ(sell("2").op.status, OutboxStatus::Synced);
     const size_t sales = dev->backend().table(QStringLiteral("sales")).size();

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <set>
 #include <stdexcept>
 
 namespace verallo {
@@ -116,46 +117,59 @@ void BackendStore::setMeta(const QString& key, const QString& value) {
 }
 
 void BackendStore::save(const TestBackend& backend) {
-    // The caches follow only a committed write: a failed save leaves them at what the file holds.
-    auto rows = m_rows;
-    auto digests = m_objectDigests;
-    auto answers = m_answers;
-    SQLite::Transaction transaction(*m_db);
+    try {
+        write(backend);
+    } catch (...) {
+        // What the caches say was written may not be: the next save writes everything again.
+        m_rows.clear();
+        m_objectDigests.clear();
+        m_accounts.clear();
+        m_answers.clear();
+        m_rewrite = true;
+        throw;
+    }
+}
 
+void BackendStore::write(const TestBackend& backend) {
+    SQLite::Transaction transaction(*m_db);
+    if (m_rewrite)
+        for (const char* table : {"tables", "rows", "objects", "answers"})
+            m_db->exec(std::string("DELETE FROM ") + table);
+
+    SQLite::Statement writeRow(*m_db, "INSERT OR REPLACE INTO rows (tbl, pos, body) VALUES (?, ?, ?)");
     for (const auto& [name, table] : backend.tables()) {
         const std::string tbl = name.toStdString();
-        auto [saved, inserted] = rows.try_emplace(name);
+        auto [saved, inserted] = m_rows.try_emplace(name);
         if (inserted) {
             SQLite::Statement add(*m_db, "INSERT OR IGNORE INTO tables (name) VALUES (?)");
             add.bind(1, tbl);
             add.exec();
         }
-        std::vector<std::string>& texts = saved->second;
+        std::vector<Json>& written = saved->second;
         for (size_t i = 0; i < table.size(); ++i) {
-            std::string text = table[i].dump();
-            if (i < texts.size() && texts[i] == text)
+            if (i < written.size() && written[i] == table[i])
                 continue;
-            SQLite::Statement write(*m_db, "INSERT OR REPLACE INTO rows (tbl, pos, body) VALUES (?, ?, ?)");
-            write.bind(1, tbl);
-            write.bind(2, static_cast<int64_t>(i));
-            write.bind(3, text);
-            write.exec();
-            if (i < texts.size())
-                texts[i] = std::move(text);
+            writeRow.bind(1, tbl);
+            writeRow.bind(2, static_cast<int64_t>(i));
+            writeRow.bind(3, table[i].dump());
+            writeRow.exec();
+            writeRow.reset();
+            if (i < written.size())
+                written[i] = table[i];
             else
-                texts.push_back(std::move(text));
+                written.push_back(table[i]);
         }
-        if (texts.size() > table.size()) {
+        if (written.size() > table.size()) {
             SQLite::Statement cut(*m_db, "DELETE FROM rows WHERE tbl = ? AND pos >= ?");
             cut.bind(1, tbl);
             cut.bind(2, static_cast<int64_t>(table.size()));
             cut.exec();
-            texts.resize(table.size());
+            written.resize(table.size());
         }
     }
 
     const auto& objects = backend.objects();
-    for (auto it = digests.begin(); it != digests.end();) {
+    for (auto it = m_objectDigests.begin(); it != m_objectDigests.end();) {
         if (objects.count(it->first)) {
             ++it;
             continue;
@@ -163,50 +177,49 @@ void BackendStore::save(const TestBackend& backend) {
         SQLite::Statement remove(*m_db, "DELETE FROM objects WHERE path = ?");
         remove.bind(1, it->first.toStdString());
         remove.exec();
-        it = digests.erase(it);
+        it = m_objectDigests.erase(it);
     }
     for (const auto& [path, object] : objects) {
         const QByteArray digest = digestOf(object);
-        if (auto known = digests.find(path); known != digests.end() && known->second == digest)
+        if (auto known = m_objectDigests.find(path);
+            known != m_objectDigests.end() && known->second == digest)
             continue;
-        SQLite::Statement write(
-            *m_db, "INSERT OR REPLACE INTO objects (path, content_type, bytes) VALUES (?, ?, ?)");
-        write.bind(1, path.toStdString());
-        write.bind(2, object.contentType.toStdString());
-        write.bind(3, object.bytes.constData(), static_cast<int>(object.bytes.size()));
-        write.exec();
-        digests[path] = digest;
+        SQLite::Statement put(*m_db,
+                              "INSERT OR REPLACE INTO objects (path, content_type, bytes) VALUES (?, ?, ?)");
+        put.bind(1, path.toStdString());
+        put.bind(2, object.contentType.toStdString());
+        put.bind(3, object.bytes.constData(), static_cast<int>(object.bytes.size()));
+        put.exec();
+        m_objectDigests[path] = digest;
     }
 
     std::string accounts = backend.accountsJson().dump();
-    if (accounts != m_accounts)
+    if (accounts != m_accounts) {
         setMeta(QStringLiteral("accounts"), QString::fromStdString(accounts));
+        m_accounts = std::move(accounts);
+    }
 
-    for (const Json& kept : backend.keptAnswersJson()) {
-        const auto slot =
-            std::make_pair(kept["procedure"].get<std::string>(), kept["key"].get<std::string>());
-        std::string body = kept["answer"].dump();
-        if (auto known = answers.find(slot); known != answers.end() && known->second == body)
+    // A kept answer never changes: only new keys are written.
+    SQLite::Statement keep(*m_db, "INSERT OR REPLACE INTO answers (procedure, key, body) VALUES (?, ?, ?)");
+    for (const auto& [slot, answer] : backend.keptAnswers()) {
+        auto known = std::make_pair(slot.first.toStdString(), slot.second.toStdString());
+        if (m_answers.count(known))
             continue;
-        SQLite::Statement write(*m_db,
-                                "INSERT OR REPLACE INTO answers (procedure, key, body) VALUES (?, ?, ?)");
-        write.bind(1, slot.first);
-        write.bind(2, slot.second);
-        write.bind(3, body);
-        write.exec();
-        answers[slot] = std::move(body);
+        keep.bind(1, known.first);
+        keep.bind(2, known.second);
+        keep.bind(3, answer.dump());
+        keep.exec();
+        keep.reset();
+        m_answers.insert(std::move(known));
     }
 
     transaction.commit();
-    m_rows = std::move(rows);
-    m_objectDigests = std::move(digests);
-    m_accounts = std::move(accounts);
-    m_answers = std::move(answers);
+    m_rewrite = false;
 }
 
 void BackendStore::load(TestBackend& backend) {
     std::map<QString, Json> tables;
-    std::map<QString, std::vector<std::string>> texts;
+    std::map<QString, std::vector<Json>> texts;
     {
         SQLite::Statement names(*m_db, "SELECT name FROM tables");
         while (names.executeStep()) {
@@ -217,9 +230,9 @@ void BackendStore::load(TestBackend& backend) {
         SQLite::Statement rows(*m_db, "SELECT tbl, body FROM rows ORDER BY tbl, pos");
         while (rows.executeStep()) {
             const QString name = QString::fromStdString(rows.getColumn(0).getString());
-            std::string body = rows.getColumn(1).getString();
-            tables[name].push_back(Json::parse(body));
-            texts[name].push_back(std::move(body));
+            Json row = Json::parse(rows.getColumn(1).getString());
+            tables[name].push_back(row);
+            texts[name].push_back(std::move(row));
         }
     }
     std::map<QString, TestBackend::StoredObject> objects;
@@ -237,15 +250,15 @@ void BackendStore::load(TestBackend& backend) {
         }
     }
     Json answers = Json::array();
-    std::map<std::pair<std::string, std::string>, std::string> answerTexts;
+    std::set<std::pair<std::string, std::string>> answerKeys;
     {
         SQLite::Statement query(*m_db, "SELECT procedure, key, body FROM answers");
         while (query.executeStep()) {
             auto slot = std::make_pair(query.getColumn(0).getString(), query.getColumn(1).getString());
-            std::string body = query.getColumn(2).getString();
-            answers.push_back(
-                Json{{"procedure", slot.first}, {"key", slot.second}, {"answer", Json::parse(body)}});
-            answerTexts[slot] = std::move(body);
+            answers.push_back(Json{{"procedure", slot.first},
+                                   {"key", slot.second},
+                                   {"answer", Json::parse(query.getColumn(2).getString())}});
+            answerKeys.insert(std::move(slot));
         }
     }
     const std::optional<QString> accounts = meta(QStringLiteral("accounts"));
@@ -260,7 +273,7 @@ void BackendStore::load(TestBackend& backend) {
     m_rows = std::move(texts);
     m_objectDigests = std::move(digests);
     m_accounts = accounts ? accounts->toStdString() : std::string();
-    m_answers = std::move(answerTexts);
+    m_answers = std::move(answerKeys);
 }
 
 } // namespace verallo

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ public:
     // Forgets everything (the dev backend's --reset).
     void clear();
 
-    // Writes what differs from the last save or load. Raises on a failed write; nothing is half written.
+    // Writes what differs from the last save or load, in one transaction. Raises on a failed write; nothing
+    // is then half written, and the next save writes everything again.
     void save(const TestBackend& backend);
     // Replaces the backend's accounts, kept answers and objects, and every table the store holds, by the
     // stored ones; tables the store does not know keep what the backend has.
@@ -50,17 +52,19 @@ public:
     void setMeta(const QString& key, const QString& value);
 
 private:
-    void saveTables(const TestBackend& backend);
-    void saveObjects(const TestBackend& backend);
+    void write(const TestBackend& backend);
 
     QString m_path;
     std::unique_ptr<SQLite::Database> m_db;
-    // What the database holds, as last written: each table's rows as JSON text, each object's digest, the
-    // accounts' text and the kept answers' keys.
-    std::map<QString, std::vector<std::string>> m_rows;
+    // What the database holds, as last written: each table's rows (compared, not written again, at every
+    // save: a shop of many products is saved at each sale), each object's digest, the accounts' text and the
+    // kept answers' texts.
+    std::map<QString, std::vector<Json>> m_rows;
     std::map<QString, QByteArray> m_objectDigests;
     std::string m_accounts;
-    std::map<std::pair<std::string, std::string>, std::string> m_answers;
+    std::set<std::pair<std::string, std::string>> m_answers;
+    // After a failed save: the next one writes everything again.
+    bool m_rewrite = false;
 };
 
 } // namespace verallo

@@ -266,6 +266,7 @@ public:
     // --- idempotency: the first answer a procedure gave for a key, kept by the server so that a repeated
     // call changes nothing (see procedures::KeyStore).
     const Json* keptAnswer(const QString& procedure, const QString& key) const;
+    const std::map<std::pair<QString, QString>, Json>& keptAnswers() const { return m_keptAnswers; }
     void keepAnswer(const QString& procedure, const QString& key, Json answer);
 
     // --- what outlives a restart of the dev backend. Accounts and sessions as JSON, with their password and
