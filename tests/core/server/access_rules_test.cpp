@@ -211,6 +211,10 @@ const std::vector<AdminCall>& adminCalls() {
     return calls;
 }
 
+void PrintTo(const AdminCall& call, std::ostream* out) {
+    *out << call.procedure;
+}
+
 class AdminCallTest : public ServerTest, public ::testing::WithParamInterface<AdminCall> {};
 
 TEST_P(AdminCallTest, OnlyTheShopsAdminMakesIt) {

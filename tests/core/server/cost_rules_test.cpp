@@ -72,6 +72,10 @@ struct CostCase {
     const char* expected;
 };
 
+void PrintTo(const CostCase& c, std::ostream* out) {
+    *out << c.method << (c.throughEntry ? " entry" : " receipt") << " with " << c.onHand << " on hand";
+}
+
 class CostMethodTest : public CostRulesTest, public ::testing::WithParamInterface<CostCase> {};
 
 // 10 on hand at 100, then 10 bought at 150: the last cost is 150, the average 125; with nothing on hand
@@ -93,7 +97,12 @@ INSTANTIATE_TEST_SUITE_P(Methods, CostMethodTest,
                                            CostCase{"average", true, "10", "125"},
                                            CostCase{"average", false, "0", "150"},
                                            // 7 at 100 and 10 at 150: 129.411764... to cents.
-                                           CostCase{"average", true, "7", "129.41"}));
+                                           CostCase{"average", true, "7", "129.41"}),
+                         [](const ::testing::TestParamInfo<CostCase>& info) {
+                             return std::string(info.param.method) +
+                                    (info.param.throughEntry ? "Entry" : "Receipt") + "With" +
+                                    (std::string(info.param.onHand) == "0" ? "Nothing" : info.param.onHand);
+                         });
 
 TEST_F(CostRulesTest, AReceiptJoinsTheCostHistoryNewestFirst) {
     ASSERT_TRUE(receive(goods("12", "140"), "Mayorista El Puerto").ok);

@@ -1,5 +1,7 @@
 #include "server_fixture.h"
 
+#include <cctype>
+
 namespace verallo::test {
 namespace {
 
@@ -31,6 +33,18 @@ struct SaleCase {
     const char* refusal; // empty: sold
 };
 
+void PrintTo(const SaleCase& c, std::ostream* out) {
+    *out << (c.product == kCola ? "units " : "kilos ") << c.quantity;
+}
+
+// A test name of the characters gtest allows.
+std::string nameOf(const std::string& text) {
+    std::string name;
+    for (char c : text)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
 class SaleQuantityTest : public ServerChecksTest, public ::testing::WithParamInterface<SaleCase> {};
 
 // The cola sells by units, the rice by the kilo with at most grams.
@@ -55,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SaleCase{kCola, "2", ""}, SaleCase{kCola, "1.5", "INVALID_QUANTITY"},
                       SaleCase{kCola, "2.000", ""}, SaleCase{kRice, "1.5", ""}, SaleCase{kRice, "0.125", ""},
                       SaleCase{kRice, "0.1255", "INVALID_QUANTITY"}, SaleCase{kRice, "0", "INVALID_QUANTITY"},
-                      SaleCase{kRice, "-1", "INVALID_QUANTITY"}));
+                      SaleCase{kRice, "-1", "INVALID_QUANTITY"}),
+    [](const ::testing::TestParamInfo<SaleCase>& info) {
+        return nameOf((info.param.product == kCola ? "units_" : "kilos_") + std::string(info.param.quantity));
+    });
 
 TEST_F(ServerChecksTest, ASaleTakesOnlyAPaymentMethodTheShopAccepts) {
     // The demo shop takes pesos, dollars in cash and euros; not Zelle.
@@ -75,6 +92,10 @@ struct GoodsCase {
     const char* field;
     Json value;
 };
+
+void PrintTo(const GoodsCase& c, std::ostream* out) {
+    *out << c.field << " " << c.value.dump();
+}
 
 class GoodsBoundsTest : public ServerChecksTest, public ::testing::WithParamInterface<GoodsCase> {};
 
@@ -104,7 +125,11 @@ TEST_P(GoodsBoundsTest, AReceiptWithANegativeOrUnreadableAmountChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Amounts, GoodsBoundsTest,
                          ::testing::Values(GoodsCase{"unit_cost_cup", "-100"}, GoodsCase{"price_cup", "-1"},
                                            GoodsCase{"unit_cost_cup", "cien"}, GoodsCase{"cost_amount", "-2"},
-                                           GoodsCase{"quantity", "-5"}, GoodsCase{"quantity", "1.0005"}));
+                                           GoodsCase{"quantity", "-5"}, GoodsCase{"quantity", "1.0005"}),
+                         [](const ::testing::TestParamInfo<GoodsCase>& info) {
+                             return nameOf(std::string(info.param.field) + "_" +
+                                           info.param.value.get<std::string>());
+                         });
 
 TEST_F(ServerChecksTest, ASupplierLinkRefusesANegativeOrExcessivePaidAmount) {
     const std::string receipt = newKey();
@@ -135,6 +160,10 @@ struct FieldCase {
     const char* refusal;
 };
 
+void PrintTo(const FieldCase& c, std::ostream* out) {
+    *out << c.fields.dump();
+}
+
 class ProductFieldTest : public ServerChecksTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(ProductFieldTest, AProductUpdateIsCheckedAsTheFormChecksIt) {
@@ -157,7 +186,11 @@ INSTANTIATE_TEST_SUITE_P(Fields, ProductFieldTest,
                                            FieldCase{{{"pack_size", "1.2345"}}, "INVALID_QUANTITY"},
                                            FieldCase{{{"name", "   "}}, "NAME_REQUIRED"},
                                            FieldCase{{{"name", "Cola"}, {"price_cup", "-1"}},
-                                                     "INVALID_PRICE"}));
+                                                     "INVALID_PRICE"}),
+                         [](const ::testing::TestParamInfo<FieldCase>& info) {
+                             return nameOf(info.param.fields.begin().key()) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST_F(ServerChecksTest, ANewProductIsCheckedAsTheFormChecksIt) {
     const auto create = [&](const Json& changes) {
