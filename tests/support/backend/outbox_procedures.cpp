@@ -83,8 +83,8 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
     requireShiftToSell(backend, business, context.userId, role);
     const std::string businessKey = sstr(business);
     const bool allowNegative = params.value("p_allow_negative", false) == true;
-    if (allowNegative && role != QLatin1String("admin"))
-        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
+    if (allowNegative)
+        requireAdmin(params, context);
     const QString origin = params.contains("p_origin") ? text(params, "p_origin") : QStringLiteral("online");
     if (origin != QLatin1String("online") && origin != QLatin1String("offline"))
         throw RpcError::business(QStringLiteral("INVALID_ORIGIN"));

@@ -52,6 +52,10 @@ QString requireMember(const Json& params, const RequestContext& context) {
     return context.backend.requireRole(text(params, "p_business"), context.userId, Access::Member);
 }
 
+void requireAdmin(const Json& params, const RequestContext& context) {
+    context.backend.requireRole(text(params, "p_business"), context.userId, Access::Admin);
+}
+
 bool settingOn(TestBackend& backend, const QString& business, const char* key) {
     for (const Json& row : backend.table(QStringLiteral("businesses")))
         if (row.value("id", Json()) == sstr(business)) {

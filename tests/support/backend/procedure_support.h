@@ -41,6 +41,11 @@ Decimal decimalParam(const Json& params, const char* key);
 // all is the procedure's declared Access; this gives the role to the procedures that go on by it.)
 QString requireMember(const Json& params, const RequestContext& context);
 
+// The caller must be an administrator of the business of "p_business" (NOT_A_MEMBER, ADMIN_REQUIRED). A
+// procedure that is an administrator's as a whole says so where it is registered (Access::Admin), which the
+// server's table of refusals then covers; this is for a check that depends on the parameters.
+void requireAdmin(const Json& params, const RequestContext& context);
+
 // Whether the business's setting `key` is JSON true.
 bool settingOn(TestBackend& backend, const QString& business, const char* key);
 
