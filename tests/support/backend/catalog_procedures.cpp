@@ -75,7 +75,7 @@ void installCatalogProcedures(TestBackend& backend) {
     backend.registerProcedure(QStringLiteral("set_product_discount"),
                               ProcedureParams{{"p_business", "p_product", "p_kind", "p_value", "p_ends_on"},
                                               {"p_confirm_below_cost"}},
-                              setProductDiscount);
+                              setProductDiscount, Access::Admin);
 }
 
 } // namespace verallo

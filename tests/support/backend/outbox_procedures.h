@@ -16,6 +16,15 @@ class TestBackend;
 // ("p_idempotency_key", or "p_id" where that is the key): a second call with the same key answers the first
 // result and changes nothing.
 //
+// The server's own checks: create_sale takes quantities above 0 with at most 3 decimals, whole for a product
+// sold by units (INVALID_QUANTITY), and only a payment method the shop has enabled (INVALID_PAYMENT_METHOD);
+// create_product, set_manual_rate, register_stock_entry and adjust_inventory are for administrators only;
+// receive_goods for administrators and, where the setting "sellers_can_receive" is on, sellers
+// (ADMIN_REQUIRED). Costs and prices are numbers of 0 or more (INVALID_PRICE). A purchase with a unit cost
+// (receive_goods, register_stock_entry) sets the product's cost by the shop's cost method and joins its cost
+// history (cost_rules.h); a new product's first units come as an "initial" movement; movements carry their
+// author and note.
+//
 // Tables used: "products", "business_members" (who may act; role "admin" for the admin-only paths), "sales"
 // (with the seller in "sold_by" and the dollar figures of the sale's rate) and its lines in "sale_items",
 // "shifts", "cash_movements", "inventory_movements", "businesses" ("settings" read by `business_rates`),
@@ -31,7 +40,8 @@ void installOutboxProcedures(TestBackend& backend);
 Json businessSettings(TestBackend& backend, const std::string& businessId);
 
 // Makes `rate` (a row of "exchange_rates") the current rate of its business and currency; the ones before it
-// stay as its history.
+// stay as its history. The products the business prices or costs in that currency follow it
+// (costs::repriceForRate).
 void replaceRate(TestBackend& backend, Json rate);
 
 } // namespace verallo
