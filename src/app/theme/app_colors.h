@@ -71,6 +71,10 @@ public:
     static ThemeColor glass();
     static ThemeColor glassEdge();
     static ThemeColor glowEdge();
+    // The dark modules and the light paper of a printed or scanned code (a QR): black on white in every
+    // theme, as cameras read them.
+    static ThemeColor codeInk();
+    static ThemeColor codePaper();
     static GradientColors heroGradient();
 };
 

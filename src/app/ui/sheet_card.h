@@ -13,7 +13,7 @@ class QVBoxLayout;
 
 namespace verallo {
 
-// The surface of the shift screens' sheets: a handle, then the column that `fill` fills, `width` wide,
+// The surface of a bottom sheet: a handle, then the column that `fill` fills, `width` wide,
 // as tall as its content asks and scrolling when the window is shorter; `footer`, when given, stays below
 // the scrolling part.
 QWidget* sheetCard(const std::function<void(QVBoxLayout* column)>& fill, int width = 440,

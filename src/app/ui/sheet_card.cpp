@@ -1,4 +1,4 @@
-#include "features/shifts/ui/shift_sheet.h"
+#include "app/ui/sheet_card.h"
 
 #include "app/theme/app_colors.h"
 #include "app/theme/theme_changes.h"
