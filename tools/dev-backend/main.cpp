@@ -16,6 +16,7 @@
 #include "support/backend/stock_count_procedures.h"
 #include "support/backend/stock_procedures.h"
 #include "support/backend/supplier_procedures.h"
+#include "support/backend/team_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QCommandLineParser>
@@ -113,6 +114,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     verallo::installOnboardingProcedures(backend);
+    // The owner's team: invitations, members, the two permissions and what the server's checks noticed.
+    verallo::installTeamProcedures(backend);
+    verallo::addRiskAlert(backend, shop.businessId, "discounts", "warn", QStringLiteral("Luis Martínez"),
+                          QStringLiteral("Más descuentos que el resto"),
+                          QStringLiteral("Dio descuento en 9 de sus 20 ventas; el equipo, en 2 de cada 20."));
     // A code a second account can use to join the demo shop as a seller.
     const QString inviteCode = randomPassword().toUpper().left(12);
     verallo::addInvite(backend, shop.businessId, inviteCode, QDateTime::currentDateTimeUtc().addDays(7));

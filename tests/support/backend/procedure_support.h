@@ -46,6 +46,10 @@ QString requireMember(const Json& params, const RequestContext& context);
 // ADMIN_REQUIRED (403) for any other role.
 void requireAdmin(const Json& params, const RequestContext& context);
 
+// A procedure that sets the boolean business setting `key` (in the "settings" of `businesses`) to the
+// parameter `param`: administrators only; INVALID_VALUE when the parameter is not a boolean.
+Procedure settingSwitch(const char* param, const char* key);
+
 // What a customer or a supplier is saved with: "p_name" (2 to 80 characters once trimmed, INVALID_NAME
 // otherwise), "p_phone" (40 at most) and "p_notes" (500 at most), null when not given; TEXT_TOO_LONG for a
 // phone or notes over their limit.
