@@ -2,6 +2,7 @@
 
 #include "app/root/app_registry.h"
 #include "app/state/provider_watcher.h"
+#include "features/team/data/invites.h"
 #include "features/team/data/team_services.h"
 #include "features/team/ui/join_screen.h"
 

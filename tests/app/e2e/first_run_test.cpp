@@ -1,5 +1,6 @@
 #include "app/shell/shell.h"
 #include "app/shell/shell_nav.h"
+#include "app/ui/empty_state.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
@@ -14,6 +15,7 @@
 #include "features/onboarding/ui/first_run_wizard_screen.h"
 #include "features/onboarding/ui/onboarding_screen.h"
 #include "features/onboarding/ui/setup_flow_screen.h"
+#include "features/team/ui/join_screen.h"
 #include "support/backend/account_procedures.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
@@ -319,9 +321,14 @@ TEST_F(FirstRunRoad, ANewAccountWithoutShopJoinsOneWithACode) {
     type(dialog->findChild<QLineEdit*>(QStringLiteral("code")), QStringLiteral("wxyz2345abcd"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("continue")), Qt::LeftButton);
 
+    auto* join = reach<JoinScreen>(QStringLiteral("/unirse/WXYZ2345ABCD"));
+    ASSERT_NE(join, nullptr);
+    ASSERT_TRUE(waitFor([&] { return join->shownState() == join->validState(); }));
+    type(join->nameField(), QStringLiteral("Marta Diaz"));
+    click(join->joinButton());
+
     SetupFlowScreen* setup = openedSetup();
     ASSERT_NE(setup, nullptr);
-    EXPECT_TRUE(seen.contains(QStringLiteral("/unirse/WXYZ2345ABCD")));
     EXPECT_EQ(setup->title(), QStringLiteral("Paso 1 de 1"));
     next(setup, QStringLiteral("Terminar"), {});
     expectShellAt(QStringLiteral("/inicio"));
