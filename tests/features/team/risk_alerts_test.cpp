@@ -78,6 +78,8 @@ TEST_F(RiskAlertsTest, ASellerGetsNoneWithoutAskingTheServer) {
 }
 
 TEST_F(RiskAlertsTest, AFailureOrATimeOutCountsNoneAndTheScreenCanBeRefreshed) {
+    // Known before the screen asks: the alerts are then read once.
+    membership();
     hang("risk_alerts");
     kept.push_back(container->listen(riskAlertsCountProvider, [](int) {}));
     open(false);

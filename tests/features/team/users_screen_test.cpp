@@ -188,6 +188,8 @@ TEST_F(UsersScreenTest, AFailedReadShowsItsFriendlyTextAndTheListComesBackOnRefr
 }
 
 TEST_F(UsersScreenTest, AListThatHangsGivesUpAfterFifteenSeconds) {
+    // Known before the screen asks: the list is then read once.
+    membership();
     backend.addFault(QStringLiteral("GET"), QStringLiteral("/rest/v1/business_members"), Fault::hanging(1),
                      QStringLiteral("business_id=eq."));
     screen = std::make_unique<UsersScreen>(*container);
