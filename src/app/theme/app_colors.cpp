@@ -146,6 +146,12 @@ ThemeColor AppColors::glowEdge() {
     return {pick("#00000000", "#333B82FF"), &AppColors::glowEdge};
 }
 
+ThemeColor AppColors::codeInk() {
+    return {pick("#000000", "#000000"), &AppColors::codeInk};
+}
+ThemeColor AppColors::codePaper() {
+    return {pick("#FFFFFF", "#FFFFFF"), &AppColors::codePaper};
+}
 GradientColors AppColors::heroGradient() {
     if (flags().dark)
         return {QColor(0x15, 0x27, 0x43), QColor(0x0F, 0x1B, 0x33)};

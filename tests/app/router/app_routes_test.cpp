@@ -3,6 +3,7 @@
 #include "app/root/app_registry.h"
 #include "app/router/placeholder_page.h"
 #include "app/ui/icon_button.h"
+#include "app/ui/empty_state.h"
 #include "app/ui/key_button.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
@@ -13,6 +14,7 @@
 #include "features/more/ui/hub_page_bar.h"
 #include "features/onboarding/ui/setup_flow_screen.h"
 #include "features/onboarding/ui/tutorial_screen.h"
+#include "features/team/ui/join_flow.h"
 #include "features/team/ui/join_screen.h"
 #include "support/event_loop.h"
 #include "support/settle.h"
@@ -216,13 +218,13 @@ TEST_F(AppRoutesTest, MembershipOutcomesChooseWelcomeOrTheErrorScreen) {
 }
 
 TEST_F(AppRoutesTest, AnInvitationLinkOpensTheJoinScreenSignedOut) {
-    router().go(QStringLiteral("/unirse/ABC-123"));
+    // Typed or pasted as people do: the screen gets the code normalised, and a code too short is refused
+    // without a lookup.
+    router().go(QStringLiteral("/unirse/abc-123%20%3Cb%3E"));
     auto* join = qobject_cast<JoinScreen*>(router().currentScreen());
     ASSERT_NE(join, nullptr);
-    EXPECT_EQ(join->code(), "ABC-123");
-    EXPECT_TRUE(runUntil([&] {
-        return test::await(database->getValue(QStringLiteral("pending_invite"))) == QStringLiteral("ABC-123");
-    }));
+    EXPECT_EQ(join->flow()->code(), "ABC123B");
+    EXPECT_EQ(join->shownState(), join->invalidState());
 }
 
 struct TableCase {

@@ -139,6 +139,28 @@ const std::vector<AdminCall>& adminCalls() {
          [](ServerTest& t) {
              return t.params({{"p_province", "La Habana"}, {"p_municipality", "Playa"}});
          }},
+        {"create_invite",
+         [](ServerTest& t) {
+             return t.params({{"p_days", 7}, {"p_permissions", Json::object()}});
+         }},
+        {"risk_alerts", [](ServerTest& t) { return t.params(); }},
+        // Kept active: the seller goes on calling in the tests after this one.
+        {"set_member_active",
+         [](ServerTest& t) {
+             return t.params({{"p_user", sstr(t.sellerId)}, {"p_active", true}});
+         }},
+        {"set_member_name",
+         [](ServerTest& t) {
+             return t.params({{"p_user", sstr(t.sellerId)}, {"p_name", "Sara Pérez"}});
+         }},
+        {"set_sellers_can_receive",
+         [](ServerTest& t) {
+             return t.params({{"p_enabled", false}});
+         }},
+        {"set_share_products",
+         [](ServerTest& t) {
+             return t.params({{"p_enabled", true}});
+         }},
         {"set_require_shift",
          [](ServerTest& t) {
              return t.params({{"p_value", true}});

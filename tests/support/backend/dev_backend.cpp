@@ -21,6 +21,7 @@
 #include "support/backend/stock_count_procedures.h"
 #include "support/backend/stock_procedures.h"
 #include "support/backend/supplier_procedures.h"
+#include "support/backend/team_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QDir>
@@ -131,6 +132,11 @@ void installDemoBackend(TestBackend& backend, const DemoShop& shop, int releaseB
     installExpenseProcedures(backend);
     seedDemoFigures(backend, shop, now);
     installOnboardingProcedures(backend);
+    // The owner's team: invitations, members, the two permissions and what the server's checks noticed.
+    installTeamProcedures(backend);
+    addRiskAlert(backend, shop.businessId, "discounts", "warn", QStringLiteral("Luis Martínez"),
+                 QStringLiteral("Más descuentos que el resto"),
+                 QStringLiteral("Dio descuento en 9 de sus 20 ventas; el equipo, en 2 de cada 20."));
     // The maker's release feed, and the realtime alerts that tell the owner of the sellers' sales.
     installReleaseFeed(backend, Json{{"build", releaseBuild}, {"version", sstr(releaseVersion)}, {"notes", ""}});
     installNoticeEvents(backend);

@@ -1,6 +1,7 @@
 #include "support/backend/onboarding_procedures.h"
 
 #include "core/json/json.h"
+#include "support/backend/sale_change_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QRegularExpression>
@@ -130,7 +131,11 @@ void installOnboardingProcedures(TestBackend& backend) {
                                     {"user_id", sstr(context.userId)},
                                     {"role", "seller"},
                                     {"is_active", true},
+                                    {"permissions", invite->value("permissions", Json::object())},
                                     {"created_at", sstr(nowText(server))}});
+            // The name the seller typed is the one the owner sees.
+            if (const QString name = textParam(params, "p_name"); !name.isEmpty())
+                setProfile(server, context.userId, Json(sstr(name.left(60))));
             return Json{{"business_id", sstr(businessId)}};
         });
 }

@@ -71,6 +71,23 @@ void requireAdminOrSetting(const Json& params, const RequestContext& context, co
         throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
 }
 
+Procedure settingSwitch(const char* param, const char* key) {
+    return [param, key](const Json& params, const RequestContext& context) -> Json {
+        requireAdmin(params, context);
+        const Json value = params.value(param, Json());
+        if (!value.is_boolean())
+            throw RpcError::business(QStringLiteral("INVALID_VALUE"));
+        for (Json& row : context.backend.table(QStringLiteral("businesses")))
+            if (row.value("id", Json()) == sstr(text(params, "p_business"))) {
+                if (!row.value("settings", Json()).is_object())
+                    row["settings"] = Json::object();
+                row["settings"][key] = value;
+                return nullptr;
+            }
+        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
+    };
+}
+
 ContactText contactText(const Json& params) {
     ContactText contact{text(params, "p_name").trimmed(), nullptr, nullptr};
     if (contact.name.size() < 2 || contact.name.size() > 80)

@@ -53,6 +53,10 @@ bool settingOn(TestBackend& backend, const QString& business, const char* key);
 // `setting` lets them ("sellers_can_receive"); ADMIN_REQUIRED (403) for other sellers.
 void requireAdminOrSetting(const Json& params, const RequestContext& context, const char* setting);
 
+// A procedure that sets the boolean business setting `key` (in the "settings" of `businesses`) to the
+// parameter `param`: administrators only; INVALID_VALUE when the parameter is not a boolean.
+Procedure settingSwitch(const char* param, const char* key);
+
 // What a customer or a supplier is saved with: "p_name" (2 to 80 characters once trimmed, INVALID_NAME
 // otherwise), "p_phone" (40 at most) and "p_notes" (500 at most), null when not given; TEXT_TOO_LONG for a
 // phone or notes over their limit.

@@ -40,22 +40,6 @@ QDateTime timeOf(const Json& value) {
                              : QDateTime();
 }
 
-Json* businessRow(TestBackend& backend, const std::string& business) {
-    for (Json& row : backend.table(QStringLiteral("businesses")))
-        if (row.value("id", Json()) == business)
-            return &row;
-    return nullptr;
-}
-
-void writeSetting(TestBackend& backend, const std::string& business, const char* key, bool value) {
-    Json* row = businessRow(backend, business);
-    if (!row)
-        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-    if (!(*row).value("settings", Json()).is_object())
-        (*row)["settings"] = Json::object();
-    (*row)["settings"][key] = value;
-}
-
 Json* openShiftOf(TestBackend& backend, const std::string& business, const std::string& user) {
     for (Json& shift : backend.table(QStringLiteral("shifts")))
         if (shift.value("business_id", Json()) == business && shift.value("user_id", Json()) == user &&
@@ -338,16 +322,6 @@ Json shiftSummary(const Json& params, const RequestContext& context) {
     const Json& shift = callerShift(params, context, "p_shift");
     return shift["ended_at"].is_null() ? summaryOf(context.backend, shift)
                                        : shift.value("summary", summaryOf(context.backend, shift));
-}
-
-Procedure settingSwitch(const char* param, const char* key) {
-    return [param, key](const Json& params, const RequestContext& context) -> Json {
-        const Json value = params.value(param, Json());
-        if (!value.is_boolean())
-            throw RpcError::business(QStringLiteral("INVALID_VALUE"));
-        writeSetting(context.backend, textParam(params, "p_business"), key, value.get<bool>());
-        return nullptr;
-    };
 }
 
 } // namespace
