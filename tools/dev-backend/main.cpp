@@ -1,5 +1,6 @@
 #include "support/backend/account_procedures.h"
 #include "support/backend/barcode_procedures.h"
+#include "support/backend/catalog_order_procedures.h"
 #include "support/backend/catalog_procedures.h"
 #include "support/backend/customer_procedures.h"
 #include "support/backend/demo_catalogue.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     verallo::installProductProcedures(backend);
     verallo::seedDemoPurchases(backend, 4);
     verallo::installCatalogProcedures(backend);
+    verallo::installCatalogOrderProcedures(backend);
     verallo::installBarcodeProcedures(backend);
     verallo::installCustomerProcedures(backend);
     verallo::seedDemoCustomers(backend, shop);
