@@ -12,6 +12,7 @@
 #include "features/more/more_feature.h"
 #include "features/notices/notices_feature.h"
 #include "features/onboarding/onboarding_feature.h"
+#include "features/orders/orders_feature.h"
 #include "features/outbox_kinds.h"
 #include "features/payments/payments_feature.h"
 #include "features/printing/printing_feature.h"
@@ -47,6 +48,7 @@ void registerFeatures() {
     registerNoticesFeature(app);
     registerOnboardingFeature(app);
     registerMoreFeature(app);
+    registerOrdersFeature(app);
     registerPrintingFeature(app);
     registerProductsFeature(app);
     registerInventoryFeature(app);
