@@ -4,6 +4,7 @@
 #include "features/accessibility/accessibility_feature.h"
 #include "features/account/account_feature.h"
 #include "features/auth/auth_feature.h"
+#include "features/catalog/catalog_feature.h"
 #include "features/customers/customers_feature.h"
 #include "features/dashboard/dashboard_feature.h"
 #include "features/data_status/data_status_feature.h"
@@ -49,6 +50,7 @@ void registerFeatures() {
     registerOnboardingFeature(app);
     registerMoreFeature(app);
     registerOrdersFeature(app);
+    registerCatalogFeature(app);
     registerPrintingFeature(app);
     registerProductsFeature(app);
     registerInventoryFeature(app);

@@ -16,6 +16,11 @@ IconButton::IconButton(VrIcon icon, int iconSize, const QString& tooltip, QWidge
     setMinimumSize(iconSize + 12, iconSize + 12);
 }
 
+void IconButton::setColor(const ThemeColor& color) {
+    m_color = color;
+    update();
+}
+
 void IconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -28,8 +33,8 @@ void IconButton::paintEvent(QPaintEvent*) {
     if (hasFocus())
         paintFocusCircle(painter, QRectF(rect()).adjusted(2, 2, -2, -2));
     // A button that cannot be pressed now (a quantity at its limit) is drawn faint.
-    painter.setPen(isEnabled() ? QColor(AppColors::secondaryLabel())
-                               : withOpacity(AppColors::secondaryLabel(), 0.35));
+    const QColor glyph = m_color ? QColor(m_color->current()) : QColor(AppColors::secondaryLabel());
+    painter.setPen(isEnabled() ? glyph : withOpacity(glyph, 0.35));
     painter.setFont(VrIcons::font(m_iconSize));
     painter.drawText(QRectF(rect()), Qt::AlignCenter, m_icon.text());
 }
