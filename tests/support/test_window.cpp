@@ -1,5 +1,6 @@
 #include "support/test_window.h"
 
+#include "core/state/state.h"
 #include "support/event_loop.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,18 @@ MessageBar* TestWindow::bar() const {
 void TestWindow::click(QWidget* target) {
     ASSERT_NE(target, nullptr);
     QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+}
+
+bool TestWindow::until(const std::function<bool()>& ready) {
+    return runUntil([&] {
+        if (m_screens)
+            m_screens->flush();
+        return ready();
+    });
+}
+
+bool TestWindow::barSays(const QString& text) {
+    return until([&] { return bar() && bar()->text() == text; });
 }
 
 } // namespace verallo::test

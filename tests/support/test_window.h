@@ -8,7 +8,13 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
+
+namespace verallo {
+class ProviderContainer;
+}
 
 namespace verallo::test {
 
@@ -42,6 +48,16 @@ protected:
     MessageBar* bar() const;
     // A left click at the middle of `target`.
     static void click(QWidget* target);
+
+    // The container of the screens shown: until flushes its rebuilds.
+    void followContainer(ProviderContainer* container) { m_screens = container; }
+    // Runs the loop, the followed container's rebuilds included, until `ready` holds.
+    bool until(const std::function<bool()>& ready);
+    // Until the message bar over the window says `text`.
+    bool barSays(const QString& text);
+
+private:
+    ProviderContainer* m_screens = nullptr;
 };
 
 } // namespace verallo::test

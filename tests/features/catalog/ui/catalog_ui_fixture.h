@@ -33,6 +33,7 @@ protected:
             databaseProvider.overrideWith([path](Ref& ref) { return openAppDatabase(ref, path); }),
             textShareTargetsProvider.overrideWithValue(shared)});
         openWindow({480, 1600});
+        followContainer(container.get());
     }
     void TearDown() override {
         closeWindow();
@@ -53,17 +54,6 @@ protected:
                      {"created_at",
                       "2026-11-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "T12:00:00Z"},
                      {"order_code", "P-0001"}});
-    }
-
-    bool until(const std::function<bool()>& ready) {
-        return runUntil([&] {
-            container->flush();
-            return ready();
-        });
-    }
-
-    bool barSays(const QString& text) {
-        return until([&] { return bar() && bar()->text() == text; });
     }
 };
 

@@ -26,22 +26,12 @@ protected:
             syncServiceProvider.overrideWithValue(sync), textShareTargetsProvider.overrideWithValue(shared)});
         membership();
         openWindow({480, 1400});
+        followContainer(container.get());
     }
     void TearDown() override {
         closeWindow();
         settle(*db, {.network = client.get()});
         OrdersTest::TearDown();
-    }
-
-    // Runs the loop, the container's rebuilds included, until `ready` holds.
-    bool until(const std::function<bool()>& ready) {
-        return runUntil([&] {
-            container->flush();
-            return ready();
-        });
-    }
-    bool barSays(const QString& text) {
-        return until([&] { return bar() && bar()->text() == text; });
     }
 };
 
