@@ -3,9 +3,10 @@
 set(_env_file ${CMAKE_SOURCE_DIR}/.env)
 set(_env_API_URL "")
 set(_env_RATE_SERVICE_URL "")
+set(_env_CATALOG_URL "")
 if(EXISTS ${_env_file})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_env_file})
-    foreach(_key IN ITEMS API_URL RATE_SERVICE_URL)
+    foreach(_key IN ITEMS API_URL RATE_SERVICE_URL CATALOG_URL)
         file(STRINGS ${_env_file} _env_lines REGEX "^[ \t]*${_key}[ \t]*=")
         foreach(_line IN LISTS _env_lines)
             string(REGEX REPLACE "^[ \t]*${_key}[ \t]*=[ \t]*\"?([^\"]*)\"?[ \t]*$" "\\1" _env_${_key} "${_line}")
@@ -39,6 +40,11 @@ set(VERALLO_RATE_SERVICE_URL "${_env_RATE_SERVICE_URL}" CACHE STRING
     "Env.rateServiceUrl: the maker's web service that refreshes the automatic exchange rate (https; http only \
 to a loopback address). Empty: the refresh is never requested.")
 verallo_check_service_url(VERALLO_RATE_SERVICE_URL)
+
+set(VERALLO_CATALOG_URL "${_env_CATALOG_URL}" CACHE STRING
+    "The public catalogue site's address, without a trailing slash (https; http only to a loopback address). \
+Empty: the backend's base URL.")
+verallo_check_service_url(VERALLO_CATALOG_URL)
 
 set(VERALLO_SUPPORT_EMAIL "soporte@verallo.app" CACHE STRING
     "The support e-mail address that ends some error texts.")

@@ -5,6 +5,7 @@
 #include "features/account/account_feature.h"
 #include "features/alerts/alerts_feature.h"
 #include "features/auth/auth_feature.h"
+#include "features/catalog/catalog_feature.h"
 #include "features/customers/customers_feature.h"
 #include "features/dashboard/dashboard_feature.h"
 #include "features/data_status/data_status_feature.h"
@@ -14,6 +15,7 @@
 #include "features/more/more_feature.h"
 #include "features/notices/notices_feature.h"
 #include "features/onboarding/onboarding_feature.h"
+#include "features/orders/orders_feature.h"
 #include "features/outbox_kinds.h"
 #include "features/payments/payments_feature.h"
 #include "features/printing/printing_feature.h"
@@ -53,6 +55,8 @@ void registerFeatures() {
     registerAlertsFeature(app);
     registerOnboardingFeature(app);
     registerMoreFeature(app);
+    registerOrdersFeature(app);
+    registerCatalogFeature(app);
     registerPrintingFeature(app);
     registerProductsFeature(app);
     registerInventoryFeature(app);

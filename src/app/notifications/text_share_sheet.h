@@ -50,6 +50,10 @@ struct TextShare {
     QString linkLabel;
 };
 
+// The link of a WhatsApp chat with the number `phone` holds: its digits alone, whatever else it holds
+// ("+53 5123-4567"); a chat with a contact the user picks when it holds none.
+QUrl whatsAppChat(const QString& phone);
+
 // The link of a WhatsApp chat carrying `text` (an empty chat without one): to `phone` when it holds digits,
 // else to a contact the user picks.
 QUrl whatsAppLink(const QString& text, const QString& phone = {});

@@ -152,6 +152,16 @@ ThemeColor AppColors::codeInk() {
 ThemeColor AppColors::codePaper() {
     return {pick("#FFFFFF", "#FFFFFF"), &AppColors::codePaper};
 }
+GradientColors AppColors::publishedGradient() {
+    // Darker than a sky blue at both ends: the white text on it keeps 4.5:1 wherever it lies.
+    return {QColor(0x0A, 0x5C, 0xD6), QColor(0x1C, 0x6F, 0xE8)};
+}
+GradientColors AppColors::unpublishedGradient() {
+    return {QColor(0x58, 0x58, 0x5D), QColor(0x6B, 0x6B, 0x71)};
+}
+ThemeColor AppColors::onStatusGradient() {
+    return {QColor(0xFF, 0xFF, 0xFF), &AppColors::onStatusGradient};
+}
 GradientColors AppColors::heroGradient() {
     if (flags().dark)
         return {QColor(0x15, 0x27, 0x43), QColor(0x0F, 0x1B, 0x33)};

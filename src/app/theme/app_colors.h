@@ -82,6 +82,11 @@ public:
     static GradientColors lossGradient();
     // The text on those cards.
     static ThemeColor onGainLoss();
+    // The catalogue's status card: blue while the catalogue is published, grey while it is not, the same in
+    // both themes, with white text on either.
+    static GradientColors publishedGradient();
+    static GradientColors unpublishedGradient();
+    static ThemeColor onStatusGradient();
 };
 
 // A box shadow: colour, offset, blur radius (logical pixels) and spread.

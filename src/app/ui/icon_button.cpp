@@ -29,13 +29,18 @@ void paintIconButtonChrome(QPainter& painter, const QToolButton& button) {
         paintFocusCircle(painter, QRectF(button.rect()).adjusted(2, 2, -2, -2));
 }
 
+void IconButton::setColor(const ThemeColor& color) {
+    m_color = color;
+    update();
+}
+
 void IconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintIconButtonChrome(painter, *this);
     // A button that cannot be pressed now (a quantity at its limit) is drawn faint.
-    painter.setPen(isEnabled() ? QColor(AppColors::secondaryLabel())
-                               : withOpacity(AppColors::secondaryLabel(), 0.35));
+    const QColor glyph = m_color ? QColor(m_color->current()) : QColor(AppColors::secondaryLabel());
+    painter.setPen(isEnabled() ? glyph : withOpacity(glyph, 0.35));
     painter.setFont(VrIcons::font(m_iconSize));
     painter.drawText(QRectF(rect()), Qt::AlignCenter, m_icon.text());
 }

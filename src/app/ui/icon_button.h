@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"
 
 #include <QToolButton>
+
+#include <optional>
 
 class QPainter;
 
@@ -19,6 +22,8 @@ public:
     IconButton(VrIcon icon, int iconSize, const QString& tooltip, QWidget* parent = nullptr);
 
     VrIcon icon() const { return m_icon; }
+    // Draws the glyph in `color` instead of the secondary label colour (a button on a coloured card).
+    void setColor(const ThemeColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,6 +31,7 @@ protected:
 private:
     VrIcon m_icon;
     int m_iconSize;
+    std::optional<ThemeColor> m_color;
 };
 
 } // namespace verallo

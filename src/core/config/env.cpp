@@ -10,6 +10,10 @@ QString Env::apiUrl() {
 QString Env::rateServiceUrl() {
     return QStringLiteral(VERALLO_ENV_RATE_SERVICE_URL);
 }
+QString Env::catalogUrl() {
+    const QString site = QStringLiteral(VERALLO_ENV_CATALOG_URL);
+    return site.isEmpty() ? apiUrl() : site;
+}
 QString Env::supportEmail() {
     return QStringLiteral(VERALLO_ENV_SUPPORT_EMAIL);
 }

@@ -23,6 +23,15 @@ QString requiredText(const Json& object, const char* key, const QString& what) {
     return qstr(it->get<std::string>());
 }
 
+std::optional<QString> jsonTextField(const Json& object, const char* key) {
+    if (!object.is_object())
+        return std::nullopt;
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return qstr(it->get<std::string>());
+}
+
 std::optional<QDateTime> parseServerTime(const Json& value) {
     if (!value.is_string())
         return std::nullopt;

@@ -20,6 +20,9 @@ const Json& fieldOrNull(const Json& object, const char* key);
 // not quoted in the error (it may hold a token or a customer's data).
 QString requiredText(const Json& object, const char* key, const QString& what);
 
+// The text under `key` of `object`; none when it is missing, null or not text (and for a non-object).
+std::optional<QString> jsonTextField(const Json& object, const char* key);
+
 // A parameter that may be absent: the text, or null for none.
 Json textOrNull(const std::optional<QString>& value);
 

@@ -139,6 +139,40 @@ const std::vector<AdminCall>& adminCalls() {
          [](ServerTest& t) {
              return t.params({{"p_province", "La Habana"}, {"p_municipality", "Playa"}});
          }},
+        {"set_catalog",
+         [](ServerTest& t) {
+             return t.params({{"p_enabled", true},
+                              {"p_slug", "bodega-la-esquina"},
+                              {"p_phone", "+53 5123 4567"},
+                              {"p_note", nullptr}});
+         }},
+        {"set_catalog_profile",
+         [](ServerTest& t) {
+             return t.params({{"p_description", "Todo para la casa"}});
+         }},
+        {"set_catalog_delivery",
+         [](ServerTest& t) {
+             return t.params({{"p_delivery_enabled", false},
+                              {"p_pickup_enabled", true},
+                              {"p_pickup_address", "Calle 23 #456"},
+                              {"p_zones", Json::array()}});
+         }},
+        {"list_reviews",
+         [](ServerTest& t) {
+             return t.params({{"p_limit", 20}});
+         }},
+        {"confirm_catalog_order",
+         [](ServerTest& t) {
+             return t.params({{"p_order", t.placedOrder()},
+                              {"p_payment_method", "cup_cash"},
+                              {"p_payment_status", "paid"},
+                              {"p_exchange_rate_id", nullptr},
+                              {"p_use_current_prices", false}});
+         }},
+        {"cancel_catalog_order",
+         [](ServerTest& t) {
+             return t.params({{"p_order", t.placedOrder()}});
+         }},
         {"create_invite",
          [](ServerTest& t) {
              return t.params({{"p_days", 7}, {"p_permissions", Json::object()}});

@@ -8,6 +8,7 @@
 #include "core/json/json_decimal.h"
 #include "core/time/clock.h"
 #include "support/backend/business_rows.h"
+#include "support/backend/catalog_order_procedures.h"
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/dev_backend.h"
@@ -117,6 +118,14 @@ public:
 
     Json& serverProduct(int index) { return backend.table(QStringLiteral("products"))[index]; }
     std::string productId(int index) { return serverProduct(index)["id"].get<std::string>(); }
+    // The id of a pending order of one unit of the first product, as the public catalogue places it.
+    std::string placedOrder() {
+        NewCatalogOrder order;
+        order.customerName = QStringLiteral("Carmen");
+        order.phone = QStringLiteral("+53 5123 4567");
+        order.lines.push_back(CatalogOrderLine{qstr(productId(0)), Decimal(1)});
+        return placeCatalogOrder(backend, shop.businessId, order)["id"].get<std::string>();
+    }
     Json& businessRow() {
         for (Json& row : backend.table(QStringLiteral("businesses")))
             if (row["id"] == sstr(shop.businessId))

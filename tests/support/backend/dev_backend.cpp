@@ -3,6 +3,7 @@
 #include "support/backend/account_procedures.h"
 #include "support/backend/backend_store.h"
 #include "support/backend/barcode_procedures.h"
+#include "support/backend/catalog_order_procedures.h"
 #include "support/backend/catalog_procedures.h"
 #include "support/backend/customer_procedures.h"
 #include "support/backend/demo_catalogue.h"
@@ -107,6 +108,7 @@ void installDemoBackend(TestBackend& backend, const DemoShop& shop, int releaseB
     installProductProcedures(backend);
     seedDemoPurchases(backend, 4);
     installCatalogProcedures(backend);
+    installCatalogOrderProcedures(backend);
     installBarcodeProcedures(backend);
     installCustomerProcedures(backend);
     seedDemoCustomers(backend, shop);

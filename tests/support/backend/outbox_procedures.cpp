@@ -47,8 +47,31 @@ Decimal tierPrice(const Json& product, const Decimal& quantity) {
     return price;
 }
 
-// Sale numbers run per business; counted once, then kept, so numbering stays cheap for long runs.
-using SaleNumbers = std::map<std::string, int>;
+// Sale numbers run per business. The last one given is kept, so numbering stays cheap for long runs, for as
+// long as no other path (a seeder, a confirmed catalogue order) adds sales: then the business is counted
+// again.
+struct SaleNumbers {
+    std::map<std::string, int> last;
+    size_t salesSeen = 0;
+};
+
+int nextSaleNumber(TestBackend& backend, const std::string& business, SaleNumbers* cache) {
+    const Json& sales = backend.table(QStringLiteral("sales"));
+    if (cache && cache->salesSeen == sales.size())
+        if (auto known = cache->last.find(business); known != cache->last.end()) {
+            cache->salesSeen = sales.size() + 1;
+            return ++known->second;
+        }
+    int highest = 0;
+    for (const Json& sale : sales)
+        if (auto it = sale.find("business_id"); it != sale.end() && *it == business)
+            highest = std::max(highest, sale.value("sale_number", 0));
+    if (cache) {
+        cache->last[business] = highest + 1;
+        cache->salesSeen = sales.size() + 1;
+    }
+    return highest + 1;
+}
 
 // The rate `rateId` among those the business has had (the table keeps the replaced ones: a sale queued
 // offline may name one of them).
@@ -76,7 +99,8 @@ Decimal amountParam(const Json& params, const char* key) {
     }
 }
 
-Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& context) {
+Json createSale(SaleNumbers* numbers, const Json& params, const RequestContext& context,
+                const ServerSaleExtras* extras = nullptr) {
     TestBackend& backend = context.backend;
     const QString role = requireMember(params, context);
     const QString business = text(params, "p_business");
@@ -85,8 +109,10 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
     const bool allowNegative = params.value("p_allow_negative", false) == true;
     if (allowNegative)
         requireAdmin(params, context);
-    const QString origin = params.contains("p_origin") ? text(params, "p_origin") : QStringLiteral("online");
-    if (origin != QLatin1String("online") && origin != QLatin1String("offline"))
+    const QString origin = extras                        ? extras->origin
+                           : params.contains("p_origin") ? text(params, "p_origin")
+                                                         : QStringLiteral("online");
+    if (!extras && origin != QLatin1String("online") && origin != QLatin1String("offline"))
         throw RpcError::business(QStringLiteral("INVALID_ORIGIN"));
 
     const QDateTime now = backend.clock().now();
@@ -164,21 +190,14 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
     if (orderDiscount > subtotal)
         throw RpcError::business(QStringLiteral("INVALID_DISCOUNT"));
 
+    const int saleNumber = nextSaleNumber(backend, businessKey, numbers);
     Json& sales = backend.table(QStringLiteral("sales"));
-    auto counted = numbers.find(businessKey);
-    if (counted == numbers.end()) {
-        int existing = 0;
-        for (const Json& sale : sales)
-            if (auto it = sale.find("business_id"); it != sale.end() && *it == businessKey)
-                ++existing;
-        counted = numbers.emplace(businessKey, existing).first;
-    }
-    const int saleNumber = ++counted->second;
     const std::string saleId = newId();
     const QString key = text(params, "p_idempotency_key");
     for (auto& [product, quantity] : moves)
         moveStock(backend, *product, -quantity, "sale", qstr(saleId));
-    const Decimal total = subtotal - orderDiscount;
+    const Decimal deliveryFee = extras ? extras->deliveryFee : Decimal(0);
+    const Decimal total = subtotal - orderDiscount + deliveryFee;
     // The dollar figures of the sale's own rate, as the history shows them.
     Json totalUsd = nullptr, rateValue = nullptr, rateSource = nullptr;
     if (const Json* rate = rateRow(backend, businessKey, rateId)) {
@@ -206,7 +225,7 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
                          {"items", items},
                          {"subtotal_cup", number(subtotal)},
                          {"discount_cup", number(orderDiscount)},
-                         {"delivery_fee_cup", nullptr},
+                         {"delivery_fee_cup", deliveryFee.isZero() ? Json(nullptr) : number(deliveryFee)},
                          {"total_cup", number(total)},
                          {"total_usd", totalUsd},
                          {"exchange_rate_value", rateValue},
@@ -560,6 +579,14 @@ Json businessRates(const Json& params, const RequestContext& context) {
 
 } // namespace
 
+Decimal serverUnitPrice(const Json& product, const Decimal& quantity) {
+    return tierPrice(product, quantity);
+}
+
+Json recordSale(const Json& params, const RequestContext& context, const ServerSaleExtras& extras) {
+    return createSale(nullptr, params, context, &extras);
+}
+
 Json businessSettings(TestBackend& backend, const std::string& businessId) {
     Json settings{
         {"base_currency", "CUP"},       {"payment_methods", Json::array({"cup_cash", "cup_transfer"})},
@@ -584,7 +611,7 @@ void installOutboxProcedures(TestBackend& backend) {
                         {"p_rates", "p_allow_negative"}},
         keys.wrap(QStringLiteral("create_sale"), "p_idempotency_key",
                   [numbers](const Json& params, const RequestContext& context) {
-                      return createSale(*numbers, params, context);
+                      return createSale(numbers.get(), params, context);
                   }));
     backend.registerProcedure(QStringLiteral("undo_sale"),
                               ProcedureParams{{"p_business", "p_idempotency_key"}},

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/money/decimal.h"
+
+#include <QString>
 
 #include <string>
 
 namespace verallo {
 
 class TestBackend;
+struct RequestContext;
 
 // The procedures that the device's outbox sends (create_sale, undo_sale, collect_sale, uncollect_sale,
 // set_manual_rate, create_product, receive_goods, register_stock_entry, adjust_inventory, and the shift
@@ -33,6 +37,24 @@ class TestBackend;
 // the last row of a business and currency is its current rate, which `business_rates` answers, and a sale
 // queued earlier may still name an older one).
 void installOutboxProcedures(TestBackend& backend);
+
+// The unit price the server sells `quantity` of `product` (a "products" row) at: its price, or the price of
+// the tier that quantity reaches.
+Decimal serverUnitPrice(const Json& product, const Decimal& quantity);
+
+// What a sale the server makes on its own (a confirmed catalogue order) carries beyond create_sale's
+// parameters.
+struct ServerSaleExtras {
+    // The sale's "origin" ("catalog").
+    QString origin;
+    // Added to the total and kept as "delivery_fee_cup".
+    Decimal deliveryFee;
+};
+
+// Records a sale as create_sale does, with the same checks (prices, stock, payment, rates), numbering and
+// stock moves, for the server's procedures that make one. `params` are create_sale's, without the key
+// check: the caller answers for not recording twice.
+Json recordSale(const Json& params, const RequestContext& context, const ServerSaleExtras& extras);
 
 // The payment settings of the business as `business_rates` answers them: the defaults ("CUP", cash and
 // transfer, dollar rate "auto", euro rate "manual", no seller rights) overlaid with the business's

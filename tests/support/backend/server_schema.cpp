@@ -50,7 +50,26 @@ void declareServerSchema(TestBackend& backend) {
                             "line_total_cup"});
     backend.declareColumns(QStringLiteral("shifts"), {"id", "business_id", "user_id", "started_at",
                                                       "ended_at", "opening_cash", "opening_extra"});
-    backend.declareColumns(QStringLiteral("catalog_orders"), {"id", "business_id", "status"});
+    backend.declareColumns(QStringLiteral("catalog_orders"), {"id",
+                                                              "business_id",
+                                                              "code",
+                                                              "customer_name",
+                                                              "note",
+                                                              "items",
+                                                              "total_cup",
+                                                              "usd_rate",
+                                                              "status",
+                                                              "created_at",
+                                                              "resolved_at",
+                                                              "sale_id",
+                                                              "delivery_method",
+                                                              "province",
+                                                              "municipality",
+                                                              "address",
+                                                              "phone",
+                                                              "receiver_name",
+                                                              "subtotal_cup",
+                                                              "delivery_fee_cup"});
     backend.declareColumns(QStringLiteral("exchange_rates"),
                            {"id", "business_id", "currency_code", "quote", "cup_per_unit", "mode", "source",
                             "source_timestamp", "fetched_at", "stale"});
