@@ -197,7 +197,7 @@ void DeliveryFlow::setZonePrice(const QString& province, const QString& municipa
             return z.province == province && z.municipality == municipality;
         });
     // A zone removed meanwhile is not brought back by a late price.
-    if (!isEditable() || !listed)
+    if (!isEditable() || !listed || !isZonePrice(price))
         return;
     setZones(upsertZones(m_working.zones, province, {municipality}, price));
 }

@@ -8,6 +8,7 @@
 #include "app/ui/combo_field.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/labeled_field.h"
@@ -90,6 +91,12 @@ DeliveryScreen::DeliveryScreen(ProviderContainer& container, QWidget* parent)
     m_barSave->setProperty("variant", QStringLiteral("text"));
     connect(m_barSave, &QPushButton::clicked, this, [this] { log(save(), "saving the delivery"); });
 
+    // The bar first: the keys go through the page in the order it is drawn, and Qt's order is the order of
+    // making.
+    auto* bar = new HubPageBar(QStringLiteral("Entrega y recogida"),
+                               [this] { log(leave(), "leaving the delivery screen"); }, {m_barSave});
+    setTabOrder(bar->backButton(), m_barSave);
+
     auto* loading = new QWidget;
     auto* loadingColumn = new QVBoxLayout(loading);
     loadingColumn->addStretch(1);
@@ -107,8 +114,7 @@ DeliveryScreen::DeliveryScreen(ProviderContainer& container, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(QStringLiteral("Entrega y recogida"),
-                                    [this] { log(leave(), "leaving the delivery screen"); }, {m_barSave}));
+    outer->addWidget(bar);
     outer->addWidget(m_pages, 1);
 
     connect(m_flow, &DeliveryFlow::configApplied, this, [this] { fillAddress(); });
@@ -340,8 +346,13 @@ void DeliveryScreen::refreshChips() {
             m_chips.append(new ChoiceChip(
                 municipality, [flow, municipality] { return flow->isMarked(municipality); },
                 [flow, municipality] { flow->setMarked(municipality, !flow->isMarked(municipality)); }));
-        for (ChoiceChip* each : std::as_const(m_chips))
+        // Made after the rest of the page, the chips are put where they are drawn in the keys' order.
+        QWidget* before = m_provinceBox;
+        for (ChoiceChip* each : std::as_const(m_chips)) {
             m_chipFlow->addWidget(each);
+            setTabOrder(before, each);
+            before = each;
+        }
     }
     for (ChoiceChip* each : std::as_const(m_chips))
         each->sync();
@@ -355,8 +366,20 @@ void DeliveryScreen::refreshZones() {
     m_zonesBox->setVisible(any);
     m_search->setVisible(m_flow->showsSearch());
     m_search->showText(m_flow->searchText());
-    if (working.zones != m_zoneList->zones())
+    if (working.zones != m_zoneList->zones()) {
         m_zoneList->setZones(working.zones, m_flow->allGroups());
+        // Rows made now come last in the keys' order; they go back under the search, card by card.
+        QWidget* before = m_search;
+        for (ZoneCard* card : m_zoneList->cards()) {
+            setTabOrder(before, card->removeAllButton());
+            before = card->removeAllButton();
+            for (ZoneRow* row : card->rows()) {
+                setTabOrder(before, row->editArea());
+                setTabOrder(row->editArea(), row->removeButton());
+                before = row->removeButton();
+            }
+        }
+    }
     const QList<ZoneGroup> matching = m_flow->groups();
     m_zoneList->showMatching(matching);
     m_noMatch->setVisible(matching.isEmpty());
