@@ -1,5 +1,6 @@
 #include "demo_shop_gallery.h"
 
+#include "app/ui/reduced_motion.h"
 #include "app/ui/search_field.h"
 #include "app/ui/soft_dialog.h"
 #include "features/catalog/data/cuba_geo.h"
