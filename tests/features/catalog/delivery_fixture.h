@@ -47,10 +47,10 @@ protected:
     }
 
     // Runs a save of `flow` to its end.
-    DeliverySaveOutcome saveNow(DeliveryFlow& flow) {
-        auto saving = SharedFuture<DeliverySaveOutcome>::start(flow.save());
+    CatalogSaveOutcome saveNow(DeliveryFlow& flow) {
+        auto saving = SharedFuture<CatalogSaveOutcome>::start(flow.save());
         EXPECT_TRUE(until([&] { return saving.isReady(); }));
-        return saving.isReady() ? saving.result() : DeliverySaveOutcome{};
+        return saving.isReady() ? saving.result() : CatalogSaveOutcome{};
     }
 };
 

@@ -219,11 +219,11 @@ void DeliveryFlow::removeProvince(const QString& province) {
     setZones(std::move(zones));
 }
 
-QCoro::Task<DeliverySaveOutcome> DeliveryFlow::save() {
+QCoro::Task<CatalogSaveOutcome> DeliveryFlow::save() {
     if (!isEditable())
-        co_return DeliverySaveOutcome{};
+        co_return CatalogSaveOutcome{};
     if (const std::optional<QString> refused = validateDelivery(m_working))
-        co_return DeliverySaveOutcome{DeliverySaveOutcome::Kind::Invalid, *refused};
+        co_return CatalogSaveOutcome{CatalogSaveOutcome::Kind::Invalid, *refused};
 
     m_busy = true;
     emit changed();
@@ -252,9 +252,9 @@ QCoro::Task<DeliverySaveOutcome> DeliveryFlow::save() {
                              << errorLogText(std::current_exception());
         }
     }
-    const DeliverySaveOutcome outcome =
-        kept ? DeliverySaveOutcome{DeliverySaveOutcome::Kind::Saved, kSaved}
-             : DeliverySaveOutcome{DeliverySaveOutcome::Kind::Failed, deliveryError(failure)};
+    const CatalogSaveOutcome outcome =
+        kept ? CatalogSaveOutcome{CatalogSaveOutcome::Kind::Saved, kSaved}
+             : CatalogSaveOutcome{CatalogSaveOutcome::Kind::Failed, deliveryError(failure)};
     if (alive.expired())
         co_return outcome;
     m_busy = false;

@@ -3,6 +3,7 @@
 #include "core/async/alive_token.h"
 #include "core/state/state.h"
 #include "features/catalog/data/catalog_records.h"
+#include "features/catalog/data/catalog_settings_flow.h"
 #include "features/catalog/data/geo_map.h"
 #include "features/catalog/data/zone_search.h"
 
@@ -27,22 +28,6 @@ DeliveryConfig deliverySignature(const DeliveryConfig& config);
 // The zone price as the price dialog first shows it: the amount in the shop's style without its thousands
 // dots (1500 is "1500", 1500.5 is "1500,50").
 QString zonePriceText(const Decimal& price);
-
-// How a save of the delivery ended, and what to tell the user (always in the ordinary bar).
-struct DeliverySaveOutcome {
-    enum class Kind {
-        // A save is already running, or nothing is loaded to save.
-        Ignored,
-        // The configuration does not pass; nothing was sent.
-        Invalid,
-        Saved,
-        Failed,
-    };
-    Kind kind = Kind::Ignored;
-    QString message;
-
-    bool operator==(const DeliverySaveOutcome& other) const = default;
-};
 
 // The state of the delivery and pickup screen: the configuration as loaded or last saved, the working copy
 // the controls edit, the zone form (province, marked municipalities, price) and the zone search. The working
@@ -136,7 +121,7 @@ public:
     // Checks the working copy and sends it whole. Saved: both copies become what the server answered; the
     // zone form and the search stay as they are. No answer in time: what the server holds is read back and
     // tells how it ended.
-    QCoro::Task<DeliverySaveOutcome> save();
+    QCoro::Task<CatalogSaveOutcome> save();
 
 signals:
     void changed();

@@ -396,8 +396,8 @@ void DeliveryScreen::add() {
 
 QCoro::Task<> DeliveryScreen::save() {
     QPointer<DeliveryScreen> self(this);
-    const DeliverySaveOutcome outcome = co_await m_flow->save();
-    if (!self || outcome.kind == DeliverySaveOutcome::Kind::Ignored)
+    const CatalogSaveOutcome outcome = co_await m_flow->save();
+    if (!self || outcome.kind == CatalogSaveOutcome::Kind::Ignored)
         co_return;
     showMessage(self, outcome.message);
 }

@@ -233,8 +233,8 @@ TEST_F(DeliveryFlowTest, ASaveSendsTheWholeWorkingCopyAndTakesWhatTheServerKept)
     flow->setSearchText(u("pla"));
     ASSERT_TRUE(flow->isDirty());
 
-    const DeliverySaveOutcome outcome = saveNow(*flow);
-    EXPECT_EQ(outcome, (DeliverySaveOutcome{DeliverySaveOutcome::Kind::Saved, DeliveryFlow::kSaved}));
+    const CatalogSaveOutcome outcome = saveNow(*flow);
+    EXPECT_EQ(outcome, (CatalogSaveOutcome{CatalogSaveOutcome::Kind::Saved, DeliveryFlow::kSaved}));
     const DeliveryConfig kept{true, true, u("Calle 8 #12"), {zone("La Habana", "Playa", "250")}};
     EXPECT_EQ(stored(), kept);
     EXPECT_EQ(flow->working(), kept) << "the address as the server kept it";
@@ -251,10 +251,10 @@ TEST_F(DeliveryFlowTest, NothingChangesWhileASaveRunsSoTheAnswerOverwritesNoEdit
                      Fault::delayed(3000));
     auto flow = openFlow();
     flow->setPickupAddress(u("Calle 8"));
-    auto saving = SharedFuture<DeliverySaveOutcome>::start(flow->save());
+    auto saving = SharedFuture<CatalogSaveOutcome>::start(flow->save());
     ASSERT_TRUE(flow->isBusy());
     EXPECT_FALSE(flow->isEditable());
-    EXPECT_EQ(test::await(flow->save()).kind, DeliverySaveOutcome::Kind::Ignored);
+    EXPECT_EQ(test::await(flow->save()).kind, CatalogSaveOutcome::Kind::Ignored);
 
     const DeliveryConfig sent = flow->working();
     flow->setDelivery(false);
@@ -272,7 +272,7 @@ TEST_F(DeliveryFlowTest, NothingChangesWhileASaveRunsSoTheAnswerOverwritesNoEdit
     ASSERT_TRUE(until([&] { return saves() == 1; }));
     clock.advance(std::chrono::milliseconds(3000));
     ASSERT_TRUE(until([&] { return saving.isReady(); }));
-    EXPECT_EQ(saving.result().kind, DeliverySaveOutcome::Kind::Saved);
+    EXPECT_EQ(saving.result().kind, CatalogSaveOutcome::Kind::Saved);
     EXPECT_EQ(flow->working(), sent);
     EXPECT_EQ(stored(), sent);
     EXPECT_TRUE(flow->isEditable());
@@ -282,10 +282,10 @@ TEST_F(DeliveryFlowTest, NothingChangesWhileASaveRunsSoTheAnswerOverwritesNoEdit
 TEST_F(DeliveryFlowTest, AConfigurationThatDoesNotPassIsToldAndNotSent) {
     auto flow = openFlow();
     flow->setDelivery(true);
-    const DeliverySaveOutcome outcome = saveNow(*flow);
+    const CatalogSaveOutcome outcome = saveNow(*flow);
     EXPECT_EQ(outcome,
-              (DeliverySaveOutcome{DeliverySaveOutcome::Kind::Invalid,
-                                   u("Para entregar a domicilio añade al menos una zona con su precio.")}));
+              (CatalogSaveOutcome{CatalogSaveOutcome::Kind::Invalid,
+                                  u("Para entregar a domicilio añade al menos una zona con su precio.")}));
     EXPECT_FALSE(flow->isBusy());
     EXPECT_EQ(saves(), 0);
 }
@@ -297,10 +297,10 @@ TEST_F(DeliveryFlowTest, AFailedSaveKeepsTheEditsAndSaysWhatTheServerMeant) {
     const DeliveryConfig edited = flow->working();
     backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/set_catalog_delivery"),
                      Fault::answer(400, Json{{"message", "DUPLICATE_ZONE"}, {"code", "P0001"}}, 1));
-    const DeliverySaveOutcome outcome = saveNow(*flow);
+    const CatalogSaveOutcome outcome = saveNow(*flow);
     EXPECT_EQ(outcome,
-              (DeliverySaveOutcome{DeliverySaveOutcome::Kind::Failed,
-                                   u("Hay una zona repetida. Quita la repetida y guarda otra vez.")}));
+              (CatalogSaveOutcome{CatalogSaveOutcome::Kind::Failed,
+                                  u("Hay una zona repetida. Quita la repetida y guarda otra vez.")}));
     EXPECT_EQ(flow->working(), edited);
     EXPECT_TRUE(flow->isDirty());
     EXPECT_TRUE(flow->isEditable());
@@ -312,19 +312,19 @@ TEST_F(DeliveryFlowTest, AFailedSaveKeepsTheEditsAndSaysWhatTheServerMeant) {
 TEST_F(DeliveryFlowTest, ALostAnswerIsReadBackToTellHowTheSaveEnded) {
     struct Case {
         Fault fault;
-        DeliverySaveOutcome::Kind kind;
+        CatalogSaveOutcome::Kind kind;
     };
-    const Case cases[] = {{Fault::committedThenDropped(1), DeliverySaveOutcome::Kind::Saved},
-                          {Fault::dropped(2), DeliverySaveOutcome::Kind::Failed}};
+    const Case cases[] = {{Fault::committedThenDropped(1), CatalogSaveOutcome::Kind::Saved},
+                          {Fault::dropped(2), CatalogSaveOutcome::Kind::Failed}};
     for (const Case& c : cases) {
         store(kStored);
         auto flow = openFlow();
         flow->setPickup(false);
         backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/set_catalog_delivery"), c.fault);
-        const DeliverySaveOutcome outcome = saveNow(*flow);
+        const CatalogSaveOutcome outcome = saveNow(*flow);
         EXPECT_EQ(outcome.kind, c.kind);
-        EXPECT_EQ(flow->isDirty(), c.kind == DeliverySaveOutcome::Kind::Failed);
-        EXPECT_EQ(stored().pickup, c.kind != DeliverySaveOutcome::Kind::Saved);
+        EXPECT_EQ(flow->isDirty(), c.kind == CatalogSaveOutcome::Kind::Failed);
+        EXPECT_EQ(stored().pickup, c.kind != CatalogSaveOutcome::Kind::Saved);
         backend.clearFaults();
     }
 }
@@ -343,7 +343,7 @@ TEST_F(DeliveryFlowTest, WithoutTheServerTheFormNeverShows) {
     ASSERT_EQ(flow->content(), DeliveryFlow::Content::Failed);
     EXPECT_TRUE(flow->message().endsWith(u("\nPara cambiar la entrega necesitas internet.")));
     EXPECT_FALSE(flow->isLoaded());
-    EXPECT_EQ(saveNow(*flow).kind, DeliverySaveOutcome::Kind::Ignored);
+    EXPECT_EQ(saveNow(*flow).kind, CatalogSaveOutcome::Kind::Ignored);
 }
 
 TEST_F(DeliveryFlowTest, WithoutTheProvinceListTheConfigurationCannotBeEdited) {

@@ -13,8 +13,8 @@
 #include "features/catalog/ui/price_dialog.h"
 #include "features/catalog/ui/zone_list.h"
 #include "features/features.h"
+#include "support/pick_in_list.h"
 
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,15 +30,6 @@ using test::zone;
 
 QString u(const char* text) {
     return QString::fromUtf8(text);
-}
-
-// Picks `text` the way a user does: open the list, move to the item, press Return.
-void pick(QComboBox* box, const QString& text) {
-    const int row = box->findText(text);
-    ASSERT_GE(row, 0) << text.toStdString();
-    box->showPopup();
-    box->view()->setCurrentIndex(box->model()->index(row, box->modelColumn()));
-    QTest::keyClick(box->view(), Qt::Key_Return);
 }
 
 class DeliveryScreenTest : public test::DeliveryTest {
@@ -127,7 +118,7 @@ TEST_F(DeliveryScreenTest, MunicipalitiesAreMarkedAndAddedAtTheTypedPrice) {
     DeliveryScreen* screen = open();
     screen->deliverySwitch()->click();
     EXPECT_TRUE(screen->chips().isEmpty());
-    pick(screen->provinceBox(), u("Cienfuegos"));
+    test::pick(screen, "province", u("Cienfuegos"));
     ASSERT_EQ(screen->chips().size(), 9);
     EXPECT_EQ(screen->chips().first()->text(), "Todos los municipios");
     EXPECT_EQ(screen->chips()[1]->text(), "Aguada de Pasajeros") << "in the list's order";
@@ -163,7 +154,7 @@ TEST_F(DeliveryScreenTest, MunicipalitiesAreMarkedAndAddedAtTheTypedPrice) {
     EXPECT_EQ(screen->priceField()->text(), "1.500");
     EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/rpc/set_catalog_delivery")), 0);
 
-    pick(screen->provinceBox(), u("Matanzas"));
+    test::pick(screen, "province", u("Matanzas"));
     EXPECT_EQ(screen->chips()[1]->text(), "Matanzas");
     EXPECT_EQ(screen->priceField()->text(), "1.500") << "another province keeps the price";
 }
@@ -305,7 +296,7 @@ TEST_F(DeliveryScreenTest, WithoutTheServerOnlyTheFailureShows) {
 TEST_F(DeliveryScreenTest, TabGoesDownTheScreenAsItIsDrawn) {
     store(kStored);
     DeliveryScreen* screen = open();
-    pick(screen->provinceBox(), u("Cienfuegos"));
+    test::pick(screen, "province", u("Cienfuegos"));
     click(screen->chip(u("Rodas")));
     QTest::keyClicks(screen->priceField(), QStringLiteral("100"));
     ZoneCard* habana = screen->zoneList()->cards().first();
