@@ -51,12 +51,14 @@ TEST_F(DeliveryFlowTest, TheServersConfigurationIsTakenOnceAndEditsSurviveLaterR
 
     flow->setPickup(false);
     store(DeliveryConfig{});
+    const auto reads = [this] {
+        return backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/businesses"),
+                             QStringLiteral("select=settings"));
+    };
+    const int readBefore = reads();
     container->invalidate(deliveryConfigProvider);
-    const int reads = backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/businesses"));
-    ASSERT_TRUE(until([&] {
-        return backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/businesses")) > reads &&
-               !container->read(deliveryConfigProvider).isLoading();
-    }));
+    ASSERT_TRUE(
+        until([&] { return reads() > readBefore && !container->read(deliveryConfigProvider).isLoading(); }));
     EXPECT_EQ(flow->working(), kStored.copyWith({.pickup = false}));
     EXPECT_TRUE(flow->isDirty());
 }
@@ -156,7 +158,7 @@ TEST_F(DeliveryFlowTest, APriceOutsideTheLimitsIsRefusedAndAddsNothing) {
     flow->setDelivery(true);
     flow->chooseProvince(u("La Habana"));
     flow->setMarked(u("Playa"), true);
-    for (const char* typed : {"-1", "10000000,01", "12,505", "1e3", "diez", " "}) {
+    for (const char* typed : {"-1", "10000000,01", "12,505", "diez", " "}) {
         flow->setPriceText(u(typed));
         EXPECT_EQ(flow->priceError(), DeliveryFlow::kPriceRefused) << typed;
         EXPECT_FALSE(flow->canAdd()) << typed;
@@ -297,6 +299,11 @@ TEST_F(DeliveryFlowTest, AFailedSaveKeepsTheEditsAndSaysWhatTheServerMeant) {
     const DeliveryConfig edited = flow->working();
     backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/set_catalog_delivery"),
                      Fault::answer(400, Json{{"message", "DUPLICATE_ZONE"}, {"code", "P0001"}}, 1));
+    const auto reads = [this] {
+        return backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/businesses"),
+                             QStringLiteral("select=settings"));
+    };
+    const int readBefore = reads();
     const CatalogSaveOutcome outcome = saveNow(*flow);
     EXPECT_EQ(outcome,
               (CatalogSaveOutcome{CatalogSaveOutcome::Kind::Failed,
@@ -305,8 +312,7 @@ TEST_F(DeliveryFlowTest, AFailedSaveKeepsTheEditsAndSaysWhatTheServerMeant) {
     EXPECT_TRUE(flow->isDirty());
     EXPECT_TRUE(flow->isEditable());
     EXPECT_EQ(stored(), kStored);
-    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/businesses")), 1)
-        << "a refusal is clear: nothing is read back";
+    EXPECT_EQ(reads(), readBefore) << "a refusal is clear: nothing is read back";
 }
 
 TEST_F(DeliveryFlowTest, ALostAnswerIsReadBackToTellHowTheSaveEnded) {

@@ -176,7 +176,8 @@ TEST_F(DeliveryScreenTest, TheSearchComesWithTheNinthZoneAndFiltersAsTheUserType
     nine.zones.append(zone("Pinar del Río", "Viñales", "700"));
     store(nine);
     delete screen;
-    container->invalidate(deliveryConfigProvider);
+    // The next visit reads the server again: nothing keeps the configuration once the screen is gone.
+    ASSERT_TRUE(until([&] { return !container->contains(deliveryConfigProvider); }));
     screen = open();
     ASSERT_TRUE(shown(screen->searchField()));
     QTest::keyClicks(screen->searchField(), QStringLiteral("VINA"));
@@ -299,6 +300,10 @@ TEST_F(DeliveryScreenTest, TabGoesDownTheScreenAsItIsDrawn) {
     test::pick(screen, "province", u("Cienfuegos"));
     click(screen->chip(u("Rodas")));
     QTest::keyClicks(screen->priceField(), QStringLiteral("100"));
+    ASSERT_TRUE(until([&] { return screen->chips().last()->isVisible(); }));
+    // The province's list was a window of its own: the keys come back to the screen's.
+    window->activateWindow();
+    ASSERT_TRUE(until([&] { return window->isActiveWindow(); }));
     ZoneCard* habana = screen->zoneList()->cards().first();
     ZoneCard* matanzas = screen->zoneList()->cards().last();
     const QList<QWidget*> expected{screen->deliverySwitch(), screen->pickupSwitch(), screen->addressField(),
@@ -329,10 +334,13 @@ TEST_F(DeliveryScreenTest, TabGoesDownTheScreenAsItIsDrawn) {
 TEST_F(DeliveryScreenTest, LeavingWithUnsavedChangesAsksFirst) {
     store(kStored);
     registerFeatures();
+    reloadMembership();
     Router& router = *container->read(routerProvider);
     router.resize(480, 900);
     router.show();
     router.go(QStringLiteral("/mas/catalogo"));
+    ASSERT_TRUE(until([&] { return router.currentLocation() == QStringLiteral("/mas/catalogo"); }))
+        << router.currentLocation().toStdString();
     const QString delivery = QStringLiteral("/mas/catalogo/entrega");
     const auto openDelivery = [&]() -> DeliveryScreen* {
         SharedFuture<std::optional<QVariant>>::start(router.push(delivery));
@@ -340,7 +348,9 @@ TEST_F(DeliveryScreenTest, LeavingWithUnsavedChangesAsksFirst) {
         EXPECT_TRUE(until([&] {
             screen = qobject_cast<DeliveryScreen*>(router.currentScreen());
             return screen && screen->flow()->content() == DeliveryFlow::Content::Form;
-        }));
+        })) << router.currentLocation().toStdString()
+            << " " << (router.currentScreen() ? router.currentScreen()->objectName().toStdString() : "none")
+            << " " << (screen ? int(screen->flow()->content()) : -1);
         return screen;
     };
     const auto dialogOverRouter = [&]() -> SoftDialog* {
