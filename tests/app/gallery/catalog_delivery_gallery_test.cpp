@@ -101,7 +101,7 @@ TEST_F(DeliveryGallery, TheMostZonesSearched) {
                {"zones", zones}});
     DeliveryScreen screen(*container);
     ready(screen);
-    screen.searchField()->setText(QStringLiteral("playa 1"));
+    screen.searchField()->setText(QStringLiteral("playa 2"));
     shoot(QStringLiteral("delivery-300-searched"), &screen, {440, 1800});
     screen.searchField()->setText(QStringLiteral("nada de esto"));
     shoot(QStringLiteral("delivery-300-no-match"), &screen, {440, 1300});
