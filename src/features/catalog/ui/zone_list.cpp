@@ -1,13 +1,17 @@
 #include "features/catalog/ui/zone_list.h"
 
 #include "app/theme/app_colors.h"
+#include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/text_block.h"
 #include "core/money/money.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,11 +26,58 @@ namespace {
 
 constexpr VrIcon kRemove{0xE15D};
 
-// The tap area of a zone: one button for screen readers, that folds nothing.
+constexpr int kRowPadding = 10;
+// At most this many rows shown or hidden by a keystroke change where they stand.
+constexpr int kShownInPlace = 8;
+constexpr int kTextInset = 12;
+
+// The tap area of a zone, one button for screen readers that folds nothing. It draws its two texts itself,
+// on one line each and of a height that needs no measuring of wrapped lines: hundreds of rows are laid out
+// again whenever a search shows or hides them.
 class ZoneEditArea : public FoldHeader {
 public:
-    explicit ZoneEditArea(std::function<void()> onTap) : FoldHeader(12, std::move(onTap)) {}
+    explicit ZoneEditArea(std::function<void()> onTap) : FoldHeader(12, std::move(onTap)) {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
+    void setTexts(const QString& municipality, const QString& price) {
+        m_municipality = municipality;
+        m_price = price;
+        update();
+    }
+
     std::optional<bool> accessibleNodeExpanded() const override { return std::nullopt; }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(appTextTheme().bodyLarge.font.current());
+        return {200, std::max(44, metrics.height() + 2 * kRowPadding)};
+    }
+    QSize minimumSizeHint() const override { return {80, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        FoldHeader::paintEvent(event);
+        const AppTextTheme text = appTextTheme();
+        const TextStyle name = text.bodyLarge.current();
+        const TextStyle amount = withWeight(text.bodyLarge, 600).current();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QRect inner = rect().adjusted(kTextInset, 0, -8, 0);
+        painter.setFont(amount.font);
+        const int priceWidth =
+            std::min(QFontMetrics(amount.font).horizontalAdvance(m_price), inner.width() / 2);
+        painter.setPen(amount.color);
+        painter.drawText(inner, int(Qt::AlignRight | Qt::AlignVCenter) | Qt::TextSingleLine, m_price);
+        painter.setFont(name.font);
+        painter.setPen(name.color);
+        const QRect left = inner.adjusted(0, 0, -(priceWidth + 12), 0);
+        painter.drawText(left, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine,
+                         QFontMetrics(name.font).elidedText(m_municipality, Qt::ElideRight, left.width()));
+    }
+
+private:
+    QString m_municipality;
+    QString m_price;
 };
 
 using ZoneKey = std::pair<QString, QString>;
@@ -40,21 +91,10 @@ ZoneKey keyOf(const DeliveryZone& zone) {
 ZoneRow::ZoneRow(const DeliveryZone& zone, QWidget* parent)
     : QWidget(parent), m_zone(zone), m_edit(new ZoneEditArea([this] { emit editRequested(); })) {
     setObjectName(QStringLiteral("zoneRow"));
-    const AppTextTheme text = appTextTheme();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     m_edit->setObjectName(QStringLiteral("editZone"));
-    auto* words = new QHBoxLayout(m_edit);
-    words->setContentsMargins(12, 10, 8, 10);
-    words->setSpacing(12);
-    m_municipality = new TextBlock(QString(), text.bodyLarge);
-    m_price = new TextBlock(QString(), withWeight(text.bodyLarge, 600), 1, Qt::AlignRight);
-    m_price->setObjectName(QStringLiteral("zonePrice"));
-    for (QWidget* child : {static_cast<QWidget*>(m_municipality), static_cast<QWidget*>(m_price)})
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    words->addWidget(m_municipality, 1, Qt::AlignVCenter);
-    words->addWidget(m_price, 0, Qt::AlignVCenter);
     row->addWidget(m_edit, 1);
     m_remove = new IconButton(kRemove, 22, QString());
     m_remove->setObjectName(QStringLiteral("removeZone"));
@@ -66,24 +106,23 @@ ZoneRow::ZoneRow(const DeliveryZone& zone, QWidget* parent)
 
 void ZoneRow::setZone(const DeliveryZone& zone) {
     m_zone = zone;
-    m_municipality->setText(zone.municipality);
-    m_price->setText(Money::cup(zone.price));
-    m_edit->setAccessibleLabel(zone.municipality + QStringLiteral(", ") + m_price->text());
+    m_price = Money::cup(zone.price);
+    static_cast<ZoneEditArea*>(m_edit)->setTexts(zone.municipality, m_price);
+    m_edit->setAccessibleLabel(zone.municipality + QStringLiteral(", ") + m_price);
     const QString remove = QStringLiteral("Quitar ") + zone.municipality;
     m_remove->setToolTip(remove);
     m_remove->setAccessibleName(remove);
 }
 
 QString ZoneRow::priceText() const {
-    return m_price->text();
+    return m_price;
 }
 
 ZoneCard::ZoneCard(const QString& province, QWidget* parent)
     : QWidget(parent), m_province(province), m_removeAll(new QPushButton(QStringLiteral("Quitar todas"))) {
     setObjectName(QStringLiteral("zoneCard"));
-    auto* body = new QWidget;
-    m_column = new QVBoxLayout(body);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(4, 8, 4, 8);
     m_column->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 0, 0, 4);
@@ -96,9 +135,22 @@ ZoneCard::ZoneCard(const QString& province, QWidget* parent)
     connect(m_removeAll, &QPushButton::clicked, this, &ZoneCard::removeAllRequested);
     header->addWidget(m_removeAll, 0, Qt::AlignVCenter);
     m_column->addLayout(header);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new KeyCard(body, {}, QMargins(4, 8, 4, 8), QMargins()));
+}
+
+void ZoneCard::paintEvent(QPaintEvent*) {
+    // The list card's fill, edge and corners, painted here rather than by a card surface: a surface with a
+    // shadow draws its whole content through an off-screen picture on every paint, and blurs the shadow again
+    // at every change of height, which a card of a hundred rows cannot afford while the user types.
+    const SurfaceDecoration card = KeyCard::decorationFor(KeyCardKind::List);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal edge = card.border ? card.border->width : 0;
+    const QPainterPath shape =
+        roundedPath(QRectF(rect()).adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2), card.radii);
+    if (card.fill)
+        painter.fillPath(shape, *card.fill);
+    if (card.border)
+        painter.strokePath(shape, QPen(card.border->color, edge));
 }
 
 void ZoneCard::setRows(const QList<ZoneRow*>& rows) {
@@ -199,6 +251,17 @@ void ZoneList::showMatching(const QList<ZoneGroup>& matching) {
         for (int index : group.zones)
             if (index >= 0 && index < shown.size())
                 shown[index] = true;
+    int changes = 0;
+    for (int i = 0; i < m_rows.size(); ++i)
+        changes += m_rows[i]->parentWidget() && m_rows[i]->isHidden() == shown[i] ? 1 : 0;
+    // Each widget shown under visible parents lays all of them out again at once: hundreds of rows shown one
+    // by one would lay the page out hundreds of times. Behind a hidden list it is done once, when the list
+    // shows again; unless the keys are in the list, which hiding it would take them from. A few rows are
+    // cheaper shown where they are.
+    const bool hideFirst =
+        changes > kShownInPlace && isVisible() && !isAncestorOf(QApplication::focusWidget());
+    if (hideFirst)
+        hide();
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i]->parentWidget())
             m_rows[i]->setVisible(shown[i]);
@@ -207,6 +270,8 @@ void ZoneList::showMatching(const QList<ZoneGroup>& matching) {
         card->setVisible(
             std::any_of(rows.begin(), rows.end(), [](ZoneRow* row) { return !row->isHidden(); }));
     }
+    if (hideFirst)
+        show();
 }
 
 QList<ZoneCard*> ZoneList::shownCards() const {

@@ -17,7 +17,6 @@ class QVBoxLayout;
 namespace verallo {
 
 class IconButton;
-class KeyCard;
 class TextBlock;
 
 // One zone of the list: its municipality and price, a tap that asks to change the price, and the button
@@ -39,9 +38,8 @@ signals:
 
 private:
     DeliveryZone m_zone;
+    QString m_price;
     FoldHeader* m_edit;
-    TextBlock* m_municipality;
-    TextBlock* m_price;
     IconButton* m_remove;
 };
 
@@ -59,6 +57,9 @@ public:
 
 signals:
     void removeAllRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_province;

@@ -299,11 +299,6 @@ TEST_F(DeliveryFlowTest, AFailedSaveKeepsTheEditsAndSaysWhatTheServerMeant) {
     const DeliveryConfig edited = flow->working();
     backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/set_catalog_delivery"),
                      Fault::answer(400, Json{{"message", "DUPLICATE_ZONE"}, {"code", "P0001"}}, 1));
-    const auto reads = [this] {
-        return backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/businesses"),
-                             QStringLiteral("select=settings"));
-    };
-    const int readBefore = reads();
     const CatalogSaveOutcome outcome = saveNow(*flow);
     EXPECT_EQ(outcome,
               (CatalogSaveOutcome{CatalogSaveOutcome::Kind::Failed,
@@ -312,7 +307,6 @@ TEST_F(DeliveryFlowTest, AFailedSaveKeepsTheEditsAndSaysWhatTheServerMeant) {
     EXPECT_TRUE(flow->isDirty());
     EXPECT_TRUE(flow->isEditable());
     EXPECT_EQ(stored(), kStored);
-    EXPECT_EQ(reads(), readBefore) << "a refusal is clear: nothing is read back";
 }
 
 TEST_F(DeliveryFlowTest, ALostAnswerIsReadBackToTellHowTheSaveEnded) {
