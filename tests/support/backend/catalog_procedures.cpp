@@ -248,6 +248,33 @@ Json listReviews(const Json& params, const RequestContext& context) {
 
 } // namespace
 
+void seedDemoDelivery(TestBackend& backend, const QString& businessId) {
+    const struct {
+        const char* province;
+        const char* municipality;
+        int price;
+    } zones[] = {
+        {"La Habana", "Plaza de la Revolución", 250},
+        {"La Habana", "Playa", 300},
+        {"La Habana", "Centro Habana", 300},
+        {"La Habana", "La Habana Vieja", 350},
+        {"La Habana", "Cerro", 300},
+        {"La Habana", "Diez de Octubre", 400},
+        {"Mayabeque", "San José de las Lajas", 800},
+    };
+    Json kept = Json::array();
+    for (const auto& zone : zones)
+        kept.push_back(Json{
+            {"province", zone.province}, {"municipality", zone.municipality}, {"price_cup", zone.price}});
+    for (Json& business : backend.table(QStringLiteral("businesses")))
+        if (business.value("id", Json()) == sstr(businessId))
+            settingsOf(business)["catalog_delivery"] =
+                Json{{"delivery_enabled", true},
+                     {"pickup_enabled", true},
+                     {"pickup_address", "Calle 23 #456 e/ J e I, Vedado"},
+                     {"zones", kept}};
+}
+
 void installCatalogProcedures(TestBackend& backend) {
     backend.registerProcedure(QStringLiteral("set_catalog"),
                               ProcedureParams{{"p_business", "p_enabled", "p_slug", "p_phone", "p_note"}},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace verallo {
 
 class TestBackend;
@@ -26,5 +28,9 @@ class TestBackend;
 //   server's day with INVALID_DATE; a product outside the business with PRODUCT_NOT_FOUND; and a catalogue
 //   price below the product's cost with BELOW_COST unless confirmed.
 void installCatalogProcedures(TestBackend& backend);
+
+// The demo shop's delivery: home delivery to some municipalities of La Habana and one of Mayabeque, each
+// with its price, and pickup at the shop's address.
+void seedDemoDelivery(TestBackend& backend, const QString& businessId);
 
 } // namespace verallo

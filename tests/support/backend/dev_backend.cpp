@@ -108,6 +108,7 @@ void installDemoBackend(TestBackend& backend, const DemoShop& shop, int releaseB
     installProductProcedures(backend);
     seedDemoPurchases(backend, 4);
     installCatalogProcedures(backend);
+    seedDemoDelivery(backend, shop.businessId);
     installCatalogOrderProcedures(backend);
     installBarcodeProcedures(backend);
     installCustomerProcedures(backend);

@@ -119,12 +119,16 @@ ReviewsPage ReviewsPage::fromJson(const Json& answer) {
     return page;
 }
 
+bool isZonePrice(const Decimal& price) {
+    if (price.isNegative() || price > kHighestZonePrice)
+        return false;
+    const std::optional<int> decimals = price.scale();
+    return decimals && *decimals <= 2;
+}
+
 std::optional<Decimal> parseZonePrice(const QString& text) {
     const std::optional<Decimal> price = Money::tryParseAmount(text);
-    if (!price || price->isNegative() || *price > kHighestZonePrice)
-        return std::nullopt;
-    const std::optional<int> decimals = price->scale();
-    if (!decimals || *decimals > 2)
+    if (!price || !isZonePrice(*price))
         return std::nullopt;
     return price;
 }

@@ -84,8 +84,11 @@ struct ReviewsPage {
     bool operator==(const ReviewsPage& other) const = default;
 };
 
-// A delivery price as typed in the zone's field: 0 to 10.000.000 with at most 2 decimals (trailing zeros do
-// not count), read with Spanish grouping; none otherwise. The amount is kept as typed, not rounded.
+// Whether a zone may cost `price`: 0 to 10.000.000 with at most 2 decimals (trailing zeros do not count).
+bool isZonePrice(const Decimal& price);
+
+// A delivery price as typed in the zone's field, read with Spanish grouping, when isZonePrice takes it; none
+// otherwise. The amount is kept as typed, not rounded.
 std::optional<Decimal> parseZonePrice(const QString& text);
 
 // The zones after picking `municipalities` of `province` at `price`: a picked municipality already listed
