@@ -157,10 +157,7 @@ const std::vector<AdminCall>& adminCalls() {
                               {"p_pickup_address", "Calle 23 #456"},
                               {"p_zones", Json::array()}});
          }},
-        {"get_catalog_theme",
-         [](ServerTest& t) {
-             return t.params();
-         }},
+        {"get_catalog_theme", [](ServerTest& t) { return t.params(); }},
         {"set_catalog_theme",
          [](ServerTest& t) {
              return t.params({{"p_theme", {{"layout", "list"}}}});

@@ -87,7 +87,8 @@ QCoro::Task<Json> CatalogV2Repository::setDiscount(QString businessId, QString p
 }
 
 QCoro::Task<Json> CatalogV2Repository::loadTheme(QString businessId) {
-    co_return co_await m_client->rpc(QStringLiteral("get_catalog_theme"), Json{{"p_business", sstr(businessId)}})
+    co_return co_await m_client
+        ->rpc(QStringLiteral("get_catalog_theme"), Json{{"p_business", sstr(businessId)}})
         .timeout(kReadLimit);
 }
 
