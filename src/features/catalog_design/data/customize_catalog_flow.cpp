@@ -250,6 +250,9 @@ QCoro::Task<DesignOutcome> CustomizeCatalogFlow::save() {
     const AliveToken::Watch alive = m_alive.watch();
     std::shared_ptr<CatalogV2Repository> repository = m_container.read(catalogV2Provider);
     const std::optional<Membership> membership = loadedMembership(m_container);
+    // The description as it was when the user saved; what is typed while the theme travels waits for the
+    // next save.
+    const QString description = m_description.trimmed();
     DesignOutcome outcome{DesignOutcome::Kind::Done, kSaved};
     try {
         if (!membership)
@@ -267,7 +270,6 @@ QCoro::Task<DesignOutcome> CustomizeCatalogFlow::save() {
             else
                 takeSaved(bundle);
         }
-        const QString description = m_description.trimmed();
         if (description != m_savedDescription) {
             co_await repository->saveDescription(membership->businessId(), description);
             if (alive.expired())
