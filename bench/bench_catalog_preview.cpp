@@ -85,11 +85,14 @@ int main(int argc, char** argv) {
     CatalogPreviewSpec spec = designWithSixFeatured();
     // Every picture in memory already, at the widths the preview asks for.
     const int card = (kWidth - 24 - 8) / 2;
-    cache->insert(*spec.theme.cover, kWidth * 2, picture({kWidth * 2, 240}, QColor(0xE8, 0x59, 0x0C), QColor(0xF0, 0x8C, 0x00)));
-    cache->insert(*spec.theme.logo, 88, picture({88, 88}, QColor(0x2F, 0x9E, 0x44), QColor(0x0B, 0x72, 0x85)));
+    cache->insert(*spec.theme.cover, kWidth * 2,
+                  picture({kWidth * 2, 240}, QColor(0xE8, 0x59, 0x0C), QColor(0xF0, 0x8C, 0x00)));
+    cache->insert(*spec.theme.logo, 88,
+                  picture({88, 88}, QColor(0x2F, 0x9E, 0x44), QColor(0x0B, 0x72, 0x85)));
     for (const PreviewItem& item : spec.items)
         for (const int width : {card * 2, 76})
-            cache->insert(*item.imageUrl, width, picture({width, width}, QColor(0xD6, 0x33, 0x6C), QColor(0x18, 0x64, 0xAB)));
+            cache->insert(*item.imageUrl, width,
+                          picture({width, width}, QColor(0xD6, 0x33, 0x6C), QColor(0x18, 0x64, 0xAB)));
 
     CatalogPreview preview(cache);
     preview.resize(kWidth, preview.heightForWidth(kWidth));
@@ -133,7 +136,7 @@ int main(int argc, char** argv) {
     std::printf("catalogue preview, %d rounds, %d px wide, %d pictures drawn\n", kRounds, kWidth, images);
     std::printf("keystroke (design taken, laid out, drawn): median %.3f ms\n", keystroke);
     std::printf("the same texts drawn alone (baseline):     median %.3f ms\n", texts);
-    std::printf("ratio %.2f; goal: under %.0f ms and at most %.1f times the texts: %s\n", ratio, kFrameMs, kGoalRatio,
-                keystroke < kFrameMs && ratio <= kGoalRatio ? "met" : "not met");
+    std::printf("ratio %.2f; goal: under %.0f ms and at most %.1f times the texts: %s\n", ratio, kFrameMs,
+                kGoalRatio, keystroke < kFrameMs && ratio <= kGoalRatio ? "met" : "not met");
     return 0;
 }

@@ -44,7 +44,8 @@ QByteArray photo(QSize size, QColor from, QColor to) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(QColor(255, 255, 255, 90));
     painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QPointF(size.width() * 0.7, size.height() * 0.4), size.height() * 0.25, size.height() * 0.25);
+    painter.drawEllipse(QPointF(size.width() * 0.7, size.height() * 0.4), size.height() * 0.25,
+                        size.height() * 0.25);
     painter.end();
     QByteArray jpeg;
     QBuffer out(&jpeg);
@@ -231,8 +232,9 @@ TEST_F(CatalogDesignGallery, PreviewInEachLayout) {
     page.show();
     EXPECT_TRUE(runUntil([&] {
         settle();
-        return std::all_of(previews.begin(), previews.end(),
-                           [](CatalogPreview* preview) { return picturesIn(*preview) == picturesWanted(*preview); });
+        return std::all_of(previews.begin(), previews.end(), [](CatalogPreview* preview) {
+            return picturesIn(*preview) == picturesWanted(*preview);
+        });
     }));
     shoot(QStringLiteral("catalog-design-preview-layouts"), &page, {1240, 900});
 }

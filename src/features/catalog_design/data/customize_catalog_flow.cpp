@@ -219,10 +219,12 @@ QCoro::Task<> CustomizeCatalogFlow::loadDescription() {
     if (!membership)
         co_return;
     std::shared_ptr<CatalogV2Repository> repository = m_container.read(catalogV2Provider);
+    m_descriptionPending = true;
     try {
         const CatalogSettings settings = co_await repository->loadSettings(membership->businessId());
         if (alive.expired())
             co_return;
+        m_descriptionPending = false;
         m_savedDescription = settings.description.trimmed();
         // What the user typed meanwhile stays in the field.
         if (m_description.trimmed().isEmpty())
@@ -233,6 +235,10 @@ QCoro::Task<> CustomizeCatalogFlow::loadDescription() {
         // The field keeps what it holds and nothing counts as saved: the editor works on without it.
         qCWarning(lcApp) << "The catalogue's description was not loaded:"
                          << errorLogText(std::current_exception());
+        if (alive.expired())
+            co_return;
+        m_descriptionPending = false;
+        emit changed();
     }
 }
 

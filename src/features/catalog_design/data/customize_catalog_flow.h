@@ -79,6 +79,8 @@ public:
     bool isLeaving() const { return m_leaving; }
     const std::optional<QString>& saveError() const { return m_saveError; }
     const QString& savedDescription() const { return m_savedDescription; }
+    // The stored description is on its way.
+    bool isDescriptionPending() const { return m_descriptionPending; }
     // The business name of the membership; empty without one.
     QString businessName() const;
 
@@ -154,6 +156,7 @@ private:
     bool m_busy = false;
     bool m_uploading = false;
     bool m_leaving = false;
+    bool m_descriptionPending = false;
     std::optional<QString> m_saveError;
     QString m_tagline;
     QString m_announcement;

@@ -180,8 +180,11 @@ void ReorderList::setRows(const QList<Row>& rows) {
             delete row.trailing;
         return;
     }
-    for (QWidget* row : std::as_const(m_rows))
+    for (QWidget* row : std::as_const(m_rows)) {
+        m_column->removeWidget(row);
+        row->hide();
         row->deleteLater();
+    }
     m_rows.clear();
     m_handles.clear();
     m_keys = keys;

@@ -45,8 +45,7 @@ QImage readPicture(const QByteArray& bytes, QSize box) {
     const QSize target = fitted(raw, box);
     // Only JPEG decodes straight to the smaller size: other readers that take a scaled size (PNG does) open
     // the whole picture first, so their sources are held to the pixel limit.
-    const bool scaledDecode =
-        reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
+    const bool scaledDecode = reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
     // Whatever a header claims, no decode may take more memory than the largest picture allowed.
     constexpr qint64 kMiB = 1024 * 1024;
     reader.setAllocationLimit(int((kMaxPhotoPixels * 4 + kMiB - 1) / kMiB));

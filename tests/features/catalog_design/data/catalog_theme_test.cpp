@@ -22,7 +22,8 @@ TEST(CatalogTheme, ReadingIsLenientAndWritingCanonical) {
         {R"("tema")", "{}"},
         // Texts are kept as read and written trimmed; a blank one is not written.
         {R"({"tagline":"   "})", "{}"},
-        {R"({"tagline":"  Lo fresco  ","wa_message":" {pedido} "})", R"({"tagline":"Lo fresco","wa_message":"{pedido}"})"},
+        {R"({"tagline":"  Lo fresco  ","wa_message":" {pedido} "})",
+         R"({"tagline":"Lo fresco","wa_message":"{pedido}"})"},
         // Values of the wrong type are dropped.
         {R"({"layout":3,"mode":"","show_stock":"si","font_scale":"1.1","featured":"p-1"})", "{}"},
         // An announcement needs its text; an end date alone is nothing.
@@ -38,7 +39,8 @@ TEST(CatalogTheme, ReadingIsLenientAndWritingCanonical) {
         // A gradient wins over a colour when both read; colours are normalised.
         {R"({"profile_gradient":{"from":"#fff","to":"#000000"},"profile_color":"#abc"})",
          R"({"profile_gradient":{"from":"#FFFFFF","to":"#000000"}})"},
-        {R"({"profile_gradient":{"from":"#fff","to":"negro"},"profile_color":"0e8f6b"})", R"({"profile_color":"#0E8F6B"})"},
+        {R"({"profile_gradient":{"from":"#fff","to":"negro"},"profile_color":"0e8f6b"})",
+         R"({"profile_color":"#0E8F6B"})"},
     };
     for (const Case& c : cases) {
         const CatalogTheme theme = CatalogTheme::fromJson(parsed(c.stored));
@@ -79,10 +81,9 @@ TEST(CatalogTheme, UnknownKeysAndTheReadOrderSurviveAWrite) {
     theme.profileBg = ZoneBg::gradient(QStringLiteral("#FFF4E0"), QStringLiteral("#F0EFEB"));
     theme.palette.reset();
     theme.mode = QStringLiteral("dark");
-    EXPECT_EQ(theme.toJson().dump(),
-              parsed(R"({"zeta":{"a":[1,2]},"layout":"large","beta":true,
+    EXPECT_EQ(theme.toJson().dump(), parsed(R"({"zeta":{"a":[1,2]},"layout":"large","beta":true,
                 "profile_gradient":{"from":"#FFF4E0","to":"#F0EFEB"},"omega":null,"mode":"dark"})")
-                  .dump());
+                                         .dump());
     EXPECT_EQ(theme.clone().toJson().dump(), theme.toJson().dump());
 }
 
@@ -118,7 +119,8 @@ TEST(ZoneBg, TheInkReadsBetterOnTheWorstColour) {
 }
 
 TEST(ThemeBundle, PresetsStayWithoutAListAndGoWithAnEmptyOne) {
-    const QList<CatalogPreset> earlier{CatalogPreset::fromJson(parsed(R"({"id":"clasico","name":"Clásico"})"))};
+    const QList<CatalogPreset> earlier{
+        CatalogPreset::fromJson(parsed(R"({"id":"clasico","name":"Clásico"})"))};
     EXPECT_EQ(ThemeBundle::fromJson(parsed(R"({"theme":{}})"), earlier).presets, earlier);
     EXPECT_TRUE(ThemeBundle::fromJson(parsed(R"({"theme":{},"presets":[]})"), earlier).presets.isEmpty());
     const ThemeBundle bundle = ThemeBundle::fromJson(parsed(R"({"presets":[{"id":"a","accent":"#12345"},7,
@@ -130,14 +132,14 @@ TEST(ThemeBundle, PresetsStayWithoutAListAndGoWithAnEmptyOne) {
     EXPECT_EQ(bundle.presets[1].light.muted, catalog_colors::kGrey);
     EXPECT_EQ(bundle.presets[1].dark, PresetColors{});
     EXPECT_EQ(PresetColors::fromJson(Json(3)), (PresetColors{catalog_colors::kWhite, catalog_colors::kWhite,
-                                                            catalog_colors::kBlack, catalog_colors::kGrey}));
+                                                             catalog_colors::kBlack, catalog_colors::kGrey}));
 }
 
 TEST(ResolvedAccent, NeedsAnAccentThatReads) {
     EXPECT_FALSE(ResolvedAccent::fromJson(
         parsed(R"({"accent":"azul","accent_ink_light":"#000000","accent_ink_dark":"#FFFFFF"})")));
-    const std::optional<ResolvedAccent> resolved =
-        ResolvedAccent::fromJson(parsed(R"({"accent":"#FFD60A","accent_ink_light":"#7A6600","accent_adjusted":"true"})"));
+    const std::optional<ResolvedAccent> resolved = ResolvedAccent::fromJson(
+        parsed(R"({"accent":"#FFD60A","accent_ink_light":"#7A6600","accent_adjusted":"true"})"));
     ASSERT_TRUE(resolved);
     EXPECT_EQ(resolved->inkLight, QColor(0x7A, 0x66, 0x00));
     EXPECT_EQ(resolved->inkDark, QColor(0xFF, 0xD6, 0x0A)) << "an ink that is missing is the accent";

@@ -63,6 +63,7 @@ TEST_F(CustomizeCatalogFlowTest, NothingShowsWhileTheMembershipIsUnknown) {
     }
     EXPECT_EQ(flow.content(), Content::Checking);
     EXPECT_EQ(calls("/rpc/get_catalog_theme"), 0);
+    backend.clearFaults();
     backend.releaseHangingConnections();
 }
 
@@ -70,7 +71,8 @@ TEST_F(CustomizeCatalogFlowTest, AFailedReadIsTheErrorStateWithWhatItNeeds) {
     backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/get_catalog_theme"), Fault::dropped());
     auto flow = open();
     EXPECT_EQ(flow->content(), Content::Error);
-    EXPECT_TRUE(flow->errorText().endsWith(QStringLiteral("\nPara personalizar tu catálogo necesitas internet.")));
+    EXPECT_TRUE(
+        flow->errorText().endsWith(QStringLiteral("\nPara personalizar tu catálogo necesitas internet.")));
 }
 
 TEST_F(CustomizeCatalogFlowTest, AStoredDesignComesBackByteForByteWhereItWasNotTouched) {
@@ -182,11 +184,14 @@ TEST_F(CustomizeCatalogFlowTest, TheLocalCheckStopsASaveWithItsFirstMessage) {
 TEST_F(CustomizeCatalogFlowTest, AServerRefusalIsOneMessageNamingThePlace) {
     auto flow = openLoaded();
     // A gradient from white to black: no ink reads on both ends.
-    flow->edit([](CatalogTheme& t) { t.profileBg = ZoneBg::gradient(QStringLiteral("#FFFFFF"), QStringLiteral("#000000")); });
+    flow->edit([](CatalogTheme& t) {
+        t.profileBg = ZoneBg::gradient(QStringLiteral("#FFFFFF"), QStringLiteral("#000000"));
+    });
     const DesignOutcome outcome = await(flow->save());
     EXPECT_EQ(outcome.kind, Kind::Failed);
-    EXPECT_EQ(outcome.message, "Con esos colores no se lee bien el texto sobre el fondo del perfil. Prueba colores más "
-                               "claros o más oscuros, o dos colores más parecidos.");
+    EXPECT_EQ(outcome.message,
+              "Con esos colores no se lee bien el texto sobre el fondo del perfil. Prueba colores más "
+              "claros o más oscuros, o dos colores más parecidos.");
     EXPECT_EQ(flow->saveError(), outcome.message);
     EXPECT_FALSE(flow->isBusy());
     EXPECT_TRUE(flow->dirty());
@@ -204,8 +209,8 @@ TEST_F(CustomizeCatalogFlowTest, ACoverIsUploadedToTheBrandFolderAndAHeavyOneIsR
     picks->push_back(QByteArray(CustomizeCatalogFlow::kMaxPhotoBytes, 'x'));
     outcome = await(flow->photo(nullptr, true));
     ASSERT_EQ(outcome.kind, Kind::Done);
-    const QString first = QStringLiteral("b-1/brand/portada-") + QString::number(clock.now().toMSecsSinceEpoch()) +
-                          QStringLiteral(".jpg");
+    const QString first = QStringLiteral("b-1/brand/portada-") +
+                          QString::number(clock.now().toMSecsSinceEpoch()) + QStringLiteral(".jpg");
     ASSERT_EQ(backend.objectPaths(), (std::vector<QString>{first}));
     EXPECT_EQ(flow->theme().cover, client->storage().from().getPublicUrl(first));
     EXPECT_FALSE(flow->isUploading());
@@ -232,8 +237,9 @@ TEST_F(CustomizeCatalogFlowTest, ACoverIsUploadedToTheBrandFolderAndAHeavyOneIsR
 
 TEST_F(CustomizeCatalogFlowTest, AFailedUploadKeepsTheOldAddress) {
     auto flow = openLoaded();
-    backend.addFault(QStringLiteral("POST"), QStringLiteral("/storage/v1/object/productos/b-1/brand/logo-") +
-                                                 QString::number(clock.now().toMSecsSinceEpoch()) + QStringLiteral(".jpg"),
+    backend.addFault(QStringLiteral("POST"),
+                     QStringLiteral("/storage/v1/object/productos/b-1/brand/logo-") +
+                         QString::number(clock.now().toMSecsSinceEpoch()) + QStringLiteral(".jpg"),
                      Fault::answer(500, Json{{"message", "no"}}));
     picks->push_back(QByteArray("jpeg"));
     const DesignOutcome outcome = await(flow->photo(nullptr, false));
@@ -245,11 +251,11 @@ TEST_F(CustomizeCatalogFlowTest, AFailedUploadKeepsTheOldAddress) {
 
 TEST_F(CustomizeCatalogFlowTest, TypedDescriptionBeforeTheStoredOneArrivesStays) {
     business()["settings"] = Json{{"catalog_description", "Guardada"}};
-    backend.addFault(QStringLiteral("GET"), QStringLiteral("/rest/v1/businesses"), Fault::delayed(5000), "select=settings");
+    // The editor shows as soon as the design arrives; the description is asked for then and has not come.
     auto flow = open();
     ASSERT_EQ(flow->content(), Content::Editor);
+    ASSERT_EQ(flow->savedDescription(), "");
     flow->setDescriptionText(QStringLiteral("Mía"));
-    clock.advance(std::chrono::milliseconds(5000));
     ASSERT_TRUE(runUntil([&] {
         settle();
         return flow->savedDescription() == QStringLiteral("Guardada");
@@ -275,7 +281,8 @@ TEST_F(CustomizeCatalogFlowTest, LeavingNeedsNoQuestionUntilSomethingChanged) {
     auto flow = openLoaded();
     EXPECT_TRUE(flow->leavesFreely());
     flow->setSocialText(QStringLiteral("instagram"), QStringLiteral(" https://instagram.com/elsol "));
-    EXPECT_EQ(flow->theme().social, (TextEntries{{QStringLiteral("instagram"), QStringLiteral("https://instagram.com/elsol")}}));
+    EXPECT_EQ(flow->theme().social,
+              (TextEntries{{QStringLiteral("instagram"), QStringLiteral("https://instagram.com/elsol")}}));
     EXPECT_FALSE(flow->leavesFreely());
     flow->setLeaving();
     EXPECT_TRUE(flow->leavesFreely());

@@ -27,6 +27,7 @@ protected:
         ProvidersTest::SetUp();
         installCatalogProcedures(backend);
         installCatalogThemeProcedures(backend);
+        backend.setTable(QStringLiteral("categories"), Json::array());
         signIn();
         useRole("admin");
     }
@@ -43,8 +44,9 @@ protected:
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             backendProvider.overrideWithValue(client.get()),
             databaseProvider.overrideWith([path](Ref& ref) { return openAppDatabase(ref, path); }),
-            catalogPhotoPickerProvider.overrideWithValue(CatalogPhotoPicker(
-                [queued, calls, canRemove](QWidget*, bool removable) -> QCoro::Task<std::optional<QByteArray>> {
+            catalogPhotoPickerProvider.overrideWithValue(
+                CatalogPhotoPicker([queued, calls, canRemove](
+                                       QWidget*, bool removable) -> QCoro::Task<std::optional<QByteArray>> {
                     ++*calls;
                     *canRemove = removable;
                     std::optional<QByteArray> answer;
@@ -76,10 +78,8 @@ protected:
         // The description comes with the business's settings, read once the design arrived.
         EXPECT_TRUE(runUntil([&] {
             settle();
-            return backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/businesses"),
-                                 QStringLiteral("select=settings")) > 0;
+            return !flow->isDescriptionPending();
         }));
-        settle();
         return flow;
     }
 
@@ -106,12 +106,13 @@ protected:
         return found;
     }
 
-    void addProduct(const QString& id, const QString& name, const char* price, const char* stock, bool active = true,
-                    bool shown = true, std::optional<QString> image = std::nullopt) {
+    void addProduct(const QString& id, const QString& name, const char* price, const char* stock,
+                    bool active = true, bool shown = true, std::optional<QString> image = std::nullopt) {
         await(db().insert(db().localProducts,
-                          LocalProductChanges::insert(id, QStringLiteral("b-1"), name, QStringLiteral("unidad"), false,
-                                                      Decimal::parse(price), Decimal::parse(stock), Decimal(0), active,
-                                                      clock.now(), {}, {}, Value<QString>(image), shown)));
+                          LocalProductChanges::insert(id, QStringLiteral("b-1"), name,
+                                                      QStringLiteral("unidad"), false, Decimal::parse(price),
+                                                      Decimal::parse(stock), Decimal(0), active, clock.now(),
+                                                      {}, {}, Value<QString>(image), shown)));
         Json& products = backend.table(QStringLiteral("products"));
         products.push_back(Json{{"id", sstr(id)}, {"business_id", "b-1"}, {"name", sstr(name)}});
     }

@@ -5,8 +5,8 @@
 namespace verallo {
 namespace {
 
-Product product(const char* id, const char* price, const char* stock, const char* pending = "0", bool shown = true,
-                bool active = true, std::optional<QString> image = std::nullopt) {
+Product product(const char* id, const char* price, const char* stock, const char* pending = "0",
+                bool shown = true, bool active = true, std::optional<QString> image = std::nullopt) {
     LocalProduct row;
     row.id = QLatin1String(id);
     row.name = QStringLiteral("Producto ") + QLatin1String(id);
@@ -30,21 +30,24 @@ TEST(PreviewItems, TwoSamplesWhenThereIsNothingToShow) {
     theme.featured = {QStringLiteral("gone")};
     const QList<PreviewItem> items = previewItems(theme, {});
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0], (PreviewItem{QStringLiteral("Producto de ejemplo"), QStringLiteral("1 500 CUP"), std::nullopt,
-                                     QStringLiteral("new"), std::nullopt}));
+    EXPECT_EQ(items[0], (PreviewItem{QStringLiteral("Producto de ejemplo"), QStringLiteral("1 500 CUP"),
+                                     std::nullopt, QStringLiteral("new"), std::nullopt}));
     EXPECT_EQ(items[1], (PreviewItem{QStringLiteral("Otro producto"), QStringLiteral("800 CUP"), std::nullopt,
                                      std::nullopt, std::nullopt}));
 }
 
 TEST(PreviewItems, FeaturedVisibleFirstElseAllVisibleAtMostFour) {
-    const QList<Product> all{product("a", "10", "9"), product("b", "10", "9", "0", false), product("c", "10", "9"),
-                             product("d", "10", "9"), product("e", "10", "9"), product("f", "10", "9")};
+    const QList<Product> all{product("a", "10", "9"), product("b", "10", "9", "0", false),
+                             product("c", "10", "9"), product("d", "10", "9"),
+                             product("e", "10", "9"), product("f", "10", "9")};
     const QList<Product> visible = visibleProducts(all);
     EXPECT_EQ(visible.size(), 5) << "one is hidden from the catalogue";
     CatalogTheme theme;
     theme.featured = {QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("a")};
-    EXPECT_EQ(namesOf(previewItems(theme, visible)), (QStringList{QStringLiteral("Producto d"), QStringLiteral("Producto a")}));
-    theme.featured = {QStringLiteral("f"), QStringLiteral("e"), QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("a")};
+    EXPECT_EQ(namesOf(previewItems(theme, visible)),
+              (QStringList{QStringLiteral("Producto d"), QStringLiteral("Producto a")}));
+    theme.featured = {QStringLiteral("f"), QStringLiteral("e"), QStringLiteral("d"), QStringLiteral("c"),
+                      QStringLiteral("a")};
     EXPECT_EQ(previewItems(theme, visible).size(), 4);
     EXPECT_EQ(previewItems(theme, visible)[0].name, "Producto f");
     theme.featured.clear();
@@ -75,26 +78,30 @@ TEST(PreviewItems, PricesTagsAndStock) {
         theme.productTags = {{QStringLiteral("p"), QStringLiteral("sale")}};
         const PreviewItem item = previewItems(theme, {c.product}).first();
         EXPECT_EQ(item.priceText, QLatin1String(c.priceText));
-        EXPECT_EQ(item.tag, c.tag ? std::optional<QString>(QLatin1String(c.tag)) : std::nullopt) << c.priceText;
+        EXPECT_EQ(item.tag, c.tag ? std::optional<QString>(QLatin1String(c.tag)) : std::nullopt)
+            << c.priceText;
         EXPECT_EQ(item.stock, c.stock) << c.priceText;
     }
 }
 
 TEST(CategoryOrder, StoredFirstThenByCodeUnits) {
-    const QStringList current{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("Ñame"),
-                              QStringLiteral("Zumos")};
+    const QStringList current{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"),
+                              QStringLiteral("Ñame"), QStringLiteral("Zumos")};
     EXPECT_EQ(displayedCategoryOrder({}, current),
-              (QStringList{QStringLiteral("A"), QStringLiteral("Zumos"), QStringLiteral("a"), QStringLiteral("b"),
-                           QStringLiteral("Ñame")}));
-    EXPECT_EQ(displayedCategoryOrder({QStringLiteral("b"), QStringLiteral("gone"), QStringLiteral("Zumos")}, current),
-              (QStringList{QStringLiteral("b"), QStringLiteral("Zumos"), QStringLiteral("A"), QStringLiteral("a"),
-                           QStringLiteral("Ñame")}));
+              (QStringList{QStringLiteral("A"), QStringLiteral("Zumos"), QStringLiteral("a"),
+                           QStringLiteral("b"), QStringLiteral("Ñame")}));
+    EXPECT_EQ(displayedCategoryOrder({QStringLiteral("b"), QStringLiteral("gone"), QStringLiteral("Zumos")},
+                                     current),
+              (QStringList{QStringLiteral("b"), QStringLiteral("Zumos"), QStringLiteral("A"),
+                           QStringLiteral("a"), QStringLiteral("Ñame")}));
 }
 
 TEST(MovedItem, DropPositionsCountBeforeTheRowIsTakenOut) {
     const QStringList three{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-    EXPECT_EQ(movedItem(three, 0, 3), (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}));
-    EXPECT_EQ(movedItem(three, 2, 0), (QStringList{QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(movedItem(three, 0, 3),
+              (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}));
+    EXPECT_EQ(movedItem(three, 2, 0),
+              (QStringList{QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(movedItem(three, 0, 1), three);
     EXPECT_EQ(movedItem(three, 5, 0), three);
 }

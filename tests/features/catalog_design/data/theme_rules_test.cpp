@@ -34,10 +34,12 @@ TEST(ValidateTheme, EachRuleWithItsMessage) {
          "El eslogan no puede llevar los signos < o >."},
         {"a long slogan", [&](CatalogTheme& t) { t.tagline = tooLong81; }, "tagline",
          "El eslogan es muy largo (máximo 80 letras)."},
-        {"DEL in the slogan", [](CatalogTheme& t) { t.tagline = QStringLiteral("Hola") + QChar(0x7F); }, "tagline",
-         "El eslogan no puede llevar los signos < o >."},
+        {"DEL in the slogan", [](CatalogTheme& t) { t.tagline = QStringLiteral("Hola") + QChar(0x7F); },
+         "tagline", "El eslogan no puede llevar los signos < o >."},
         {"a line separator in the announcement",
-         [](CatalogTheme& t) { t.announcement = QStringLiteral("Hoy") + QChar(0x2028) + QStringLiteral("gratis"); },
+         [](CatalogTheme& t) {
+             t.announcement = QStringLiteral("Hoy") + QChar(0x2028) + QStringLiteral("gratis");
+         },
          "announcement", "El anuncio no puede llevar los signos < o >."},
         {"a bad end date after a long announcement",
          [](CatalogTheme& t) {
@@ -67,8 +69,8 @@ TEST(ValidateTheme, EachRuleWithItsMessage) {
              t.hours = week;
          },
          "hours", "Domingo: escribe las horas como 09:00."},
-        {"seven featured", [](CatalogTheme& t) { t.featured = QStringList(7, QStringLiteral("p")); }, "featured",
-         "Puedes destacar hasta 6 productos."},
+        {"seven featured", [](CatalogTheme& t) { t.featured = QStringList(7, QStringLiteral("p")); },
+         "featured", "Puedes destacar hasta 6 productos."},
         {"61 labels",
          [](CatalogTheme& t) {
              for (int i = 0; i < 61; ++i)
@@ -77,22 +79,23 @@ TEST(ValidateTheme, EachRuleWithItsMessage) {
          "tags", "Son demasiadas etiquetas (máximo 60)."},
         {"no {pedido}", [](CatalogTheme& t) { t.waMessage = QStringLiteral("Hola {negocio}"); }, "wa_message",
          "Falta {pedido}: ahí va la lista de productos y el total."},
-        {"a name of its own", [](CatalogTheme& t) { t.waMessage = QStringLiteral("{pedido} {cliente}"); }, "wa_message",
-         "Solo puedes usar {negocio}, {pedido} y {total}."},
+        {"a name of its own", [](CatalogTheme& t) { t.waMessage = QStringLiteral("{pedido} {cliente}"); },
+         "wa_message", "Solo puedes usar {negocio}, {pedido} y {total}."},
         {"empty braces", [](CatalogTheme& t) { t.waMessage = QStringLiteral("{pedido} {}"); }, "wa_message",
          "Solo puedes usar {negocio}, {pedido} y {total}."},
         {"301 characters without {pedido} says only the length",
          [](CatalogTheme& t) { t.waMessage = QString(301, QLatin1Char('a')); }, "wa_message",
          "El mensaje es muy largo (máximo 300 letras)."},
-        {"markup in the message", [](CatalogTheme& t) { t.waMessage = QStringLiteral("<b>{pedido}</b>"); }, "wa_message",
-         "El mensaje no puede llevar los signos < o >."},
+        {"markup in the message", [](CatalogTheme& t) { t.waMessage = QStringLiteral("<b>{pedido}</b>"); },
+         "wa_message", "El mensaje no puede llevar los signos < o >."},
         {"the last bad link wins",
          [](CatalogTheme& t) {
              t.social = {{QStringLiteral("instagram"), QStringLiteral("http://instagram.com/x")},
                          {QStringLiteral("tiktok"), QStringLiteral("https://www.tiktok.com/x")}};
          },
          "social",
-         "El enlace de TikTok no sirve. Pega el enlace de tu perfil, por ejemplo https://tiktok.com/@mitienda."},
+         "El enlace de TikTok no sirve. Pega el enlace de tu perfil, por ejemplo "
+         "https://tiktok.com/@mitienda."},
     };
     for (const Case& c : cases) {
         const ThemeErrors errors = errorsOf(c.change);
@@ -118,7 +121,8 @@ TEST(ValidateTheme, WhatPasses) {
             t.hours = week;
         },
         [](CatalogTheme& t) {
-            t.social = {{QStringLiteral("facebook"), QStringLiteral("https://www.facebook.com/profile.php?id=12345")}};
+            t.social = {{QStringLiteral("facebook"),
+                         QStringLiteral("https://www.facebook.com/profile.php?id=12345")}};
         },
     };
     for (const auto& change : passing)
@@ -139,7 +143,8 @@ TEST(SocialHandle, ProfileLinksOfEachNetwork) {
         {"instagram", "https://instagram.example.com/bodega", nullptr},
         {"instagram", "https://instagram.com/reel", nullptr},
         {"instagram", "https://instagram.com/P", nullptr},
-        {"instagram", "https://instagram.com/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        {"instagram", "https://instagram.com/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
         {"instagram", "https://instagram.com/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", nullptr},
         {"tiktok", "https://www.tiktok.com/elsol", nullptr},
         {"tiktok", "https://www.tiktok.com/@El.Sol", "El.Sol"},
@@ -227,8 +232,8 @@ TEST(PickedTimes, StartAndStore) {
         QTime start;
     };
     const Start starts[] = {
-        {"10:30", true, QTime(10, 30)},   {"24:00", false, QTime(23, 0)}, {"9:00", true, QTime(9, 0)},
-        {"", false, QTime(18, 0)},        {"ab:cd", true, QTime(9, 0)},   {"12:75", false, QTime(18, 0)},
+        {"10:30", true, QTime(10, 30)},  {"24:00", false, QTime(23, 0)}, {"9:00", true, QTime(9, 0)},
+        {"", false, QTime(18, 0)},       {"ab:cd", true, QTime(9, 0)},   {"12:75", false, QTime(18, 0)},
         {"99:10", false, QTime(23, 10)},
     };
     for (const Start& s : starts)
@@ -246,16 +251,20 @@ TEST(WaExample, PlaceholdersFilled) {
 
 TEST(ThemeError, TheServersCodesInWords) {
     const auto refusal = [](const char* code, std::optional<Json> details) {
-        return std::make_exception_ptr(PostgrestException(QLatin1String(code), QStringLiteral("P0001"), details));
+        return std::make_exception_ptr(
+            PostgrestException(QLatin1String(code), QStringLiteral("P0001"), details));
     };
-    EXPECT_EQ(themeError(refusal("LOW_CONTRAST", Json(R"({"field":"profile_color"})"))),
-              "Con esos colores no se lee bien el texto sobre el fondo del perfil. Prueba colores más claros o más "
-              "oscuros, o dos colores más parecidos.");
+    EXPECT_EQ(
+        themeError(refusal("LOW_CONTRAST", Json(R"({"field":"profile_color"})"))),
+        "Con esos colores no se lee bien el texto sobre el fondo del perfil. Prueba colores más claros o más "
+        "oscuros, o dos colores más parecidos.");
     EXPECT_EQ(themeError(refusal("LOW_CONTRAST", Json("no es json"))),
-              "Con esos colores no se lee bien el texto. Prueba colores más claros o más oscuros, o dos colores más "
+              "Con esos colores no se lee bien el texto. Prueba colores más claros o más oscuros, o dos "
+              "colores más "
               "parecidos.");
     EXPECT_EQ(themeError(refusal("INVALID_THEME", Json{{"field", "palette"}})),
-              "Hay algo en el diseño que el catálogo no acepta. Revisa lo último que cambiaste o restablece el diseño.");
+              "Hay algo en el diseño que el catálogo no acepta. Revisa lo último que cambiaste o restablece "
+              "el diseño.");
     EXPECT_EQ(themeError(refusal("TEXT_TOO_LONG", Json{{"field", "announcement"}})),
               "Hay un texto demasiado largo en el anuncio. Acórtalo un poco.");
     EXPECT_EQ(themeError(refusal("INVALID_IMAGE_URL", Json{{"field", 3}})),

@@ -23,7 +23,8 @@ QList<CatalogPreset> serverPresets() {
 
 PreviewItem item(const char* name, const char* price, std::optional<QString> tag = std::nullopt,
                  std::optional<int> stock = std::nullopt) {
-    return PreviewItem{QString::fromUtf8(name), QString::fromUtf8(price), std::nullopt, std::move(tag), stock};
+    return PreviewItem{QString::fromUtf8(name), QString::fromUtf8(price), std::nullopt, std::move(tag),
+                       stock};
 }
 
 struct Drawn {
@@ -57,7 +58,10 @@ TEST(PreviewLook, ModeAccentCornersAndScale) {
         bool systemDark;
         bool dark;
     };
-    const Case modes[] = {{"dark", false, true}, {"auto", true, true}, {"auto", false, false}, {"light", true, false},
+    const Case modes[] = {{"dark", false, true},
+                          {"auto", true, true},
+                          {"auto", false, false},
+                          {"light", true, false},
                           {"sepia", true, false}};
     const QList<CatalogPreset> presets = serverPresets();
     for (const Case& c : modes) {
@@ -101,12 +105,14 @@ TEST(CatalogPreview, WhatItShows) {
     WeekHours week;
     spec.theme.hours = week;
     spec.now = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
-    const Drawn drawn = draw(spec);
+    const Drawn drawn = draw(spec, 520);
     const QStringList& texts = drawn.texts;
-    for (const char* expected : {"?", "Mi negocio", "Cerrado ahora", "Instagram", "@elsol", "4,8 de 5 · 12 opiniones",
-                                 "Lo más pedido", "-20 %", "1200 CUP ", "1 500 CUP", " · Disponible", "Últimas unidades",
-                                 "800 CUP · Quedan 2", "Agregar"})
-        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected << "\n" << texts.join(" | ").toStdString();
+    for (const char* expected :
+         {"?", "Mi negocio", "Cerrado ahora", "Instagram", "@elsol", "4,8 de 5 · 12 opiniones",
+          "Lo más pedido", "-20 %", "1200 CUP ", "1 500 CUP", " · Disponible", "Últimas unidades",
+          "800 CUP · Quedan 2", "Agregar"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                 << texts.join(" | ").toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("Todo"))) << "no categories, no chips";
     // The struck-through price is the normal one.
     for (const PreviewOp& op : drawn.preview->ops())
@@ -137,12 +143,13 @@ TEST(CatalogPreview, EachLayoutTakesItsItems) {
     for (const Case& c : cases) {
         CatalogPreviewSpec spec;
         spec.theme.layout = QLatin1String(c.layout);
-        spec.items = {item("Uno", "100 CUP"), item("Dos", "200 CUP", QStringLiteral("new")), item("Tres", "300 CUP"),
-                      item("Cuatro", "400 CUP")};
+        spec.items = {item("Uno", "100 CUP"), item("Dos", "200 CUP", QStringLiteral("new")),
+                      item("Tres", "300 CUP"), item("Cuatro", "400 CUP")};
         const QStringList texts = draw(spec).texts;
         EXPECT_EQ(texts.count(QStringLiteral("Agregar")), c.cards) << c.layout;
         EXPECT_EQ(texts.contains(QStringLiteral("-20 %")), c.discountChip) << c.layout;
-        EXPECT_TRUE(texts.contains(QStringLiteral("80 CUP "))) << "the first price line keeps the discount: " << c.layout;
+        EXPECT_TRUE(texts.contains(QStringLiteral("80 CUP ")))
+            << "the first price line keeps the discount: " << c.layout;
     }
 }
 
@@ -193,7 +200,8 @@ TEST(CatalogPreview, CoversAndLogosOnlyOverHttps) {
     auto cache = std::make_shared<ProductImageCache>(QStringLiteral("http://api.example.com"));
     CatalogPreview preview(cache);
     CatalogPreviewSpec spec;
-    spec.theme.logo = QStringLiteral("http://api.example.com/storage/v1/object/public/productos/b-1/brand/logo-1.jpg");
+    spec.theme.logo =
+        QStringLiteral("http://api.example.com/storage/v1/object/public/productos/b-1/brand/logo-1.jpg");
     preview.setSpec(spec);
     preview.resize(360, preview.heightForWidth(360));
     EXPECT_EQ(cache->state(*spec.theme.logo, 88), ProductImageCache::State::Absent);
@@ -224,11 +232,12 @@ QByteArray hugePng(quint32 side) {
     QByteArray header(13, '\0');
     qToBigEndian<quint32>(side, header.data());
     qToBigEndian<quint32>(side, header.data() + 4);
-    header[8] = 1;  // bit depth
-    header[9] = 0;  // greyscale
+    header[8] = 1; // bit depth
+    header[9] = 0; // greyscale
     QByteArray rows(qsizetype(side) * (1 + (side + 7) / 8), '\0');
-    QByteArray compressed = qCompress(rows, 9).mid(4);  // qCompress puts a length before the zlib stream
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", compressed) + chunk("IEND", {});
+    QByteArray compressed = qCompress(rows, 9).mid(4); // qCompress puts a length before the zlib stream
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", compressed) +
+           chunk("IEND", {});
 }
 
 TEST(CatalogPreview, AHugePictureIsRefusedBeforeItIsOpened) {

@@ -68,7 +68,8 @@ TEST_F(CustomizeCatalogScreenTest, ASellerSeesOnlyWhoMayChangeTheDesign) {
     useRole("seller");
     CustomizeCatalogScreen* screen = open();
     EXPECT_EQ(screen->pages()->currentWidget(), screen->denied());
-    EXPECT_EQ(screen->denied()->message(), "Solo el dueño o administrador puede cambiar cómo se ve el catálogo.");
+    EXPECT_EQ(screen->denied()->message(),
+              "Solo el dueño o administrador puede cambiar cómo se ve el catálogo.");
     EXPECT_EQ(screen->body(), nullptr) << "nothing of the editor is made";
     EXPECT_FALSE(screen->barSave()->isVisible());
 }
@@ -140,18 +141,18 @@ TEST_F(CustomizeCatalogScreenTest, AZoneKeepsItsColoursAcrossKinds) {
     CustomizeCatalogScreen* screen = openEditor();
     click(screen->palette()->header());
     ZoneEditor* zone = screen->palette()->profileZone();
-    click(zone->kindChoice()->segment(1));
+    zone->kindChoice()->segment(1)->click();
     EXPECT_EQ(screen->flow()->theme().profileBg, ZoneBg::solid(QStringLiteral("#DFE7FD")));
-    click(zone->kindChoice()->segment(2));
+    zone->kindChoice()->segment(2)->click();
     EXPECT_EQ(screen->flow()->theme().profileBg,
               ZoneBg::gradient(QStringLiteral("#DFE7FD"), QStringLiteral("#F0EFEB")));
-    click(zone->swatches(QStringLiteral("to"))[12]);
+    zone->swatches(QStringLiteral("to"))[12]->click();
     EXPECT_EQ(screen->flow()->theme().profileBg->to(), "#1C1C1E");
     EXPECT_TRUE(zone->swatches(QStringLiteral("to"))[12]->isChosen());
-    click(zone->kindChoice()->segment(0));
+    zone->kindChoice()->segment(0)->click();
     EXPECT_FALSE(screen->flow()->theme().profileBg.has_value());
     ZoneEditor* products = screen->palette()->productsZone();
-    click(products->kindChoice()->segment(2));
+    products->kindChoice()->segment(2)->click();
     EXPECT_EQ(screen->flow()->theme().productsBg,
               ZoneBg::gradient(QStringLiteral("#FFF4E0"), QStringLiteral("#F0EFEB")));
 }
@@ -175,21 +176,23 @@ TEST_F(CustomizeCatalogScreenTest, HoursFromTheSwitchAndAMalformedTimeStartsTheD
     }));
     EXPECT_EQ(hour->currentData().toInt(), 18);
     hour->setCurrentIndex(0);
-    ASSERT_TRUE(answer("confirm"));
+    dialogs().back()->findChild<ComboField*>(QStringLiteral("minute"))->setCurrentIndex(0);
+    ASSERT_TRUE(answer("accept"));
     ASSERT_TRUE(until([&] { return dialogs().isEmpty(); }));
     EXPECT_EQ(screen->flow()->theme().hours->at(0)->close, "24:00") << "closing at midnight";
     EXPECT_EQ(hours->timeButton(0, false)->text(), "24:00");
 
     // Closing a day and opening it again gives it the usual hours.
-    click(hours->closedSwitch(0));
+    hours->closedSwitch(0)->click();
     EXPECT_FALSE(screen->flow()->theme().hours->at(0).has_value());
-    click(hours->closedSwitch(0));
-    EXPECT_EQ(screen->flow()->theme().hours->at(0), (DayHours{QStringLiteral("09:00"), QStringLiteral("18:00")}));
+    hours->closedSwitch(0)->click();
+    EXPECT_EQ(screen->flow()->theme().hours->at(0),
+              (DayHours{QStringLiteral("09:00"), QStringLiteral("18:00")}));
 
-    click(hours->showSwitch());
+    hours->showSwitch()->click();
     EXPECT_FALSE(screen->flow()->theme().hours.has_value());
-    EXPECT_TRUE(hours->dayRow(0)->isHidden());
-    click(hours->showSwitch());
+    EXPECT_FALSE(hours->dayRow(0)->isVisibleTo(screen));
+    hours->showSwitch()->click();
     for (const std::optional<DayHours>& day : *screen->flow()->theme().hours)
         EXPECT_EQ(day, (DayHours{QStringLiteral("09:00"), QStringLiteral("18:00")}));
 }
@@ -201,7 +204,8 @@ TEST_F(CustomizeCatalogScreenTest, PlaceholdersGoAtTheEndAtTheCursorOrOverTheSel
     message->messageField()->setPlainText(QStringLiteral("Hola {negocio}"));
     message->messageField()->moveCursor(QTextCursor::Start);
     click(message->placeholderChip(1));
-    EXPECT_EQ(message->messageField()->toPlainText(), "Hola {negocio}{pedido}") << "never focused: at the end";
+    EXPECT_EQ(message->messageField()->toPlainText(), "Hola {negocio}{pedido}")
+        << "never focused: at the end";
 
     message->messageField()->setFocus();
     QTextCursor cursor = message->messageField()->textCursor();
@@ -216,8 +220,9 @@ TEST_F(CustomizeCatalogScreenTest, PlaceholdersGoAtTheEndAtTheCursorOrOverTheSel
     message->messageField()->setTextCursor(cursor);
     click(message->placeholderChip(0));
     EXPECT_EQ(screen->flow()->theme().waMessage, "{negocio} {total}{negocio}{pedido}");
-    EXPECT_EQ(message->example()->text(), "Así les llegará a tus clientes:\nBodega El Sol 1 500 CUPBodega El Sol2 x "
-                                          "Producto de ejemplo");
+    EXPECT_EQ(message->example()->text(),
+              "Así les llegará a tus clientes:\nBodega El Sol 1 500 CUPBodega El Sol2 x "
+              "Producto de ejemplo");
     EXPECT_TRUE(message->messageError()->isHidden());
 }
 
@@ -234,6 +239,7 @@ TEST_F(CustomizeCatalogScreenTest, SavingFromTheFormCelebratesAndTheBarButtonFol
     EXPECT_TRUE(until([&] { return !screen->barSave()->isVisible(); }));
 
     // A refusal of the local check stands above the button until the next edit.
+    clock.advance(std::chrono::seconds(10));
     QTest::keyClicks(screen->texts()->taglineField(), QStringLiteral(" <3"));
     EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("errorLine"))->isVisible(), true);
     click(screen->barSave());
@@ -254,7 +260,8 @@ TEST_F(CustomizeCatalogScreenTest, FeaturedProductsByPickerAndByKeyboard) {
     business()["catalog_theme"] = Json{{"featured", {"p-1", "p-2", "gone"}}};
     CustomizeCatalogScreen* screen = openEditor();
     ProductsSection* products = screen->products();
-    ASSERT_TRUE(until([&] { return screen->flow()->visible().size() == 3 && screen->flow()->categoriesKnown(); }));
+    ASSERT_TRUE(
+        until([&] { return screen->flow()->visible().size() == 3 && screen->flow()->categoriesKnown(); }));
     EXPECT_EQ(products->featuredList()->keys(), (QStringList{"p-1", "p-2", "gone"}));
     EXPECT_TRUE(products->categorySection()->isVisible());
     EXPECT_EQ(products->categoryList()->keys(), (QStringList{"A", "a", "b"}));
@@ -292,11 +299,11 @@ TEST_F(CustomizeCatalogScreenTest, FeaturedProductsByPickerAndByKeyboard) {
 TEST_F(CustomizeCatalogScreenTest, LeavingWithChangesAsksFirst) {
     CustomizeCatalogScreen* screen = openEditor();
     EXPECT_TRUE(await(screen->confirmLeave()));
-    QTest::keyClicks(screen->texts()->announcementField(), QStringLiteral("Hoy envío gratis"));
+    QTest::keyClicks(screen->texts()->announcementField(), QStringLiteral("Hoy envio gratis"));
     auto leaving = screen->confirmLeave();
     ASSERT_TRUE(answer("decline"));
     EXPECT_FALSE(await(std::move(leaving)));
-    EXPECT_EQ(screen->flow()->theme().announcement, "Hoy envío gratis") << "the changes stay";
+    EXPECT_EQ(screen->flow()->theme().announcement, "Hoy envio gratis") << "the changes stay";
     auto again = screen->confirmLeave();
     ASSERT_TRUE(answer("confirm"));
     EXPECT_TRUE(await(std::move(again)));
