@@ -197,6 +197,21 @@ void CustomizeCatalogFlow::apply(const ThemeBundle& bundle) {
     emit fieldsSet();
 }
 
+void CustomizeCatalogFlow::takeAnswer(const Json& answer, const std::string& sentText) {
+    const ThemeBundle bundle = ThemeBundle::fromJson(answer, m_presets);
+    // What was typed while the call was on its way is not the server's to overwrite: the answer is then
+    // only what is saved.
+    if (m_theme.toJson().dump() == sentText)
+        apply(bundle);
+    else
+        takeSaved(bundle);
+}
+
+DesignOutcome CustomizeCatalogFlow::failed(const std::exception_ptr& failure) {
+    m_saveError = themeError(failure);
+    return DesignOutcome{DesignOutcome::Kind::Failed, *m_saveError};
+}
+
 void CustomizeCatalogFlow::takeSaved(const ThemeBundle& bundle) {
     m_savedTheme = bundle.theme;
     m_resolved = bundle.resolved;
@@ -269,12 +284,7 @@ QCoro::Task<DesignOutcome> CustomizeCatalogFlow::save() {
             const Json answer = co_await repository->saveTheme(membership->businessId(), sent);
             if (alive.expired())
                 co_return DesignOutcome{};
-            const ThemeBundle bundle = ThemeBundle::fromJson(answer, m_presets);
-            // What was typed while the theme was on its way is not the server's to overwrite.
-            if (m_theme.toJson().dump() == sentText)
-                apply(bundle);
-            else
-                takeSaved(bundle);
+            takeAnswer(answer, sentText);
         }
         if (description != m_savedDescription) {
             co_await repository->saveDescription(membership->businessId(), description);
@@ -288,8 +298,7 @@ QCoro::Task<DesignOutcome> CustomizeCatalogFlow::save() {
         qCWarning(lcApp) << "The catalogue's design was not saved:" << errorLogText(failure);
         if (alive.expired())
             co_return DesignOutcome{};
-        m_saveError = themeError(failure);
-        outcome = DesignOutcome{DesignOutcome::Kind::Failed, *m_saveError};
+        outcome = failed(failure);
     }
     m_busy = false;
     emit changed();
@@ -312,18 +321,13 @@ QCoro::Task<DesignOutcome> CustomizeCatalogFlow::reset() {
         const Json answer = co_await repository->saveTheme(membership->businessId(), std::nullopt);
         if (alive.expired())
             co_return DesignOutcome{};
-        const ThemeBundle bundle = ThemeBundle::fromJson(answer, m_presets);
-        if (m_theme.toJson().dump() == before)
-            apply(bundle);
-        else
-            takeSaved(bundle);
+        takeAnswer(answer, before);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         qCWarning(lcApp) << "The catalogue's design was not reset:" << errorLogText(failure);
         if (alive.expired())
             co_return DesignOutcome{};
-        m_saveError = themeError(failure);
-        outcome = DesignOutcome{DesignOutcome::Kind::Failed, *m_saveError};
+        outcome = failed(failure);
     }
     m_busy = false;
     emit changed();

@@ -144,6 +144,10 @@ private:
     void read();
     void apply(const ThemeBundle& bundle);
     void takeSaved(const ThemeBundle& bundle);
+    // The answer of a save or reset sent while the theme read `sentText`.
+    void takeAnswer(const Json& answer, const std::string& sentText);
+    // The save error of `failure`, in the banner and as the outcome.
+    DesignOutcome failed(const std::exception_ptr& failure);
     void setFieldsFromTheme();
     QCoro::Task<> loadDescription();
 

@@ -8,6 +8,7 @@
 #include "app/theme/theme_changes.h"
 #include "app/ui/celebrations.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/key_button.h"
 #include "app/ui/padded.h"
 #include "app/ui/plain_label.h"
@@ -323,6 +324,10 @@ void CustomizeCatalogScreen::refresh() {
     })
                                                               : std::function<void()>());
     m_reset->setEnabled(!m_flow->isBusy());
+    // Rows made after the form (featured products, labels, categories) are visited where they are drawn.
+    QList<QWidget*> areas{m_palette, m_look, m_images, m_texts, m_hours};
+    areas << m_products->tabAreas() << QList<QWidget*>{m_message, m_banner, m_save, m_reset};
+    chainTabs(areas);
 
     CatalogPreviewSpec spec;
     spec.theme = m_flow->theme();

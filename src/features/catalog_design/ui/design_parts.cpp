@@ -253,12 +253,17 @@ bool ReorderList::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & Qt::AltModifier) {
+            // The keys stay on the row that moved, so that it moves on with the next press.
             if (key->key() == Qt::Key_Up && index > 0) {
                 m_moved(index, index - 1);
+                if (QWidget* moved = handle(index - 1))
+                    moved->setFocus(Qt::OtherFocusReason);
                 return true;
             }
             if (key->key() == Qt::Key_Down && index + 1 < m_handles.size()) {
                 m_moved(index, index + 2);
+                if (QWidget* moved = handle(index + 1))
+                    moved->setFocus(Qt::OtherFocusReason);
                 return true;
             }
         }

@@ -6,6 +6,7 @@
 #include "app/ui/animated_size.h"
 #include "app/ui/choice_chip.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/fold_header.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_card.h"
@@ -451,6 +452,8 @@ void PaletteSection::rebuildTiles() {
         flow->addWidget(tile);
         m_tiles.append(dot);
     }
+    // Made after the rest of the section: Tab still meets them first, where they are drawn.
+    chainAfter(m_header, QList<QWidget*>(m_tiles.begin(), m_tiles.end()));
 }
 
 QString PaletteSection::subtitle() const {

@@ -209,6 +209,10 @@ void ProductsSection::rebuildTags() {
     }
 }
 
+QList<QWidget*> ProductsSection::tabAreas() const {
+    return {m_featured, m_feature, m_tags, m_tag, m_categories, m_alphabetical};
+}
+
 void ProductsSection::refresh() {
     const CatalogTheme& theme = m_flow.theme();
     const QList<Product> visible = m_flow.visible();

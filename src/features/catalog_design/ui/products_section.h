@@ -41,6 +41,10 @@ public:
     ReorderList* categoryList() const { return m_categories; }
     QPushButton* alphabeticalButton() const { return m_alphabetical; }
 
+    // The parts Tab visits, in the order drawn: rows made after the rest of the page come first where they
+    // stand.
+    QList<QWidget*> tabAreas() const;
+
     QCoro::Task<> feature();
     QCoro::Task<> tag();
 

@@ -14,6 +14,7 @@
 #include "features/catalog_design/ui/products_section.h"
 #include "support/test_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -266,10 +267,21 @@ TEST_F(CustomizeCatalogScreenTest, FeaturedProductsByPickerAndByKeyboard) {
     EXPECT_TRUE(products->categorySection()->isVisible());
     EXPECT_EQ(products->categoryList()->keys(), (QStringList{"A", "a", "b"}));
 
-    // Alt+Down on the first handle moves it below the second.
+    // By keyboard: Tab goes from a row's handle to its remove button, then to the next row; Alt+Down moves
+    // the row and the keys go with it.
     QWidget* handle = products->featuredList()->handle(0);
     handle->setFocus();
-    QTest::keyClick(handle, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(handle->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "removeFeatured");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), products->featuredList()->handle(1));
+    products->featuredList()->handle(0)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(screen->flow()->theme().featured, (QStringList{"p-2", "p-1", "gone"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(screen->flow()->theme().featured, (QStringList{"p-2", "gone", "p-1"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(screen->flow()->theme().featured, (QStringList{"p-2", "p-1", "gone"}));
 
     click(products->featureButton());
