@@ -1,6 +1,8 @@
 #include "demo_shop_gallery.h"
 #include "gallery_support.h"
 
+#include "app/theme/theme.h"
+#include "app/ui/plain_label.h"
 #include "app/ui/reduced_motion.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
@@ -18,6 +20,7 @@
 
 #include <QBuffer>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
@@ -223,6 +226,9 @@ TEST_F(CatalogDesignGallery, PreviewInEachLayout) {
         spec.now = QDateTime(QDate(2026, 12, 15), QTime(11, 0));
         preview->setSpec(spec);
         auto* column = new QVBoxLayout;
+        column->addWidget(
+            plainLabel(QLatin1String(look.layout) + QStringLiteral(" · ") + QLatin1String(look.mode),
+                       withSecondaryColor(appTextTheme().labelLarge)));
         column->addWidget(preview);
         column->addStretch(1);
         row->addLayout(column);

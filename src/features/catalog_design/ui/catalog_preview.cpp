@@ -1,5 +1,6 @@
 #include "features/catalog_design/ui/catalog_preview.h"
 
+#include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"
 #include "app/theme/vr_icons.h"
 #include "app/ui/text_block.h"
@@ -15,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace verallo {
@@ -38,6 +40,13 @@ QColor withAlpha(QColor color, qreal alpha) {
     return color;
 }
 
+// `over` laid over `under` at `alpha`, as one opaque colour.
+QColor blend(const QColor& under, const QColor& over, qreal alpha) {
+    return QColor::fromRgbF(float(under.redF() + (over.redF() - under.redF()) * alpha),
+                            float(under.greenF() + (over.greenF() - under.greenF()) * alpha),
+                            float(under.blueF() + (over.blueF() - under.blueF()) * alpha));
+}
+
 // Every text the preview draws, as one line of text.
 struct Line {
     QString text;
@@ -45,21 +54,23 @@ struct Line {
     QColor color;
 };
 
-qreal lineHeightOf(const QFont& font) {
-    return std::ceil(QFontInfo(font).pixelSize() * kLineHeight);
-}
-
-qreal advance(const QFont& font, const QString& text) {
-    return QFontMetricsF(font).horizontalAdvance(text);
-}
-
-QString elided(const QFont& font, const QString& text, qreal width) {
-    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max<qreal>(0, width));
-}
-
 QPainterPath roundedPath(const QRectF& rect, qreal radius) {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// A rectangle whose top corners are rounded.
+QPainterPath topRounded(const QRectF& rect, qreal radius) {
+    const qreal r = std::min({radius, rect.width() / 2, rect.height()});
+    QPainterPath path;
+    path.moveTo(rect.left(), rect.bottom());
+    path.lineTo(rect.left(), rect.top() + r);
+    path.arcTo(QRectF(rect.left(), rect.top(), 2 * r, 2 * r), 180, -90);
+    path.lineTo(rect.right() - r, rect.top());
+    path.arcTo(QRectF(rect.right() - 2 * r, rect.top(), 2 * r, 2 * r), 90, -90);
+    path.lineTo(rect.right(), rect.bottom());
+    path.closeSubpath();
     return path;
 }
 
@@ -70,15 +81,13 @@ QPainterPath circlePath(const QRectF& rect) {
 }
 
 // The part of `image` that covers `box` at its aspect, centred.
-QImage covering(const QImage& image, const QSizeF& box) {
+QRectF coveringSource(const QImage& image, const QSizeF& box) {
     if (image.isNull() || box.isEmpty())
-        return image;
+        return QRectF(image.rect());
     const qreal scale = std::max(box.width() / image.width(), box.height() / image.height());
     const QSizeF source(box.width() / scale, box.height() / scale);
-    const QRect crop(
-        QPointF((image.width() - source.width()) / 2, (image.height() - source.height()) / 2).toPoint(),
-        source.toSize());
-    return image.copy(crop.intersected(image.rect()));
+    return QRectF(QPointF((image.width() - source.width()) / 2, (image.height() - source.height()) / 2),
+                  source);
 }
 
 } // namespace
@@ -168,6 +177,18 @@ struct CatalogPreview::Layout {
     QList<PreviewOp> ops;
     qreal y = 0;
 
+    // Measuring is most of a layout; a keystroke changes one text, so what was measured before is kept.
+    qreal lineHeightOf(const QFont& font) const { return preview.m_texts->lineHeight(font); }
+    qreal advance(const QFont& font, const QString& text) const {
+        return preview.m_texts->advance(font, text);
+    }
+    QString elided(const QFont& font, const QString& text, qreal width) const {
+        return preview.m_texts->elided(font, text, width);
+    }
+    QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines) const {
+        return preview.m_texts->wrapped(font, text, width, maxLines);
+    }
+
     void fill(const QPainterPath& path, const QBrush& brush, const QPen& border = Qt::NoPen) {
         PreviewOp op;
         op.kind = PreviewOp::Kind::Fill;
@@ -176,12 +197,19 @@ struct CatalogPreview::Layout {
         op.border = border;
         ops.append(op);
     }
+    // A shape with a 1 px border: the border's colour, then the fill inset by a pixel. Two fills cost less
+    // to draw than a fill and a stroke.
+    void framed(const QRectF& box, qreal radius, const QColor& inside, const QColor& border) {
+        fill(roundedPath(box, radius), border);
+        fill(roundedPath(box.adjusted(1, 1, -1, -1), std::max<qreal>(0, radius - 1)), inside);
+    }
     void image(const QPainterPath& clip, const QRectF& rect, const QImage& picture) {
         PreviewOp op;
         op.kind = PreviewOp::Kind::Image;
         op.path = clip;
         op.rect = rect;
-        op.image = covering(picture, rect.size());
+        op.image = picture;
+        op.source = coveringSource(picture, rect.size());
         ops.append(op);
     }
     void text(const QRectF& rect, const Line& line, int flags = Qt::AlignLeft | Qt::AlignVCenter,
@@ -252,23 +280,28 @@ void CatalogPreview::Layout::profile() {
     const qreal top = y;
     const qsizetype firstOp = ops.size();
     const QRectF cover(0, y, width, kCover);
-    fill(roundedPath(cover, 0),
-         withAlpha(look.profileBg ? catalog_colors::kBlack : look.accent, look.profileBg ? 0.08 : 0.14));
+    QPainterPath strip;
+    strip.addRect(cover);
     bool failed = false;
+    // A tint shows only where no picture covers it.
     if (const QImage picture = preview.picture(spec.theme.cover, int(width), true, &failed);
         !picture.isNull())
-        image(roundedPath(cover, 0), cover, picture);
+        image(strip, cover, picture);
+    else
+        fill(strip,
+             withAlpha(look.profileBg ? catalog_colors::kBlack : look.accent, look.profileBg ? 0.08 : 0.14));
     y += kCover;
 
+    // The circle, its ring and its tint in one shape: the tint laid over the card colour beforehand.
     const QRectF logo(kPad, y + 20 - kLogo, kLogo, kLogo);
     const QColor ring = look.profileBg ? catalog_colors::kWhite : look.page.bg;
+    const QImage logoPicture =
+        spec.theme.logo ? preview.picture(spec.theme.logo, int(kLogo), true, &failed) : QImage();
     fill(circlePath(logo.adjusted(-3, -3, 3, 3)), ring);
-    fill(circlePath(logo), look.page.card);
-    fill(circlePath(logo), withAlpha(look.accent, 0.18));
+    fill(circlePath(logo), blend(look.page.card, look.accent, 0.18));
     if (spec.theme.logo) {
-        const QImage picture = preview.picture(spec.theme.logo, int(kLogo), true, &failed);
-        if (!picture.isNull())
-            image(circlePath(logo), logo, picture);
+        if (!logoPicture.isNull())
+            image(circlePath(logo), logo, logoPicture);
         else if (failed)
             icon(logo, kLogoFallback, 20, look.accentInk);
     } else {
@@ -353,7 +386,7 @@ void CatalogPreview::Layout::chips() {
     const QFont normal = look.font(9.5, false);
     const qreal height = lineHeightOf(bold) + 8;
     const qreal radius = std::min(look.radius, height / 2);
-    const QPen border(withAlpha(look.page.muted, 0.25), 1);
+    const QColor border = withAlpha(look.page.muted, 0.25);
     qreal x = kPad;
     const auto chip = [&](const QString& label, bool all) {
         const QFont& font = all ? bold : normal;
@@ -364,8 +397,7 @@ void CatalogPreview::Layout::chips() {
             y += height + 6;
         }
         const QRectF box(x, y, chipWidth, height);
-        fill(roundedPath(box.adjusted(0.5, 0.5, -0.5, -0.5), radius), all ? look.accent : look.page.card,
-             border);
+        framed(box, radius, all ? look.accent : look.page.card, border);
         if (!all)
             icon(QRectF(x + 10, y, 9.5 * look.scale, height), kCategory, 9.5, look.page.muted);
         text(QRectF(x + 10 + iconWidth, y, chipWidth - 20 - iconWidth, height),
@@ -439,18 +471,17 @@ qreal CatalogPreview::Layout::card(qreal x, qreal top, qreal cardWidth, const Pr
     if (dry)
         return height;
     const QRectF box(x, top, cardWidth, height);
-    const QPen border(withAlpha(look.page.muted, 0.25), 1);
-    fill(roundedPath(box.adjusted(0.5, 0.5, -0.5, -0.5), look.radius), look.page.card, border);
+    const QColor border = withAlpha(look.page.muted, 0.25);
+    framed(box, look.radius, look.page.card, border);
     // The photo area keeps to the card's rounded top corners.
-    QPainterPath clip = roundedPath(box.adjusted(1, 1, -1, -1), std::max<qreal>(0, look.radius - 1));
-    QPainterPath photoArea;
-    photoArea.addRect(QRectF(x, top, cardWidth, photo));
-    clip = clip.intersected(photoArea);
-    fill(clip, withAlpha(look.accent, 0.10));
+    const QPainterPath clip =
+        topRounded(QRectF(x + 1, top + 1, cardWidth - 2, photo - 1), std::max<qreal>(0, look.radius - 1));
     bool failed = false;
     if (const QImage picture = preview.picture(item.imageUrl, int(cardWidth), false, &failed);
         !picture.isNull())
         image(clip, QRectF(x, top, cardWidth, photo), picture);
+    else
+        fill(clip, withAlpha(look.accent, 0.10));
     if (first)
         labelChip(x + 6, top + 6, QStringLiteral("-20 %"));
     else if (item.tag)
@@ -480,13 +511,14 @@ qreal CatalogPreview::Layout::row(qreal top, const PreviewItem& item, bool first
     const qreal textHeight = lineHeightOf(nameFont) + 2 + priceHeight;
     const qreal height = std::max<qreal>(38, textHeight) + 16;
     const QRectF box(kPad, top, width - 2 * kPad, height);
-    const QPen border(withAlpha(look.page.muted, 0.25), 1);
-    fill(roundedPath(box.adjusted(0.5, 0.5, -0.5, -0.5), look.radius), look.page.card, border);
+    const QColor border = withAlpha(look.page.muted, 0.25);
+    framed(box, look.radius, look.page.card, border);
     const QRectF photo(kPad + 8, top + (height - 38) / 2, 38, 38);
-    fill(roundedPath(photo, look.radius * 0.7), withAlpha(look.accent, 0.10));
     bool failed = false;
     if (const QImage picture = preview.picture(item.imageUrl, 38, false, &failed); !picture.isNull())
         image(roundedPath(photo, look.radius * 0.7), photo, picture);
+    else
+        fill(roundedPath(photo, look.radius * 0.7), withAlpha(look.accent, 0.10));
     qreal at = top + (height - textHeight) / 2;
     text(QRectF(textX, at, room, lineHeightOf(nameFont)),
          Line{elided(nameFont, item.name, room), nameFont, look.page.label});
@@ -529,7 +561,7 @@ void CatalogPreview::Layout::products() {
 }
 
 CatalogPreview::CatalogPreview(std::shared_ptr<ProductImageCache> images, QWidget* parent)
-    : QWidget(parent), m_images(std::move(images)) {
+    : QWidget(parent), m_images(std::move(images)), m_texts(std::make_unique<PreviewTextCache>()) {
     setObjectName(QStringLiteral("catalogPreview"));
     setAccessibleName(QStringLiteral("Vista previa de tu catálogo"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -581,14 +613,34 @@ void CatalogPreview::relayout(int width) const {
     layout.y += kPad;
     layout.chips();
     const QFont heading = m_look.font(11, true);
-    layout.text(QRectF(kPad, layout.y, layout.width - 2 * kPad, lineHeightOf(heading)),
+    layout.text(QRectF(kPad, layout.y, layout.width - 2 * kPad, layout.lineHeightOf(heading)),
                 Line{QStringLiteral("Lo más pedido"), heading, m_look.headingColor});
-    layout.y += lineHeightOf(heading) + kGap;
+    layout.y += layout.lineHeightOf(heading) + kGap;
     layout.products();
     layout.y += kPad - kGap;
     layout.zone(m_look.productsBg, productsTop, firstProductOp);
     m_ops = std::move(layout.ops);
-    m_height = int(std::ceil(layout.y));
+    const int height = int(std::ceil(layout.y));
+    if (QSize(width, height) != m_cornersSize) {
+        m_cornersSize = QSize(width, height);
+        // Four small shapes outside the rounded corners, made once per size: path arithmetic costs.
+        const qreal r = kOuterRadius;
+        QPainterPath corners;
+        const std::array<QPointF, 4> at{QPointF(0, 0), QPointF(width - r, 0), QPointF(0, height - r),
+                                        QPointF(width - r, height - r)};
+        for (size_t i = 0; i < at.size(); ++i) {
+            const QRectF square(at[i], QSizeF(r, r));
+            const QPointF centre(i % 2 ? square.left() : square.right(),
+                                 i < 2 ? square.bottom() : square.top());
+            QPainterPath corner;
+            corner.addRect(square);
+            QPainterPath round;
+            round.addEllipse(centre, r, r);
+            corners.addPath(corner.subtracted(round));
+        }
+        m_corners = corners;
+    }
+    m_height = height;
     m_laidOutWidth = width;
 }
 
@@ -619,10 +671,8 @@ void CatalogPreview::render(QPainter& painter, int width, bool textsOnly) const 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outer(0, 0, width, m_height);
-    if (!textsOnly) {
-        painter.setClipPath(roundedPath(outer, kOuterRadius));
+    if (!textsOnly)
         painter.fillRect(outer, m_look.page.bg);
-    }
     for (const PreviewOp& op : m_ops) {
         switch (op.kind) {
         case PreviewOp::Kind::Fill:
@@ -632,14 +682,15 @@ void CatalogPreview::render(QPainter& painter, int width, bool textsOnly) const 
             painter.setBrush(op.brush);
             painter.drawPath(op.path);
             break;
-        case PreviewOp::Kind::Image:
+        case PreviewOp::Kind::Image: {
             if (textsOnly)
                 break;
-            painter.save();
-            painter.setClipPath(op.path, Qt::IntersectClip);
-            painter.drawImage(op.rect, op.image);
-            painter.restore();
+            // The picture cut to its shape and scaled to the pixels it covers once, then only copied: no
+            // clipping and no filtering while drawing, which cost the most.
+            const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+            painter.drawImage(op.rect.topLeft(), scaledPicture(op, ratio));
             break;
+        }
         case PreviewOp::Kind::Text:
             painter.setFont(op.font);
             painter.setPen(op.color);
@@ -647,7 +698,110 @@ void CatalogPreview::render(QPainter& painter, int width, bool textsOnly) const 
             break;
         }
     }
+    if (!textsOnly) {
+        // The rounded outer corners: what lies outside them takes the colour behind the picture.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(AppColors::background()));
+        painter.drawPath(m_corners);
+    }
     painter.restore();
+}
+
+const QImage& CatalogPreview::scaledPicture(const PreviewOp& op, qreal ratio) const {
+    const QSize pixels = (op.rect.size() * ratio).toSize().expandedTo(QSize(1, 1));
+    // The shape, where it stands against the picture's box.
+    QString shape;
+    for (int i = 0; i < op.path.elementCount(); ++i) {
+        const QPainterPath::Element element = op.path.elementAt(i);
+        shape += QString::number(element.x - op.rect.left(), 'f', 1) + QLatin1Char(',') +
+                 QString::number(element.y - op.rect.top(), 'f', 1) + QLatin1Char(';');
+    }
+    const QString key = QString::number(op.image.cacheKey()) + QLatin1Char('|') +
+                        QString::number(pixels.width()) + QLatin1Char('x') +
+                        QString::number(pixels.height()) + QLatin1Char('|') + shape;
+    if (const auto found = m_scaled.constFind(key); found != m_scaled.constEnd())
+        return *found;
+    if (m_scaled.size() > 32)
+        m_scaled.clear();
+    const QImage part = op.image.copy(op.source.toAlignedRect())
+                            .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage cut(pixels, QImage::Format_ARGB32_Premultiplied);
+    cut.fill(Qt::transparent);
+    {
+        QPainter painter(&cut);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(ratio, ratio);
+        painter.translate(-op.rect.topLeft());
+        QBrush texture(part);
+        QTransform placed;
+        placed.translate(op.rect.left(), op.rect.top());
+        placed.scale(1 / ratio, 1 / ratio);
+        texture.setTransform(placed);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(texture);
+        painter.drawPath(op.path);
+    }
+    cut.setDevicePixelRatio(ratio);
+    return *m_scaled.insert(key, std::move(cut));
+}
+
+PreviewTextCache::~PreviewTextCache() = default;
+
+PreviewTextCache::Font& PreviewTextCache::entry(const QFont& font) {
+    for (Font& known : m_fonts)
+        if (known.font == font)
+            return known;
+    if (m_fonts.size() > 64)
+        clear();
+    m_fonts.push_back(Font{font, QFontMetricsF(font), std::ceil(QFontInfo(font).pixelSize() * kLineHeight),
+                           int(m_fonts.size())});
+    return m_fonts.back();
+}
+
+void PreviewTextCache::clear() {
+    m_fonts.clear();
+    m_advances.clear();
+    m_elided.clear();
+    m_wrapped.clear();
+}
+
+QString PreviewTextCache::keyOf(const Font& font, qreal width, const QString& text) {
+    return QString::number(font.id) + QLatin1Char('|') + QString::number(width, 'f', 2) + QLatin1Char('|') +
+           text;
+}
+
+qreal PreviewTextCache::lineHeight(const QFont& font) {
+    return entry(font).lineHeight;
+}
+
+qreal PreviewTextCache::advance(const QFont& font, const QString& text) {
+    Font& known = entry(font);
+    const QString key = keyOf(known, 0, text);
+    if (const auto found = m_advances.constFind(key); found != m_advances.constEnd())
+        return *found;
+    if (m_advances.size() > kMaxEntries)
+        m_advances.clear();
+    return *m_advances.insert(key, known.metrics.horizontalAdvance(text));
+}
+
+QString PreviewTextCache::elided(const QFont& font, const QString& text, qreal width) {
+    Font& known = entry(font);
+    const QString key = keyOf(known, width, text);
+    if (const auto found = m_elided.constFind(key); found != m_elided.constEnd())
+        return *found;
+    if (m_elided.size() > kMaxEntries)
+        m_elided.clear();
+    return *m_elided.insert(key, known.metrics.elidedText(text, Qt::ElideRight, std::max<qreal>(0, width)));
+}
+
+QStringList PreviewTextCache::wrapped(const QFont& font, const QString& text, qreal width, int maxLines) {
+    Font& known = entry(font);
+    const QString key = QString::number(maxLines) + QLatin1Char('|') + keyOf(known, width, text);
+    if (const auto found = m_wrapped.constFind(key); found != m_wrapped.constEnd())
+        return *found;
+    if (m_wrapped.size() > kMaxEntries)
+        m_wrapped.clear();
+    return *m_wrapped.insert(key, wrappedLines(text, font, width, maxLines));
 }
 
 void CatalogPreview::paintEvent(QPaintEvent*) {

@@ -6,6 +6,8 @@
 #include <QBrush>
 #include <QDateTime>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
@@ -14,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace verallo {
 
@@ -72,12 +75,41 @@ struct PreviewOp {
     QBrush brush;
     QPen border = Qt::NoPen;
     QImage image;
+    // The part of `image` drawn into `rect`.
+    QRectF source;
     QRectF rect;
     QString text;
     QFont font;
     QColor color;
     int flags = 0;
     bool strike = false;
+};
+
+// The measures of the preview's texts, kept from one drawing to the next.
+class PreviewTextCache {
+public:
+    ~PreviewTextCache();
+    qreal lineHeight(const QFont& font);
+    qreal advance(const QFont& font, const QString& text);
+    QString elided(const QFont& font, const QString& text, qreal width);
+    QStringList wrapped(const QFont& font, const QString& text, qreal width, int maxLines);
+    void clear();
+
+private:
+    static constexpr qsizetype kMaxEntries = 4000;
+    struct Font {
+        QFont font;
+        QFontMetricsF metrics;
+        qreal lineHeight;
+        int id;
+    };
+    Font& entry(const QFont& font);
+    static QString keyOf(const Font& font, qreal width, const QString& text);
+
+    std::vector<Font> m_fonts;
+    QHash<QString, qreal> m_advances;
+    QHash<QString, QString> m_elided;
+    QHash<QString, QStringList> m_wrapped;
 };
 
 // A small, phone-like picture of the shop's public catalogue as a customer sees it, drawn from a design and
@@ -114,13 +146,19 @@ private:
     struct Layout;
     void relayout(int width) const;
     QImage picture(const std::optional<QString>& address, int width, bool brand, bool* failed) const;
+    // The part of the step's picture it shows, at the pixels it covers on a device of `ratio`.
+    const QImage& scaledPicture(const PreviewOp& op, qreal ratio) const;
 
     std::shared_ptr<ProductImageCache> m_images;
+    std::unique_ptr<PreviewTextCache> m_texts;
     CatalogPreviewSpec m_spec;
     PreviewLook m_look;
     mutable int m_laidOutWidth = -1;
     mutable int m_height = 0;
     mutable QList<PreviewOp> m_ops;
+    mutable QHash<QString, QImage> m_scaled;
+    mutable QPainterPath m_corners;
+    mutable QSize m_cornersSize;
 };
 
 // Whether the preview may fetch a cover or a logo from `address`: https, or plain http to this machine's

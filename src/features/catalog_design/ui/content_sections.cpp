@@ -453,7 +453,7 @@ MessageSection::MessageSection(CustomizeCatalogFlow& flow, QWidget* parent) : QW
         auto* chip = new QPushButton(placeholders[i]);
         chip->setObjectName(QStringLiteral("placeholder:") + placeholders[i]);
         chip->setAccessibleName(QStringLiteral("Poner ") + placeholders[i]);
-        chip->setProperty("variant", QStringLiteral("chip"));
+        chip->setProperty("variant", QStringLiteral("outlined"));
         const QString placeholder = placeholders[i];
         connect(chip, &QPushButton::clicked, this, [this, placeholder] { insertPlaceholder(placeholder); });
         chipFlow->addWidget(chip);

@@ -1,6 +1,8 @@
 #include "features/catalog_design/ui/products_section.h"
 
+#include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
 #include "app/ui/choice_chip.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/icon_button.h"
@@ -30,10 +32,13 @@ constexpr qreal kSheetShare = 0.7;
 const std::array<const char*, 3> kTagKeys{"new", "sale", "best"};
 
 QPushButton* addButton(const QString& label, const char* name) {
-    auto* button = new QPushButton(VrIcons::add.text() + QLatin1Char(' ') + label);
+    auto* button = new QPushButton(label);
     button->setObjectName(QLatin1String(name));
-    button->setAccessibleName(label);
     button->setProperty("variant", QStringLiteral("text"));
+    button->setIconSize(QSize(20, 20));
+    const auto paint = [button] { button->setIcon(glyphIcon(VrIcons::add, 20, AppColors::accent())); };
+    paint();
+    followTheme(button, paint);
     return button;
 }
 
@@ -58,7 +63,14 @@ QCoro::Task<std::optional<QString>> pickProduct(QWidget* context, QList<Product>
                         ++offered;
                         auto* row = new QPushButton(product.name());
                         row->setObjectName(QStringLiteral("pick:") + product.id());
-                        row->setProperty("variant", QStringLiteral("row"));
+                        row->setProperty("variant", QStringLiteral("text"));
+                        row->setMinimumHeight(48);
+                        row->setCursor(Qt::PointingHandCursor);
+                        // The sheet is made anew each time it opens: the colours of the moment are the right
+                        // ones.
+                        row->setStyleSheet(
+                            QStringLiteral("QPushButton { text-align: left; padding: 0 12px; color: %1; }")
+                                .arg(QColor(AppColors::label()).name()));
                         const QString id = product.id();
                         QObject::connect(row, &QPushButton::clicked, row, [done, id] { done(id); });
                         column->addWidget(row);
