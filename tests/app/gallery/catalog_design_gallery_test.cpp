@@ -7,6 +7,7 @@
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
 #include "features/catalog_design/data/customize_catalog_flow.h"
+#include "features/catalog_design/data/design_products.h"
 #include "features/catalog_design/ui/catalog_preview.h"
 #include "features/catalog_design/ui/content_sections.h"
 #include "features/catalog_design/ui/customize_catalog_screen.h"
@@ -172,7 +173,7 @@ TEST_F(CatalogDesignGallery, EditorSections) {
     shoot(QStringLiteral("catalog-design-message"), &screen, {1200, 1300});
 }
 
-TEST_F(CatalogDesignGallery, EditorRefusalsAndSeller) {
+TEST_F(CatalogDesignGallery, EditorRefusals) {
     productsOnDevice();
     CustomizeCatalogScreen screen(*container);
     screen.resize(1200, 1300);
@@ -220,7 +221,7 @@ TEST_F(CatalogDesignGallery, PreviewInEachLayout) {
             spec.theme.profileBg = ZoneBg::gradient(QStringLiteral("#DFE7FD"), QStringLiteral("#CDEAFF"));
         spec.presets = screen.flow()->presets();
         spec.businessName = screen.flow()->businessName();
-        spec.items = screen.flow()->previewItems();
+        spec.items = previewItems(spec.theme, screen.flow()->visible());
         spec.description = screen.flow()->descriptionText();
         spec.categories = screen.flow()->categoryNames().mid(0, 3);
         spec.now = QDateTime(QDate(2026, 12, 15), QTime(11, 0));
