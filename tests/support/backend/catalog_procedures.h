@@ -6,6 +6,10 @@ namespace verallo {
 
 class TestBackend;
 
+// The server's own screening of what the public catalogue shows: no "<" or ">", no control character (C0,
+// DEL, C1, the line and paragraph separators).
+bool catalogPublicText(const QString& text);
+
 // The online catalogue's procedures (call after seeding the shop), each for the business's administrators
 // only (NOT_A_MEMBER, ADMIN_REQUIRED), with the limits the real server checks:
 // - set_catalog (p_business, p_enabled, p_slug, p_phone, p_note) writes the publication columns of

@@ -96,6 +96,8 @@ std::optional<Decimal> parseZonePrice(const QString& text);
 QList<DeliveryZone> upsertZones(const QList<DeliveryZone>& zones, const QString& province,
                                 const QStringList& municipalities, const Decimal& price);
 
+// A control code: C0, DEL, C1, or the line or paragraph separator (U+2028, U+2029).
+bool isControlCharacter(QChar c);
 // Whether a text may appear on the public catalogue: no "<", ">" or control character.
 bool isPublicText(const QString& text);
 
