@@ -17,8 +17,8 @@
 #include "core/providers.h"
 #include "features/data_status/data/sync_screen_flow.h"
 #include "features/data_status/ui/sync_status_tile.h"
+#include "features/help/ui/help_topic_sheet.h"
 #include "features/more/ui/hub_page_bar.h"
-#include "features/notices/data/guidance.h"
 #include "features/products/data/products_providers.h"
 
 #include <QHBoxLayout>

@@ -20,8 +20,8 @@
 #include "features/exchange_rates/data/rate_history.h"
 #include "features/exchange_rates/data/rate_screen_flow.h"
 #include "features/exchange_rates/ui/euro_rate_card.h"
+#include "features/help/ui/help_topic_sheet.h"
 #include "features/more/ui/hub_page_bar.h"
-#include "features/notices/data/guidance.h"
 #include "features/payments/ui/rate_field.h"
 #include "features/payments/ui/show_outcome.h"
 

@@ -17,12 +17,12 @@
 #include "app/ui/vr_table.h"
 #include "app/ui/width_switch.h"
 #include "core/money/money.h"
+#include "features/help/ui/help_topic_sheet.h"
 #include "features/inventory/ui/inventory_metric.h"
 #include "features/inventory/ui/inventory_screen_value.h"
 #include "features/inventory/ui/stock_icons.h"
 #include "features/inventory/ui/stock_rows.h"
 #include "features/inventory/ui/stock_status.h"
-#include "features/notices/data/guidance.h"
 #include "features/products/data/product_image_cache.h"
 #include "features/products/ui/product_thumb.h"
 

@@ -23,12 +23,12 @@
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "features/help/ui/help_topic_sheet.h"
 #include "features/inventory/ui/receive_goods_screen.h"
 #include "features/inventory/ui/stock_count_dialogs.h"
 #include "features/inventory/ui/stock_count_icons.h"
 #include "features/inventory/ui/stock_count_progress_bar.h"
 #include "features/inventory/ui/stock_rows.h"
-#include "features/notices/data/guidance.h"
 #include "features/products/data/products_providers.h"
 #include "features/scanner/ui/scanner_page.h"
 
@@ -75,7 +75,7 @@ StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
         QStringLiteral("conteo"));
     keepInStore(intro, container.read(databaseProvider));
     connect(intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+            [this, scope = &container](const QString& topic) { showHelpTopic(this, *scope, topic); });
     column->addWidget(intro);
 
     auto* searchRow = new QHBoxLayout;

@@ -12,10 +12,10 @@
 #include "app/ui/vertical_scroll.h"
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "features/help/ui/help_topic_sheet.h"
 #include "features/inventory/ui/stock_icons.h"
 #include "features/inventory/ui/stock_rows.h"
 #include "features/more/ui/hub_page_bar.h"
-#include "features/notices/data/guidance.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

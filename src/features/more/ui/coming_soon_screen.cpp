@@ -10,6 +10,10 @@
 
 namespace verallo {
 
+QWidget* makeComingSoonBody() {
+    return new EmptyState(hub_icons::bolt, QStringLiteral("Este módulo aún no está implementado."));
+}
+
 ComingSoonScreen::ComingSoonScreen(ProviderContainer& container, QString title, QWidget* parent)
     : QWidget(parent), m_bar(new HubPageBar(container, std::move(title))) {
     setObjectName(QStringLiteral("comingSoonScreen"));
@@ -17,9 +21,7 @@ ComingSoonScreen::ComingSoonScreen(ProviderContainer& container, QString title, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_bar);
-    m_body = new ThemedBody([] {
-        return new EmptyState(hub_icons::bolt, QStringLiteral("Este módulo aún no está implementado."));
-    });
+    m_body = new ThemedBody(makeComingSoonBody);
     layout->addWidget(m_body, 1);
 }
 

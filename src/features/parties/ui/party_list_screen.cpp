@@ -15,9 +15,9 @@
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
 #include "core/money/money.h"
+#include "features/help/ui/help_topic_sheet.h"
 #include "features/more/ui/hub_page_bar.h"
 #include "features/more/ui/hub_search_field.h"
-#include "features/notices/data/guidance.h"
 #include "features/parties/ui/party_icons.h"
 #include "features/parties/ui/party_tile.h"
 

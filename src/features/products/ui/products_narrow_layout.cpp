@@ -12,7 +12,7 @@
 #include "app/ui/text_block.h"
 #include "app/ui/vr_menu.h"
 #include "core/providers.h"
-#include "features/notices/data/guidance.h"
+#include "features/help/ui/help_topic_sheet.h"
 #include "features/products/ui/product_card_list.h"
 #include "features/products/ui/product_icons.h"
 #include "features/products/ui/products_list_flow.h"

@@ -21,7 +21,7 @@
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
-#include "features/notices/data/guidance.h"
+#include "features/help/ui/help_topic_sheet.h"
 #include "features/sales/data/history_flow.h"
 #include "features/sales/data/sale_texts.h"
 #include "features/sales/ui/history_actions.h"

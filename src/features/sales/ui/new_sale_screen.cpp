@@ -27,7 +27,7 @@
 #include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/data_status/ui/no_internet_band.h"
-#include "features/notices/data/guidance.h"
+#include "features/help/ui/help_topic_sheet.h"
 #include "features/printing/ui/print_receipt.h"
 #include "features/products/data/product_image_cache.h"
 #include "features/sales/data/checkout_flow.h"
@@ -171,7 +171,7 @@ void NewSaleScreen::build() {
                               QStringLiteral("vender"));
     keepInStore(m_intro, m_container.read(databaseProvider));
     connect(m_intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+            [this](const QString& topic) { showHelpTopic(this, m_container, topic); });
 
     m_search = new SaleSearchField;
     connect(m_search, &QLineEdit::textChanged, this,

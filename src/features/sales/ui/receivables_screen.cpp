@@ -23,8 +23,8 @@
 #include "core/providers.h"
 #include "features/customers/ui/customer_icons.h"
 #include "features/customers/ui/customer_picker.h"
+#include "features/help/ui/help_topic_sheet.h"
 #include "features/more/ui/hub_page_bar.h"
-#include "features/notices/data/guidance.h"
 #include "features/sales/ui/receivable_card.h"
 
 #include <QHBoxLayout>

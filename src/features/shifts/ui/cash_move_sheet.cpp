@@ -3,9 +3,11 @@
 #include "app/errors/friendly_error.h"
 #include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
+#include "app/ui/sheet_card.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/key_button.h"
 #include "app/ui/labeled_field.h"
+#include "app/ui/sheet_card.h"
 #include "app/ui/text_block.h"
 #include "app/ui/vr_page.h"
 #include "core/money/pay_method.h"
@@ -14,7 +16,6 @@
 #include "features/shifts/data/cash_codes.h"
 #include "features/shifts/data/shift_controller.h"
 #include "features/shifts/ui/shift_icons.h"
-#include "features/shifts/ui/shift_sheet.h"
 #include "features/shifts/ui/shift_widgets.h"
 
 #include <QLineEdit>

@@ -12,8 +12,8 @@
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
 #include "core/providers.h"
+#include "features/help/ui/help_topic_sheet.h"
 #include "features/more/ui/hub_page_bar.h"
-#include "features/notices/data/guidance.h"
 #include "features/shifts/data/shift_controller.h"
 #include "features/shifts/data/shift_lists.h"
 #include "features/shifts/ui/open_card.h"
@@ -68,7 +68,7 @@ ShiftScreen::ShiftScreen(ProviderContainer& container, QWidget* parent)
         QStringLiteral("iniciar-turno"));
     keepInStore(intro, container.read(databaseProvider));
     connect(intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+            [this, scope = &container](const QString& topic) { showHelpTopic(this, *scope, topic); });
     m_intro = intro;
     auto* introBox = new QWidget;
     auto* introLayout = new QVBoxLayout(introBox);
