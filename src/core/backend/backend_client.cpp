@@ -70,7 +70,8 @@ void checkPathName(const QString& name, const char* what) {
 BackendClient::BackendClient(QString baseUrl, std::shared_ptr<SecureSessionStore> sessionStore,
                              std::shared_ptr<GoogleIdTokenSource> googleIdTokens)
     : m_baseUrl(checkedBaseUrl(std::move(baseUrl))), m_http(std::make_unique<QNetworkAccessManager>()),
-      m_sessionStore(std::move(sessionStore)), m_googleIdTokens(std::move(googleIdTokens)) {
+      m_onceHttp(std::make_unique<QNetworkAccessManager>()), m_sessionStore(std::move(sessionStore)),
+      m_googleIdTokens(std::move(googleIdTokens)) {
     if (!m_googleIdTokens)
         m_googleIdTokens = std::make_shared<UnavailableGoogleIdTokenSource>();
 }
@@ -222,13 +223,29 @@ QCoro::Task<HttpAnswer> BackendClient::transfer(QNetworkRequest request, QByteAr
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
         auto* device = new OnceBody(std::move(body), nullptr);
-        reply = m_http->sendCustomRequest(request, method, device);
+        reply = onceHttp().sendCustomRequest(request, method, device);
         device->setParent(reply);
+        ++m_onceInFlight;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this] {
+            --m_onceInFlight;
+            m_onceLastUse = appClock().nowMs();
+        });
     } else {
         reply = m_http->sendCustomRequest(request, method, body);
     }
     m_inFlight.insert(reply);
     return awaitReply(reply, std::move(abort));
+}
+
+QNetworkAccessManager& BackendClient::onceHttp() {
+    const qint64 now = appClock().nowMs();
+    // Qt sends a request again by itself when its kept connection turns out closed; a request sent once fails
+    // instead. After an idle gap a kept connection may have been closed by the server or a router without a
+    // word reaching us, so the next request opens a fresh one. Within a burst the connection is reused.
+    if (m_onceInFlight == 0 && now - m_onceLastUse >= kOnceIdleGap.count())
+        m_onceHttp->clearConnectionCache();
+    m_onceLastUse = now;
+    return *m_onceHttp;
 }
 
 QCoro::Task<HttpAnswer> BackendClient::awaitReply(QNetworkReply* reply, std::optional<AbortSwitch> abort) {

@@ -6,6 +6,7 @@
 #include "core/backend/backend_errors.h"
 #include "core/backend/http_answer.h"
 #include "core/json/json.h"
+#include "core/time/clock.h"
 
 #include <QByteArray>
 #include <QList>
@@ -51,6 +52,9 @@ public:
 
     // Answers larger than this are refused by default (FormatException) and their transfer stopped.
     static constexpr qint64 kAnswerLimit = 32 * 1024 * 1024;
+    // How long a connection of the requests sent once may lie idle before the next one opens a fresh one:
+    // shorter than the shortest keep-alive servers commonly give (5 s).
+    static constexpr Millis kOnceIdleGap{4000};
 
     // `baseUrl` must be https, or http to a loopback address (a local test backend); one trailing "/" is
     // dropped. Raises ArgumentError otherwise.
@@ -75,7 +79,9 @@ public:
     // One authorised request; the answer whatever its status. After a 401 to a request that carried a token,
     // retried once when the session could be renewed. No time-out: callers set theirs. A request that is not
     // safe to repeat (POST, PATCH) goes out at most once: when the connection drops before the answer it
-    // fails with the drop, never sent again by the HTTP layer.
+    // fails with the drop, never sent again by the HTTP layer. Such requests have connections of their own,
+    // and the first after an idle gap of kOnceIdleGap opens a fresh one: a kept connection the server or a
+    // router closed meanwhile would otherwise fail it.
     QCoro::Task<HttpAnswer> send(QByteArray method, QUrl url, SendOptions options = {});
     // A JSON POST without authorisation, answered within 20 s or raising TimeoutException (the transfer is
     // stopped). It goes out at most once, as every POST: when the connection drops before the answer the
@@ -110,9 +116,15 @@ private:
     QCoro::Task<HttpAnswer> transfer(QNetworkRequest request, QByteArray method, QByteArray body,
                                      std::optional<AbortSwitch> abort, bool once = false);
     QCoro::Task<HttpAnswer> awaitReply(QNetworkReply* reply, std::optional<AbortSwitch> abort);
+    // The manager of the requests sent once, its idle connections closed after an idle gap.
+    QNetworkAccessManager& onceHttp();
 
     QString m_baseUrl;
     std::unique_ptr<QNetworkAccessManager> m_http;
+    std::unique_ptr<QNetworkAccessManager> m_onceHttp;
+    int m_onceInFlight = 0;
+    // When the last request sent once started or ended, on the app clock.
+    qint64 m_onceLastUse = 0;
     std::shared_ptr<SecureSessionStore> m_sessionStore;
     std::shared_ptr<GoogleIdTokenSource> m_googleIdTokens;
     std::unique_ptr<BackendAuth> m_auth;

@@ -1,6 +1,7 @@
 #include "core/backend/repeat_safe_write.h"
 
 #include "core/backend/backend_errors.h"
+#include "core/errors.h"
 
 #include <QRegularExpression>
 
@@ -27,6 +28,18 @@ bool mayHaveBeenApplied(std::exception_ptr error) {
     } catch (...) {
         // No answer, or one that cannot be read: the server may have done it.
         return true;
+    }
+}
+
+bool isTimeOut(std::exception_ptr error) {
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TimeoutException&) {
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

@@ -333,6 +333,27 @@ TEST_F(BackendClientTest, AWriteWhoseAnswerIsLostGoesOutOnceOnAReusedConnection)
     }
 }
 
+// A connection the server closed while it lay idle fails a write sent once on it. The first such write after
+// an idle gap goes on a fresh connection; within a burst the connection is reused.
+TEST_F(BackendClientTest, AWriteAfterAnIdleGapGoesOnAFreshConnection) {
+    signIn();
+    const auto onConnection = [&] { return backend.requests().back().onConnection; };
+    await(awaitJson(client->rpc("ping")));
+    await(awaitJson(client->rpc("ping")));
+    EXPECT_GT(onConnection(), 1) << "a burst keeps its connection";
+
+    backend.addFault("POST", "/rpc/ping", Fault::staleConnection());
+    clock.advance(BackendClient::kOnceIdleGap);
+    EXPECT_NO_THROW(await(awaitJson(client->rpc("ping"))));
+    EXPECT_EQ(onConnection(), 1);
+
+    // The same stale connection before the gap has passed: the write fails once, and is not sent again.
+    const int before = backend.count("POST", "/rpc/ping");
+    clock.advance(BackendClient::kOnceIdleGap - Millis(1));
+    EXPECT_THROW(await(awaitJson(client->rpc("ping"))), TransportException);
+    EXPECT_EQ(backend.count("POST", "/rpc/ping"), before + 1);
+}
+
 // Qt opens at most six connections to one host: a time limit that only stopped waiting would leave each hung
 // request holding one, and the seventh request would never go out.
 TEST_F(BackendClientTest, SevenHungRequestsInARowDoNotWedgeTheClient) {

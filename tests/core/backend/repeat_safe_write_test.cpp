@@ -94,7 +94,7 @@ TEST(RepeatSafeWrite, AnOutcomeStillUnknownIsReadBackBeforeTheNextSend) {
     EXPECT_FALSE(write.isUnknown());
 }
 
-TEST(RepeatSafeWrite, ARefusalIsNotReadBackAndAWriteNeverMadeIsSentAgain) {
+TEST(RepeatSafeWrite, ARefusalIsNotReadBackAndAWriteNeverMadeIsSentAgainOnce) {
     Server server;
     RepeatSafeWrite<int> write;
     const auto refuse = [&]() -> QCoro::Task<int> {
@@ -104,17 +104,84 @@ TEST(RepeatSafeWrite, ARefusalIsNotReadBackAndAWriteNeverMadeIsSentAgain) {
     };
     EXPECT_THROW(await(write.run(refuse, [&] { return find(&server); })), PostgrestException);
     EXPECT_EQ(server.reads, 0);
-    // Lost before the server took it: read back, not there, so the failure stands and a retry sends.
+    EXPECT_FALSE(write.isUnknown());
+
+    // Lost before the server took it (a stale connection): read back, not there, sent again at once.
+    int losses = 1;
+    const auto loseThenSend = [&]() -> QCoro::Task<int> {
+        if (losses-- > 0) {
+            ++server.sends;
+            throw TransportException(QStringLiteral("QIODevice::seek: The device is sequential"));
+        }
+        co_return co_await send(&server, false);
+    };
+    EXPECT_EQ(await(write.run(loseThenSend, [&] { return find(&server); })), 7);
+    EXPECT_EQ(server.sends, 3);
+    EXPECT_EQ(server.reads, 1);
+    EXPECT_FALSE(write.isUnknown());
+}
+
+// The line is down: the write is sent twice at most, and the next press reads back before it sends.
+TEST(RepeatSafeWrite, AWriteLostTwiceIsLeftUnknownAndReadBackFirst) {
+    Server server;
+    RepeatSafeWrite<int> write;
     const auto lose = [&]() -> QCoro::Task<int> {
         ++server.sends;
         throw TransportException(QStringLiteral("no route"));
         co_return 0;
     };
     EXPECT_THROW(await(write.run(lose, [&] { return find(&server); })), TransportException);
+    EXPECT_EQ(server.sends, 2);
     EXPECT_EQ(server.reads, 1);
-    EXPECT_FALSE(write.isUnknown());
+    EXPECT_TRUE(write.isUnknown());
     EXPECT_EQ(await(write.run([&] { return send(&server, false); }, [&] { return find(&server); })), 7);
     EXPECT_EQ(server.sends, 3);
+    EXPECT_EQ(server.reads, 2);
+    EXPECT_FALSE(write.isUnknown());
+}
+
+// A request past its time may still be running on the server: it is never sent again behind the user's back.
+TEST(RepeatSafeWrite, ATimeOutIsReadBackAtOnceOrLeftToTheNextPressButNeverSentAgain) {
+    const auto timeOut = [](Server* server, bool applied) -> QCoro::Task<int> {
+        ++server->sends;
+        server->holds = applied;
+        throw TimeoutException(QStringLiteral("rpc"));
+        co_return 0;
+    };
+    const struct {
+        const char* name;
+        AfterTimeOut afterTimeOut;
+        bool applied;
+        bool succeeds;
+        int reads;
+    } rows[] = {
+        {"read back and found", AfterTimeOut::readBack, true, true, 1},
+        {"read back, not there yet", AfterTimeOut::readBack, false, false, 1},
+        {"left to the next press", AfterTimeOut::leaveUnknown, true, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Server server;
+        RepeatSafeWrite<int> write(row.afterTimeOut);
+        const auto first = [&] { return timeOut(&server, row.applied); };
+        if (row.succeeds) {
+            EXPECT_EQ(await(write.run(first, [&] { return find(&server); })), 7);
+            EXPECT_FALSE(write.isUnknown());
+        } else {
+            EXPECT_THROW(await(write.run(first, [&] { return find(&server); })), TimeoutException);
+            EXPECT_TRUE(write.isUnknown());
+        }
+        EXPECT_EQ(server.sends, 1);
+        EXPECT_EQ(server.reads, row.reads);
+    }
+    // The next press finds the late write and sends nothing.
+    Server server;
+    RepeatSafeWrite<int> write(AfterTimeOut::leaveUnknown);
+    EXPECT_THROW(await(write.run([&] { return timeOut(&server, true); }, [&] { return find(&server); })),
+                 TimeoutException);
+    EXPECT_EQ(await(write.run([&] { return send(&server, false); }, [&] { return find(&server); })), 7);
+    EXPECT_EQ(server.sends, 1);
+    EXPECT_FALSE(write.isUnknown());
 }
 
 } // namespace

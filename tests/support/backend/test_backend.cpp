@@ -522,6 +522,14 @@ Fault Fault::committedThenDropped(int times) {
     return fault;
 }
 
+Fault Fault::staleConnection(int times) {
+    Fault fault;
+    fault.drop = true;
+    fault.onReusedOnly = true;
+    fault.times = times;
+    return fault;
+}
+
 Fault Fault::redirected(QByteArray location, int status, int times) {
     Fault fault = answer(status, Json::object(), times);
     fault.location = std::move(location);
@@ -865,6 +873,10 @@ void TestBackend::handle(const QHttpServerRequest& request, QTcpSocket* socket) 
     logged.query = request.url().query(QUrl::FullyEncoded);
     logged.headers = request.headers();
     logged.body = request.body();
+    if (!m_connectionRequests.contains(socket))
+        QObject::connect(socket, &QObject::destroyed, m_server.get(),
+                         [this, socket] { m_connectionRequests.remove(socket); });
+    logged.onConnection = ++m_connectionRequests[socket];
     m_log.push_back(logged);
 
     std::optional<Fault> fault;
@@ -873,6 +885,8 @@ void TestBackend::handle(const QHttpServerRequest& request, QTcpSocket* socket) 
             continue;
         if ((!entry.method.isEmpty() && entry.method != logged.method) || entry.path != logged.path ||
             !logged.query.contains(entry.queryContains))
+            continue;
+        if (entry.fault.onReusedOnly && logged.onConnection == 1)
             continue;
         if (entry.fault.times > 0)
             --entry.fault.times;

@@ -4,6 +4,7 @@
 #include "core/time/clock.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -33,6 +34,8 @@ struct LoggedRequest {
     QString query;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // Which request this is on its connection: 1 on a fresh one, more on a kept-alive one.
+    int onConnection = 1;
 
     // The header's value, compared without regard to case; empty when absent.
     QByteArray header(const QByteArray& name) const;
@@ -142,6 +145,10 @@ struct Fault {
     bool drop = false;
     // Run the route (its effects stay), then close the connection without answering.
     bool commitThenDrop = false;
+    // Only a request that arrives on a kept-alive connection: close it without running the route, as a
+    // connection the server closed while it lay idle looks to a client that sends on it. A request on a fresh
+    // connection is not met (nor counted in `times`).
+    bool onReusedOnly = false;
     // With `status`: the "Location" header of the answer (a redirect).
     QByteArray location;
     // With `status`: this body as it stands instead of `body` (a proxy's page, broken or absurd JSON).
@@ -158,6 +165,8 @@ struct Fault {
     static Fault hanging(int times = -1);
     static Fault dropped(int times = -1);
     static Fault committedThenDropped(int times = -1);
+    // Drops the requests that come on a kept-alive connection (see `onReusedOnly`).
+    static Fault staleConnection(int times = -1);
     // A redirect to `location` without running the route.
     static Fault redirected(QByteArray location, int status = 307, int times = -1);
     // One 401 "JWT expired" answer, whatever token the request carries.
@@ -364,6 +373,8 @@ private:
     std::vector<FaultEntry> m_faults;
     std::vector<LoggedRequest> m_log;
     std::vector<QPointer<QTcpSocket>> m_hanging;
+    // The requests each open connection carried so far.
+    QHash<QTcpSocket*, int> m_connectionRequests;
     std::vector<std::unique_ptr<CancelHandle>> m_delayed;
     std::unique_ptr<RealtimeRooms> m_realtime;
     std::function<void(const QString&, const QString&)> m_recoveryCodeSink;

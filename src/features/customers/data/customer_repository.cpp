@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
 #include "core/json/json_fields.h"
+#include "features/parties/data/party_create.h"
 #include "features/parties/data/party_input.h"
 
 namespace verallo {
@@ -41,10 +42,21 @@ QCoro::Task<QString> CustomerRepository::save(QString businessId, CustomerInput 
 }
 
 QCoro::Task<> CustomerRepository::remove(QString businessId, QString customerId) {
-    co_await m_client
-        ->rpc(QStringLiteral("delete_customer"),
-              Json{{"p_business", sstr(businessId)}, {"p_id", sstr(customerId)}})
-        .timeout(kCallLimit);
+    BackendClient* client = m_client;
+    const auto remove = [client, businessId, customerId]() -> QCoro::Task<> {
+        co_await client
+            ->rpc(QStringLiteral("delete_customer"),
+                  Json{{"p_business", sstr(businessId)}, {"p_id", sstr(customerId)}})
+            .timeout(kCallLimit);
+    };
+    const auto listed = [this, businessId]() -> QCoro::Task<QSet<QString>> {
+        QSet<QString> ids;
+        for (const Json& row : co_await list(businessId))
+            if (const Json id = row.is_object() ? row.value("id", Json()) : Json(); id.is_string())
+                ids.insert(qstr(id.get<std::string>()));
+        co_return ids;
+    };
+    co_await deleteParty(customerId, remove, listed);
 }
 
 QCoro::Task<> CustomerRepository::assignSale(QString businessId, QString saleId,

@@ -1,6 +1,7 @@
 #include "features/inventory/data/stock_count_repository.h"
 
 #include "core/backend/backend_client.h"
+#include "core/backend/repeat_safe_write.h"
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
 #include "core/json/rows_read.h"
@@ -78,8 +79,10 @@ QCoro::Task<int> StockCountRepository::apply(QString businessId, QString countId
                       {"p_id", sstr(countId)},
                       {"p_items", std::move(lines)},
                       {"p_note", note.isEmpty() ? Json() : Json(sstr(note))}};
-    const Json answer =
-        co_await m_client->rpc(QStringLiteral("apply_stock_count"), params).timeout(kApplyLimit);
+    BackendClient* client = m_client;
+    const Json answer = co_await sendWithKey<Json>([client, params]() -> QCoro::Task<Json> {
+        co_return co_await client->rpc(QStringLiteral("apply_stock_count"), params).timeout(kApplyLimit);
+    });
     if (!answer.is_object())
         co_return 0;
     try {

@@ -19,6 +19,12 @@ namespace verallo {
 // Whether the server's record holds what an editor saved of the person: its name, phone and notes.
 bool holdsParty(const PartyRecord& record, const PartyInput& input);
 
+// Deletes the person `id` through `remove` (the "delete_…" of its kind). A second deletion is refused as not
+// found, so the deletion is made safe to repeat: after a failure that may hide it, the ids `listed` gives
+// then tell whether the person is gone, and it is sent again once when the person is still there.
+QCoro::Task<> deleteParty(QString id, std::function<QCoro::Task<>()> remove,
+                          std::function<QCoro::Task<QSet<QString>>()> listed);
+
 // Saves a person through `save` (the "upsert_…" of its kind, with the input given). An edit is safe to repeat
 // as it is: the server knows it by its id. A new person carries no key, so it goes through `create`, kept by
 // the editor across its presses: after a failure that may hide the creation, the people `list` gives then

@@ -63,7 +63,10 @@ QCoro::Task<> SalesHistoryRepository::registerReturn(QString businessId, QString
                       {"p_items", lines},
                       {"p_notes", note.isEmpty() ? Json() : Json(sstr(note))},
                       {"p_idempotency_key", sstr(idempotencyKey)}};
-    co_await m_client->rpc(QStringLiteral("register_return"), params).timeout(kCallLimit);
+    BackendClient* client = m_client;
+    co_await sendWithKey<Json>([client, params]() -> QCoro::Task<Json> {
+        co_return co_await client->rpc(QStringLiteral("register_return"), params).timeout(kCallLimit);
+    });
 }
 
 const Provider<std::shared_ptr<SalesHistoryRepository>> salesHistoryRepositoryProvider{

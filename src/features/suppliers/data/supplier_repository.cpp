@@ -1,10 +1,12 @@
 #include "features/suppliers/data/supplier_repository.h"
 
 #include "core/backend/backend_client.h"
+#include "core/backend/repeat_safe_write.h"
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
 #include "core/json/json_fields.h"
 #include "core/json/rows_read.h"
+#include "features/parties/data/party_create.h"
 #include "features/parties/data/party_input.h"
 
 namespace verallo {
@@ -63,14 +65,27 @@ QCoro::Task<> SupplierRepository::addPayment(QString businessId, SupplierPayment
                       {"p_amount", decimalToJson(payment.amount)},
                       {"p_method", sstr(supplierPayMethodText(payment.method))},
                       {"p_note", textOrNull(payment.note)}};
-    co_await m_client->rpc(QStringLiteral("add_supplier_payment"), params).timeout(kCallLimit);
+    BackendClient* client = m_client;
+    co_await sendWithKey<Json>([client, params]() -> QCoro::Task<Json> {
+        co_return co_await client->rpc(QStringLiteral("add_supplier_payment"), params).timeout(kCallLimit);
+    });
 }
 
 QCoro::Task<> SupplierRepository::remove(QString businessId, QString supplierId) {
-    co_await m_client
-        ->rpc(QStringLiteral("delete_supplier"),
-              Json{{"p_business", sstr(businessId)}, {"p_id", sstr(supplierId)}})
-        .timeout(kCallLimit);
+    BackendClient* client = m_client;
+    const auto remove = [client, businessId, supplierId]() -> QCoro::Task<> {
+        co_await client
+            ->rpc(QStringLiteral("delete_supplier"),
+                  Json{{"p_business", sstr(businessId)}, {"p_id", sstr(supplierId)}})
+            .timeout(kCallLimit);
+    };
+    const auto listed = [this, businessId]() -> QCoro::Task<QSet<QString>> {
+        QSet<QString> ids;
+        for (const Supplier& supplier : co_await list(businessId))
+            ids.insert(supplier.id());
+        co_return ids;
+    };
+    co_await deleteParty(supplierId, remove, listed);
 }
 
 } // namespace verallo

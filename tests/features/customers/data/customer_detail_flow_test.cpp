@@ -150,6 +150,30 @@ TEST_F(CustomerDetailFlowTest, RemovingTheCustomerKeepsItsSales) {
     EXPECT_TRUE(settleUntil([&] { return !flow->customer(); }));
 }
 
+// A second deletion is refused as not found: a removal whose answer was lost is read back, and one that never
+// reached the server is sent again once.
+TEST_F(CustomerDetailFlowTest, ARemovalWhoseAnswerIsLostIsToldAsDone) {
+    const struct {
+        const char* name;
+        Fault fault;
+        int calls;
+    } rows[] = {
+        {"made, answer lost", Fault::committedThenDropped(1), 1},
+        {"never arrived", Fault::dropped(1), 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString marta = addCustomer("Marta");
+        ASSERT_TRUE(open(marta));
+        backend.clearLog();
+        backend.addFault("POST", rpcPath(QStringLiteral("delete_customer")), row.fault);
+        const BusinessCallOutcome outcome = await(flow->remove());
+        EXPECT_EQ(outcome.kind, BusinessCallOutcome::Kind::Done);
+        EXPECT_TRUE(backend.table(QStringLiteral("customers")).empty());
+        EXPECT_EQ(calls("delete_customer"), row.calls);
+    }
+}
+
 TEST_F(CustomerDetailFlowTest, ASellerCannotRemoveAndARemovalThatHangsGivesUp) {
     const QString marta = addCustomer("Marta");
     becomeRole("seller");

@@ -127,7 +127,8 @@ TEST_F(ReturnFlowTest, AReturnWhoseAnswerIsLostComesBackAsItWasAndNoOtherGoesBes
         first.increase(line);
         first.increase(line);
         first.setNote(QStringLiteral("Rotos"));
-        backend.addFault("POST", rpcPath(QStringLiteral("register_return")), Fault::committedThenDropped(1));
+        // Lost twice: the return is sent again once by itself, under its key, and that answer is lost too.
+        backend.addFault("POST", rpcPath(QStringLiteral("register_return")), Fault::committedThenDropped(2));
         EXPECT_EQ(await(first.save(), 40s).kind, ReturnOutcome::Kind::Failed);
         key = first.idempotencyKey();
     }

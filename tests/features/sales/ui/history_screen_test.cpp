@@ -323,8 +323,9 @@ TEST_F(HistoryScreenTest, ARetryThatSucceedsTakesAwayTheErrorOfTheFailedAttempt)
     auto* sheet = dialog()->findChild<ReturnSheet*>();
     ASSERT_NE(sheet, nullptr);
     tap(sheet->plusButton(sheet->flow()->items().at(0).id));
+    // Twice: a gateway's error is read back and sent again once by itself.
     backend.addFault("POST", rpcPath(QStringLiteral("register_return")),
-                     Fault::answer(502, Json{{"message", "down"}}, 1));
+                     Fault::answer(502, Json{{"message", "down"}}, 2));
     tap(sheet->saveButton());
     until([&] { return !sheet->flow()->isSaving() && !message().isEmpty(); });
     const QString failure = message();
@@ -338,8 +339,9 @@ TEST_F(HistoryScreenTest, ARetryThatSucceedsTakesAwayTheErrorOfTheFailedAttempt)
     tap(detail->actions()->cancelButton());
     SoftDialog* asking = dialog();
     QTest::keyClicks(asking->findChild<QLineEdit*>(QStringLiteral("reason")), QStringLiteral("Repetida"));
+    // Twice: a gateway's error is read back and sent again once by itself.
     backend.addFault("POST", rpcPath(QStringLiteral("cancel_sale")),
-                     Fault::answer(502, Json{{"message", "down"}}, 1));
+                     Fault::answer(502, Json{{"message", "down"}}, 2));
     press(asking, "confirm");
     until([&] { return message() == failure; });
     tap(detail->actions()->cancelButton());

@@ -90,14 +90,27 @@ TEST_F(SupplierPaymentFlowTest, ARetryAfterAnUnclearFailureIsRecordedOnce) {
     EXPECT_NE(next.paymentId(), flow.paymentId());
 }
 
+// The payment's id is its key: a connection lost on the way sends it again at once, and the server takes the
+// second copy for the first.
+TEST_F(SupplierPaymentFlowTest, APaymentWhoseAnswerIsLostOnceIsToldAsPaidAndRecordedOnce) {
+    SupplierPaymentFlow flow(*container, supplier, Decimal::parse("1234.5"));
+    backend.addFault("POST", rpcPath(QStringLiteral("add_supplier_payment")), Fault::committedThenDropped(1));
+    EXPECT_EQ(await(flow.pay({QStringLiteral("500"), SupplierPayMethod::Cash, {}})).kind,
+              SupplierPaymentOutcome::Kind::Paid);
+    EXPECT_EQ(calls("add_supplier_payment"), 2);
+    ASSERT_EQ(payments().size(), 1u);
+    EXPECT_EQ(suppliers().front().owed(), Decimal::parse("734.5"));
+}
+
 // The dialog closed after an answer that never came: opened again it offers that very payment under its id
 // (never a new one, which the server would record beside it) until its outcome is known.
 TEST_F(SupplierPaymentFlowTest, AnUnfinishedPaymentKeepsItsIdWhenTheDialogOpensAgain) {
     QString id;
     {
         SupplierPaymentFlow first(*container, supplier, Decimal::parse("1234.5"));
+        // Lost twice: sent again once by itself under its id, and that answer is lost too.
         backend.addFault("POST", rpcPath(QStringLiteral("add_supplier_payment")),
-                         Fault::committedThenDropped(1));
+                         Fault::committedThenDropped(2));
         EXPECT_EQ(
             await(first.pay({QStringLiteral("500"), SupplierPayMethod::Transfer, QStringLiteral("Adelanto")}))
                 .kind,
