@@ -5,7 +5,8 @@
 #include "core/errors.h"
 #include "core/money/money.h"
 #include "core/providers.h"
-#include "core/sync/outbox_policy.h"
+
+#include <utility>
 
 namespace verallo {
 
@@ -125,40 +126,33 @@ QCoro::Task<std::optional<QString>> ExpenseSaver::run(std::shared_ptr<State> sta
         co_await saveExpense(*container, draft);
         co_return std::nullopt;
     }
-    std::optional<QString> landed;
-    QSet<QString> before;
-    if (const std::optional<Attempt> earlier = state->uncertain) {
-        // Did the save whose answer was lost land after all? Then this save corrects that expense.
-        const QSet<QString> like = co_await expensesLike(*container, earlier->draft);
-        for (const QString& id : like)
-            if (!earlier->before.contains(id)) {
-                landed = id;
-                break;
-            }
-        if (!landed && draft == earlier->draft)
-            before = earlier->before;
-        else if (!landed)
-            before = co_await expensesLike(*container, draft);
-    } else {
-        before = co_await expensesLike(*container, draft);
+    if (!state->landed) {
+        // The ids like the expense that were there before it was sent; none until they are known (then
+        // nothing was sent).
+        auto before = std::make_shared<std::optional<QSet<QString>>>();
+        const auto send = [container, draft, before]() -> QCoro::Task<std::optional<QString>> {
+            *before = co_await expensesLike(*container, draft);
+            co_await saveExpense(*container, draft);
+            co_return std::nullopt;
+        };
+        const auto find = [container, draft, before]() -> QCoro::Task<std::optional<std::optional<QString>>> {
+            if (!*before)
+                co_return std::nullopt;
+            for (const QString& id : co_await expensesLike(*container, draft))
+                if (!(*before)->contains(id))
+                    co_return std::optional<QString>(id);
+            co_return std::nullopt;
+        };
+        const std::optional<QString> landed = co_await state->create.run(send, find);
+        if (!landed)
+            co_return std::nullopt;
+        state->landed = landed;
     }
-    if (landed)
-        draft.id = landed;
-    try {
-        co_await saveExpense(*container, draft);
-    } catch (...) {
-        // Once an earlier save is known to have landed, every later try corrects it: the attempt stays.
-        if (!landed) {
-            // A refusal recorded nothing; anything else may have landed.
-            if (isPermanentServerError(std::current_exception()))
-                state->uncertain.reset();
-            else
-                state->uncertain = Attempt{draft, before};
-        }
-        throw;
-    }
-    state->uncertain.reset();
-    co_return landed;
+    // An earlier save landed: this one corrects it with what the form holds now, and until that is done
+    // every later save does.
+    draft.id = state->landed;
+    co_await saveExpense(*container, draft);
+    co_return std::exchange(state->landed, std::nullopt);
 }
 
 } // namespace verallo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/backend/repeat_safe_write.h"
 #include "core/json/json.h"
 #include "core/money/decimal.h"
 #include "core/state/state.h"
@@ -60,10 +61,11 @@ Json saveExpenseParams(const QString& businessId, const ExpenseDraft& draft);
 QCoro::Task<> saveExpense(ProviderContainer& container, ExpenseDraft draft);
 
 // The saves of one form. A new expense carries no key the server could recognise it by, so when the answer
-// to a save is lost the expense may be recorded or not: before saving again, the saver reads back the
-// business's expenses like the one it sent and, if the earlier save landed, corrects that expense instead of
-// recording a second one. To tell the expense it sent from an identical one recorded before, it notes which
-// of those were there before its first save.
+// to a save is lost the expense may be recorded or not: the saver reads back the business's expenses like the
+// one it sent (after a lost connection at once, after the time-out before the next save) and, if the earlier
+// save landed, corrects that expense instead of recording a second one; when it did not, the save is sent
+// again. To tell the expense it sent from an identical one recorded before, it notes which of those were
+// there before it sent.
 class ExpenseSaver {
 public:
     // Saves `draft` as saveExpense does and gives the id of the expense the save became a correction of,
@@ -74,15 +76,14 @@ public:
     }
 
     // Whether the last save ended without knowing if it was recorded.
-    bool isUncertain() const { return m_state->uncertain.has_value(); }
+    bool isUncertain() const { return m_state->create.isUnknown(); }
 
 private:
-    struct Attempt {
-        ExpenseDraft draft;
-        QSet<QString> before;
-    };
     struct State {
-        std::optional<Attempt> uncertain;
+        // The form waited its whole limit when a save timed out: the next save reads back first.
+        RepeatSafeWrite<std::optional<QString>> create{AfterTimeOut::leaveUnknown};
+        // The expense an earlier save is known to have recorded: every later save corrects it.
+        std::optional<QString> landed;
     };
     static QCoro::Task<std::optional<QString>> run(std::shared_ptr<State> state, ProviderContainer* container,
                                                    ExpenseDraft draft);
