@@ -64,6 +64,27 @@ TEST_F(InvitesTest, ACreatedInvitationIsATwelveCharacterCodeForSevenDaysWithTheD
     }
 }
 
+// An invitation carries no key: after a lost answer the open invitation that was not there before is the one
+// made, and one that never reached the server is sent again once, never beside one that did.
+TEST_F(InvitesTest, AnInvitationWhoseAnswerIsLostIsMadeOnceAndItsCodeShown) {
+    const auto invites = [&] { return backend.table(QStringLiteral("business_invites")).size(); };
+    const size_t before = invites();
+    backend.addFault(QStringLiteral("POST"), rpcPath(QStringLiteral("create_invite")),
+                     Fault::committedThenDropped(1));
+    const QString made = await(createInvite(*client, shop.businessId, true));
+    EXPECT_EQ(invites(), before + 1);
+    ASSERT_NE(inviteRow(made), nullptr);
+    EXPECT_EQ((*inviteRow(made))["permissions"], (Json{{"discount", true}}));
+    EXPECT_EQ(calls("create_invite"), 1);
+
+    backend.addFault(QStringLiteral("POST"), rpcPath(QStringLiteral("create_invite")), Fault::dropped(1));
+    const QString second = await(createInvite(*client, shop.businessId, false));
+    EXPECT_NE(second, made);
+    EXPECT_NE(inviteRow(second), nullptr);
+    EXPECT_EQ(invites(), before + 2);
+    EXPECT_EQ(calls("create_invite"), 3);
+}
+
 TEST_F(InvitesTest, InvitationCallsGiveUpAfterFifteenSeconds) {
     for (const char* procedure : {"create_invite", "invite_info", "redeem_invite"})
         hang(procedure);

@@ -24,6 +24,40 @@ QCoro::Task<> callRedeem(BackendClient* backend, QString code, std::optional<QSt
         .timeout(kInviteCallLimit);
 }
 
+// The businesses `userId` is an active member of, as the server holds them now.
+QCoro::Task<QSet<QString>> memberOf(BackendClient* backend, QString userId) {
+    ApiQuery query = backend->from(QStringLiteral("business_members")).select(QStringLiteral("business_id"));
+    query.eq(QStringLiteral("user_id"), sstr(userId)).eq(QStringLiteral("is_active"), true);
+    const std::vector<Json> rows = co_await query.timeout(kInviteCallLimit);
+    QSet<QString> businesses;
+    for (const Json& row : rows)
+        if (const Json id = row.value("business_id", Json()); id.is_string())
+            businesses.insert(qstr(id.get<std::string>()));
+    co_return businesses;
+}
+
+// The code carries no key of this try: a second call after a lost answer that joined is refused as used. The
+// memberships read before the call and after a loss tell whether it joined.
+QCoro::Task<> redeemSafely(BackendClient* backend, QString userId, RepeatSafeWrite<bool> write, QString code,
+                           std::optional<QString> name) {
+    auto before = std::make_shared<std::optional<QSet<QString>>>();
+    const auto send = [backend, userId, code, name, before]() -> QCoro::Task<bool> {
+        if (!userId.isEmpty())
+            *before = co_await memberOf(backend, userId);
+        co_await callRedeem(backend, code, name);
+        co_return true;
+    };
+    const auto find = [backend, userId, before]() -> QCoro::Task<std::optional<bool>> {
+        if (!*before)
+            co_return std::nullopt;
+        for (const QString& business : co_await memberOf(backend, userId))
+            if (!(*before)->contains(business))
+                co_return true;
+        co_return std::nullopt;
+    };
+    co_await write.run(send, find);
+}
+
 QCoro::Task<> redeemKept(ProviderContainer* container, std::shared_ptr<AppDatabase> db,
                          std::shared_ptr<InviteRedeemer> redeemer) {
     std::optional<QString> code, name;
@@ -65,16 +99,47 @@ QCoro::Task<> redeemKept(ProviderContainer* container, std::shared_ptr<AppDataba
 } // namespace
 
 QCoro::Task<QString> createInvite(BackendClient& backend, QString businessId, bool discount) {
-    const Json answer =
-        co_await backend
-            .rpc(QStringLiteral("create_invite"), Json{{"p_business", sstr(businessId)},
-                                                       {"p_days", 7},
-                                                       {"p_permissions", Json{{"discount", discount}}}})
-            .timeout(kInviteCallLimit);
-    const auto code = answer.is_object() ? answer.find("code") : answer.end();
-    if (!answer.is_object() || code == answer.end() || !code->is_string() || code->get<std::string>().empty())
-        throw FormatException(QStringLiteral("create_invite answered without a code"));
-    co_return qstr(code->get<std::string>());
+    BackendClient* client = &backend;
+    // The codes of the business's invitations before this one was sent; none until they are known (then
+    // nothing was sent).
+    auto before = std::make_shared<std::optional<QSet<QString>>>();
+    const auto codes = [client, businessId]() -> QCoro::Task<QSet<QString>> {
+        ApiQuery query =
+            client->from(QStringLiteral("business_invites")).select(QStringLiteral("code, used_by"));
+        query.eq(QStringLiteral("business_id"), sstr(businessId));
+        const std::vector<Json> rows = co_await query.timeout(kInviteCallLimit);
+        QSet<QString> found;
+        for (const Json& row : rows)
+            if (const Json code = row.value("code", Json());
+                code.is_string() && row.value("used_by", Json()).is_null())
+                found.insert(qstr(code.get<std::string>()));
+        co_return found;
+    };
+    const auto send = [client, businessId, discount, before, codes]() -> QCoro::Task<QString> {
+        *before = co_await codes();
+        const Json answer =
+            co_await client
+                ->rpc(QStringLiteral("create_invite"), Json{{"p_business", sstr(businessId)},
+                                                            {"p_days", 7},
+                                                            {"p_permissions", Json{{"discount", discount}}}})
+                .timeout(kInviteCallLimit);
+        const auto code = answer.is_object() ? answer.find("code") : answer.end();
+        if (!answer.is_object() || code == answer.end() || !code->is_string() ||
+            code->get<std::string>().empty())
+            throw FormatException(QStringLiteral("create_invite answered without a code"));
+        co_return qstr(code->get<std::string>());
+    };
+    // An invitation carries no key of its own: after a lost answer, an open one that was not there before is
+    // the one just made.
+    const auto find = [before, codes]() -> QCoro::Task<std::optional<QString>> {
+        if (!*before)
+            co_return std::nullopt;
+        for (const QString& code : co_await codes())
+            if (!(*before)->contains(code))
+                co_return code;
+        co_return std::nullopt;
+    };
+    co_return co_await RepeatSafeWrite<QString>().run(send, find);
 }
 
 QCoro::Task<std::optional<QString>> inviteName(BackendClient& backend, QString code) {
@@ -96,7 +161,8 @@ SharedFuture<void> InviteRedeemer::redeem(const QString& code, std::optional<QSt
     }
     if (auto it = m_inFlight.find(code); it != m_inFlight.end())
         return it->second;
-    SharedFuture<void> call = SharedFuture<void>::start(callRedeem(&m_backend, code, std::move(name)));
+    SharedFuture<void> call =
+        SharedFuture<void>::start(redeemSafely(&m_backend, m_userId, m_writes[code], code, std::move(name)));
     m_inFlight.emplace(code, call);
     std::weak_ptr<int> alive = m_alive;
     call.onComplete([this, alive, code] {
@@ -118,8 +184,8 @@ bool InviteRedeemer::inFlight(const QString& code) const {
 
 const Provider<std::shared_ptr<InviteRedeemer>> inviteRedeemerProvider{
     "team.inviteRedeemer", [](Ref& ref) {
-        ref.watch(currentUserIdProvider);
-        return std::make_shared<InviteRedeemer>(*ref.watch(backendProvider));
+        const std::optional<QString> userId = ref.watch(currentUserIdProvider);
+        return std::make_shared<InviteRedeemer>(*ref.watch(backendProvider), userId.value_or(QString()));
     }};
 
 QCoro::Task<> redeemPendingInvite(ProviderContainer& container) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/shared_future.h"
+#include "core/backend/repeat_safe_write.h"
 #include "core/state/state.h"
 #include "core/time/clock.h"
 
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace verallo {
 
@@ -31,9 +33,15 @@ QCoro::Task<std::optional<QString>> inviteName(BackendClient& backend, QString c
 // Redeems invitation codes for one signed-in user, one call per code at a time: a second redemption of a
 // code while one is under way joins it, and a code this user has redeemed already answers at once without
 // asking the server again (the root redeems a kept code while the join screen may be joining with it).
+// A redemption whose answer is lost is read back before it is believed lost: the user joined when a
+// business the user was not a member of before appears among the user's memberships; when none does, the
+// code is sent once more (not after a time-out: the call may still be under way, and the next try reads back
+// first).
 class InviteRedeemer {
 public:
-    explicit InviteRedeemer(BackendClient& backend) : m_backend(backend) {}
+    // `userId`: the signed-in user, whose memberships tell a lost redemption; empty: none is read back.
+    explicit InviteRedeemer(BackendClient& backend, QString userId = {})
+        : m_backend(backend), m_userId(std::move(userId)) {}
 
     // "redeem_invite" with the normalised `code` and `name` (null when none), within kInviteCallLimit.
     // Raises as the call does.
@@ -42,7 +50,9 @@ public:
 
 private:
     BackendClient& m_backend;
+    QString m_userId;
     std::map<QString, SharedFuture<void>> m_inFlight;
+    std::map<QString, RepeatSafeWrite<bool>> m_writes;
     QSet<QString> m_redeemed;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
