@@ -2,7 +2,6 @@
 
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
-#include "core/backend/backend_errors.h"
 #include "core/json/json.h"
 #include "core/logging/log.h"
 #include "core/providers.h"
@@ -15,44 +14,37 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcOnboarding, "verallo.onboarding")
 
-// Whether the server may have made the business although the caller never heard so.
-bool outcomeUnknown(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const TransportException&) {
-        return true;
-    } catch (const TimeoutException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 QCoro::Task<void> createBusiness(BackendClient* backend, std::shared_ptr<AppDatabase> db, QString userId,
-                                 NewBusiness business, Clock& clock) {
+                                 NewBusiness business, RepeatSafeWrite<bool> write, Clock& clock) {
     const Json params{{"p_name", sstr(business.name.trimmed())},
                       {"p_province", sstr(business.province)},
                       {"p_municipality", sstr(business.municipality)}};
+    Clock* timer = &clock;
+    const auto send = [backend, params, timer]() -> QCoro::Task<bool> {
+        co_await backend->rpc(QStringLiteral("create_business"), params)
+            .timeout(kCreateBusinessLimit, *timer);
+        co_return true;
+    };
+    // A user who is a member of a business now has made it: onboarding is for users without one.
+    const auto find = [backend, db, userId]() -> QCoro::Task<std::optional<bool>> {
+        if ((co_await readMembershipMap(backend, db, userId)).has_value())
+            co_return true;
+        co_return std::nullopt;
+    };
     std::exception_ptr failure;
     try {
-        co_await backend->rpc(QStringLiteral("create_business"), params).timeout(kCreateBusinessLimit, clock);
-        co_return;
+        co_await write.run(send, find);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!outcomeUnknown(failure))
+    if (failure) {
+        if (write.isUnknown())
+            qCInfo(lcOnboarding).noquote()
+                << "business creation without answer, not read back:" << errorLogText(failure);
         std::rethrow_exception(failure);
-    bool exists = false;
-    try {
-        exists = (co_await readMembershipMap(backend, db, userId)).has_value();
-    } catch (...) {
-        qCInfo(lcOnboarding)
-            << "The membership could not be read back after a business creation without answer";
     }
-    if (!exists)
-        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> setBusinessLocation(BackendClient* backend, QString businessId, QString province,

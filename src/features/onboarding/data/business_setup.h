@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/backend/repeat_safe_write.h"
 #include "core/time/clock.h"
 
 #include <QCoroTask>
@@ -24,11 +25,13 @@ struct NewBusiness {
 };
 
 // Creates the business with the signed-in user `userId` as its administrator (name sent trimmed). The
-// procedure takes no key that would make a second sending harmless, so when its answer is lost or late
-// (TransportException, or TimeoutException after kCreateBusinessLimit on `clock`) the user's membership is
-// read again: a business the user now belongs to counts as created. Otherwise raises what the call raised.
+// procedure takes no key that would make a second sending harmless, so it goes through `write`, kept by the
+// screen across its presses: when its answer is lost or late (TimeoutException after kCreateBusinessLimit on
+// `clock`) the user's membership is read again, and a business the user now belongs to counts as created;
+// when there is none it is sent once more. Otherwise raises what the call raised.
 QCoro::Task<void> createBusiness(BackendClient* backend, std::shared_ptr<AppDatabase> db, QString userId,
-                                 NewBusiness business, Clock& clock = appClock());
+                                 NewBusiness business, RepeatSafeWrite<bool> write = RepeatSafeWrite<bool>(),
+                                 Clock& clock = appClock());
 
 // Sets the province and municipality of `businessId`; administrators only. Raises what the call raises, or
 // TimeoutException after kSaveLocationLimit on `clock`.

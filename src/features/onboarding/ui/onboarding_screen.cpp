@@ -227,7 +227,8 @@ QCoro::Task<void> OnboardingScreen::create() {
     std::exception_ptr failure;
     try {
         co_await createBusiness(container->read(backendProvider), container->read(databaseProvider),
-                                userId.value_or(QString()), NewBusiness{name, *m_province, *m_municipality});
+                                userId.value_or(QString()), NewBusiness{name, *m_province, *m_municipality},
+                                m_creation);
     } catch (...) {
         failure = std::current_exception();
     }

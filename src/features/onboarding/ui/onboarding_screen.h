@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "core/backend/repeat_safe_write.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -70,6 +71,8 @@ private:
     std::optional<QString> m_municipality;
     int m_step = 0;
     bool m_busy = false;
+    // The creation, kept across presses: one whose outcome is still unknown is read back before another.
+    RepeatSafeWrite<bool> m_creation;
 
     QStackedWidget* m_steps = nullptr;
     QLineEdit* m_name = nullptr;
