@@ -3,15 +3,16 @@
 #include "app/errors/friendly_error.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/sheet_card.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
-#include "app/ui/tile_icon.h"
 #include "app/ui/verallo_loader.h"
 #include "core/time/spanish_dates.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -42,7 +43,10 @@ QWidget* paymentEntry(const PaymentLines& lines) {
     auto* row = new QHBoxLayout(entry);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(12);
-    row->addWidget(new TileIcon(kPaid, AppColors::success()), 0, Qt::AlignTop);
+    auto* icon = new QLabel(kPaid.text());
+    icon->setObjectName(QStringLiteral("paidIcon"));
+    setTextStyle(icon, VrIcons::font(24), AppColors::success());
+    row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(new TextBlock(lines.what, withWeight(text.bodyLarge, 600)));
