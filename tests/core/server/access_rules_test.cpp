@@ -1,6 +1,7 @@
 #include "server_fixture.h"
 
 #include "support/backend/onboarding_procedures.h"
+#include "support/backend/salary_procedures.h"
 #include "support/backend/sale_change_procedures.h"
 
 #include <QNetworkRequest>
@@ -208,6 +209,41 @@ const std::vector<AdminCall>& adminCalls() {
          [](ServerTest& t) {
              return t.params({{"p_enabled", true}});
          }},
+        {"salary_status", [](ServerTest& t) { return t.params(); }},
+        {"salary_payments_list",
+         [](ServerTest& t) {
+             return t.params({{"p_user", sstr(t.sellerId)}});
+         }},
+        {"set_salary",
+         [](ServerTest& t) {
+             return t.params({{"p_user", sstr(t.sellerId)},
+                              {"p_amount", 12000},
+                              {"p_currency", "CUP"},
+                              {"p_every", "monthly"},
+                              {"p_next_date", nullptr},
+                              {"p_note", ""}});
+         }},
+        {"pay_salary",
+         [](ServerTest& t) {
+             setMemberSalary(t.backend, t.shop.businessId, t.sellerId, 9000, "CUP", "weekly",
+                             t.clock.now().date().addDays(2));
+             return t.params({{"p_id", ServerTest::newKey()},
+                              {"p_user", sstr(t.sellerId)},
+                              {"p_amount", 9000},
+                              {"p_currency", "CUP"},
+                              {"p_note", ""},
+                              {"p_include_commission", false},
+                              {"p_total", nullptr}});
+         }},
+        {"commission_report",
+         [](ServerTest& t) {
+             return t.params({{"p_from", sstr(t.clock.now().addDays(-7).toUTC().toString(Qt::ISODateWithMs))},
+                              {"p_to", t.now()}});
+         }},
+        {"set_commission",
+         [](ServerTest& t) {
+             return t.params({{"p_user", sstr(t.sellerId)}, {"p_pct", 5}});
+         }},
         {"cancel_sale",
          [](ServerTest& t) {
              return t.params(
@@ -331,7 +367,8 @@ TEST_F(ServerTest, EachTableShowsTheShopsRowsToItsMembersOnly) {
         {"products", SellerReads::WithoutCosts},      {"product_fx", SellerReads::Nothing},
         {"goods_receipts", SellerReads::Nothing},     {"stock_counts", SellerReads::Nothing},
         {"supplier_purchases", SellerReads::Nothing}, {"supplier_payments", SellerReads::Nothing},
-        {"business_invites", SellerReads::Nothing},   {"shifts", SellerReads::OwnRows}};
+        {"business_invites", SellerReads::Nothing},   {"shifts", SellerReads::OwnRows},
+        {"member_salaries", SellerReads::Nothing},    {"salary_payments", SellerReads::Nothing}};
 
     int checked = 0;
     for (const QString& table : backend.tableNames()) {

@@ -18,6 +18,7 @@
 #include "support/backend/receive_procedures.h"
 #include "support/backend/report_procedures.h"
 #include "support/backend/restock_procedures.h"
+#include "support/backend/salary_procedures.h"
 #include "support/backend/sale_change_procedures.h"
 #include "support/backend/setup_procedures.h"
 #include "support/backend/stock_count_procedures.h"
@@ -143,8 +144,12 @@ void installDemoBackend(TestBackend& backend, const DemoShop& shop, int releaseB
     addRiskAlert(backend, shop.businessId, "discounts", "warn", QStringLiteral("Luis Martínez"),
                  QStringLiteral("Más descuentos que el resto"),
                  QStringLiteral("Dio descuento en 9 de sus 20 ventas; el equipo, en 2 de cada 20."));
+    // What the sellers earn: their salaries, commissions and a payment already made.
+    installSalaryProcedures(backend);
+    seedDemoSalaries(backend, shop);
     // The maker's release feed, and the realtime alerts that tell the owner of the sellers' sales.
-    installReleaseFeed(backend, Json{{"build", releaseBuild}, {"version", sstr(releaseVersion)}, {"notes", ""}});
+    installReleaseFeed(backend,
+                       Json{{"build", releaseBuild}, {"version", sstr(releaseVersion)}, {"notes", ""}});
     installNoticeEvents(backend);
 }
 

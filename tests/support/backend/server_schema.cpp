@@ -91,6 +91,10 @@ void declareServerSchema(TestBackend& backend) {
     for (const char* costs :
          {"product_fx", "goods_receipts", "stock_counts", "supplier_purchases", "supplier_payments"})
         backend.declareReadRule(QLatin1String(costs), ReadRule{.readers = Readers::Admins});
+    // Salaries, payments and commission percentages are read through their procedures; the tables behind
+    // them are the administrators' alone.
+    for (const char* pay : {"member_salaries", "salary_payments"})
+        backend.declareReadRule(QLatin1String(pay), ReadRule{.readers = Readers::Admins});
     // A seller sees their own shifts; the administrator the whole team's.
     backend.declareReadRule(QStringLiteral("shifts"), ReadRule{.sellerOwnColumn = "user_id"});
 
