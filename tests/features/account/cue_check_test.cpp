@@ -71,10 +71,10 @@ TEST(CueCheck, WithAChannelEveryCueSoundsOnceBeforeTheReport) {
     FakeClock clock;
     ScopedClock scoped(clock);
     ScopedFeedbackFakes fakes;
-    fakes.channel->statusAnswer = {{QStringLiteral("loaded"), 5},
-                                   {QStringLiteral("vibrator"), true},
-                                   {QStringLiteral("ringer"), QStringLiteral("normal")},
-                                   {QStringLiteral("mediaVolume"), 40}};
+    fakes.channel->statusAnswer = QVariantMap{{QStringLiteral("loaded"), 5},
+                                              {QStringLiteral("vibrator"), true},
+                                              {QStringLiteral("ringer"), QStringLiteral("normal")},
+                                              {QStringLiteral("mediaVolume"), 40}};
     fakes.channel->silentSounds = {QStringLiteral("milestone")};
     auto report = SharedFuture<QString>::start(runCueCheck());
     ASSERT_TRUE(runUntil([&] {

@@ -1,10 +1,8 @@
 #include "features/account/feedback_form.h"
 
+#include "../team/team_fixture.h"
 #include "core/analytics/analytics.h"
-#include "core/providers.h"
-#include "core/sync/sync_fixture.h"
 #include "support/backend/settings_procedures.h"
-#include "support/settle.h"
 
 #include <gtest/gtest.h>
 
@@ -39,24 +37,13 @@ TEST(FeedbackForm, AKindOfTheThreeAndATrimmedTextOfAtMost2000Characters) {
     EXPECT_EQ(codes, (QStringList{"idea=Una idea", "error=Un error", "otro=Otra cosa"}));
 }
 
-class FeedbackFormTest : public SyncTest {
+class FeedbackFormTest : public TeamTest {
 protected:
-    std::unique_ptr<ProviderContainer> container;
-
     void SetUp() override {
-        SyncTest::SetUp();
+        TeamTest::SetUp();
         installSettingsProcedures(backend);
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            backendProvider.overrideWithValue(client.get()), databaseProvider.overrideWithValue(db)});
     }
-    void TearDown() override {
-        backend.clearFaults();
-        backend.releaseHangingConnections();
-        settle(*db, {.network = client.get(), .container = container.get()});
-        container->dispose();
-        SyncTest::TearDown();
-    }
-    int sent() const { return calls(QStringLiteral("send_feedback")); }
+    int sent() const { return calls("send_feedback"); }
     int counted() {
         int count = 0;
         for (const auto& [key, times] : Analytics::instance().pendingCounts())
@@ -75,7 +62,7 @@ TEST_F(FeedbackFormTest, ACommentGoesTrimmedWithTheVersionAndIsThankedUntilTheUs
     const int before = counted();
     await(flow.send());
     EXPECT_EQ(
-        lastParams(QStringLiteral("send_feedback")),
+        lastParams("send_feedback"),
         (Json{{"p_kind", "error"}, {"p_message", "La caja no suma bien"}, {"p_app_version", "0.26.0"}}));
     EXPECT_TRUE(flow.isSent());
     EXPECT_FALSE(flow.isBusy());
@@ -133,7 +120,7 @@ TEST_F(FeedbackFormTest, AnUnansweredSendingEndsAfterFifteenSeconds) {
     FeedbackFormFlow flow(*container);
     flow.setText(QStringLiteral("Hola"));
     auto sending = SharedFuture<void>::start(flow.send());
-    ASSERT_TRUE(runUntil([&] { return calls(QStringLiteral("send_feedback")) == 1; }));
+    ASSERT_TRUE(runUntil([&] { return calls("send_feedback") == 1; }));
     // A second press while it runs sends nothing more.
     await(flow.send());
     EXPECT_TRUE(flow.isBusy());

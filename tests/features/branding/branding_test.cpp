@@ -27,7 +27,11 @@ namespace {
 class ScriptedChooser : public ImageFileChooser {
 public:
     std::optional<QString> path;
-    QCoro::Task<std::optional<QString>> choose(QWidget*) override { co_return path; }
+    QCoro::Task<std::optional<QString>> choose(QWidget*) override {
+        // A copy: returning the member would move it out.
+        const std::optional<QString> picked = path;
+        co_return picked;
+    }
 };
 
 TEST(Brand, ReadsWhatTheCatalogueWritesAndWritesTheSixKeys) {

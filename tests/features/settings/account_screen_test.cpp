@@ -8,6 +8,8 @@
 #include "features/settings/ui/account_screen.h"
 #include "support/test_client.h"
 
+#include "app/messages/message_bar.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +28,9 @@ public:
         ++asked;
         if (unavailable)
             throw GoogleSignInUnavailable();
-        co_return token;
+        // A copy: returning the member would move it out.
+        const std::optional<QString> given = token;
+        co_return given;
     }
 };
 
@@ -64,6 +68,7 @@ TEST_F(AccountScreenTest, TheProfileIsSavedAndAFailureLeavesTheSwitchesAsTheyWer
     EXPECT_TRUE(screen->emailNotices()->isChecked());
     EXPECT_FALSE(screen->isSavingProfile());
 
+    bar()->closeButton()->click();
     backend.clearFaults();
     click(screen->removeBirthdayButton());
     EXPECT_TRUE(barSays(QStringLiteral("Guardado.")));
@@ -190,6 +195,7 @@ TEST_F(GoogleAccountTest, AnotherGoogleAccountOrNoGoogleSaySo) {
         QStringLiteral("Esa cuenta de Google no es la de esta cuenta de Verallo. Elige la misma con la "
                        "que entraste (código: other_account).")));
 
+    MessageBarManager::forContext(window.get())->closeCurrent();
     google->unavailable = true;
     click(screen->createPasswordRow());
     typePassword(QStringLiteral("una clave buena"), QStringLiteral("una clave buena"));

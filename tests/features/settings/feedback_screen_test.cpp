@@ -19,7 +19,7 @@ TEST_F(FeedbackScreenTest, TheFormSendsTheChosenKindAndThanksUntilTheUserWritesA
     screen->kinds()->segment(2)->click();
     screen->field()->setFocus();
     QTest::keyClicks(screen->field(), QStringLiteral("  Me gusta  "));
-    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("counter"))->text(), QStringLiteral("11/2000"));
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("counter"))->text(), QStringLiteral("12/2000"));
     screen->sendButton()->spec().onPressed();
     ASSERT_TRUE(until([&] { return screen->flow()->isSent(); }));
     EXPECT_EQ(lastParams("send_feedback"),

@@ -4,6 +4,7 @@
 
 #include "app/ui/soft_dialog.h"
 #include "support/backend/settings_procedures.h"
+#include "support/backend/setup_procedures.h"
 #include "support/event_loop.h"
 #include "support/test_window.h"
 
@@ -18,6 +19,7 @@ protected:
     void SetUp() override {
         TeamTest::SetUp();
         installSettingsProcedures(backend);
+        installSetupProcedures(backend);
         openWindow(QSize(480, 900));
         followContainer(container.get());
         membership();

@@ -1,6 +1,7 @@
 #include "settings_fixture.h"
 
 #include "app/app_keys.h"
+#include "app/notifications/text_share_sheet.h"
 #include "app/theme/theme_mode.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/grouped_section.h"
@@ -17,11 +18,13 @@
 #include "features/settings/ui/settings_screen.h"
 #include "features/settings/ui/settings_section_screen.h"
 #include "features/team/ui/share_products_switch.h"
+#include "support/recording_share_targets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QUrlQuery>
 
 namespace verallo::test {
 namespace {
@@ -211,6 +214,28 @@ TEST_F(SettingsScreenTest, TheThemeChoiceSwitchesAtOnceAndIsKept) {
     choice->segment(2)->click();
     EXPECT_EQ(container->read(themeModeProvider), ThemeMode::System);
     EXPECT_EQ(named<SegmentedChoice>(screen, "themeChoice")->selected(), 2);
+}
+
+TEST_F(SettingsScreenTest, TheSupportLinksOpenOnTheDesktop) {
+    auto targets = std::make_shared<RecordingShareTargets>();
+    container->dispose();
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        backendProvider.overrideWithValue(client.get()), databaseProvider.overrideWithValue(db),
+        textShareTargetsProvider.overrideWithValue(std::shared_ptr<TextShareTargets>(targets))});
+    followContainer(container.get());
+    membership();
+    auto* support = section("soporte");
+    for (const char* row : {"supportMailRow", "supportWhatsAppRow", "instagramRow", "facebookRow"})
+        click(named<SettingsRow>(support, row));
+    ASSERT_EQ(targets->links.size(), 4);
+    const QUrl mail = targets->links[0];
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail.path(), QStringLiteral("soporte@verallo.app"));
+    EXPECT_EQ(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("Soporte Verallo 0.26.0 (20261208)"));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(targets->links[i].scheme(), QStringLiteral("https"))
+            << targets->links[i].toString().toStdString();
 }
 
 } // namespace

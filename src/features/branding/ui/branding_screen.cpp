@@ -113,13 +113,6 @@ QLabel* counterFor(QPlainTextEdit* field, int limit) {
     return counter;
 }
 
-QPushButton* textButton(const QString& label, const char* name) {
-    auto* button = new QPushButton(label);
-    button->setObjectName(QLatin1String(name));
-    button->setProperty("variant", QStringLiteral("text"));
-    return button;
-}
-
 QWidget* inset(QWidget* child, const QMargins& margins = QMargins(16, 12, 16, 12)) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
@@ -216,7 +209,7 @@ QWidget* BrandingScreen::buildPage() {
                            [this](std::optional<QString> province, std::optional<QString> municipality) {
                                m_flow->setLocation(std::move(province), std::move(municipality));
                            });
-    m_saveLocation = textButton(QStringLiteral("Guardar ubicación"), "saveLocation");
+    m_saveLocation = formTextButton(QStringLiteral("Guardar ubicación"), "saveLocation");
     connect(m_saveLocation, &QPushButton::clicked, this, [this] {
         QPointer<BrandingScreen> self(this);
         fireAndForget(
@@ -297,7 +290,7 @@ QWidget* BrandingScreen::buildPage() {
         flow->addWidget(swatch);
         m_swatches << swatch;
     }
-    m_defaultAccent = textButton(QStringLiteral("Por defecto"), "defaultAccent");
+    m_defaultAccent = formTextButton(QStringLiteral("Por defecto"), "defaultAccent");
     connect(m_defaultAccent, &QPushButton::clicked, this, [this] { m_flow->setAccent(std::nullopt); });
     auto* accentBox = new QWidget;
     auto* accentLayout = new QVBoxLayout(accentBox);
@@ -381,9 +374,9 @@ QWidget* BrandingScreen::imageRow(const QString& title, BrandSlot slot, QSize pr
     column->addWidget(new TextBlock(title, withWeight(appTextTheme().bodyLarge, 600)));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(4);
-    QPushButton* pick = textButton(QStringLiteral("Elegir foto"), "pickImage");
+    QPushButton* pick = formTextButton(QStringLiteral("Elegir foto"), "pickImage");
     pick->setAccessibleName(title + QStringLiteral(": elegir foto"));
-    QPushButton* remove = textButton(QStringLiteral("Quitar"), "removeImage");
+    QPushButton* remove = formTextButton(QStringLiteral("Quitar"), "removeImage");
     remove->setProperty("tone", QStringLiteral("danger"));
     remove->setAccessibleName(title + QStringLiteral(": quitar"));
     connect(pick, &QPushButton::clicked, this, [this, slot, maxWidth] {

@@ -4,6 +4,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/form_parts.h"
 #include "app/ui/labeled_field.h"
 #include "app/ui/password_field.h"
 #include "app/ui/plain_label.h"
@@ -34,22 +35,6 @@ namespace {
 constexpr int kCardWidth = 380;
 constexpr VrIcon kDeleteIcon{0xE872};
 
-QPushButton* textButton(const QString& label, const char* name) {
-    auto* button = new QPushButton(label);
-    button->setObjectName(QLatin1String(name));
-    button->setProperty("variant", QStringLiteral("text"));
-    return button;
-}
-
-QPushButton* filledButton(const QString& label, const char* name, bool danger) {
-    auto* button = new QPushButton(label);
-    button->setObjectName(QLatin1String(name));
-    if (danger)
-        button->setProperty("variant", QStringLiteral("danger"));
-    button->setDefault(true);
-    return button;
-}
-
 QLabel* titleOf(QVBoxLayout* column, const QString& text) {
     QLabel* title = plainLabel(text, appTextTheme().titleLarge);
     title->setAccessibleName(text);
@@ -76,8 +61,8 @@ QWidget* passwordDialog(SoftDialog& dialog) {
     QObject::connect(first->toggleAction(), &QAction::triggered, second,
                      [first, second] { second->setObscured(first->isObscured()); });
     column->addWidget(second);
-    QPushButton* cancel = textButton(QStringLiteral("Cancelar"), "cancel");
-    QPushButton* go = filledButton(QStringLiteral("Continuar con Google"), "continueGoogle", false);
+    QPushButton* cancel = formTextButton(QStringLiteral("Cancelar"), "cancel");
+    QPushButton* go = formFilledButton(QStringLiteral("Continuar con Google"), "continueGoogle", false);
     DialogCard::addActions(column, kCardWidth, cancel, go);
     const auto submit = [&dialog, first, second] {
         const std::optional<QString> problem = passwordRuleError(first->text(), second->text());
@@ -124,8 +109,8 @@ QWidget* firstDeletionDialog(SoftDialog& dialog, bool admin) {
     QScrollArea* scroll = verticalScroll(body);
     scroll->setMaximumHeight(320);
     column->addWidget(scroll);
-    QPushButton* cancel = textButton(QStringLiteral("Cancelar"), "cancel");
-    QPushButton* go = filledButton(QStringLiteral("Continuar"), "continue", true);
+    QPushButton* cancel = formTextButton(QStringLiteral("Cancelar"), "cancel");
+    QPushButton* go = formFilledButton(QStringLiteral("Continuar"), "continue", true);
     DialogCard::addActions(column, kCardWidth, cancel, go);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(false); });
     QObject::connect(go, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(true); });
@@ -138,12 +123,12 @@ QWidget* secondDeletionDialog(SoftDialog& dialog, bool google) {
     auto* card = DialogCard::withColumn(kCardWidth, column);
     titleOf(column, QString::fromUtf8("Segunda confirmación"));
     const TextStyle plain = withSecondaryColor(appTextTheme().bodyMedium);
-    QPushButton* cancel = textButton(QStringLiteral("Cancelar"), "cancel");
+    QPushButton* cancel = formTextButton(QStringLiteral("Cancelar"), "cancel");
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(); });
     if (google) {
         column->addWidget(plainLabel(
             QStringLiteral("Vuelve a entrar con Google para eliminar la cuenta definitivamente."), plain));
-        QPushButton* go = filledButton(QStringLiteral("Continuar con Google"), "continueGoogle", true);
+        QPushButton* go = formFilledButton(QStringLiteral("Continuar con Google"), "continueGoogle", true);
         DialogCard::addActions(column, kCardWidth, cancel, go);
         QObject::connect(go, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(true); });
         return card;
@@ -153,7 +138,7 @@ QWidget* secondDeletionDialog(SoftDialog& dialog, bool google) {
     auto* field = new PasswordField(QStringLiteral("Contraseña"), std::nullopt, {}, {"password"});
     field->lineEdit()->setObjectName(QStringLiteral("password"));
     column->addWidget(field);
-    QPushButton* go = filledButton(QStringLiteral("Eliminar mi cuenta"), "deleteAccount", true);
+    QPushButton* go = formFilledButton(QStringLiteral("Eliminar mi cuenta"), "deleteAccount", true);
     DialogCard::addActions(column, kCardWidth, cancel, go);
     QObject::connect(go, &QPushButton::clicked, &dialog, [&dialog, field] { dialog.pop(field->text()); });
     field->lineEdit()->setFocus();

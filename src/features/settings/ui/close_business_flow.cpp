@@ -4,6 +4,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/form_parts.h"
 #include "app/ui/plain_label.h"
 #include "app/ui/settings_row.h"
 #include "app/ui/soft_dialog.h"
@@ -27,18 +28,13 @@ constexpr int kCardWidth = 380;
 constexpr VrIcon kWarningIcon{0xE002};
 
 QPushButton* dangerButton(const QString& label, const char* name) {
-    auto* button = new QPushButton(label);
-    button->setObjectName(QLatin1String(name));
-    button->setProperty("variant", QStringLiteral("danger"));
+    QPushButton* button = formFilledButton(label, name, true);
     button->setMinimumHeight(44);
-    button->setDefault(true);
     return button;
 }
 
 QPushButton* cancelButton() {
-    auto* button = new QPushButton(QStringLiteral("Cancelar"));
-    button->setObjectName(QStringLiteral("cancel"));
-    button->setProperty("variant", QStringLiteral("text"));
+    QPushButton* button = formTextButton(QStringLiteral("Cancelar"), "cancel");
     button->setMinimumHeight(44);
     return button;
 }
