@@ -6,12 +6,15 @@
 #include "app/ui/text_block.h"
 #include "app/ui/tile_icon.h"
 #include "app/ui/verallo_loader.h"
+#include "app/ui/vertical_scroll.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -89,6 +92,8 @@ void RowTexts::build(QWidget* row, const SettingsRowSpec& spec, QWidget* trailin
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    // A title alone sits in the middle of the row, beside its icon.
+    texts->addStretch(1);
     const Qt::Alignment alignment = spec.centred ? Qt::AlignHCenter : Qt::AlignLeft;
     m_title = new TextBlock(spec.title, titleStyle(spec), 2, alignment);
     m_title->setObjectName(QStringLiteral("rowTitle"));
@@ -101,6 +106,7 @@ void RowTexts::build(QWidget* row, const SettingsRowSpec& spec, QWidget* trailin
         m_subtitle->setVisible(!spec.subtitle.isEmpty());
         texts->addWidget(m_subtitle);
     }
+    texts->addStretch(1);
     layout->addLayout(texts, 1);
     if (trailing)
         layout->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -113,6 +119,18 @@ void RowTexts::build(QWidget* row, const SettingsRowSpec& spec, QWidget* trailin
 void RowTexts::setChevronVisible(bool visible) {
     if (m_chevron)
         m_chevron->setVisible(visible);
+}
+
+QWidget* scrollingText(QWidget* text, int cardWidth) {
+    constexpr int kMostHeight = 440;
+    // The card's column is inset by 24 on each side.
+    const int width = std::max(0, cardWidth - 48);
+    const int height =
+        text->layout() ? text->layout()->totalHeightForWidth(width) : text->sizeHint().height();
+    QScrollArea* area = verticalScroll(text);
+    area->setMinimumHeight(std::min(height, kMostHeight));
+    area->setMaximumHeight(std::max(std::min(height, kMostHeight), 1));
+    return area;
 }
 
 QLabel* dangerGlyph(VrIcon icon, int size) {

@@ -63,6 +63,10 @@ private:
 // A glyph of the icon font `size` px high in the danger colour, at the head of a warning dialog.
 QLabel* dangerGlyph(VrIcon icon, int size);
 
+// The text of a warning dialog `cardWidth` wide (a DialogCard's column): as tall as it is up to 440 px, and
+// scrolling beyond, so that a long warning never pushes the dialog's buttons off a small window.
+QWidget* scrollingText(QWidget* text, int cardWidth);
+
 // A row that does something when tapped (Enter or Space too): one button for screen readers. While busy it
 // shows a small loader at its end and ignores taps.
 class SettingsRow : public FoldHeader, public RowTexts {

@@ -1,6 +1,7 @@
 #include "gallery_support.h"
 #include "screen_gallery.h"
 
+#include "app/root/licenses.h"
 #include "app/ui/soft_dialog.h"
 #include "core/async/fire_and_forget.h"
 #include "core/backend/backend_auth.h"
@@ -168,6 +169,9 @@ TEST_F(SettingsGallery, FeedbackAndLicences) {
                   screen->field()->setPlainText(QStringLiteral("Me gustaría ver las ventas por hora."));
                   return screen;
               });
+    // As the program does at start.
+    if (licenses().isEmpty())
+        registerFontLicenses();
     shootPage(
         signedIn(true), QStringLiteral("settings-licences"), QSize(420, 760),
         [](ProviderContainer& container) {

@@ -97,7 +97,9 @@ QPlainTextEdit* textField(const char* name, const QString& hint, int limit) {
     field->setObjectName(QLatin1String(name));
     field->setPlaceholderText(hint);
     field->setTabChangesFocus(true);
-    field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * 2 + 18);
+    // Two lines inside the field's padding.
+    field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * 2 + 44);
+    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     limitPlainText(field, limit);
     return field;
 }
@@ -234,6 +236,7 @@ QWidget* BrandingScreen::buildPage() {
     m_zone = new QComboBox;
     m_zone->setObjectName(QStringLiteral("zone"));
     m_zone->setAccessibleName(QStringLiteral("Zona del negocio"));
+    m_zone->setMaximumWidth(280);
     for (const auto& [zone, label] : businessTimeZones())
         m_zone->addItem(label, zone);
     connect(m_zone, &QComboBox::activated, this, [this](int index) {

@@ -106,9 +106,7 @@ QWidget* firstDeletionDialog(SoftDialog& dialog, bool admin) {
     lines->addWidget(plainLabel(QString::fromUtf8("Antes, descarga tus datos desde «Exportar mis datos». Las "
                                                   "ventas sin enviar se perderán."),
                                 withWeight(text.bodyMedium, 700)));
-    QScrollArea* scroll = verticalScroll(body);
-    scroll->setMaximumHeight(320);
-    column->addWidget(scroll);
+    column->addWidget(scrollingText(body, kCardWidth));
     QPushButton* cancel = formTextButton(QStringLiteral("Cancelar"), "cancel");
     QPushButton* go = formFilledButton(QStringLiteral("Continuar"), "continue", true);
     DialogCard::addActions(column, kCardWidth, cancel, go);

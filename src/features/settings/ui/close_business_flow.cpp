@@ -10,6 +10,7 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/providers.h"
+#include "features/more/data/hub_icons.h"
 #include "features/products/data/products_providers.h"
 #include "features/settings/data/close_business.h"
 
@@ -25,7 +26,6 @@ namespace verallo {
 namespace {
 
 constexpr int kCardWidth = 380;
-constexpr VrIcon kWarningIcon{0xE002};
 
 QPushButton* dangerButton(const QString& label, const char* name) {
     QPushButton* button = formFilledButton(label, name, true);
@@ -43,7 +43,7 @@ QWidget* firstDialog(SoftDialog& dialog, const QString& name, int unsent) {
     const AppTextTheme text = appTextTheme();
     QVBoxLayout* column = nullptr;
     auto* card = DialogCard::withColumn(kCardWidth, column);
-    column->addWidget(dangerGlyph(kWarningIcon, 36));
+    column->addWidget(dangerGlyph(hub_icons::warning, 36));
     QLabel* title = plainLabel(closeBusinessTitle(name), text.titleLarge);
     title->setAccessibleName(title->text());
     column->addWidget(title);
@@ -74,9 +74,7 @@ QWidget* firstDialog(SoftDialog& dialog, const QString& name, int unsent) {
         warning->setObjectName(QStringLiteral("unsentWarning"));
         lines->addWidget(warning);
     }
-    QScrollArea* scroll = verticalScroll(body);
-    scroll->setMaximumHeight(320);
-    column->addWidget(scroll);
+    column->addWidget(scrollingText(body, kCardWidth));
     QPushButton* cancel = cancelButton();
     QPushButton* go = dangerButton(QStringLiteral("Continuar"), "continue");
     DialogCard::addActions(column, kCardWidth, cancel, go);
