@@ -304,6 +304,34 @@ const std::vector<AdminCall>& adminCalls() {
          [](ServerTest& t) {
              return t.params({{"p_id", first(t.backend, "suppliers", t.shop.businessId)}});
          }},
+        {"rename_info", [](ServerTest& t) { return t.params(); }},
+        {"rename_business",
+         [](ServerTest& t) {
+             return t.params({{"p_name", "Bodega La Esquina"}});
+         }},
+        {"set_business_timezone",
+         [](ServerTest& t) {
+             return t.params({{"p_timezone", "America/Havana"}});
+         }},
+        {"set_business_brand",
+         [](ServerTest& t) {
+             return t.params({{"p_brand",
+                               {{"accent", "#34C759"},
+                                {"tagline", "Café de verdad"},
+                                {"promo_text", ""},
+                                {"logo_url", nullptr},
+                                {"cover_url", nullptr},
+                                {"banner_urls", Json::array()}}}});
+         }},
+        {"set_product_featured",
+         [](ServerTest& t) {
+             return t.params({{"p_product", t.productId(0)}, {"p_featured", true}});
+         }},
+        // Last: it ends the shop for everybody.
+        {"close_business",
+         [](ServerTest& t) {
+             return t.params({{"p_confirm_name", "Bodega La Esquina"}});
+         }},
     };
     return calls;
 }
@@ -351,9 +379,13 @@ enum class SellerReads { All, Nothing, WithoutCosts, OwnRows };
 
 TEST_F(ServerTest, EachTableShowsTheShopsRowsToItsMembersOnly) {
     // Every table gets rows of the shop first: what the procedures above write.
-    for (const AdminCall& adminCall : adminCalls())
+    for (const AdminCall& adminCall : adminCalls()) {
+        // The shop must stay open for what follows.
+        if (QLatin1String(adminCall.procedure) == QLatin1String("close_business"))
+            continue;
         ASSERT_TRUE(call(Admin, QLatin1String(adminCall.procedure), adminCall.params(*this)).ok)
             << adminCall.procedure;
+    }
     addInvite(backend, shop.businessId, QStringLiteral("ABCDEFGH2345"), clock.now().addDays(7));
     for (Who who : {Admin, Seller})
         ASSERT_TRUE(call(who, QStringLiteral("start_shift"),
