@@ -1,6 +1,7 @@
 #include "features/team/data/team_repository.h"
 
 #include "core/backend/backend_client.h"
+#include "core/backend/repeat_safe_write.h"
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
 #include "core/json/json_fields.h"
@@ -21,8 +22,11 @@ QCoro::Task<> call(BackendClient* backend, QString procedure, Json params) {
 }
 
 QCoro::Task<SalaryPaymentAnswer> pay(BackendClient* backend, Json params) {
-    const Json answer = co_await backend->rpc(QStringLiteral("pay_salary"), std::move(params))
-                            .timeout(TeamRepository::kPayLimit);
+    // The payment's id is its key: sent again after a lost connection, it is the same payment.
+    const Json answer = co_await sendWithKey<Json>([backend, params]() -> QCoro::Task<Json> {
+        co_return co_await backend->rpc(QStringLiteral("pay_salary"), params)
+            .timeout(TeamRepository::kPayLimit);
+    });
     co_return SalaryPaymentAnswer::fromJson(answer);
 }
 

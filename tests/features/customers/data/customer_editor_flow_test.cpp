@@ -129,10 +129,16 @@ TEST_F(CustomerEditorFlowTest, ANewCustomerWhoseAnswerIsLostIsMadeOnceAndSaidSav
         await(CustomerEditorFlow(*container, std::nullopt).save({"Marta", "", "", ""}));
     EXPECT_EQ(second.kind, CustomerSaveOutcome::Kind::Saved);
     EXPECT_NE(second.customerId, saved.customerId);
+    // Never reached the server: not in the book read back, so it is sent again once, in the same press.
     backend.addFault("POST", rpcPath(QStringLiteral("upsert_customer")), Fault::dropped(1));
     EXPECT_EQ(await(CustomerEditorFlow(*container, std::nullopt).save({"Marta", "", "", ""})).kind,
+              CustomerSaveOutcome::Kind::Saved);
+    EXPECT_EQ(backend.table(QStringLiteral("customers")).size(), 3u);
+    // Lost twice: the press fails, and nothing stands beside what the server holds.
+    backend.addFault("POST", rpcPath(QStringLiteral("upsert_customer")), Fault::dropped(2));
+    EXPECT_EQ(await(CustomerEditorFlow(*container, std::nullopt).save({"Marta", "", "", ""})).kind,
               CustomerSaveOutcome::Kind::Failed);
-    EXPECT_EQ(backend.table(QStringLiteral("customers")).size(), 2u);
+    EXPECT_EQ(backend.table(QStringLiteral("customers")).size(), 3u);
 }
 
 TEST_F(CustomerEditorFlowTest, ANameThatShowsNothingOrAnAbsurdLimitIsRefused) {
