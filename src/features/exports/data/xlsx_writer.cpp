@@ -75,32 +75,64 @@ QString styles() {
                R"(</styleSheet>)");
 }
 
-void appendCell(QString& out, int column, const QString& rowNumber, const ExportCell& cell, bool header) {
+// Appends `text` escaped for XML; most texts need nothing changed and go in whole.
+void appendEscaped(QString& out, const QString& text) {
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code == u'&' || code == u'<' || code == u'>' || code == u'"') {
+            plain = false;
+            break;
+        }
+    }
+    out += plain ? text : xmlEscaped(text);
+}
+
+// The letters of every column of a table, made once for all its rows.
+using Letters = QStringList;
+
+void appendReference(QString& out, const QString& letters, const QString& rowNumber) {
+    out += QLatin1String(R"(<c r=")");
+    out += letters;
+    out += rowNumber;
+}
+
+void appendCell(QString& out, const QString& letters, const QString& rowNumber, const ExportCell& cell,
+                bool header) {
     if (cell.isNumber()) {
-        out += QLatin1String(R"(<c r=")") + xlsxColumnLetters(column) + rowNumber +
-               QLatin1String(R"("><v>)") + cell.cellText() + QLatin1String("</v></c>");
+        appendReference(out, letters, rowNumber);
+        out += QLatin1String(R"("><v>)");
+        out += cell.cellText();
+        out += QLatin1String("</v></c>");
         return;
     }
     const QString text = cell.cellText();
     if (text.isEmpty())
         return;
-    out += QLatin1String(R"(<c r=")") + xlsxColumnLetters(column) + rowNumber +
-           QLatin1String(header ? R"(" t="inlineStr" s="1"><is><t xml:space="preserve">)"
-                                : R"(" t="inlineStr"><is><t xml:space="preserve">)") +
-           xmlEscaped(text) + QLatin1String("</t></is></c>");
+    appendReference(out, letters, rowNumber);
+    out += QLatin1String(header ? R"(" t="inlineStr" s="1"><is><t xml:space="preserve">)"
+                                : R"(" t="inlineStr"><is><t xml:space="preserve">)");
+    appendEscaped(out, text);
+    out += QLatin1String("</t></is></c>");
 }
 
-void appendRow(QString& out, int number, const ExportRow& cells, bool header) {
+void appendRow(QString& out, int number, const ExportRow& cells, bool header, Letters& letters) {
     const QString rowNumber = QString::number(number);
     const qsizetype start = out.size();
-    out += QLatin1String(R"(<row r=")") + rowNumber + QLatin1String(R"(">)");
+    out += QLatin1String(R"(<row r=")");
+    out += rowNumber;
+    out += QLatin1String(R"(">)");
     const qsizetype opened = out.size();
+    while (letters.size() < cells.size())
+        letters << xlsxColumnLetters(int(letters.size()));
     for (qsizetype c = 0; c < cells.size(); ++c)
-        appendCell(out, int(c), rowNumber, cells[c], header);
+        appendCell(out, letters[c], rowNumber, cells[c], header);
     if (out.size() == opened) {
         // Nothing written in it: an empty element is the short form.
         out.truncate(start);
-        out += QLatin1String(R"(<row r=")") + rowNumber + QLatin1String(R"("/>)");
+        out += QLatin1String(R"(<row r=")");
+        out += rowNumber;
+        out += QLatin1String(R"("/>)");
         return;
     }
     out += QLatin1String("</row>");
@@ -114,9 +146,10 @@ QString worksheet(const ExportTable& table) {
     headers.reserve(table.headers.size());
     for (const QString& header : table.headers)
         headers.append(ExportCell(header));
-    appendRow(out, 1, headers, true);
+    Letters letters;
+    appendRow(out, 1, headers, true, letters);
     for (qsizetype i = 0; i < table.rows.size(); ++i)
-        appendRow(out, int(i) + 2, table.rows[i], false);
+        appendRow(out, int(i) + 2, table.rows[i], false, letters);
     out += QLatin1String("</sheetData></worksheet>");
     return out;
 }

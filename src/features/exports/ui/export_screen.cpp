@@ -10,6 +10,7 @@
 #include "app/ui/grouped_section.h"
 #include "app/ui/key_button.h"
 #include "app/ui/padded.h"
+#include "app/ui/reduced_motion.h"
 #include "app/ui/segmented_choice.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
@@ -130,11 +131,9 @@ ExportScreen::ExportScreen(ProviderContainer& container, QWidget* parent)
         labels << exportFormatLabel(each);
     m_formats = new SegmentedChoice(labels);
     m_formats->setObjectName(QStringLiteral("formats"));
-    for (int i = 0; i < int(exportFormats().size()); ++i) {
-        QAbstractButton* segment = m_formats->segment(i);
-        segment->setIcon(glyphIcon(formatIcon(exportFormats()[i]), 18, AppColors::secondaryLabel()));
-        segment->setAccessibleName(QStringLiteral("Formato ") + labels[i]);
-    }
+    for (int i = 0; i < int(exportFormats().size()); ++i)
+        m_formats->segment(i)->setAccessibleName(QStringLiteral("Formato ") + labels[i]);
+    paintFormatIcons();
     connect(m_formats, &SegmentedChoice::chosen, this,
             [this](int index) { m_flow->setFormat(exportFormats().value(index, ExportFormat::xlsx)); });
     formatColumn->addWidget(m_formats);
@@ -190,6 +189,18 @@ void ExportScreen::showEvent(QShowEvent* event) {
         focusFirstIn(this);
 }
 
+void ExportScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        paintFormatIcons();
+}
+
+void ExportScreen::paintFormatIcons() {
+    for (int i = 0; i < int(exportFormats().size()); ++i)
+        m_formats->segment(i)->setIcon(
+            glyphIcon(formatIcon(exportFormats()[i]), 18, AppColors::secondaryLabel()));
+}
+
 void ExportScreen::rebuildKinds() {
     const QList<ExportKind> kinds = m_flow->kinds();
     if (kinds == m_shownKinds)
@@ -226,7 +237,7 @@ void ExportScreen::refresh() {
     if (m_selector->period() != m_flow->period())
         m_selector->setPeriod(m_flow->period());
     if (m_periodBlock->isOpen() != m_flow->showsPeriod())
-        m_periodBlock->setOpen(m_flow->showsPeriod());
+        m_periodBlock->setOpen(m_flow->showsPeriod(), motionDur(kPeriodMs) > 0);
     m_formatLabel->setText(QString::number(m_flow->formatStep()) + QStringLiteral(". FORMATO"));
     m_formats->setVisible(m_flow->offersFormats());
     m_pdfNotice->parentWidget()->setVisible(!m_flow->offersFormats());

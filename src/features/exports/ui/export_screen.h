@@ -46,10 +46,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
     void rebuildKinds();
+    // The formats' pictures in the colour of the theme in force.
+    void paintFormatIcons();
 
     ProviderContainer& m_container;
     ExportFlow* m_flow;
