@@ -2,6 +2,7 @@
 #include "app/notifications/save_file_dialog.h"
 
 #include "core/errors.h"
+#include "support/answering_save_dialog.h"
 #include "support/event_loop.h"
 
 #include <QDir>
@@ -14,16 +15,6 @@ using namespace verallo;
 using namespace verallo::test;
 
 namespace {
-
-class AnsweringDialog : public SaveFileDialog {
-public:
-    std::optional<QString> answer;
-    QStringList offered;
-    std::optional<QString> choose(QWidget*, const QString& suggestedName) override {
-        offered << suggestedName;
-        return answer;
-    }
-};
 
 class ShowingSheet : public ShareSheet {
 public:
@@ -41,7 +32,7 @@ class SaveAsShareSheetTest : public ::testing::Test {
 protected:
     QTemporaryDir from;
     QTemporaryDir to;
-    std::shared_ptr<AnsweringDialog> dialog = std::make_shared<AnsweringDialog>();
+    std::shared_ptr<AnsweringSaveDialog> dialog = std::make_shared<AnsweringSaveDialog>();
     std::shared_ptr<ShowingSheet> then = std::make_shared<ShowingSheet>();
     SaveAsShareSheet sheet{dialog, nullptr, then};
 

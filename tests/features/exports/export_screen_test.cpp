@@ -16,6 +16,7 @@
 #include "features/exports/ui/export_screen.h"
 #include "features/more/ui/hub_page_bar.h"
 #include "features/reports/ui/period_selector.h"
+#include "support/answering_save_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -45,17 +46,6 @@ public:
     }
 };
 
-// The save dialog's answer, and the names it was opened with.
-class AnsweringSaveDialog : public SaveFileDialog {
-public:
-    std::optional<QString> file;
-    QStringList offered;
-    std::optional<QString> choose(QWidget*, const QString& suggestedName) override {
-        offered << suggestedName;
-        return file;
-    }
-};
-
 class ExportScreenTest : public ExportsUiTest {
 protected:
     QTemporaryDir saveTo;
@@ -80,7 +70,7 @@ protected:
 
     ExportScreen* open() {
         auto* screen = show(new ExportScreen(*container));
-        EXPECT_TRUE(until([&] { return !screen->kindRows().isEmpty(); }));
+        EXPECT_TRUE(until([&] { return screen->isVisible() && !screen->kindRows().isEmpty(); }));
         return screen;
     }
 
@@ -142,7 +132,7 @@ TEST_F(ExportScreenTest, TheReportIsAPdfAndTheEarlierFormatWaitsForTheOtherKinds
 }
 
 TEST_F(ExportScreenTest, TheProductsAreSavedWhereTheUserSaysByKeyboardAlone) {
-    saveDialog->file = saveTo.filePath(u("mis productos.xlsx"));
+    saveDialog->answer = saveTo.filePath(u("mis productos.xlsx"));
     ExportScreen* screen = open();
     focusFirstIn(screen);
     // Down the page as drawn: the arrow back, then the rows.
@@ -158,16 +148,16 @@ TEST_F(ExportScreenTest, TheProductsAreSavedWhereTheUserSaysByKeyboardAlone) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(barSays(u("Guardado en mis productos.xlsx")));
     EXPECT_EQ(saveDialog->offered, QStringList{u("Productos del negocio diciembre 2026.xlsx")});
-    QFile saved(*saveDialog->file);
+    QFile saved(*saveDialog->answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().startsWith("PK"));
     // Then the program's stand-in shows the saved copy in its folder.
-    EXPECT_EQ(reveal->shown, QStringList{*saveDialog->file});
+    EXPECT_EQ(reveal->shown, QStringList{*saveDialog->answer});
     EXPECT_EQ(screen->exportButton()->spec().label, u("Exportar y compartir"));
 }
 
 TEST_F(ExportScreenTest, ClosingTheSaveDialogExportsNothingAndSaysNothing) {
-    saveDialog->file.reset();
+    saveDialog->answer.reset();
     ExportScreen* screen = open();
     fireAndForget(screen->exportNow(), lcApp(), u("exporting"));
     ASSERT_TRUE(
@@ -182,7 +172,8 @@ TEST_F(ExportScreenTest, WithoutAConnectionTheExportSaysSoAndTheButtonComesBack)
     backend.addFault("GET", "/rest/v1/sales", Fault::hanging());
     ExportScreen* screen = open();
     fireAndForget(screen->exportNow(), lcApp(), u("exporting"));
-    ASSERT_TRUE(until([&] { return screen->flow()->isBusy(); }));
+    ASSERT_TRUE(until([&] { return backend.count("GET", "/rest/v1/sales") == 1; }));
+    EXPECT_TRUE(screen->flow()->isBusy());
     EXPECT_EQ(screen->exportButton()->spec().label, u("Preparando…"));
     EXPECT_NE(screen->exportButton()->leading(), nullptr);
     clock.advance(std::chrono::seconds(31));

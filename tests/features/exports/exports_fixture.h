@@ -15,6 +15,10 @@ protected:
     void SetUp() override {
         ReportsOf<Base>::SetUp();
         installIpvProcedures(this->backend);
+        setProfile(this->backend, this->shop.userId, "Ana Pérez");
+        // A shop that has sold nothing yet still has the tables.
+        this->backend.table(QStringLiteral("sales"));
+        this->backend.table(QStringLiteral("sale_items"));
         this->membership();
     }
 

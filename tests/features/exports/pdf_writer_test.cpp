@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -108,8 +109,13 @@ protected:
         QPdfDocument pdf;
         EXPECT_EQ(pdf.load(path), QPdfDocument::Error::None);
         const QSizeF size = pdf.pagePointSize(page);
-        const QImage image = pdf.render(page, (size * 2).toSize());
-        return image.pixelColor((point * 2).toPoint());
+        // The page is drawn over nothing: on paper, what is not painted is white.
+        QImage paper((size * 2).toSize(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter painter(&paper);
+        painter.drawImage(0, 0, pdf.render(page, paper.size()));
+        painter.end();
+        return paper.pixelColor((point * 2).toPoint());
     }
 
     static bool near(const QColor& a, const QColor& b) {

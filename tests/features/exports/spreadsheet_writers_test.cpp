@@ -252,8 +252,9 @@ TEST(XlsxTest, EveryPartParsesAndTheCellsReadBack) {
     const std::map<QString, ReadCell> cells = readCells(sheet);
     EXPECT_EQ(cells.at(u("A1")).style, u("1"));
     EXPECT_EQ(cells.at(u("AB1")).text, u("H27"));
-    // Control characters go; TAB, CR and LF stay inside the string.
-    EXPECT_EQ(cells.at(u("A2")).text, u("finde\tlínea\r\nsigue"));
+    // Control characters go; TAB, CR and LF stay inside the string (a reader takes CR LF as one break).
+    EXPECT_TRUE(sheet.contains(u(">finde\tlínea\r\nsigue</t>")));
+    EXPECT_EQ(cells.at(u("A2")).text, u("finde\tlínea\nsigue"));
     EXPECT_EQ(cells.at(u("A2")).type, u("inlineStr"));
     EXPECT_EQ(cells.at(u("A2")).style, QString());
     EXPECT_EQ(cells.at(u("B2")).text, u("1234.5"));

@@ -17,17 +17,6 @@ namespace {
 
 using namespace procedures;
 
-Decimal at(const Json& row, const char* key) {
-    const Json value = row.value(key, Json());
-    return value.is_null() ? Decimal(0) : decimalFromJson(value);
-}
-
-QDateTime instantOf(const Json& value) {
-    return value.is_string()
-               ? QDateTime::fromString(qstr(value.get<std::string>()), Qt::ISODateWithMs).toUTC()
-               : QDateTime();
-}
-
 struct ProductDay {
     Decimal after; // stock moves at or after the end of the window
     Decimal within;
@@ -56,7 +45,7 @@ Json ipvReport(const Json& params, const RequestContext& context) {
         if (type == "sale" || type == "sale_cancel" || type == "return")
             continue;
         ProductDay& day = days[movement["product_id"].get<std::string>()];
-        const Decimal delta = at(movement, "quantity_delta");
+        const Decimal delta = amountAt(movement, "quantity_delta");
         if (!(when < to)) {
             day.after += delta;
             continue;
@@ -84,8 +73,8 @@ Json ipvReport(const Json& params, const RequestContext& context) {
         for (const Json* item : itemsBySale[sale.value("id", std::string())]) {
             if (!item->value("product_id", Json()).is_string())
                 continue;
-            const Decimal quantity = at(*item, "quantity");
-            const Decimal kept = quantity - at(*item, "returned_quantity");
+            const Decimal quantity = amountAt(*item, "quantity");
+            const Decimal kept = quantity - amountAt(*item, "returned_quantity");
             ProductDay& day = days[(*item)["product_id"].get<std::string>()];
             if (!within) {
                 day.after -= kept;
@@ -95,7 +84,7 @@ Json ipvReport(const Json& params, const RequestContext& context) {
             day.within -= kept;
             day.sold += kept;
             if (!quantity.isZero())
-                day.revenue += (at(*item, "line_total_cup") * kept / quantity).round(2);
+                day.revenue += (amountAt(*item, "line_total_cup") * kept / quantity).round(2);
         }
     }
     std::vector<Json> rows;
@@ -105,11 +94,11 @@ Json ipvReport(const Json& params, const RequestContext& context) {
         const ProductDay& day = days[product.value("id", std::string())];
         if (!product.value("is_active", true) && !day.moved)
             continue;
-        const Decimal cost = at(product, "cost_cup");
-        const Decimal finalQty = at(product, "stock_quantity") - day.after;
+        const Decimal cost = amountAt(product, "cost_cup");
+        const Decimal finalQty = amountAt(product, "stock_quantity") - day.after;
         rows.push_back(Json{{"name", product.value("name", Json(""))},
                             {"unit", product.value("unit", Json())},
-                            {"price_cup", number(at(product, "price_cup"))},
+                            {"price_cup", number(amountAt(product, "price_cup"))},
                             {"cost_cup", number(cost)},
                             {"initial_qty", number(finalQty - day.within)},
                             {"entries_qty", number(day.entries)},

@@ -81,7 +81,7 @@ private:
     ProviderContainer& m_container;
     ExportKind m_kind = ExportKind::sales;
     ExportFormat m_format = ExportFormat::xlsx;
-    Period m_period = Period::month(QDate::currentDate());
+    Period m_period;
     bool m_busy = false;
     std::vector<ProviderSubscription> m_subscriptions;
 };

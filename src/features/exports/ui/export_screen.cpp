@@ -240,6 +240,7 @@ void ExportScreen::refresh() {
         m_periodBlock->setOpen(m_flow->showsPeriod(), motionDur(kPeriodMs) > 0);
     m_formatLabel->setText(QString::number(m_flow->formatStep()) + QStringLiteral(". FORMATO"));
     m_formats->setVisible(m_flow->offersFormats());
+    m_pdfNotice->setVisible(!m_flow->offersFormats());
     m_pdfNotice->parentWidget()->setVisible(!m_flow->offersFormats());
     m_formats->setSelected(int(exportFormats().indexOf(m_flow->format())));
 
