@@ -273,6 +273,12 @@ TEST(PdfNumberTextTest, NumbersAreRoundedOnTheirDecimalValueAndGroupedTheSpanish
         {ExportCell(-1234.0), "-1.234"},
         {ExportCell(0.001), "0"},
         {ExportCell(qint64(-1000000)), "-1.000.000"},
+        {ExportCell(999.995), "1.000"},
+        {ExportCell(-0.004), "0"},
+        {ExportCell(0.1), "0,1"},
+        {ExportCell(123456.7), "123.456,7"},
+        {ExportCell(1e21), "1.000.000.000.000.000.000.000"},
+        {ExportCell(qint64(0)), "0"},
     };
     for (const auto& [cell, text] : cases)
         EXPECT_EQ(pdfNumberText(cell), QLatin1String(text)) << cell.cellText().toStdString();

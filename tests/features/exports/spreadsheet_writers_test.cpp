@@ -19,19 +19,23 @@ QString u(const char* text) {
 
 const QDateTime kMarch5(QDate(2026, 3, 5), QTime(9, 7, 41));
 
-// Accents, "ñ", an emoji, a line break and the characters a CSV must quote or guard.
+// 40 characters; the 31st is an emoji, two UTF-16 units: a cut by units would leave half of it.
+const QString kLongTitle = u("Ventas: café & té/ñandú <año>!😀 del mes.");
+
+// Accents, "ñ", an emoji, a control character, a line break and what a CSV must quote or guard, under a
+// title longer than a sheet's name may be.
 ExportTable mixedTable() {
-    return ExportTable{u("Ventas"),
+    return ExportTable{kLongTitle,
                        {u("Nombre"), u("Precio"), u("Cantidad"), u("Fecha"), u("=Nota")},
                        {{u("Café ñandú 😀"), 12.5, qint64(-3), kMarch5, u("-descuento")},
-                        {u("línea1\nlínea2; \"x\""), ExportCell(), 0.5, u("@usuario"), u("+53 5555")}}};
+                        {u("línea1\nlínea2; \"x\""), ExportCell(), 0.5, u("@usuario"), u("+53 5555\x07")}}};
 }
 
 TEST(CsvTest, TheFileIsUtf8AfterAMarkWithSemicolonsDecimalCommasAndGuardedFormulas) {
     const QByteArray expected =
         QByteArray("\xEF\xBB\xBF") + u("Nombre;Precio;Cantidad;Fecha;'=Nota\n"
                                        "Café ñandú 😀;12,5;-3;2026-03-05 09:07;'-descuento\n"
-                                       "\"línea1\nlínea2; \"\"x\"\"\";;0,5;'@usuario;'+53 5555\n")
+                                       "\"línea1\nlínea2; \"\"x\"\"\";;0,5;'@usuario;'+53 5555\x07\n")
                                          .toUtf8();
     EXPECT_EQ(toCsv(mixedTable()), expected);
 }
@@ -158,11 +162,12 @@ TEST(XlsxTest, TheSixPartsComeInTheirOrderDeflatedAndByteForByte) {
             u(R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
               R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
               R"(</Relationships>)"));
-    EXPECT_EQ(partText(parts, names[2]),
-              kDeclaration +
-                  u(R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-                    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-                    R"(<sheets><sheet name="Ventas" sheetId="1" r:id="rId1"/></sheets></workbook>)"));
+    EXPECT_EQ(
+        partText(parts, names[2]),
+        kDeclaration +
+            u(R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+              R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+              R"(<sheets><sheet name="Ventas  café &amp; té ñandú &lt;año&gt;!😀" sheetId="1" r:id="rId1"/></sheets></workbook>)"));
     EXPECT_EQ(
         partText(parts, names[3]),
         kDeclaration +
@@ -290,8 +295,7 @@ TEST(XlsxTest, ColumnLettersAreBijectiveBaseTwentySix) {
 }
 
 TEST(XlsxTest, TheSheetNameIsTheTitleCutByCharactersEscapedAndWithoutForbiddenOnes) {
-    // 40 characters; the 31st is an emoji, two UTF-16 units: a cut by units would leave half of it.
-    const QString title = u("Ventas: café & té/ñandú <año>!😀 del mes.");
+    const QString title = kLongTitle;
     ASSERT_EQ(title.toUcs4().size(), 40);
     EXPECT_EQ(xlsxSheetName(title), u("Ventas  café &amp; té ñandú &lt;año&gt;!😀"));
     const std::vector<std::pair<QString, QString>> cases = {

@@ -1,7 +1,6 @@
 #include "features/exports/data/pdf_writer.h"
 
 #include "core/errors.h"
-#include "core/money/money.h"
 #include "core/time/clock.h"
 #include "features/exports/data/worker_task.h"
 
@@ -293,19 +292,17 @@ Layout layOut(const ExportTable& table, TextMeasure& regular, TextMeasure& semiB
             if (text.isEmpty())
                 continue;
             Column& column = layout.columns[size_t(c)];
-            const bool breaks = text.contains(QLatin1Char('\n'));
-            const qreal width =
-                breaks ? regular.widestWord(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')))
-                       : regular.width(text);
-            layout.widths[index] = float(breaks ? -1 : width);
-            if (breaks) {
-                // Its natural width is its widest line's.
+            if (text.contains(QLatin1Char('\n'))) {
+                // Always laid out in lines; its natural width is its widest line's.
+                layout.widths[index] = -1;
                 qreal widest = 0;
                 for (const QString& line : text.split(QLatin1Char('\n')))
                     widest = std::max(widest, regular.width(line));
                 column.natural = std::max(column.natural, widest + padding);
                 column.word = std::max(column.word, regular.widestWord(text) + padding);
             } else {
+                const qreal width = regular.width(text);
+                layout.widths[index] = float(width);
                 column.natural = std::max(column.natural, width + padding);
                 column.word =
                     std::max(column.word,
@@ -527,15 +524,46 @@ bool isNumericColumn(const ExportTable& table, int column) {
 QString pdfNumberText(const ExportCell& cell) {
     if (!cell.isNumber())
         return cell.cellText();
-    const Decimal value = cell.isInteger() ? Decimal(static_cast<long long>(cell.integer()))
-                                           : Decimal::parse(shortestNumberText(cell.real()));
-    QString text = Money::amount(value.round(2));
-    if (text.contains(QLatin1Char(','))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char(',')))
-            text.chop(1);
+    // The plain decimal text is the number's exact decimal value: rounding its digits is rounding that
+    // value, half away from zero, with no floating point in between (and no big-number arithmetic, which a
+    // sales table of twenty thousand rows would feel).
+    const QString plain = cell.cellText();
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const QStringView digits = QStringView(plain).mid(negative ? 1 : 0);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    QString whole = (point < 0 ? digits : digits.left(point)).toString();
+    QString cents = point < 0 ? QString() : digits.mid(point + 1).toString();
+    if (cents.size() > 2) {
+        const bool up = cents[2] >= QLatin1Char('5');
+        cents.truncate(2);
+        if (up) {
+            // Carry through the two decimals and on into the whole part.
+            QString all = whole + cents;
+            qsizetype i = all.size() - 1;
+            while (i >= 0 && all[i] == QLatin1Char('9'))
+                all[i--] = QLatin1Char('0');
+            if (i < 0)
+                all.prepend(QLatin1Char('1'));
+            else
+                all[i] = QChar(all[i].unicode() + 1);
+            whole = all.left(all.size() - 2);
+            cents = all.right(2);
+        }
     }
+    while (cents.endsWith(QLatin1Char('0')))
+        cents.chop(1);
+    const bool zero = cents.isEmpty() && whole.count(QLatin1Char('0')) == whole.size();
+    QString text;
+    text.reserve(whole.size() + whole.size() / 3 + cents.size() + 2);
+    if (negative && !zero)
+        text += QLatin1Char('-');
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            text += QLatin1Char('.');
+        text += whole[i];
+    }
+    if (!cents.isEmpty())
+        text += QLatin1Char(',') + cents;
     return text;
 }
 

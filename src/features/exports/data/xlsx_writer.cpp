@@ -12,6 +12,9 @@ namespace verallo {
 namespace {
 
 constexpr int kSheetNameLength = 31;
+// The fastest Deflate: the sheet of a busy year is tens of megabytes of repetitive XML, which even the
+// quickest level shrinks to a tenth, in a fraction of the default level's time.
+constexpr zip_uint32_t kDeflateLevel = 1;
 
 const char* const kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 const char* const kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -255,7 +258,7 @@ QByteArray toXlsx(const ExportTable& table) {
             zip_discard(archive);
             fail(why);
         }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0) {
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
             const QString why = QString::fromUtf8(zip_strerror(archive));
             zip_discard(archive);
             fail(why);
