@@ -12,8 +12,8 @@ namespace verallo {
 namespace {
 
 constexpr int kSheetNameLength = 31;
-// The fastest Deflate: the sheet of a busy year is tens of megabytes of repetitive XML, which even the
-// quickest level shrinks to a tenth, in a fraction of the default level's time.
+// The fastest Deflate: the sheet of a busy year is tens of megabytes of repetitive XML, which the quickest
+// level writes in a fraction of the default level's time, about a sixth larger.
 constexpr zip_uint32_t kDeflateLevel = 1;
 
 const char* const kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
