@@ -122,15 +122,18 @@ QByteArray plainPdf(const ExportTable& table, const std::vector<QStringList>& te
     QPdfWriter writer(&buffer);
     writer.setResolution(72);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
-    QFont regular(fonts.regular);
-    regular.setPointSizeF(8);
-    regular.setStyleStrategy(QFont::PreferNoShaping);
-    regular.setKerning(false);
-    QFont bold(fonts.semiBold);
-    bold.setPointSizeF(8);
-    bold.setWeight(QFont::DemiBold);
-    bold.setStyleStrategy(QFont::PreferNoShaping);
-    bold.setKerning(false);
+    // The document's fonts as it sets them.
+    const auto font = [](const QString& family, bool semiBold) {
+        QFont made(family);
+        made.setPointSizeF(8);
+        made.setWeight(semiBold ? QFont::DemiBold : QFont::Normal);
+        made.setStyleStrategy(QFont::PreferNoShaping);
+        made.setHintingPreference(QFont::PreferNoHinting);
+        made.setKerning(false);
+        return made;
+    };
+    const QFont regular = font(fonts.regular, false);
+    const QFont bold = font(fonts.semiBold, true);
     const qreal lineHeight = QFontMetricsF(regular, &writer).height();
     const qreal ascent = QFontMetricsF(regular, &writer).ascent();
     const qreal rowHeight = lineHeight + 6;

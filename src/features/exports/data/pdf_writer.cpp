@@ -419,13 +419,20 @@ public:
         const int columns = m_layout.columnCount;
         const qreal lineHeight = m_regular.lineHeight();
         const qreal ascent = m_regular.ascent();
+        // The stripes follow the row's place in the table, not on the page; the page's all go in one call.
+        QList<QRectF> stripes;
         qreal y = top;
         for (int r = first; r < end; ++r) {
             const qreal height = m_layout.rowHeights[size_t(r)];
-            // The stripes follow the row's place in the table, not on the page.
             if (r % 2 == 1)
-                m_painter.fillRect(QRectF(kMargin, y, m_layout.textWidth, height), kStripe);
+                stripes.append(QRectF(kMargin, y, m_layout.textWidth, height));
             y += height;
+        }
+        if (!stripes.isEmpty()) {
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setBrush(kStripe);
+            m_painter.drawRects(stripes.constData(), int(stripes.size()));
+            m_painter.setBrush(Qt::NoBrush);
         }
         m_painter.setFont(m_regular.font());
         m_painter.setPen(Qt::black);

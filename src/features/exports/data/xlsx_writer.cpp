@@ -2,10 +2,17 @@
 
 #include "core/errors.h"
 
-#include <zip.h>
+#include <QThread>
 
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace verallo {
 
@@ -14,7 +21,7 @@ namespace {
 constexpr int kSheetNameLength = 31;
 // The fastest Deflate: the sheet of a busy year is tens of megabytes of repetitive XML, which the quickest
 // level writes in a fraction of the default level's time, about a sixth larger.
-constexpr zip_uint32_t kDeflateLevel = 1;
+constexpr int kDeflateLevel = 1;
 
 const char* const kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 const char* const kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -78,8 +85,11 @@ QString styles() {
                R"(</styleSheet>)");
 }
 
+// The worksheet is by far the largest part: it is written straight as UTF-8, with no text of twice its size
+// to convert at the end.
+
 // Appends `text` escaped for XML; most texts need nothing changed and go in whole.
-void appendEscaped(QString& out, const QString& text) {
+void appendEscaped(QByteArray& out, const QString& text) {
     bool plain = true;
     for (const QChar c : text) {
         const char16_t code = c.unicode();
@@ -88,63 +98,74 @@ void appendEscaped(QString& out, const QString& text) {
             break;
         }
     }
-    out += plain ? text : xmlEscaped(text);
+    out += (plain ? text : xmlEscaped(text)).toUtf8();
+}
+
+void appendNumber(QByteArray& out, const ExportCell& cell) {
+    if (cell.isInteger()) {
+        out += QByteArray::number(cell.integer());
+        return;
+    }
+    out += shortestNumberText(cell.real()).toLatin1();
 }
 
 // The letters of every column of a table, made once for all its rows.
-using Letters = QStringList;
+using Letters = QByteArrayList;
 
-void appendReference(QString& out, const QString& letters, const QString& rowNumber) {
-    out += QLatin1String(R"(<c r=")");
+void appendReference(QByteArray& out, const QByteArray& letters, const QByteArray& rowNumber) {
+    out += R"(<c r=")";
     out += letters;
     out += rowNumber;
 }
 
-void appendCell(QString& out, const QString& letters, const QString& rowNumber, const ExportCell& cell,
-                bool header) {
+void appendCell(QByteArray& out, const QByteArray& letters, const QByteArray& rowNumber,
+                const ExportCell& cell, bool header) {
     if (cell.isNumber()) {
         appendReference(out, letters, rowNumber);
-        out += QLatin1String(R"("><v>)");
-        out += cell.cellText();
-        out += QLatin1String("</v></c>");
+        out += R"("><v>)";
+        appendNumber(out, cell);
+        out += "</v></c>";
         return;
     }
-    const QString text = cell.cellText();
+    const QString text = cell.isText() ? cell.text() : cell.cellText();
     if (text.isEmpty())
         return;
     appendReference(out, letters, rowNumber);
-    out += QLatin1String(header ? R"(" t="inlineStr" s="1"><is><t xml:space="preserve">)"
-                                : R"(" t="inlineStr"><is><t xml:space="preserve">)");
+    out += header ? R"(" t="inlineStr" s="1"><is><t xml:space="preserve">)"
+                  : R"(" t="inlineStr"><is><t xml:space="preserve">)";
     appendEscaped(out, text);
-    out += QLatin1String("</t></is></c>");
+    out += "</t></is></c>";
 }
 
-void appendRow(QString& out, int number, const ExportRow& cells, bool header, Letters& letters) {
-    const QString rowNumber = QString::number(number);
+void appendRow(QByteArray& out, int number, const ExportRow& cells, bool header, Letters& letters) {
+    const QByteArray rowNumber = QByteArray::number(number);
     const qsizetype start = out.size();
-    out += QLatin1String(R"(<row r=")");
+    out += R"(<row r=")";
     out += rowNumber;
-    out += QLatin1String(R"(">)");
+    out += R"(">)";
     const qsizetype opened = out.size();
     while (letters.size() < cells.size())
-        letters << xlsxColumnLetters(int(letters.size()));
+        letters << xlsxColumnLetters(int(letters.size())).toLatin1();
     for (qsizetype c = 0; c < cells.size(); ++c)
         appendCell(out, letters[c], rowNumber, cells[c], header);
     if (out.size() == opened) {
         // Nothing written in it: an empty element is the short form.
         out.truncate(start);
-        out += QLatin1String(R"(<row r=")");
+        out += R"(<row r=")";
         out += rowNumber;
-        out += QLatin1String(R"("/>)");
+        out += R"("/>)";
         return;
     }
-    out += QLatin1String("</row>");
+    out += "</row>";
 }
 
-QString worksheet(const ExportTable& table) {
-    QString out;
-    out.reserve(96 * (table.rows.size() + 1) * (table.headers.size() + 1));
-    out += QLatin1String(kDeclaration) + QStringLiteral(R"(<worksheet xmlns="%1"><sheetData>)").arg(kMainNs);
+QByteArray worksheet(const ExportTable& table) {
+    QByteArray out;
+    out.reserve(64 * (table.rows.size() + 1) * (table.headers.size() + 1));
+    out += kDeclaration;
+    out += R"(<worksheet xmlns=")";
+    out += kMainNs;
+    out += R"("><sheetData>)";
     ExportRow headers;
     headers.reserve(table.headers.size());
     for (const QString& header : table.headers)
@@ -153,8 +174,130 @@ QString worksheet(const ExportTable& table) {
     appendRow(out, 1, headers, true, letters);
     for (qsizetype i = 0; i < table.rows.size(); ++i)
         appendRow(out, int(i) + 2, table.rows[i], false, letters);
-    out += QLatin1String("</sheetData></worksheet>");
+    out += "</sheetData></worksheet>";
     return out;
+}
+
+// A part compressed as one raw Deflate stream, with what the archive records of it.
+struct Deflated {
+    QByteArray data;
+    zip_uint64_t size = 0;
+    uLong crc = 0;
+};
+
+struct Piece {
+    const char* begin;
+    qsizetype size;
+    bool last;
+    QByteArray data;
+    uLong crc = 0;
+    bool ok = false;
+};
+
+void deflatePiece(Piece& piece) {
+    z_stream stream{};
+    // Raw Deflate (no zlib header): the archive's own framing holds it.
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    piece.data.resize(qsizetype(deflateBound(&stream, uLong(piece.size))) + 16);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.begin));
+    stream.avail_in = uInt(piece.size);
+    stream.next_out = reinterpret_cast<Bytef*>(piece.data.data());
+    stream.avail_out = uInt(piece.data.size());
+    // A piece before the last ends on a byte boundary (an empty stored block) and without the final bit, so
+    // the pieces follow one another as the blocks of one stream.
+    const int result = deflate(&stream, piece.last ? Z_FINISH : Z_SYNC_FLUSH);
+    piece.ok = piece.last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
+    piece.data.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    piece.crc = crc32(0L, reinterpret_cast<const Bytef*>(piece.begin), uInt(piece.size));
+}
+
+// `text` deflated in pieces at once on the machine's cores: the sheet of a busy year is tens of megabytes,
+// and one core alone spends most of the export compressing it.
+Deflated deflated(const QByteArray& text) {
+    constexpr qsizetype kPieceAtLeast = 1 << 20;
+    const qsizetype count =
+        std::clamp<qsizetype>(text.size() / kPieceAtLeast, 1, std::clamp(QThread::idealThreadCount(), 1, 8));
+    std::vector<Piece> pieces;
+    const qsizetype each = text.size() / count;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype begin = i * each;
+        const qsizetype end = i + 1 == count ? text.size() : begin + each;
+        pieces.push_back({text.constData() + begin, end - begin, i + 1 == count, {}});
+    }
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < pieces.size(); ++i)
+        helpers.emplace_back(deflatePiece, std::ref(pieces[i]));
+    deflatePiece(pieces[0]);
+    for (std::thread& helper : helpers)
+        helper.join();
+    Deflated out;
+    out.size = zip_uint64_t(text.size());
+    out.crc = crc32(0L, Z_NULL, 0);
+    qsizetype total = 0;
+    for (const Piece& piece : pieces)
+        total += piece.data.size();
+    out.data.reserve(total);
+    for (const Piece& piece : pieces) {
+        if (!piece.ok)
+            throw StateError(QStringLiteral("No se pudo comprimir el libro"));
+        out.data += piece.data;
+        out.crc = crc32_combine(out.crc, piece.crc, z_off_t(piece.size));
+    }
+    return out;
+}
+
+// The archive's source of an already deflated part: libzip stores what it reads as it is.
+struct DeflatedReading {
+    Deflated part;
+    zip_uint64_t offset = 0;
+};
+
+zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* reading = static_cast<DeflatedReading*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        reading->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t left = zip_uint64_t(reading->part.data.size()) - reading->offset;
+        const zip_uint64_t n = std::min(left, length);
+        std::memcpy(data, reading->part.data.constData() + reading->offset, size_t(n));
+        reading->offset += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = reading->part.size;
+        stat->comp_size = zip_uint64_t(reading->part.data.size());
+        stat->comp_method = ZIP_CM_DEFLATE;
+        stat->crc = zip_uint32_t(reading->part.crc);
+        stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+        return zip_int64_t(sizeof(zip_stat_t));
+    }
+    case ZIP_SOURCE_ERROR:
+        return 0;
+    case ZIP_SOURCE_FREE:
+        delete reading;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
+zip_source_t* deflatedPart(zip_t* archive, Deflated part) {
+    auto* reading = new DeflatedReading{std::move(part), 0};
+    zip_source_t* source = zip_source_function(archive, deflatedSource, reading);
+    if (!source)
+        delete reading;
+    return source;
 }
 
 struct ZipError {
@@ -235,7 +378,7 @@ QByteArray toXlsx(const ExportTable& table) {
         {"xl/workbook.xml", workbook(xlsxSheetName(table.title)).toUtf8()},
         {"xl/_rels/workbook.xml.rels", workbookRels().toUtf8()},
         {"xl/styles.xml", styles().toUtf8()},
-        {"xl/worksheets/sheet1.xml", worksheet(table).toUtf8()},
+        {"xl/worksheets/sheet1.xml", worksheet(table)},
     }};
 
     ZipError error;
@@ -249,16 +392,17 @@ QByteArray toXlsx(const ExportTable& table) {
     // The archive frees its source when it closes; the bytes are read from it after that.
     zip_source_keep(buffer);
     for (const auto& [name, bytes] : parts) {
-        zip_source_t* part = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        const zip_int64_t index = part ? zip_file_add(archive, name, part, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            if (part)
-                zip_source_free(part);
-            const QString why = QString::fromUtf8(zip_strerror(archive));
+        Deflated part;
+        try {
+            part = deflated(bytes);
+        } catch (...) {
             zip_discard(archive);
-            fail(why);
+            throw;
         }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
+        zip_source_t* source = deflatedPart(archive, std::move(part));
+        if (!source || zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) < 0) {
+            if (source)
+                zip_source_free(source);
             const QString why = QString::fromUtf8(zip_strerror(archive));
             zip_discard(archive);
             fail(why);
