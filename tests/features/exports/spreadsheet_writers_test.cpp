@@ -277,6 +277,25 @@ TEST(XlsxTest, EveryPartParsesAndTheCellsReadBack) {
     EXPECT_FALSE(sheet.contains(u("sharedStrings")));
 }
 
+TEST(XlsxTest, ALargeSheetCompressedInPiecesReadsBackWhole) {
+    // Megabytes of sheet: compressed in several pieces at once, which must join into one stream with the
+    // whole text's check sum.
+    ExportTable table{u("Ventas"), {u("N.º"), u("Producto"), u("Importe"), u("Nota")}, {}};
+    for (int r = 0; r < 30000; ++r)
+        table.rows.append({qint64(r), QStringLiteral("Producto número %1 ñandú").arg(r % 97), 0.25 * r,
+                           r % 7 ? ExportCell() : ExportCell(u("línea\ncon «comillas» & más"))});
+    const std::vector<Part> parts = readZip(toXlsx(table));
+    ASSERT_EQ(parts.size(), 6u);
+    const QString sheet = partText(parts, u("xl/worksheets/sheet1.xml"));
+    EXPECT_GT(sheet.size(), 3 << 20);
+    const std::map<QString, ReadCell> cells = readCells(sheet);
+    EXPECT_EQ(cells.at(u("A30001")).text, u("29999"));
+    EXPECT_EQ(cells.at(u("B30001")).text, u("Producto número 26 ñandú"));
+    EXPECT_EQ(cells.at(u("C30001")).text, u("7499.75"));
+    EXPECT_EQ(cells.at(u("D29997")).text, u("línea\ncon «comillas» & más"));
+    EXPECT_EQ(cells.size(), size_t(4 + 30000 * 3 + 30000 / 7 + 1));
+}
+
 TEST(XlsxTest, ATableWithoutRowsHasTheHeaderRowOnly) {
     const std::vector<Part> parts = readZip(toXlsx(ExportTable{u("IPV"), {u("Producto")}, {}}));
     ASSERT_EQ(parts.size(), 6u);
