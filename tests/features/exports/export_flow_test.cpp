@@ -2,6 +2,7 @@
 
 #include "core/notifications/share_file.h"
 #include "features/exports/data/export_flow.h"
+#include "support/keeping_share_sheet.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,29 +19,10 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// What the sheet was handed, read while the file is there.
-class RecordingSheet : public ShareSheet {
-public:
-    struct Shared {
-        QString path;
-        QString mime;
-        QString subject;
-        QByteArray bytes;
-    };
-    QList<Shared> shared;
-
-    QCoro::Task<> share(QString filePath, QString mimeType, QString subject) override {
-        QFile file(filePath);
-        file.open(QIODevice::ReadOnly);
-        shared.append({filePath, mimeType, subject, file.readAll()});
-        co_return;
-    }
-};
-
 class ExportFlowTest : public ExportsTest {
 protected:
     std::unique_ptr<ExportFlow> flow;
-    std::shared_ptr<RecordingSheet> sheet = std::make_shared<RecordingSheet>();
+    std::shared_ptr<KeepingShareSheet> sheet = std::make_shared<KeepingShareSheet>();
 
     void SetUp() override {
         ExportsTest::SetUp();
@@ -68,7 +50,7 @@ TEST_F(ExportFlowTest, AnAdministratorStartsWithTheSalesOfThisMonthInExcel) {
     const ExportOutcome outcome = exportNow();
     EXPECT_EQ(outcome.kind, ExportOutcome::Kind::Shared);
     ASSERT_EQ(sheet->shared.size(), 1);
-    const RecordingSheet::Shared& file = sheet->shared[0];
+    const KeepingShareSheet::Shared& file = sheet->shared[0];
     EXPECT_EQ(QFileInfo(file.path).fileName(), u("Ventas diciembre 2026.xlsx"));
     EXPECT_EQ(file.mime, u("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
     EXPECT_EQ(file.subject, u("Ventas · Diciembre 2026"));

@@ -17,6 +17,7 @@
 #include "features/more/ui/hub_page_bar.h"
 #include "features/reports/ui/period_selector.h"
 #include "support/answering_save_dialog.h"
+#include "support/keeping_share_sheet.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,20 +37,11 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// The program's stand-in after the save: the paths it was given.
-class RevealingSheet : public ShareSheet {
-public:
-    QStringList shown;
-    QCoro::Task<> share(QString filePath, QString, QString) override {
-        shown << filePath;
-        co_return;
-    }
-};
-
 class ExportScreenTest : public ExportsUiTest {
 protected:
     QTemporaryDir saveTo;
-    std::shared_ptr<RevealingSheet> reveal = std::make_shared<RevealingSheet>();
+    // The program's stand-in after the save.
+    std::shared_ptr<KeepingShareSheet> reveal = std::make_shared<KeepingShareSheet>();
     std::shared_ptr<AnsweringSaveDialog> saveDialog = std::make_shared<AnsweringSaveDialog>();
 
     void SetUp() override {
@@ -152,7 +144,8 @@ TEST_F(ExportScreenTest, TheProductsAreSavedWhereTheUserSaysByKeyboardAlone) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().startsWith("PK"));
     // Then the program's stand-in shows the saved copy in its folder.
-    EXPECT_EQ(reveal->shown, QStringList{*saveDialog->answer});
+    ASSERT_EQ(reveal->shared.size(), 1);
+    EXPECT_EQ(reveal->shared[0].path, *saveDialog->answer);
     EXPECT_EQ(screen->exportButton()->spec().label, u("Exportar y compartir"));
 }
 
@@ -165,7 +158,7 @@ TEST_F(ExportScreenTest, ClosingTheSaveDialogExportsNothingAndSaysNothing) {
     QFile nothing(saveTo.filePath(u("mis productos.xlsx")));
     EXPECT_FALSE(nothing.exists());
     EXPECT_EQ(bar(), nullptr);
-    EXPECT_TRUE(reveal->shown.isEmpty());
+    EXPECT_TRUE(reveal->shared.isEmpty());
 }
 
 TEST_F(ExportScreenTest, WithoutAConnectionTheExportSaysSoAndTheButtonComesBack) {
