@@ -194,20 +194,33 @@ struct Piece {
     bool ok = false;
 };
 
-void deflatePiece(Piece& piece) {
+// zlib counts a single call's input and output in 32 bits: no piece is given more than this at once.
+constexpr qsizetype kPieceAtMost = qsizetype(1) << 30;
+
+// Runs on a helper thread, so it reports every failure, an allocation's included, through `ok`.
+void deflatePiece(Piece& piece) noexcept {
+    piece.ok = false;
     z_stream stream{};
     // Raw Deflate (no zlib header): the archive's own framing holds it.
     if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
-    piece.data.resize(qsizetype(deflateBound(&stream, uLong(piece.size))) + 16);
+    try {
+        // The bound of a finished stream, and room for the empty stored block a flush ends with.
+        piece.data.resize(qsizetype(deflateBound(&stream, uLong(piece.size))) + 16);
+    } catch (...) {
+        deflateEnd(&stream);
+        return;
+    }
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.begin));
     stream.avail_in = uInt(piece.size);
     stream.next_out = reinterpret_cast<Bytef*>(piece.data.data());
     stream.avail_out = uInt(piece.data.size());
     // A piece before the last ends on a byte boundary (an empty stored block) and without the final bit, so
-    // the pieces follow one another as the blocks of one stream.
+    // the pieces follow one another as the blocks of one stream. A flush that filled the whole output may
+    // not have ended: only one that left room over is whole.
     const int result = deflate(&stream, piece.last ? Z_FINISH : Z_SYNC_FLUSH);
-    piece.ok = piece.last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
+    piece.ok =
+        piece.last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
     piece.data.resize(qsizetype(stream.total_out));
     deflateEnd(&stream);
     piece.crc = crc32(0L, reinterpret_cast<const Bytef*>(piece.begin), uInt(piece.size));
@@ -217,8 +230,9 @@ void deflatePiece(Piece& piece) {
 // and one core alone spends most of the export compressing it.
 Deflated deflated(const QByteArray& text) {
     constexpr qsizetype kPieceAtLeast = 1 << 20;
-    const qsizetype count =
-        std::clamp<qsizetype>(text.size() / kPieceAtLeast, 1, std::clamp(QThread::idealThreadCount(), 1, 8));
+    const qsizetype count = std::max(
+        std::clamp<qsizetype>(text.size() / kPieceAtLeast, 1, std::clamp(QThread::idealThreadCount(), 1, 8)),
+        (text.size() + kPieceAtMost - 1) / kPieceAtMost);
     std::vector<Piece> pieces;
     const qsizetype each = text.size() / count;
     for (qsizetype i = 0; i < count; ++i) {
@@ -227,8 +241,15 @@ Deflated deflated(const QByteArray& text) {
         pieces.push_back({text.constData() + begin, end - begin, i + 1 == count, {}});
     }
     std::vector<std::thread> helpers;
-    for (size_t i = 1; i < pieces.size(); ++i)
-        helpers.emplace_back(deflatePiece, std::ref(pieces[i]));
+    helpers.reserve(pieces.size());
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        try {
+            helpers.emplace_back(deflatePiece, std::ref(pieces[i]));
+        } catch (...) {
+            // No thread to spare: this one compresses the piece itself.
+            deflatePiece(pieces[i]);
+        }
+    }
     deflatePiece(pieces[0]);
     for (std::thread& helper : helpers)
         helper.join();
@@ -252,6 +273,7 @@ Deflated deflated(const QByteArray& text) {
 struct DeflatedReading {
     Deflated part;
     zip_uint64_t offset = 0;
+    zip_error_t error{};
 };
 
 zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
@@ -280,23 +302,28 @@ zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t length, zip_sou
         return zip_int64_t(sizeof(zip_stat_t));
     }
     case ZIP_SOURCE_ERROR:
-        return 0;
+        return zip_error_to_data(&reading->error, data, length);
     case ZIP_SOURCE_FREE:
+        zip_error_fini(&reading->error);
         delete reading;
         return 0;
     case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                               ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
+        zip_error_set(&reading->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
     }
 }
 
 zip_source_t* deflatedPart(zip_t* archive, Deflated part) {
-    auto* reading = new DeflatedReading{std::move(part), 0};
+    auto* reading = new DeflatedReading{std::move(part), 0, {}};
+    zip_error_init(&reading->error);
     zip_source_t* source = zip_source_function(archive, deflatedSource, reading);
-    if (!source)
+    if (!source) {
+        zip_error_fini(&reading->error);
         delete reading;
+    }
     return source;
 }
 
