@@ -12,6 +12,7 @@
 #include "features/dashboard/dashboard_feature.h"
 #include "features/data_status/data_status_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
+#include "features/exports/exports_feature.h"
 #include "features/help/help_feature.h"
 #include "features/inventory/inventory_feature.h"
 #include "features/more/more_feature.h"
@@ -52,6 +53,7 @@ void registerFeatures() {
     registerDashboardFeature(app);
     registerShiftsFeature(app);
     registerStatisticsFeature(app);
+    registerExportsFeature(app);
     registerDataStatusFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);

@@ -16,12 +16,12 @@ QCoro::Task<> RevealShareSheet::share(QString filePath, QString, QString) {
     co_return;
 }
 
-QCoro::Task<TextShare> RevealShareSheet::shareText(QString text, QString) {
+QCoro::Task<TextShareOutcome> RevealShareSheet::shareText(QString text, QString) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         throw StateError(QStringLiteral("SHARE_NOT_AVAILABLE"));
     clipboard->setText(text);
-    co_return TextShare::Copied;
+    co_return TextShareOutcome::Copied;
 }
 
 } // namespace verallo

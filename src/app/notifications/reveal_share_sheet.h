@@ -10,7 +10,7 @@ namespace verallo {
 class RevealShareSheet : public ShareSheet {
 public:
     QCoro::Task<> share(QString filePath, QString mimeType, QString subject) override;
-    QCoro::Task<TextShare> shareText(QString text, QString subject) override;
+    QCoro::Task<TextShareOutcome> shareText(QString text, QString subject) override;
 };
 
 } // namespace verallo

@@ -1,6 +1,7 @@
 #include "app/notifications/text_share_sheet.h"
 
 #include "app/messages/message_bar.h"
+#include "app/notifications/save_file_dialog.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/dialog_card.h"
@@ -12,15 +13,12 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -48,13 +46,7 @@ void DesktopTextShareTargets::copy(const QString& text) {
 }
 
 std::optional<QString> DesktopTextShareTargets::chooseFile(QWidget* context, const QString& suggestedName) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path =
-        QFileDialog::getSaveFileName(context, QStringLiteral("Guardar como archivo"),
-                                     QDir(folder).filePath(suggestedName), QStringLiteral("Texto (*.txt)"));
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    return DesktopSaveFileDialog().choose(context, suggestedName);
 }
 
 bool DesktopTextShareTargets::openLink(const QUrl& link) {

@@ -55,9 +55,9 @@ QString privateShareFolder() {
 
 } // namespace
 
-QCoro::Task<TextShare> ShareSheet::shareText(QString, QString) {
+QCoro::Task<TextShareOutcome> ShareSheet::shareText(QString, QString) {
     throw StateError(QStringLiteral("SHARE_NOT_AVAILABLE"));
-    co_return TextShare::Handed;
+    co_return TextShareOutcome::Handed;
 }
 
 void installShareSheet(std::shared_ptr<ShareSheet> sheet) {
@@ -98,15 +98,24 @@ QCoro::Task<> shareFileBytes(std::shared_ptr<ShareSheet> sheet, QString folder, 
     co_await sheet->share(path, mimeType, subject);
 }
 
-QCoro::Task<> shareFileBytes(QByteArray bytes, QString name, QString mimeType, QString subject) {
-    auto sheet = installedSheet();
+QCoro::Task<> shareFileBytes(std::shared_ptr<ShareSheet> sheet, QByteArray bytes, QString name,
+                             QString mimeType, QString subject) {
     if (!sheet)
         throw StateError(QStringLiteral("SHARE_NOT_AVAILABLE"));
     co_await shareFileBytes(sheet, privateShareFolder(), std::move(bytes), std::move(name),
                             std::move(mimeType), std::move(subject));
 }
 
-QCoro::Task<TextShare> shareText(QString text, QString subject) {
+QCoro::Task<> shareFileBytes(QByteArray bytes, QString name, QString mimeType, QString subject) {
+    co_await shareFileBytes(installedSheet(), std::move(bytes), std::move(name), std::move(mimeType),
+                            std::move(subject));
+}
+
+std::shared_ptr<ShareSheet> installedShareSheet() {
+    return installedSheet();
+}
+
+QCoro::Task<TextShareOutcome> shareText(QString text, QString subject) {
     auto sheet = installedSheet();
     if (!sheet)
         throw StateError(QStringLiteral("SHARE_NOT_AVAILABLE"));

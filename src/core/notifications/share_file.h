@@ -10,7 +10,7 @@ namespace verallo {
 
 // How a text share ended: handed to the system's share sheet, or, where there is none, copied for the user to
 // paste where it should go.
-enum class TextShare { Handed, Copied };
+enum class TextShareOutcome { Handed, Copied };
 
 // Hands one file, or a text, to the operating system for the user to send on. May throw.
 class ShareSheet {
@@ -18,7 +18,7 @@ public:
     virtual ~ShareSheet() = default;
     virtual QCoro::Task<> share(QString filePath, QString mimeType, QString subject) = 0;
     // A sheet that cannot take texts refuses them (StateError "SHARE_NOT_AVAILABLE").
-    virtual QCoro::Task<TextShare> shareText(QString text, QString subject);
+    virtual QCoro::Task<TextShareOutcome> shareText(QString text, QString subject);
 };
 
 // The sheet shareFileBytes uses by default; the program start installs the desktop one.
@@ -33,12 +33,17 @@ QString safeShareFileName(const QString& name);
 // However `name` is formed, the file stays inside `folder`. Write and share failures reach the caller.
 QCoro::Task<> shareFileBytes(std::shared_ptr<ShareSheet> sheet, QString folder, QByteArray bytes,
                              QString name, QString mimeType, QString subject);
-// The same with the installed sheet (StateError "SHARE_NOT_AVAILABLE" when there is none), into a folder of
-// this run's own inside the system's temporary folder: readable by this user only and removed when the
-// program ends, so a predictable name there cannot be read or replaced by anybody else.
+// The same into a folder of this run's own inside the system's temporary folder: readable by this user only
+// and removed when the program ends, so a predictable name there cannot be read or replaced by anybody else.
+QCoro::Task<> shareFileBytes(std::shared_ptr<ShareSheet> sheet, QByteArray bytes, QString name,
+                             QString mimeType, QString subject);
+// The same with the installed sheet (StateError "SHARE_NOT_AVAILABLE" when there is none).
 QCoro::Task<> shareFileBytes(QByteArray bytes, QString name, QString mimeType, QString subject);
 
+// The sheet installed by the program start; null when there is none.
+std::shared_ptr<ShareSheet> installedShareSheet();
+
 // `text` to the installed sheet (StateError "SHARE_NOT_AVAILABLE" when there is none).
-QCoro::Task<TextShare> shareText(QString text, QString subject);
+QCoro::Task<TextShareOutcome> shareText(QString text, QString subject);
 
 } // namespace verallo

@@ -280,6 +280,11 @@ const std::vector<AdminCall>& adminCalls() {
                   {"p_note", nullptr}});
          }},
         {"stock_count_history", [](ServerTest& t) { return t.params(); }},
+        {"ipv_report",
+         [](ServerTest& t) {
+             return t.params({{"p_from", sstr(t.clock.now().addDays(-1).toUTC().toString(Qt::ISODateWithMs))},
+                              {"p_to", t.now()}});
+         }},
         {"restock_suggestions", [](ServerTest& t) { return t.params(); }},
         {"upsert_supplier",
          [](ServerTest& t) {

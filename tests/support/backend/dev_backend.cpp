@@ -9,6 +9,7 @@
 #include "support/backend/customer_procedures.h"
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/expense_procedures.h"
+#include "support/backend/ipv_procedures.h"
 #include "support/backend/notice_feeds.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/outbox_procedures.h"
@@ -139,6 +140,8 @@ void installDemoBackend(TestBackend& backend, const DemoShop& shop, int releaseB
     installReportProcedures(backend);
     installExpenseProcedures(backend);
     seedDemoFigures(backend, shop, now);
+    // The daily point-of-sale report over the same sales and the stock moves of the receipts.
+    installIpvProcedures(backend);
     installOnboardingProcedures(backend);
     // The owner's team: invitations, members, the two permissions and what the server's checks noticed.
     installTeamProcedures(backend);

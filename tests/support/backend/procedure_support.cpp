@@ -137,6 +137,17 @@ std::optional<Decimal> optionalAmount(const Json& params, const char* key, std::
     return amount;
 }
 
+Decimal amountAt(const Json& row, const char* key) {
+    const Json value = row.value(key, Json());
+    return value.is_null() ? Decimal(0) : decimalFromJson(value);
+}
+
+QDateTime instantOf(const Json& value) {
+    return value.is_string()
+               ? QDateTime::fromString(qstr(value.get<std::string>()), Qt::ISODateWithMs).toUTC()
+               : QDateTime();
+}
+
 void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const char* reason,
                const QString& reference) {
     const Decimal after = decimalFromJson(product.value("stock_quantity", Json(0))) + delta;

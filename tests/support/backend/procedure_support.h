@@ -4,6 +4,7 @@
 #include "core/money/decimal.h"
 #include "support/backend/test_backend.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,12 @@ std::string nowIso(const TestBackend& backend);
 
 // Decimal amounts written back as JSON numbers, as the database's numeric columns come out.
 Json number(const Decimal& value);
+
+// The number under `key` of a stored row; 0 when it is missing or null.
+Decimal amountAt(const Json& row, const char* key);
+
+// A stored time (ISO 8601 text) as a UTC instant; invalid when it is not one.
+QDateTime instantOf(const Json& value);
 
 // The decimal parameter `key`; INVALID_QUANTITY when it is missing, null or not a number.
 Decimal decimalParam(const Json& params, const char* key);

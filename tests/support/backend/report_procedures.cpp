@@ -22,17 +22,6 @@ using namespace procedures;
 
 const QString kHavana = QStringLiteral("America/Havana");
 
-Decimal at(const Json& row, const char* key) {
-    const Json value = row.value(key, Json());
-    return value.is_null() ? Decimal(0) : decimalFromJson(value);
-}
-
-QDateTime instantOf(const Json& value) {
-    return value.is_string()
-               ? QDateTime::fromString(qstr(value.get<std::string>()), Qt::ISODateWithMs).toUTC()
-               : QDateTime();
-}
-
 QTimeZone zoneOf(TestBackend& backend, const QString& business) {
     for (const Json& row : backend.table(QStringLiteral("businesses")))
         if (row.value("id", Json()) == sstr(business)) {
@@ -96,7 +85,7 @@ std::optional<Decimal> productCost(TestBackend& backend, const QString& business
     const Json* product = productRow(backend, business, productId);
     if (!product || product->value("cost_cup", Json()).is_null())
         return std::nullopt;
-    return at(*product, "cost_cup");
+    return amountAt(*product, "cost_cup");
 }
 
 // The completed sales of the window, each with its lines as they stand after returns.
@@ -119,9 +108,9 @@ std::vector<SoldSale> soldIn(TestBackend& backend, const Window& window) {
         Decimal returned = 0;
         if (items != itemsBySale.end())
             for (const Json* item : items->second) {
-                const Decimal quantity = at(*item, "quantity");
-                const Decimal kept = quantity - at(*item, "returned_quantity");
-                const Decimal total = at(*item, "line_total_cup");
+                const Decimal quantity = amountAt(*item, "quantity");
+                const Decimal kept = quantity - amountAt(*item, "returned_quantity");
+                const Decimal total = amountAt(*item, "line_total_cup");
                 SoldLine line{&sale,
                               qstr(item->value("product_id", Json()).is_string()
                                        ? item->value("product_id", std::string())
@@ -144,7 +133,7 @@ std::vector<SoldSale> soldIn(TestBackend& backend, const Window& window) {
                 sold.lines.append(line);
             }
         // The sale's own total (after its discount), less what was returned.
-        sold.revenue = at(sale, "total_cup") - returned;
+        sold.revenue = amountAt(sale, "total_cup") - returned;
         if (sold.lines.isEmpty())
             sold.cost.reset();
         sales.push_back(std::move(sold));
@@ -194,7 +183,7 @@ Json salesReport(const Json& params, const RequestContext& context) {
                 QDate::fromString(qstr(expense.value("expense_date", std::string())), Qt::ISODate);
             if (!day.isValid() || day < first || day >= end)
                 continue;
-            buckets[bucketOf(day, byMonth)].expenses += at(expense, "amount");
+            buckets[bucketOf(day, byMonth)].expenses += amountAt(expense, "amount");
         }
     }
     Json rows = Json::array();

@@ -1249,6 +1249,21 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
     const auto first = static_cast<size_t>(std::max<long long>(0, offset.value_or(0)));
     Json answer = Json::array();
     const QStringList columns = splitTopLevel(select);
+    // The rows of an embedded table that point back at the rows read, by the key they point at, in their
+    // table's order: made once per read, so that a page of a thousand sales does not walk every sale line
+    // once per sale.
+    std::map<std::string, std::map<std::string, std::vector<const Json*>>> pointingBack;
+    const auto rowsPointingAt = [&pointingBack](const Json& relationRows, const std::string& relation,
+                                                const std::string& back, const Json& id) {
+        auto [index, made] = pointingBack.try_emplace(relation);
+        if (made)
+            for (const Json& stored : relationRows)
+                if (const auto key = stored.find(back); key != stored.end())
+                    index->second[key->dump()].push_back(&stored);
+        static const std::vector<const Json*> none;
+        const auto found = index->second.find(id.dump());
+        return found == index->second.end() ? none : found->second;
+    };
     for (size_t i = first; i < rows.size(); ++i) {
         if (limit && answer.size() >= static_cast<size_t>(*limit))
             break;
@@ -1299,9 +1314,10 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
                 // No key to the relation on this row, and the relation's rows point here instead: all of
                 // those that point at this row come as a list, in their table's order.
                 embedded = Json::array();
-                for (const Json& stored : related->second) {
-                    if (stored.value(back, Json(nullptr)) != row.value("id", Json(nullptr)) ||
-                        !visible(stored))
+                for (const Json* pointing :
+                     rowsPointingAt(related->second, sstr(relation), back, row.value("id", Json(nullptr)))) {
+                    const Json& stored = *pointing;
+                    if (!visible(stored))
                         continue;
                     const Json candidate = masked(relationRule, stored, viewer);
                     Json item = Json::object();

@@ -141,19 +141,12 @@ QCoro::Task<std::map<QString, ProductFx>> buildFx(Ref& ref) {
     co_return co_await repository->fxList(membership->businessId());
 }
 
-AsyncValue<QList<Product>> buildProducts(Ref& ref) {
-    const AsyncValue<QList<LocalProduct>> rows = ref.watch(localRowsProvider);
-    if (rows.isLoading() || rows.hasError() || !rows.hasValue())
-        return rows.hasError() && !rows.isLoading() ? AsyncValue<QList<Product>>::error(rows.error())
-                                                    : AsyncValue<QList<Product>>::loading();
-    // A failed or reloading operations stream keeps its last list, so stock figures stay usable.
-    const std::optional<QList<OutboxOp>> ops = ref.watch(stockOpsProvider).valueOrNull();
-    const std::optional<TiersByProduct> tiers = ref.watch(priceTiersProvider).valueOrNull();
-    const PendingQuantities pending = ProductMirror::pendingQuantities(ops.value_or(QList<OutboxOp>{}));
-
+QList<Product> productsOf(const QList<LocalProduct>& rows, const QList<OutboxOp>& ops,
+                          const std::optional<TiersByProduct>& tiers) {
+    const PendingQuantities pending = ProductMirror::pendingQuantities(ops);
     QList<Product> products;
-    products.reserve(rows.valueOrNull()->size());
-    for (const LocalProduct& row : *rows.valueOrNull()) {
+    products.reserve(rows.size());
+    for (const LocalProduct& row : rows) {
         auto quantity = pending.quantities.find(row.id);
         QList<PriceTier> productTiers;
         if (tiers) {
@@ -163,7 +156,19 @@ AsyncValue<QList<Product>> buildProducts(Ref& ref) {
         products.append(
             Product(row, quantity == pending.quantities.end() ? Decimal(0) : quantity->second, productTiers));
     }
-    return AsyncValue<QList<Product>>::data(std::move(products));
+    return products;
+}
+
+AsyncValue<QList<Product>> buildProducts(Ref& ref) {
+    const AsyncValue<QList<LocalProduct>> rows = ref.watch(localRowsProvider);
+    if (rows.isLoading() || rows.hasError() || !rows.hasValue())
+        return rows.hasError() && !rows.isLoading() ? AsyncValue<QList<Product>>::error(rows.error())
+                                                    : AsyncValue<QList<Product>>::loading();
+    // A failed or reloading operations stream keeps its last list, so stock figures stay usable.
+    const std::optional<QList<OutboxOp>> ops = ref.watch(stockOpsProvider).valueOrNull();
+    const std::optional<TiersByProduct> tiers = ref.watch(priceTiersProvider).valueOrNull();
+    return AsyncValue<QList<Product>>::data(
+        productsOf(*rows.valueOrNull(), ops.value_or(QList<OutboxOp>{}), tiers));
 }
 
 } // namespace
@@ -175,6 +180,14 @@ const Provider<std::shared_ptr<ProductRepository>> productRepositoryProvider{
     }};
 
 const Provider<AsyncValue<QList<Product>>> productsProvider{"products", buildProducts};
+
+QCoro::Task<QList<Product>> readProducts(std::shared_ptr<AppDatabase> db, QString businessId,
+                                         QString userId) {
+    ProductMirror mirror(*db);
+    const QList<LocalProduct> rows = co_await mirror.watch(businessId).first();
+    const QList<OutboxOp> ops = co_await mirror.watchStockOps(businessId, userId).first();
+    co_return productsOf(rows, ops, std::nullopt);
+}
 
 const StreamProvider<QList<OutboxOp>> unsyncedOpsProvider{
     "unsyncedOps", [](Ref& ref, StreamSink<QList<OutboxOp>> sink) {

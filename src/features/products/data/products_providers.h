@@ -22,6 +22,10 @@ extern const Provider<std::shared_ptr<ProductRepository>> productRepositoryProvi
 // stock operations still take and with its tiers. Never reads the backend.
 extern const Provider<AsyncValue<QList<Product>>> productsProvider;
 
+// The same products read once from the mirror as it stands, without their tiers: for a reader that has just
+// refreshed the mirror and needs what the refresh wrote, which productsProvider follows a moment later.
+QCoro::Task<QList<Product>> readProducts(std::shared_ptr<AppDatabase> db, QString businessId, QString userId);
+
 // Every operation of the business and user not yet synced, whatever its kind; empty without a membership or
 // a user.
 extern const StreamProvider<QList<OutboxOp>> unsyncedOpsProvider;

@@ -416,8 +416,8 @@ Receipt HistoryFlow::receiptOf(const SaleRow& sale) const {
 QCoro::Task<SaleActionOutcome> HistoryFlow::shareText(SaleRow sale) {
     try {
         const QString text = receiptFromSale(sale.json, m_businessName);
-        const TextShare shared = co_await verallo::shareText(text, saleTitle(sale));
-        if (shared == TextShare::Copied)
+        const TextShareOutcome shared = co_await verallo::shareText(text, saleTitle(sale));
+        if (shared == TextShareOutcome::Copied)
             co_return SaleActionOutcome{true, QStringLiteral("Comprobante copiado: pégalo en el chat.")};
         co_return SaleActionOutcome{};
     } catch (...) {

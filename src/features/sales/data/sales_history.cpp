@@ -109,11 +109,12 @@ const QString kSalesHistorySelect = QStringLiteral(
     "sale_items(id, product_name_snapshot, quantity, returned_quantity, unit_price_cup_snapshot, "
     "line_total_cup)");
 
-QCoro::Task<std::vector<Json>> fetchSales(BackendClient& client, QString businessId, HistoryFilter filter) {
+QCoro::Task<std::vector<Json>> fetchSales(BackendClient& client, QString businessId, HistoryFilter filter,
+                                          int pageLimit) {
     BackendClient* backend = &client;
     std::vector<Json> rows;
     std::optional<QStringList> next;
-    for (int page = 0; page < kSalesHistoryPages; ++page) {
+    for (int page = 0; page < pageLimit; ++page) {
         ApiQuery query = backend->from(QStringLiteral("sales")).select(kSalesHistorySelect);
         query.eq(QStringLiteral("business_id"), sstr(businessId));
         if (filter.from)

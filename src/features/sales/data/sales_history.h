@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,17 +54,20 @@ struct SalesHistory {
 // The columns of a history read, with the sale's lines embedded.
 extern const QString kSalesHistorySelect;
 
-// Pages of this many rows, at most kSalesHistoryPages of them (the newest 10,000 sales).
+// Pages of this many rows, at most kSalesHistoryPages of them (the newest 10,000 sales) for the history.
 inline constexpr int kSalesHistoryPageSize = 1000;
 inline constexpr int kSalesHistoryPages = 10;
 inline constexpr Millis kSalesHistoryPageLimit{30000};
+// For a reader that needs every sale of the filter, however many there are (an export).
+inline constexpr int kAllSalesPages = std::numeric_limits<int>::max();
 
 // The business's confirmed sales of `filter` as the server gives them, newest first (sold_at descending,
-// then id ascending). Each page after the first continues after the last row read (a key on (sold_at, id),
-// not an offset), so sales recorded while the pages are read neither repeat a row nor push one out of
-// reach. Raises what a page raises: PostgrestException, or TimeoutException after 30 s; rows of earlier
-// pages are then not given.
-QCoro::Task<std::vector<Json>> fetchSales(BackendClient& client, QString businessId, HistoryFilter filter);
+// then id ascending), in at most `pageLimit` pages. Each page after the first continues after the last row
+// read (a key on (sold_at, id), not an offset), so sales recorded while the pages are read neither repeat a
+// row nor push one out of reach. Raises what a page raises: PostgrestException, or TimeoutException after
+// 30 s; rows of earlier pages are then not given.
+QCoro::Task<std::vector<Json>> fetchSales(BackendClient& client, QString businessId, HistoryFilter filter,
+                                          int pageLimit = kSalesHistoryPages);
 
 // "sales:" + business + ":" + from + ":" + to + ":" + seller, each date as its local midnight with
 // milliseconds ("2026-11-02T00:00:00.000") and an absent field as "null".

@@ -30,8 +30,8 @@ constexpr int kQrMargin = 10;
 
 QCoro::Task<> shareInvitation(QPointer<QWidget> sheet, QString text) {
     try {
-        const TextShare shared = co_await shareText(text, QStringLiteral("Invitación a Verallo"));
-        if (sheet && shared == TextShare::Copied)
+        const TextShareOutcome shared = co_await shareText(text, QStringLiteral("Invitación a Verallo"));
+        if (sheet && shared == TextShareOutcome::Copied)
             showMessage(sheet, QStringLiteral("Invitación copiada: pégala en el chat."));
     } catch (...) {
         qCWarning(lcInviteSheet).noquote()
