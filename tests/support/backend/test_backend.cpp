@@ -1195,6 +1195,8 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
     });
 
     const auto first = static_cast<size_t>(std::max<long long>(0, offset.value_or(0)));
+    if (m_maxRows)
+        limit = std::min<long long>(limit.value_or(*m_maxRows), *m_maxRows);
     Json answer = Json::array();
     const QStringList columns = splitTopLevel(select);
     for (size_t i = first; i < rows.size(); ++i) {

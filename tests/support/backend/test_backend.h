@@ -224,6 +224,13 @@ public:
     // sale_items by "sale_id").
     void setRelation(const QString& table, const QString& relation, const QString& column);
 
+    // The most rows one read answers, whatever limit it asks for, as the server's "max-rows" setting caps
+    // every answer (silently: the rows past it are simply not there); nothing caps it when none. 1000, the
+    // hosted server's setting, from the start.
+    static constexpr int kDefaultMaxRows = 1000;
+    void setMaxRows(std::optional<int> rows) { m_maxRows = rows; }
+    std::optional<int> maxRows() const { return m_maxRows; }
+
     // Who reads which rows of `table`; see ReadRule.
     void declareReadRule(const QString& table, ReadRule rule);
     const ReadRule& readRule(const QString& table) const;
@@ -350,6 +357,7 @@ private:
     std::map<QString, QString> m_googleIdTokens;
     std::map<QString, QString> m_recoveryCodes;
     std::map<QString, Json> m_tables;
+    std::optional<int> m_maxRows = kDefaultMaxRows;
     std::map<std::pair<QString, QString>, QString> m_relations;
     std::map<QString, RegisteredProcedure> m_procedures;
     std::vector<ProcedureHook> m_procedureHooks;
