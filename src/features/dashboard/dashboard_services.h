@@ -29,8 +29,8 @@ struct TodaySummary {
 // This week (Monday to Sunday) and this month of the business clock, each with this user's unsent sales of
 // the whole period added, and the month's best sellers in the server's order.
 struct DashboardReport {
-    ReportTotals week;
-    ReportTotals month;
+    ReportTotals week{};
+    ReportTotals month{};
     QList<TopProduct> topProducts;
     // As in TodaySummary.
     std::optional<QDateTime> savedAt;
