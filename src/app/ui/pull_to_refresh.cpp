@@ -7,12 +7,13 @@
 namespace verallo {
 
 PullToRefresh::PullToRefresh(QAbstractScrollArea* area, std::function<void()> onPull)
-    : QObject(area), m_area(area), m_onPull(std::move(onPull)) {
-    area->viewport()->installEventFilter(this);
+    : QObject(area), m_area(area), m_viewport(area->viewport()), m_onPull(std::move(onPull)) {
+    m_viewport->installEventFilter(this);
 }
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_area->viewport() && event->type() == QEvent::Wheel) {
+    // Only the viewport's wheel: the area may be half destroyed when its last events come through.
+    if (event->type() == QEvent::Wheel && watched == m_viewport) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const QScrollBar* bar = m_area->verticalScrollBar();
         if (bar->value() == bar->minimum() && wheel->angleDelta().y() > 0) {

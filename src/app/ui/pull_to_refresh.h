@@ -26,6 +26,7 @@ protected:
 
 private:
     QAbstractScrollArea* m_area;
+    QObject* m_viewport;
     std::function<void()> m_onPull;
     int m_pulled = 0;
 };

@@ -24,6 +24,28 @@ constexpr int kAverageDays = 56;
 constexpr int kAverageMostWeeks = 8;
 constexpr int kStreakMostDays = 90;
 
+// This user's unsent operations once their list is known, watched; none when this build will be replaced
+// (the membership or the list came meanwhile, and the next build reads instead: no request is sent twice).
+// A list that cannot be read counts as empty.
+QCoro::Task<std::optional<QList<OutboxOp>>> unsentOnceKnown(Ref& ref) {
+    if (ref.outdated())
+        co_return std::nullopt;
+    const AsyncValue<QList<OutboxOp>> unsent = ref.watch(unsyncedOpsProvider);
+    if (unsent.isLoading()) {
+        // While the list is read (again, when the membership just came) it shows none or the earlier one. The
+        // new one reaches this wait just before it is published, and its publication builds this provider
+        // again: that build reads with it.
+        try {
+            co_await ref.watchFuture(unsyncedOpsProvider);
+        } catch (...) {
+            qCWarning(lcDatabase).noquote()
+                << "unsent operations not read:" << errorLogText(std::current_exception());
+        }
+        co_return std::nullopt;
+    }
+    co_return unsent.valueOrNull().value_or(QList<OutboxOp>{});
+}
+
 // The totals of a fresh or kept answer of today's read: each must be a number or a decimal text.
 QList<Decimal> totalsOf(const Json& values) {
     if (!values.is_array())
@@ -61,11 +83,12 @@ QCoro::Task<Json> readTodayTotals(BackendClient* backend, QString business, std:
 
 QCoro::Task<std::optional<TodaySummary>> readTodaySummary(Ref& ref) {
     BackendClient* backend = ref.watch(backendProvider);
-    const QList<OutboxOp> unsent = ref.watch(unsyncedOpsProvider).valueOrNull().value_or(QList<OutboxOp>{});
     const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
     const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
-    if (!membership)
+    const std::optional<QList<OutboxOp>> unsynced = co_await unsentOnceKnown(ref);
+    if (!unsynced || !membership)
         co_return std::nullopt;
+    const QList<OutboxOp>& unsent = *unsynced;
     const QDateTime day = businessWall(businessNow().date());
     const QString business = membership->businessId();
     const std::string from = sstr(utcIsoText(businessUtc(day)));
@@ -128,11 +151,12 @@ DashboardReport reportOf(const Json& answers, const Period& week, const Period& 
 
 QCoro::Task<std::optional<DashboardReport>> readDashboardReport(Ref& ref) {
     BackendClient* backend = ref.watch(backendProvider);
-    const QList<OutboxOp> unsent = ref.watch(unsyncedOpsProvider).valueOrNull().value_or(QList<OutboxOp>{});
     const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
     const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
-    if (!membership)
+    const std::optional<QList<OutboxOp>> unsynced = co_await unsentOnceKnown(ref);
+    if (!unsynced || !membership)
         co_return std::nullopt;
+    const QList<OutboxOp>& unsent = *unsynced;
     const QDate today = businessNow().date();
     const Period week = Period::week(today);
     const Period month = Period::month(today);
@@ -155,10 +179,9 @@ QCoro::Task<std::optional<DashboardReport>> readDashboardReport(Ref& ref) {
 
 QCoro::Task<std::optional<Decimal>> readWeekdayAverage(Ref& ref) {
     BackendClient* backend = ref.watch(backendProvider);
-    // Read again as today's summary is: a sale sent moves the figures the average is compared with.
-    ref.watch(unsyncedOpsProvider);
     const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
-    if (!membership || !membership->isAdmin())
+    // Read again as today's summary is: a sale sent moves the figures the average is compared with.
+    if (!(co_await unsentOnceKnown(ref)) || !membership || !membership->isAdmin())
         co_return std::nullopt;
     const QDate today = businessNow().date();
     const QDate start = today.addDays(-kAverageDays);

@@ -91,7 +91,7 @@ TEST(WeekdayAverage, CountsWholeWeeksFromTheEarliestRowAndTheSameWeekdayOnly) {
         {"13 days back at the earliest", {dayRow(13, "900"), dayRow(7, "1000")}, std::nullopt},
         {"14 days back: two weeks, one Tuesday sold", {dayRow(14, "0", 0), dayRow(7, "1000")}, "500"},
         {"eight Tuesdays of 100, other days ignored", eightTuesdays, "100"},
-        {"more than eight weeks back counts eight", {dayRow(70, "5"), dayRow(7, "800")}, "100"},
+        {"more than eight weeks back counts eight", {dayRow(69, "5"), dayRow(7, "800")}, "100"},
         {"an endless quotient is cut to cents", {dayRow(21, "0", 0), dayRow(7, "1000")}, "333.33"},
         {"nothing sold on Tuesdays", {dayRow(20, "500"), dayRow(6, "500")}, std::nullopt},
         {"a Tuesday below zero", {dayRow(14, "-10"), dayRow(8, "500")}, std::nullopt},

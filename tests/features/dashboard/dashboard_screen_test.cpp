@@ -104,7 +104,9 @@ TEST_F(DashboardScreenTest, TheFirstFrameWaitsForNothing) {
     const QList<MetricCard*> metrics = screen->wideBody()->metrics();
     EXPECT_EQ(metrics[0]->value(), QStringLiteral("…"));
     EXPECT_EQ(metrics[1]->value(), QStringLiteral("…"));
+    backend.clearFaults();
     backend.releaseHangingConnections();
+    ASSERT_TRUE(until([&] { return screen->flow()->view().today == DashboardView::Today::Data; }));
 }
 
 TEST_F(DashboardScreenTest, TodayTheGoalAndTheSummaryShowOnBothLayouts) {
@@ -357,14 +359,15 @@ TEST(GoalRing, PaintsOnlyTheTrackAtTheStartAndTheArcClockwiseFromTheTop) {
     const auto red = [](const QImage& image, int x, int y) {
         return image.pixelColor(x, y) == QColor(Qt::red);
     };
-    // The stroke runs 4 to 12 px inside the edge: at the top, half-way to the right, on the left.
-    EXPECT_FALSE(red(empty, 46, 8));
-    EXPECT_EQ(empty.pixelColor(46, 8), QColor(Qt::gray));
-    EXPECT_TRUE(red(quarter, 46, 8));
+    // The stroke runs along the circle 4 px inside the edge, 8 px wide: at the top, half-way to the right,
+    // on the left.
+    EXPECT_FALSE(red(empty, 46, 4));
+    EXPECT_EQ(empty.pixelColor(46, 4), QColor(Qt::gray));
+    EXPECT_TRUE(red(quarter, 46, 4));
     EXPECT_TRUE(red(quarter, 75, 17));
     EXPECT_FALSE(red(quarter, 17, 17));
-    EXPECT_FALSE(red(quarter, 8, 46));
-    EXPECT_EQ(quarter.pixelColor(8, 46), QColor(Qt::gray));
+    EXPECT_FALSE(red(quarter, 4, 46));
+    EXPECT_EQ(quarter.pixelColor(4, 46), QColor(Qt::gray));
 }
 
 } // namespace

@@ -173,8 +173,7 @@ QList<QWidget*> DashboardBody::actionWidgets() const {
 void DashboardBody::showCommon(const DashboardView& view, bool refreshing) {
     m_dot->setLive(view.live);
     m_status->setText(view.statusText);
-    setTextStyle(m_status, withWeight(appTextTheme().bodySmall, 600).font,
-                 view.live ? AppColors::success() : AppColors::warning());
+    m_status->setColor(view.live ? AppColors::success() : AppColors::warning());
     m_date->setText(view.dateText);
     m_badge->setVisible(view.badge.has_value());
     if (view.badge) {

@@ -139,7 +139,8 @@ void MetricCard::setValue(const QString& value) {
 }
 
 QString MetricCard::value() const {
-    return m_value->isVisible() || !m_count->isVisible() ? m_value->text() : m_count->text();
+    const auto* stack = static_cast<QStackedLayout*>(m_value->parentWidget()->layout());
+    return stack->currentWidget() == m_count ? m_count->text() : m_value->text();
 }
 
 void MetricCard::setSub(const std::optional<QString>& sub) {
