@@ -70,7 +70,7 @@ protected:
                 const DashboardView& view = screen->flow()->view();
                 return view.today == DashboardView::Today::Data && view.hasReport && !view.actions.isEmpty();
             }));
-        until([] { return true; });
+        EXPECT_TRUE(until([&] { return screen->isVisible(); }));
         return screen;
     }
     DashboardBody* body() const {
@@ -167,7 +167,10 @@ TEST_F(DashboardScreenTest, F5SendsWhatWaitsAndReadsTheFiguresAgain) {
     open(1000);
     goOfflineForSales();
     sell(Cart().add(lineOf(kCola, "1")));
-    ASSERT_TRUE(until([&] { return screen->flow()->view().badge == QStringLiteral("1 sin enviar"); }));
+    ASSERT_TRUE(until([&] {
+        const DashboardView& view = screen->flow()->view();
+        return view.badge == QStringLiteral("1 sin enviar") && view.count == 1;
+    }));
     EXPECT_TRUE(screen->wideBody()->badge()->isVisible());
     EXPECT_EQ(screen->wideBody()->badge()->text(), QStringLiteral("1 sin enviar"));
     EXPECT_EQ(screen->flow()->view().count, 1);
@@ -248,6 +251,9 @@ TEST_F(DashboardScreenTest, TilesAndTheBadgeLeadWhereTheWorkIsDone) {
 TEST_F(DashboardScreenTest, TheKeyboardReachesEveryControlInTheOrderDrawnAndEachHasAName) {
     open(420);
     DashboardNarrowBody* narrow = screen->narrowBody();
+    // The new shop's first steps come last, above the summary.
+    ASSERT_TRUE(until([&] { return narrow->firstStepsCard() && narrow->firstStepsCard()->isVisible(); }));
+    settleLayouts();
     const QList<QWidget*> stops = focusStops(narrow);
     ASSERT_FALSE(stops.isEmpty());
     int lastY = -1;

@@ -719,6 +719,8 @@ void TestBackend::setRelation(const QString& table, const QString& relation, con
 
 void TestBackend::declareColumns(const QString& name, const std::vector<std::string>& columns) {
     m_columns[name].insert(columns.begin(), columns.end());
+    // A table of the schema is there before its first row, as on the server: reading it gives no rows.
+    m_tables.try_emplace(name, Json::array());
 }
 
 void TestBackend::registerProcedure(const QString& name, ProcedureParams params, Procedure procedure,

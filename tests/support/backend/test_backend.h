@@ -215,7 +215,7 @@ public:
     Json& table(const QString& name);
     void setTable(const QString& name, Json rows);
     const std::map<QString, Json>& tables() const { return m_tables; }
-    // Adds `columns` to the columns of `table` (the table itself comes with its first row or `table`).
+    // Adds `columns` to the columns of `table`, which then exists (empty until its first row).
     void declareColumns(const QString& table, const std::vector<std::string>& columns);
     // Embedding `relation(...)` in a select of `table` joins `relation` on its "id" = this column of the row.
     // Without one, "<relation in the singular>_id" is used (businesses -> business_id, categories ->
