@@ -81,16 +81,36 @@ QCoro::Task<Json> readTodayTotals(BackendClient* backend, QString business, std:
     co_return values;
 }
 
-QCoro::Task<std::optional<TodaySummary>> readTodaySummary(Ref& ref) {
+// What a figure reads with, all watched: the services, the member's business and this user's unsent
+// operations. None without a membership, or when this build will be replaced before it could use them.
+struct FigureScope {
+    BackendClient* backend;
+    std::shared_ptr<AppDatabase> db;
+    QString business;
+    bool admin = false;
+    QList<OutboxOp> unsent;
+};
+
+QCoro::Task<std::optional<FigureScope>> figureScope(Ref& ref) {
     BackendClient* backend = ref.watch(backendProvider);
-    const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+    std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
     const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
-    const std::optional<QList<OutboxOp>> unsynced = co_await unsentOnceKnown(ref);
-    if (!unsynced || !membership)
+    std::optional<QList<OutboxOp>> unsent = co_await unsentOnceKnown(ref);
+    if (!unsent || !membership)
         co_return std::nullopt;
-    const QList<OutboxOp>& unsent = *unsynced;
+    co_return FigureScope{backend, std::move(db), membership->businessId(), membership->isAdmin(),
+                          std::move(*unsent)};
+}
+
+QCoro::Task<std::optional<TodaySummary>> readTodaySummary(Ref& ref) {
+    const std::optional<FigureScope> scope = co_await figureScope(ref);
+    if (!scope)
+        co_return std::nullopt;
+    BackendClient* backend = scope->backend;
+    const std::shared_ptr<AppDatabase>& db = scope->db;
+    const QList<OutboxOp>& unsent = scope->unsent;
     const QDateTime day = businessWall(businessNow().date());
-    const QString business = membership->businessId();
+    const QString business = scope->business;
     const std::string from = sstr(utcIsoText(businessUtc(day)));
     const Cached<QList<Decimal>> totals = co_await cachedFetchParsed<QList<Decimal>>(
         *db, todayKey(business, day.date()),
@@ -150,21 +170,19 @@ DashboardReport reportOf(const Json& answers, const Period& week, const Period& 
 }
 
 QCoro::Task<std::optional<DashboardReport>> readDashboardReport(Ref& ref) {
-    BackendClient* backend = ref.watch(backendProvider);
-    const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-    const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
-    const std::optional<QList<OutboxOp>> unsynced = co_await unsentOnceKnown(ref);
-    if (!unsynced || !membership)
+    const std::optional<FigureScope> scope = co_await figureScope(ref);
+    if (!scope)
         co_return std::nullopt;
-    const QList<OutboxOp>& unsent = *unsynced;
+    BackendClient* backend = scope->backend;
+    const QList<OutboxOp>& unsent = scope->unsent;
     const QDate today = businessNow().date();
     const Period week = Period::week(today);
     const Period month = Period::month(today);
     const QDate from = std::min(week.start(), month.start());
     const QDate tomorrow = today.addDays(1);
-    const QString business = membership->businessId();
+    const QString business = scope->business;
     Cached<DashboardReport> read = co_await cachedFetchParsed<DashboardReport>(
-        *db, dashboardKey(business, tomorrow),
+        *scope->db, dashboardKey(business, tomorrow),
         [backend, business, from, month, tomorrow] {
             return readDashboardAnswers(backend, business, from, month, tomorrow);
         },
@@ -178,17 +196,17 @@ QCoro::Task<std::optional<DashboardReport>> readDashboardReport(Ref& ref) {
 }
 
 QCoro::Task<std::optional<Decimal>> readWeekdayAverage(Ref& ref) {
-    BackendClient* backend = ref.watch(backendProvider);
-    const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
     // Read again as today's summary is: a sale sent moves the figures the average is compared with.
-    if (!(co_await unsentOnceKnown(ref)) || !membership || !membership->isAdmin())
+    const std::optional<FigureScope> scope = co_await figureScope(ref);
+    if (!scope || !scope->admin)
         co_return std::nullopt;
+    BackendClient* backend = scope->backend;
     const QDate today = businessNow().date();
     const QDate start = today.addDays(-kAverageDays);
     try {
         const Json answer = co_await backend
                                 ->rpc(QStringLiteral("sales_report"),
-                                      Json{{"p_business", sstr(membership->businessId())},
+                                      Json{{"p_business", sstr(scope->business)},
                                            {"p_from", sstr(utcIsoText(businessUtc(businessWall(start))))},
                                            {"p_to", sstr(utcIsoText(businessUtc(businessWall(today))))},
                                            {"p_granularity", "day"}})

@@ -6,6 +6,7 @@
 #include "features/dashboard/ui/dashboard_bodies.h"
 #include "features/dashboard/ui/dashboard_parts.h"
 #include "features/dashboard/ui/hero_card.h"
+#include "features/products/data/product_refresh.h"
 #include "features/sales/data/new_sale_controller.h"
 #include "features/sales/data/sale_keys.h"
 #include "features/sales/ui/checkout_sheet.h"
@@ -84,7 +85,9 @@ TEST_F(DashboardRoad, AfterSigningInTheHomeShowsTodayAndASaleJoinsItWithinOneRef
     ASSERT_TRUE(waitFor([&] { return hero->isVisible() && hero->values().count == 1; }));
     EXPECT_EQ(hero->sentence(), QStringLiteral("Vendiste ") + Money::cup(Decimal(200)));
 
-    // The sale, at the counter.
+    // The sale, at the counter, over the products the device holds (this road runs no sync passes of its
+    // own, which would bring them).
+    await(refreshProducts(*container->read(databaseProvider), *net.client, shop.businessId));
     app->resize(1280, 800);
     container->read(routerProvider)->go(QStringLiteral("/venta"));
     NewSaleScreen* sale = reach<NewSaleScreen>(QStringLiteral("/venta"));

@@ -11,6 +11,7 @@
 #include "app/ui/icon_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/large_title.h"
+#include "app/ui/padded.h"
 #include "app/ui/pull_to_refresh.h"
 #include "app/ui/skeleton.h"
 #include "app/ui/text_block.h"
@@ -56,18 +57,6 @@ QWidget* block(QWidget* child, int index, int gap = 16) {
     auto* box = new QWidget;
     auto* column = stack(box, 0, QMargins(0, gap, 0, 0));
     column->addWidget(new FadeSlideIn(child, index));
-    return box;
-}
-
-// `child` at most `maxWidth` wide, centred.
-QWidget* centred(QWidget* child, int maxWidth) {
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    child->setMaximumWidth(maxWidth);
-    row->addWidget(child, 1000);
-    row->addStretch(1);
     return box;
 }
 
@@ -124,6 +113,18 @@ DashboardBody::DashboardBody(DashboardFlow* flow, FirstStepsFlow* firstSteps, Da
             push(tile.location);
     });
     m_badge = outboxBadge(m_actions);
+}
+
+void DashboardBody::placeScroll(QWidget* content) {
+    m_scroll = verticalScroll(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+    const auto refresh = m_actions.refresh;
+    new PullToRefresh(m_scroll, [refresh] {
+        if (refresh)
+            refresh();
+    });
 }
 
 QWidget* DashboardBody::makeStatus() {
@@ -281,15 +282,7 @@ DashboardWideBody::DashboardWideBody(DashboardFlow* flow, FirstStepsFlow* firstS
     column->addWidget(columns);
     column->addStretch(1);
 
-    m_scroll = verticalScroll(centred(content, DashboardScreen::kMaxWidth));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scroll);
-    const auto refresh = m_actions.refresh;
-    new PullToRefresh(m_scroll, [refresh] {
-        if (refresh)
-            refresh();
-    });
+    placeScroll(centred(content, DashboardScreen::kMaxWidth));
 }
 
 QList<QWidget*> DashboardWideBody::makeActions(const QList<QuickAction>& actions) {
@@ -439,18 +432,12 @@ DashboardNarrowBody::DashboardNarrowBody(DashboardFlow* flow, FirstStepsFlow* fi
         new AccordionSection(QStringLiteral("inicio/") + summary, summary, kSummaryIcon,
                              {m_summary->periodRow(), m_profitBox, m_summary->stockRow(), m_rate, m_best},
                              QStringLiteral("Semana, mes, tasa y lo más vendido"));
+    // In line with the blocks above it: the section's own side margins are for the hub's lists.
+    m_accordion->layout()->setContentsMargins(0, 0, 0, 12);
     column->addWidget(block(m_accordion, entrance++, 8));
     column->addStretch(1);
 
-    m_scroll = verticalScroll(content);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scroll);
-    const auto refresh = m_actions.refresh;
-    new PullToRefresh(m_scroll, [refresh] {
-        if (refresh)
-            refresh();
-    });
+    placeScroll(content);
 }
 
 QList<QWidget*> DashboardNarrowBody::makeActions(const QList<QuickAction>& actions) {

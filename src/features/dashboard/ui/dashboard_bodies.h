@@ -59,6 +59,8 @@ protected:
     DashboardBody(DashboardFlow* flow, FirstStepsFlow* firstSteps, DashboardActions actions,
                   QWidget* parent = nullptr);
 
+    // `content` in the scrolling list that fills the layout, pulled down to refresh.
+    void placeScroll(QWidget* content);
     // Parts made once, placed by each layout.
     QWidget* makeStatus();
     QWidget* makeTools(bool bell);

@@ -376,6 +376,13 @@ SummaryFigures::SummaryFigures(std::function<void(QString)> open, std::function<
          card(QStringLiteral("Se acabaron"), kOutOfStockIcon, [goTo, inventory] { goTo(inventory); })});
     for (QWidget* row : {m_periods, m_profits, m_stock})
         static_cast<QHBoxLayout*>(row->layout())->setSpacing(12);
+    // The two cards of a row share it evenly, whatever their figures.
+    for (auto& [label, made] : m_cards) {
+        QSizePolicy policy = made->sizePolicy();
+        policy.setHorizontalStretch(1);
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        made->setSizePolicy(policy);
+    }
 }
 
 StatCard* SummaryFigures::card(const QString& label) const {

@@ -58,6 +58,8 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, HomeNavigation na
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [actions] { actions.refresh(); });
     connect(m_flow, &DashboardFlow::changed, this, [this] { present(); });
+    // The first steps show once the device's choices are read, and go when hidden.
+    connect(m_firstSteps, &FirstStepsFlow::changed, this, [this] { present(); });
     present();
 }
 
