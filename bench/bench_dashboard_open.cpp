@@ -188,7 +188,13 @@ int main(int argc, char** argv) {
                                (view.goalPercent || view.goalPending) && !view.tiles.isEmpty();
                     });
                     if (!shown) {
-                        std::fprintf(stderr, "bench_dashboard_open: the figures never showed\n");
+                        const DashboardView& view = screen.flow()->view();
+                        std::fprintf(stderr,
+                                     "bench_dashboard_open: the figures never showed (today %d, report %d, "
+                                     "goal %d, tiles %d)\n",
+                                     int(view.today), int(view.hasReport),
+                                     int(view.goalPercent.has_value() || view.goalPending),
+                                     int(view.tiles.size()));
                         return 1;
                     }
                     // The frame that shows them.

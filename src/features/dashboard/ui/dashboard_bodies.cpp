@@ -44,6 +44,8 @@ constexpr VrIcon kSummaryIcon{0xE01D};
 constexpr int kSide = 16;
 constexpr int kWideSide = 24;
 constexpr int kWideRing = 64;
+// Below each block of the folded summary.
+const QMargins kRowGap(0, 0, 0, 8);
 
 QVBoxLayout* stack(QWidget* box, int gap, QMargins margins = {}) {
     auto* column = new QVBoxLayout(box);
@@ -430,7 +432,8 @@ DashboardNarrowBody::DashboardNarrowBody(DashboardFlow* flow, FirstStepsFlow* fi
     const QString summary = QStringLiteral("Resumen de tu negocio");
     m_accordion =
         new AccordionSection(QStringLiteral("inicio/") + summary, summary, kSummaryIcon,
-                             {m_summary->periodRow(), m_profitBox, m_summary->stockRow(), m_rate, m_best},
+                             {padded(m_summary->periodRow(), kRowGap), padded(m_profitBox, kRowGap),
+                              padded(m_summary->stockRow(), kRowGap), padded(m_rate, kRowGap), m_best},
                              QStringLiteral("Semana, mes, tasa y lo más vendido"));
     // In line with the blocks above it: the section's own side margins are for the hub's lists.
     m_accordion->layout()->setContentsMargins(0, 0, 0, 12);
@@ -475,7 +478,7 @@ void DashboardNarrowBody::present(const DashboardView& view, bool refreshing) {
     m_tilesSection->setVisible(!view.tiles.isEmpty());
     placeActions(view.actions, m_actionRows);
     placeFirstSteps(view.firstSteps, m_firstStepsHolder);
-    m_profitBox->setVisible(view.admin && view.showsProfit);
+    m_profitBox->parentWidget()->setVisible(view.admin && view.showsProfit);
     m_rate->setTexts(view.rateTitle, view.rateSubtitle);
     // Tiles, actions and the first steps may have been made after what is drawn below them.
     QList<QWidget*> areas{m_header, m_statusRow, m_heroBox};
