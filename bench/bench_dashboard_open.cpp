@@ -5,6 +5,10 @@
 // pages of today's sales, the report pair, the weekday average and the pending orders, all at once, straight
 // through the backend client with nothing kept or shown. The two take turns, the order changing each round;
 // prints the medians, their ratio and whether it meets the goal (at most 1.5).
+//
+// The backend answers from a thread of its own, as a server does from its own machine: on the UI thread it
+// would wait for every frame the screen paints before working out an answer, and the open side would pay
+// for its painting twice.
 
 #include "bench_support.h"
 #include "core/async/shared_future.h"
@@ -35,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -141,21 +146,55 @@ int main(int argc, char** argv) {
     registerOutboxKinds();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
-    test::TestClient net;
-    if (net.port == 0) {
+    // The backend is made, seeded and destroyed on its thread, where its sockets live.
+    QThread serverThread;
+    serverThread.setObjectName(QStringLiteral("bench-backend"));
+    serverThread.start();
+    QObject serverSide;
+    serverSide.moveToThread(&serverThread);
+    const auto onServer = [&serverSide](const std::function<void()>& work) {
+        QMetaObject::invokeMethod(&serverSide, work, Qt::BlockingQueuedConnection);
+    };
+    std::unique_ptr<TestBackend> server;
+    quint16 port = 0;
+    QString url;
+    const QString password = QStringLiteral("clave del banco");
+    DemoShop shop;
+    std::size_t productRows = 0, saleRows = 0;
+    onServer([&] {
+        server = std::make_unique<TestBackend>();
+        TestBackend& backend = *server;
+        shop = seedDemoShop(backend, QStringLiteral("bench@verallo.test"), password);
+        seedDemoCatalogue(backend, shop, kProducts - 20);
+        installOutboxProcedures(backend);
+        installProductProcedures(backend);
+        installReportProcedures(backend);
+        installCatalogOrderProcedures(backend);
+        seedDemoSalesHistory(backend, shop, QDateTime::currentDateTimeUtc(), kDays);
+        productRows = backend.table(QStringLiteral("products")).size();
+        saleRows = backend.table(QStringLiteral("sales")).size();
+        port = backend.listen();
+        url = backend.url();
+    });
+    const auto stopServer = [&] {
+        onServer([&] {
+            server->releaseHangingConnections();
+            server.reset();
+        });
+        serverThread.quit();
+        serverThread.wait();
+    };
+    if (port == 0) {
         std::fprintf(stderr, "bench_dashboard_open: cannot listen on loopback\n");
+        stopServer();
         return 1;
     }
-    TestBackend& backend = net.backend;
-    const QString password = QStringLiteral("clave del banco");
-    const DemoShop shop = seedDemoShop(backend, QStringLiteral("bench@verallo.test"), password);
-    seedDemoCatalogue(backend, shop, kProducts - 20);
-    installOutboxProcedures(backend);
-    installProductProcedures(backend);
-    installReportProcedures(backend);
-    installCatalogOrderProcedures(backend);
-    seedDemoSalesHistory(backend, shop, QDateTime::currentDateTimeUtc(), kDays);
-    BackendClient* client = net.client.get();
+    QTemporaryDir sessionFolder;
+    const QString sessionFile = sessionFolder.filePath(QStringLiteral("session.json"));
+    auto session = std::make_shared<SecureSessionStore>(std::make_shared<test::InMemoryKeystore>(),
+                                                        [sessionFile] { return sessionFile; });
+    auto backendClient = std::make_unique<BackendClient>(url, session);
+    BackendClient* client = backendClient.get();
     await(client->auth().signInWithPassword(shop.email, password));
 
     QTemporaryDir folder;
@@ -163,9 +202,7 @@ int main(int argc, char** argv) {
     // The device already holds the shop's products: opening the home screen downloads none.
     await(refreshProducts(*db, *client, shop.businessId));
     auto sync = std::make_shared<SyncService>(*db, *client, std::make_shared<LifecycleSource>());
-    std::printf("shop: %zu products, %zu sales over %d days\n",
-                backend.table(QStringLiteral("products")).size(),
-                backend.table(QStringLiteral("sales")).size(), kDays);
+    std::printf("shop: %zu products, %zu sales over %d days\n", productRows, saleRows, kDays);
 
     std::vector<double> open, bare;
     for (int round = 0; round < rounds; ++round) {
@@ -195,6 +232,7 @@ int main(int argc, char** argv) {
                                      int(view.today), int(view.hasReport),
                                      int(view.goalPercent.has_value() || view.goalPending),
                                      int(view.tiles.size()));
+                        stopServer();
                         return 1;
                     }
                     // The frame that shows them.
@@ -208,6 +246,7 @@ int main(int argc, char** argv) {
                 bare.push_back(double(timer.nsecsElapsed()) / 1e6);
                 if (rows == 0) {
                     std::fprintf(stderr, "bench_dashboard_open: the bare fetch read nothing\n");
+                    stopServer();
                     return 1;
                 }
             }
@@ -222,5 +261,7 @@ int main(int argc, char** argv) {
                 ratio <= kGoalRatio ? "met" : "not met");
     sync->dispose();
     await(db->close());
+    backendClient.reset();
+    stopServer();
     return 0;
 }

@@ -196,9 +196,12 @@ DashboardFlow::DashboardFlow(ProviderContainer& container, HomeNavigation naviga
     m_subscriptions.push_back(container.listen(todaySummaryProvider, changed));
     m_subscriptions.push_back(container.listen(dashboardReportProvider, changed));
     m_subscriptions.push_back(container.listen(pendingOrdersCountProvider, changed));
-    m_subscriptions.push_back(container.listen(productsProvider, changed));
     m_subscriptions.push_back(container.listen(unsyncedOpsProvider, changed));
     m_subscriptions.push_back(container.listen(currentRateProvider, changed));
+    // The product list feeds the stock counters only, and it is the longest read of a large shop: it shares
+    // the device's database and the UI thread with the figures' reads and their offline copies, so it is
+    // asked for once the figures answered, or after kProductsGrace when they are slow to.
+    m_productsGrace = appClock().singleShot(kProductsGrace, [this] { followProducts(); });
     read();
 }
 
@@ -210,8 +213,18 @@ void DashboardFlow::schedule() {
         this, [this] { read(); }, Qt::QueuedConnection);
 }
 
-void DashboardFlow::follow(bool admin, bool todayKnown) {
+void DashboardFlow::followProducts() {
+    if (m_products.isActive())
+        return;
+    m_productsGrace.cancel();
+    m_products = m_container.listen(productsProvider, [this](const auto&) { schedule(); });
+    schedule();
+}
+
+void DashboardFlow::follow(bool admin, bool todayKnown, bool figuresIn) {
     const auto changed = [this](const auto&) { schedule(); };
+    if (figuresIn)
+        followProducts();
     // A seller's actions follow the shop's permissions; an administrator's goal follows the weekday average.
     if (!admin && !m_config.isActive())
         m_config = m_container.listen(paymentConfigProvider, changed);
@@ -230,11 +243,14 @@ void DashboardFlow::read() {
     inputs.membership = m_container.read(membershipProvider).valueOrNull().value_or(std::nullopt);
     inputs.today = m_container.read(todaySummaryProvider);
     const bool admin = inputs.membership && inputs.membership->isAdmin();
-    follow(admin, inputs.today.hasValue());
+    const AsyncValue<QList<OutboxOp>> unsynced = m_container.read(unsyncedOpsProvider);
     inputs.report = m_container.read(dashboardReportProvider);
+    const auto answered = [](const auto& value) { return !value.isLoading() || value.hasValue(); };
+    follow(admin, inputs.today.hasValue(), answered(inputs.today) && answered(inputs.report));
     inputs.pendingOrders = m_container.read(pendingOrdersCountProvider).valueOrNull().value_or(0);
-    inputs.products = m_container.read(productsProvider).valueOrNull();
-    inputs.unsynced = m_container.read(unsyncedOpsProvider).valueOrNull().value_or(QList<OutboxOp>{});
+    if (m_products.isActive())
+        inputs.products = m_container.read(productsProvider).valueOrNull();
+    inputs.unsynced = unsynced.valueOrNull().value_or(QList<OutboxOp>{});
     inputs.rate = m_container.read(currentRateProvider).valueOrNull().value_or(std::nullopt);
     if (m_config.isActive()) {
         const std::optional<PaymentConfig> config = m_container.read(paymentConfigProvider).valueOrNull();

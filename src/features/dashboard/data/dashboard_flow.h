@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/cancel_handle.h"
 #include "core/providers.h"
 #include "core/state/state.h"
 #include "features/dashboard/dashboard_services.h"
@@ -97,10 +98,14 @@ struct DashboardView {
     bool operator==(const DashboardView& other) const = default;
 };
 
+// The longest the stock counters wait for the figures' first answers before the product list is read.
+inline constexpr Millis kProductsGrace{2000};
+
 // The state of the dashboard for both its layouts. It watches the membership, today's summary, the
-// dashboard report, the pending catalogue orders, the products, the unsent operations and the current rate,
-// the payment configuration only for a seller and the weekday average only for an administrator once today
-// is known, and works the view out again on every change.
+// dashboard report, the pending catalogue orders, the unsent operations and the current rate, the products
+// once today's summary and the report answered (or kProductsGrace passed), the payment configuration only for
+// a seller and the weekday average only for an administrator once today is known, and works the view out
+// again on every change.
 class DashboardFlow : public QObject {
     Q_OBJECT
 public:
@@ -132,7 +137,8 @@ private:
     // Works the view out at the next turn of the event loop, once however many changes arrived.
     void schedule();
     void read();
-    void follow(bool admin, bool todayKnown);
+    void follow(bool admin, bool todayKnown, bool figuresIn);
+    void followProducts();
 
     ProviderContainer& m_container;
     HomeNavigation m_navigation;
@@ -140,6 +146,8 @@ private:
     std::vector<ProviderSubscription> m_subscriptions;
     ProviderSubscription m_config;
     ProviderSubscription m_average;
+    ProviderSubscription m_products;
+    CancelHandle m_productsGrace;
     bool m_refreshing = false;
     bool m_scheduled = false;
 };
