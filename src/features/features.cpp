@@ -5,7 +5,9 @@
 #include "features/account/account_feature.h"
 #include "features/alerts/alerts_feature.h"
 #include "features/auth/auth_feature.h"
+#include "features/branding/branding_feature.h"
 #include "features/catalog/catalog_feature.h"
+#include "features/catalog_design/catalog_design_feature.h"
 #include "features/customers/customers_feature.h"
 #include "features/dashboard/dashboard_feature.h"
 #include "features/data_status/data_status_feature.h"
@@ -21,6 +23,7 @@
 #include "features/printing/printing_feature.h"
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
+#include "features/settings/settings_feature.h"
 #include "features/shifts/shifts_feature.h"
 #include "features/statistics/statistics_feature.h"
 #include "features/suppliers/suppliers_feature.h"
@@ -55,8 +58,11 @@ void registerFeatures() {
     registerAlertsFeature(app);
     registerOnboardingFeature(app);
     registerMoreFeature(app);
+    registerSettingsFeature(app);
+    registerBrandingFeature(app);
     registerOrdersFeature(app);
     registerCatalogFeature(app);
+    registerCatalogDesignFeature(app);
     registerPrintingFeature(app);
     registerProductsFeature(app);
     registerInventoryFeature(app);

@@ -2,8 +2,8 @@
 
 #include "app/root/app_registry.h"
 #include "app/router/placeholder_page.h"
-#include "app/ui/icon_button.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
@@ -252,14 +252,19 @@ TEST_P(AppRouteTable, OpensTheScreenOfEveryKindOfPath) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, AppRouteTable,
     ::testing::Values(
-        TableCase{"/configuracion", "/mas/configuracion", "placeholder:/mas/configuracion"},
+        TableCase{"/configuracion", "/mas/configuracion", "settingsScreen"},
+        TableCase{"/mas/ajustes/soporte", "/mas/ajustes/soporte", "settingsSectionScreen"},
+        TableCase{"/mas/cuenta", "/mas/cuenta", "accountScreen"},
+        TableCase{"/mas/comentarios", "/mas/comentarios", "feedbackScreen"},
+        TableCase{"/mas/personalizar", "/mas/personalizar", "brandingScreen"},
+        TableCase{"/mas/precios", "/mas/precios", "placeholder:/mas/precios"},
         TableCase{"/mas/resumen-mensual", "/mas/mis-numeros?tab=mes", "myNumbersScreen"},
         TableCase{"/mas/gastos", "/mas/mis-numeros?tab=ganancias", "myNumbersScreen"},
         TableCase{"/mas/estadisticas", "/mas/mis-numeros?tab=ventas", "myNumbersScreen"},
         TableCase{"/productos/p-42", "/productos/p-42", "productFormScreen"},
         TableCase{"/productos/nuevo", "/productos/nuevo", "productFormScreen"},
         TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "inventoryScreen"},
-        TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "placeholder:/mas/catalogo/entrega"},
+        TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "deliveryScreen"},
         TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "comingSoonScreen"},
         TableCase{"/mas/grupo/dinero", "/mas/grupo/dinero", "moreGroupScreen"},
         TableCase{"/mas/letra", "/mas/letra", "accessibilityScreen"},
@@ -281,7 +286,7 @@ TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     router().show();
     settle();
     // A branch's own page: the side bar leads to the hub, not back from this page to it.
-    router().go(QStringLiteral("/mas/configuracion"));
+    router().go(QStringLiteral("/mas/precios"));
     settle();
     auto* inShell = qobject_cast<PlaceholderPage*>(router().currentScreen());
     ASSERT_NE(inShell, nullptr);
@@ -289,7 +294,7 @@ TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     inShell->backButton()->spec().onPressed();
     settle();
     EXPECT_EQ(router().currentLocation(), "/mas");
-    router().go(QStringLiteral("/mas/configuracion"));
+    router().go(QStringLiteral("/mas/precios"));
     settle();
 
     // A page opened above everything, as the news: its bar's arrow.
@@ -301,7 +306,7 @@ TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     ASSERT_TRUE(pushedBar && pushedBar->backButton()->isVisible());
     pushedBar->backButton()->click();
     settle();
-    EXPECT_EQ(router().currentLocation(), "/mas/configuracion");
+    EXPECT_EQ(router().currentLocation(), "/mas/precios");
 
     // Opened in place of everything, it goes home.
     router().go(QStringLiteral("/novedades"));

@@ -55,10 +55,9 @@ TEST_F(TourRunTest, ShowsEveryStepWhoseControlIsThereAroundItAndEndsAtHomeWithIt
         pressNext();
         step = nextShown(step);
     }
-    // The setup row of the settings is not on screen in this build: its step is passed over.
     EXPECT_EQ(shown,
               QStringList({"nav.0", "home.cobrar", "home.recibir", "nav.1", "sale.scan", "nav.2", "prod.add",
-                           "nav.3", "nav.atajos", "nav.4", "more.catalogo", "help.whatsapp"}));
+                           "nav.3", "nav.atajos", "nav.4", "more.catalogo", "more.setup", "help.whatsapp"}));
     ASSERT_TRUE(ended());
     EXPECT_EQ(router().currentLocation(), QStringLiteral("/inicio"));
     EXPECT_FALSE(router().canPop());

@@ -43,9 +43,6 @@ public:
 
     void reload();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void refresh();
 
