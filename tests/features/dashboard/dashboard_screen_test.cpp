@@ -248,6 +248,25 @@ TEST_F(DashboardScreenTest, TilesAndTheBadgeLeadWhereTheWorkIsDone) {
     EXPECT_EQ(pushed.last(), QStringLiteral("/mas/sincronizacion"));
 }
 
+TEST_F(DashboardScreenTest, TheStockWaitsForTodaysFiguresAtMostTwoSeconds) {
+    Json& products = backend.table(QStringLiteral("products"));
+    products[kCola]["stock_quantity"] = 0;
+    await(refreshProducts(*db, *client, business()));
+    backend.addFault("GET", "/rest/v1/sales", Fault::hanging());
+    open(420, false);
+    // The orders came; the stock is not counted while today's sales are on their way.
+    ASSERT_TRUE(until([&] { return screen->flow()->view().counters.pendingOrders == 2; }));
+    ASSERT_TRUE(until([&] { return screen->flow()->view().hasReport; }));
+    EXPECT_EQ(screen->flow()->view().counters.outOfStock, 0);
+    clock.advance(kProductsGrace - 1ms);
+    container->flush();
+    EXPECT_EQ(screen->flow()->view().counters.outOfStock, 0);
+    clock.advance(1ms);
+    ASSERT_TRUE(until([&] { return screen->flow()->view().counters.outOfStock == 1; }));
+    backend.clearFaults();
+    backend.releaseHangingConnections();
+}
+
 TEST_F(DashboardScreenTest, TheKeyboardReachesEveryControlInTheOrderDrawnAndEachHasAName) {
     open(420);
     DashboardNarrowBody* narrow = screen->narrowBody();

@@ -245,7 +245,15 @@ void DashboardFlow::read() {
     const bool admin = inputs.membership && inputs.membership->isAdmin();
     const AsyncValue<QList<OutboxOp>> unsynced = m_container.read(unsyncedOpsProvider);
     inputs.report = m_container.read(dashboardReportProvider);
-    const auto answered = [](const auto& value) { return !value.isLoading() || value.hasValue(); };
+    // A build that a newer one replaced before it read gives none for a moment: with a membership, that
+    // is not yet an answer.
+    const bool member = inputs.membership.has_value();
+    const auto answered = [member](const auto& value) {
+        if (value.hasError())
+            return true;
+        const auto known = value.valueOrNull();
+        return known && (!member || known->has_value());
+    };
     follow(admin, inputs.today.hasValue(), answered(inputs.today) && answered(inputs.report));
     inputs.pendingOrders = m_container.read(pendingOrdersCountProvider).valueOrNull().value_or(0);
     if (m_products.isActive())
