@@ -51,6 +51,12 @@ void AnimatedValueText::setText(const QString& text) {
     update();
 }
 
+void AnimatedValueText::setStyle(const TextStyle& style) {
+    m_style = style;
+    updateGeometry();
+    update();
+}
+
 void AnimatedValueText::setScaleDownToFit(bool fit) {
     m_fit = fit;
     updateGeometry();

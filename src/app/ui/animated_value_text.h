@@ -22,6 +22,9 @@ public:
     QString text() const { return m_text; }
     // The text fading out during a change; empty when none.
     QString outgoingText() const { return m_changing ? m_previous : QString(); }
+    // Another style (a figure turning red when it falls below 0); the text stays.
+    void setStyle(const TextStyle& style);
+    const TextStyle& style() const { return m_style; }
     // When wider than the room it gets, the text is drawn smaller to fit (never larger), at its alignment.
     void setScaleDownToFit(bool fit);
     // The factor the text is drawn at in the current width.

@@ -1,5 +1,6 @@
 #include "app/ui/padded.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -10,6 +11,17 @@ QWidget* padded(QWidget* child, QMargins margins) {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(margins);
     layout->addWidget(child);
+    return box;
+}
+
+QWidget* centred(QWidget* child, int maxWidth) {
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    child->setMaximumWidth(maxWidth);
+    row->addWidget(child, 1000);
+    row->addStretch(1);
     return box;
 }
 

@@ -40,7 +40,8 @@ StatCard::StatCard(QString label, QString value, std::optional<QString> caption,
                    std::optional<ThemeColor> color, std::optional<VrIcon> icon, std::function<void()> onTap,
                    QWidget* parent)
     : KeyCard(new QWidget, std::move(onTap), QMargins(16, 14, 16, 14), QMargins(), QString(),
-              KeyCardKind::List, parent) {
+              KeyCardKind::List, parent),
+      m_label(label) {
     const auto text = appTextTheme();
     auto* column = new QVBoxLayout(child());
     column->setContentsMargins(0, 0, 0, 0);
@@ -61,17 +62,39 @@ StatCard::StatCard(QString label, QString value, std::optional<QString> caption,
     m_value = new AnimatedValueText(value, style, Qt::AlignLeft);
     m_value->setScaleDownToFit(true);
     column->addWidget(m_value);
-    if (caption) {
-        column->addSpacing(2);
-        m_caption = new TextBlock(*caption, text.bodySmall, 3);
-        column->addWidget(m_caption);
-    }
+    m_caption = new TextBlock(caption.value_or(QString()), text.bodySmall, 3);
+    m_caption->setContentsMargins(0, 2, 0, 0);
+    m_caption->setVisible(caption.has_value());
+    column->addWidget(m_caption);
     column->addStretch();
-    setSemanticLabel(label + QStringLiteral(": ") + value);
+    this->label();
+}
+
+void StatCard::label() {
+    setSemanticLabel(m_label + QStringLiteral(": ") + m_value->text() +
+                     (m_caption->isHidden() ? QString() : QStringLiteral(", ") + m_caption->text()));
 }
 
 void StatCard::setValue(const QString& value) {
     m_value->setText(value);
+    label();
+}
+
+void StatCard::setCaption(const std::optional<QString>& caption) {
+    m_caption->setText(caption.value_or(QString()));
+    m_caption->setVisible(caption.has_value());
+    label();
+}
+
+void StatCard::setValueColor(const std::optional<ThemeColor>& color) {
+    TextStyle style = withWeight(appTextTheme().titleLarge, 700);
+    style.font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    style.color = color.value_or(AppColors::label());
+    m_value->setStyle(style);
+}
+
+TextBlock* StatCard::captionText() const {
+    return m_caption->isHidden() ? nullptr : m_caption;
 }
 
 StatRow::StatRow(QList<QWidget*> children, QWidget* parent) : QWidget(parent) {

@@ -26,10 +26,17 @@ public:
              std::function<void()> onTap = {}, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
+    // A new caption, or none to leave it out; the value's colour of the theme, or the label's for none.
+    void setCaption(const std::optional<QString>& caption);
+    void setValueColor(const std::optional<ThemeColor>& color);
     AnimatedValueText* valueText() const { return m_value; }
-    TextBlock* captionText() const { return m_caption; }
+    // Null while the card shows no caption.
+    TextBlock* captionText() const;
 
 private:
+    void label();
+
+    QString m_label;
     AnimatedValueText* m_value;
     TextBlock* m_caption = nullptr;
 };

@@ -27,6 +27,11 @@ void TextLine::setText(const QString& text) {
     update();
 }
 
+void TextLine::setColor(const ThemeColor& color) {
+    m_color = color;
+    update();
+}
+
 QString TextLine::shownText() const {
     return QFontMetrics(m_font).elidedText(m_text, Qt::ElideRight, width());
 }

@@ -15,6 +15,9 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text);
+    // Another colour of the theme (a status that turns from fine to a warning).
+    void setColor(const ThemeColor& color);
+    const ThemeColor& color() const { return m_color; }
     // The text as drawn at the current width.
     QString shownText() const;
 

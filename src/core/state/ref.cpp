@@ -9,6 +9,10 @@ Ref::Ref(ProviderContainer& container, detail::ElementBase& element)
 
 Ref::~Ref() = default;
 
+bool Ref::outdated() const {
+    return !m_mounted || m_element->m_dirty;
+}
+
 void Ref::ensureMounted() const {
     if (!m_mounted)
         throw StateError(QStringLiteral("PROVIDER_DISPOSED"));

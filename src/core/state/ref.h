@@ -43,6 +43,10 @@ public:
     void onDispose(std::function<void()> callback);
 
     bool mounted() const { return m_mounted; }
+    // Whether a newer build will take this one's place: it was replaced already, or a value it watches
+    // changed since it began. A coroutine recipe that resumes outdated need not start its work: the next
+    // build does it with the new value.
+    bool outdated() const;
     ProviderContainer& container() const;
 
 private:

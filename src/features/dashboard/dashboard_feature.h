@@ -4,7 +4,7 @@ namespace verallo {
 
 struct AppRegistry;
 
-// Registers the live figures of the dashboard and of today's summary.
+// Registers the home dashboard ("/inicio") and the live figures it refreshes with the root.
 void registerDashboardFeature(AppRegistry& app);
 
 } // namespace verallo

@@ -182,7 +182,7 @@ TEST_F(AppRoutesTest, ARestoredSessionShowsTheLoadingPageFirstThenTheShell) {
     membership.complete(kShop);
     settle();
     EXPECT_EQ(router().currentLocation(), "/inicio");
-    EXPECT_EQ(shown(), "placeholder:/inicio");
+    EXPECT_EQ(shown(), "dashboardScreen");
     EXPECT_EQ(router().currentBranch(), 0);
 }
 
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/asistente-inicial", "/asistente-inicial", "firstRunWizardScreen"},
         TableCase{"/tutorial?novedades=1", "/tutorial?novedades=1", "tutorialScreen"},
         TableCase{"/legal", "/legal", "legalScreen"}, TableCase{"/mas/legal", "/mas/legal", "legalScreen"},
-        TableCase{"/venta", "/venta", "newSaleScreen"}, TableCase{"/login", "/inicio", "placeholder:/inicio"},
+        TableCase{"/venta", "/venta", "newSaleScreen"}, TableCase{"/login", "/inicio", "dashboardScreen"},
         // Ids that do not have the expected form never reach a screen.
         TableCase{"/productos/..%2Fetc", "/productos/..%2Fetc", "routerErrorPage"},
         TableCase{"/mas/ajustes/a%20b", "/mas/ajustes/a%20b", "routerErrorPage"},

@@ -383,6 +383,8 @@ TEST_F(ServerTest, EveryAdminProcedureIsInTheTable) {
 enum class SellerReads { All, Nothing, WithoutCosts, OwnRows };
 
 TEST_F(ServerTest, EachTableShowsTheShopsRowsToItsMembersOnly) {
+    // Every table in one read each, however long: the rules are what is looked at here, not the cap.
+    backend.setMaxRows(std::nullopt);
     // Every table gets rows of the shop first: what the procedures above write.
     for (const AdminCall& adminCall : adminCalls()) {
         // The shop must stay open for what follows.

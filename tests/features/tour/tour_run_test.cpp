@@ -55,9 +55,9 @@ TEST_F(TourRunTest, ShowsEveryStepWhoseControlIsThereAroundItAndEndsAtHomeWithIt
         pressNext();
         step = nextShown(step);
     }
-    // The dashboard tiles are not on screen in this build: their steps are passed over.
-    EXPECT_EQ(shown, QStringList({"nav.0", "nav.1", "sale.scan", "nav.2", "prod.add", "nav.3", "nav.atajos",
-                                  "nav.4", "more.catalogo", "more.setup", "help.whatsapp"}));
+    EXPECT_EQ(shown,
+              QStringList({"nav.0", "home.cobrar", "home.recibir", "nav.1", "sale.scan", "nav.2", "prod.add",
+                           "nav.3", "nav.atajos", "nav.4", "more.catalogo", "more.setup", "help.whatsapp"}));
     ASSERT_TRUE(ended());
     EXPECT_EQ(router().currentLocation(), QStringLiteral("/inicio"));
     EXPECT_FALSE(router().canPop());
@@ -78,8 +78,12 @@ TEST_P(TourEndingTest, EndsTheTourOnTheHomeTab) {
     openAt("admin", {1280, 800}, QStringLiteral("/productos"));
     start(tourSteps());
     ASSERT_EQ(nextShown(), QStringLiteral("nav.0"));
-    pressNext();
-    ASSERT_EQ(nextShown(QStringLiteral("nav.0")), QStringLiteral("nav.1"));
+    // Past the home screen's two tiles, to the second tab.
+    QString step = QStringLiteral("nav.0");
+    for (const char* next : {"home.cobrar", "home.recibir", "nav.1"}) {
+        pressNext();
+        ASSERT_EQ(step = nextShown(step), QLatin1String(next));
+    }
     ASSERT_EQ(router().currentLocation(), QStringLiteral("/venta"));
     if (GetParam().escape)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -79,17 +79,20 @@ struct SoldSale {
     QList<SoldLine> lines;
 };
 
-std::optional<Decimal> productCost(TestBackend& backend, const QString& business, const QString& productId) {
-    if (productId.isEmpty())
-        return std::nullopt;
-    const Json* product = productRow(backend, business, productId);
-    if (!product || product->value("cost_cup", Json()).is_null())
-        return std::nullopt;
-    return amountAt(*product, "cost_cup");
+// The cost of each product of the business that has one, by id: looked up once per call rather than once per
+// line (a year of a large shop's lines against its whole list would take minutes).
+std::map<std::string, Decimal> productCosts(TestBackend& backend, const QString& business) {
+    std::map<std::string, Decimal> costs;
+    for (const Json& product : backend.table(QStringLiteral("products")))
+        if (product.value("business_id", Json()) == sstr(business) &&
+            product.value("id", Json()).is_string() && !product.value("cost_cup", Json()).is_null())
+            costs.emplace(product.value("id", std::string()), amountAt(product, "cost_cup"));
+    return costs;
 }
 
 // The completed sales of the window, each with its lines as they stand after returns.
 std::vector<SoldSale> soldIn(TestBackend& backend, const Window& window) {
+    const std::map<std::string, Decimal> costs = productCosts(backend, window.business);
     std::map<std::string, std::vector<const Json*>> itemsBySale;
     for (const Json& item : backend.table(QStringLiteral("sale_items")))
         itemsBySale[item.value("sale_id", std::string())].push_back(&item);
@@ -120,9 +123,11 @@ std::vector<SoldSale> soldIn(TestBackend& backend, const Window& window) {
                               quantity.isZero() ? Decimal(0) : (total * kept / quantity).round(2),
                               std::nullopt};
                 const Json snapshot = item->value("unit_cost_cup_snapshot", Json());
-                const std::optional<Decimal> unitCost =
-                    snapshot.is_null() ? productCost(backend, window.business, line.productId)
-                                       : std::optional(decimalFromJson(snapshot));
+                std::optional<Decimal> unitCost;
+                if (!snapshot.is_null())
+                    unitCost = decimalFromJson(snapshot);
+                else if (const auto cost = costs.find(sstr(line.productId)); cost != costs.end())
+                    unitCost = cost->second;
                 if (unitCost)
                     line.cost = (*unitCost * kept).round(2);
                 else

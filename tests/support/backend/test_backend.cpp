@@ -746,6 +746,8 @@ void TestBackend::setRelation(const QString& table, const QString& relation, con
 
 void TestBackend::declareColumns(const QString& name, const std::vector<std::string>& columns) {
     m_columns[name].insert(columns.begin(), columns.end());
+    // A table of the schema is there before its first row, as on the server: reading it gives no rows.
+    m_tables.try_emplace(name, Json::array());
 }
 
 void TestBackend::registerProcedure(const QString& name, ProcedureParams params, Procedure procedure,
@@ -1247,6 +1249,8 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
     });
 
     const auto first = static_cast<size_t>(std::max<long long>(0, offset.value_or(0)));
+    if (m_maxRows)
+        limit = std::min<long long>(limit.value_or(*m_maxRows), *m_maxRows);
     Json answer = Json::array();
     const QStringList columns = splitTopLevel(select);
     // The rows of an embedded table that point back at the rows read, by the key they point at, in their

@@ -224,7 +224,7 @@ public:
     Json& table(const QString& name);
     void setTable(const QString& name, Json rows);
     const std::map<QString, Json>& tables() const { return m_tables; }
-    // Adds `columns` to the columns of `table` (the table itself comes with its first row or `table`).
+    // Adds `columns` to the columns of `table`, which then exists (empty until its first row).
     void declareColumns(const QString& table, const std::vector<std::string>& columns);
     // Embedding `relation(...)` in a select of `table` joins `relation` on its "id" = this column of the row.
     // Without one, "<relation in the singular>_id" is used (businesses -> business_id, categories ->
@@ -232,6 +232,13 @@ public:
     // singular>_id", the relation's rows whose column is this row's "id" come as a list instead (sales ->
     // sale_items by "sale_id").
     void setRelation(const QString& table, const QString& relation, const QString& column);
+
+    // The most rows one read answers, whatever limit it asks for, as the server's "max-rows" setting caps
+    // every answer (silently: the rows past it are simply not there); nothing caps it when none. 1000, the
+    // hosted server's setting, from the start.
+    static constexpr int kDefaultMaxRows = 1000;
+    void setMaxRows(std::optional<int> rows) { m_maxRows = rows; }
+    std::optional<int> maxRows() const { return m_maxRows; }
 
     // Who reads which rows of `table`; see ReadRule.
     void declareReadRule(const QString& table, ReadRule rule);
@@ -365,6 +372,7 @@ private:
     std::map<QString, QString> m_googleIdTokens;
     std::map<QString, QString> m_recoveryCodes;
     std::map<QString, Json> m_tables;
+    std::optional<int> m_maxRows = kDefaultMaxRows;
     std::map<std::pair<QString, QString>, QString> m_relations;
     std::map<QString, RegisteredProcedure> m_procedures;
     std::vector<ProcedureHook> m_procedureHooks;

@@ -51,18 +51,6 @@ QList<QWidget*> rowsOf(ProviderContainer& container, const QList<MenuEntry>& ent
     return rows;
 }
 
-// `child` centred, at most `maxWidth` wide.
-QWidget* centred(QWidget* child, int maxWidth) {
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    child->setMaximumWidth(maxWidth);
-    row->addWidget(child, 1000);
-    row->addStretch(1);
-    return box;
-}
-
 } // namespace
 
 MoreScreen::MoreScreen(ProviderContainer& container, QWidget* parent)

@@ -95,6 +95,14 @@ qint64 bucketKey(const QDate& day, bool byMonth) {
 
 } // namespace
 
+QList<ReportRow> reportRowsOf(const Json& answer) {
+    return rowsOf<ReportRow>(answer, "sales_report");
+}
+
+QList<TopProduct> topProductsOf(const Json& answer) {
+    return rowsOf<TopProduct>(answer, "top_products");
+}
+
 ReportRow ReportRow::fromJson(const Json& row) {
     ReportRow read;
     read.period = bucketStart(fieldOrNull(row, "period"));
@@ -146,13 +154,17 @@ ReportTotals ReportTotals::until(const QDate& day) const {
     return ReportTotals(std::move(kept));
 }
 
-Decimal ReportTotals::average() const {
-    if (m_salesCount == 0)
+Decimal averageSale(const Decimal& revenue, int count) {
+    if (count == 0)
         return Decimal(0);
-    Decimal quotient = m_revenue / Decimal(m_salesCount);
+    Decimal quotient = revenue / Decimal(count);
     if (!quotient.hasFiniteExpansion())
         quotient = quotient.truncate(kAverageCut);
     return Money::round(quotient);
+}
+
+Decimal ReportTotals::average() const {
+    return averageSale(m_revenue, m_salesCount);
 }
 
 QList<Decimal> ReportTotals::series(const Period& period,
@@ -190,14 +202,14 @@ PeriodReport reportFromRows(const Json& answers, const Period& period, std::opti
     if (!answers.is_array() || answers.size() < 3 || answers.size() > 4)
         throw FormatException(QStringLiteral("A report needs three or four answers"));
     PeriodReport report;
-    report.previous = ReportTotals(rowsOf<ReportRow>(answers[1], "sales_report"));
+    report.previous = ReportTotals(reportRowsOf(answers[1]));
     if (period.isCurrentAt(now)) {
         // Counted on calendar dates: the days elapsed are the same whatever the clock did in between.
         const qint64 elapsed = period.start().daysTo(now.date());
         report.previous = report.previous.until(period.previous().start().addDays(elapsed + 1));
     }
-    report.current = ReportTotals(rowsOf<ReportRow>(answers[0], "sales_report"));
-    report.topProducts = rowsOf<TopProduct>(answers[2], "top_products");
+    report.current = ReportTotals(reportRowsOf(answers[0]));
+    report.topProducts = topProductsOf(answers[2]);
     if (answers.size() == 4)
         report.categories = rowsOf<CategorySales>(answers[3], "sales_by_category");
     report.savedAt = std::move(savedAt);

@@ -87,6 +87,9 @@ private:
     std::optional<Decimal> m_netProfit;
 };
 
+// Revenue per sale in cents: a quotient without an end is first cut to 6 decimals; 0 for no sales.
+Decimal averageSale(const Decimal& revenue, int count);
+
 // One best seller of "top_products".
 struct TopProduct {
     QString name;
@@ -98,6 +101,11 @@ struct TopProduct {
     static TopProduct fromJson(const Json& row);
     bool operator==(const TopProduct& other) const = default;
 };
+
+// The rows of a "sales_report" answer and of a "top_products" one; FormatException for an answer that is not
+// a list of rows that read.
+QList<ReportRow> reportRowsOf(const Json& answer);
+QList<TopProduct> topProductsOf(const Json& answer);
 
 // One category of "sales_by_category".
 struct CategorySales {

@@ -12,6 +12,7 @@
 #include "app/ui/key_card.h"
 #include "app/ui/offline_banner.h"
 #include "app/ui/plain_label.h"
+#include "app/ui/pull_to_refresh.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/search_field.h"
 #include "app/ui/skeleton.h"
@@ -37,7 +38,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace verallo {
 
@@ -179,7 +179,10 @@ HistoryNarrowLayout::HistoryNarrowLayout(HistoryFlow* flow, HistoryActions* acti
     listColumn->addWidget(stateHolder);
     listColumn->addStretch(1);
     m_scroll = verticalScroll(list);
-    m_scroll->viewport()->installEventFilter(this);
+    new PullToRefresh(m_scroll, [this] {
+        if (m_flow)
+            m_flow->refresh();
+    });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreIfNear(); });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { loadMoreIfNear(); });
 
@@ -332,23 +335,6 @@ void HistoryNarrowLayout::loadMoreIfNear() {
         if (guarded)
             guarded->showMore();
     });
-}
-
-bool HistoryNarrowLayout::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        const QScrollBar* bar = m_scroll->verticalScrollBar();
-        if (bar->value() == bar->minimum() && wheel->angleDelta().y() > 0) {
-            m_pulled += wheel->angleDelta().y();
-            if (m_pulled >= kPullToRefresh && m_flow) {
-                m_pulled = 0;
-                m_flow->refresh();
-            }
-        } else {
-            m_pulled = 0;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace verallo

@@ -37,9 +37,6 @@ class SearchField;
 class HistoryNarrowLayout : public HistoryLayout {
     Q_OBJECT
 public:
-    // How far past the top the wheel must pull to read again.
-    static constexpr int kPullToRefresh = 360;
-
     HistoryNarrowLayout(HistoryFlow* flow, HistoryActions* actions, QWidget* parent = nullptr);
 
     SearchField* searchField() const { return m_search; }
@@ -62,9 +59,6 @@ public:
 
     // Brings everything up to date with the flow (also when this layout comes back on screen).
     void refresh() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void syncChips();
@@ -93,7 +87,6 @@ private:
     QVBoxLayout* m_stateLayout;
     std::map<QString, QWidget*> m_entryWidgets;
     std::map<QWidget*, SaleTile*> m_tileOf;
-    int m_pulled = 0;
 };
 
 } // namespace verallo

@@ -368,4 +368,21 @@ const NotifierProvider<ShiftController> shiftProvider{
             scope.businessId, scope.userId, ref.watch(databaseProvider), &ref.container()});
     }};
 
+QCoro::Task<std::optional<ShiftInfo>> knownShift(ProviderContainer& container) {
+    AsyncValue<std::optional<ShiftInfo>> state = container.read(shiftProvider);
+    if (!state.hasValue() && !state.hasError()) {
+        Promise<void> known;
+        const ProviderSubscription heard =
+            container.listen(shiftProvider, [known](const AsyncValue<std::optional<ShiftInfo>>& next) {
+                if (next.hasValue() || next.hasError())
+                    Promise<void>(known).complete();
+            });
+        co_await known.future();
+        state = container.read(shiftProvider);
+    }
+    if (state.hasError())
+        std::rethrow_exception(state.error());
+    co_return state.valueOrNull().value_or(std::nullopt);
+}
+
 } // namespace verallo

@@ -80,4 +80,8 @@ private:
 // business, the user or the database changes, and when invalidated.
 extern const NotifierProvider<ShiftController> shiftProvider;
 
+// The open shift once the controller knows it (none when there is no open shift); raises what its read
+// raised. The container must outlive the wait.
+QCoro::Task<std::optional<ShiftInfo>> knownShift(ProviderContainer& container);
+
 } // namespace verallo

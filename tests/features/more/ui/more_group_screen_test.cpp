@@ -96,15 +96,16 @@ TEST_F(MoreGroupScreenTest, OrdersBadgeShowsThePendingCount) {
         SCOPED_TRACE(row.orders);
         joinAs(row.role);
         addOrders(row.orders);
+        // The home screen of the shell watches the count as well, so it outlives this page: the orders
+        // changed, and what follows every change of an order reads it again.
+        refreshOrders(*container);
         auto* page = openAt<MoreGroupScreen>(u("/mas/grupo/negocio"));
         ASSERT_NE(page, nullptr);
         MenuRow* orders = HubTest::row(page, u("Pedidos del catálogo"));
         ASSERT_NE(orders, nullptr);
         EXPECT_TRUE(waitFor([&] { return orders->badgeText() == u(row.badge); }));
         router().pop();
-        // The page goes, and with it the last watcher of the count.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(waitFor([&] { return !container->contains(pendingOrdersCountProvider); }));
     }
 }
 
