@@ -11,6 +11,7 @@ void registerNoticesFeature(AppRegistry& app) {
     app.hooks.startTour = [](ProviderContainer& container, bool tutorialDone) {
         return maybeStartTour(container, tutorialDone);
     };
+    app.hooks.helpTopic = openHelpTopic;
     app.hooks.keepAlive.push_back(
         [](ProviderWatcher& watch) { watch.listen(alertWatcherProvider, [](bool) {}); });
 }

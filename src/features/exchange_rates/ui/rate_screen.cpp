@@ -9,8 +9,6 @@
 #include "app/ui/stat_card.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
 #include "core/money/money.h"
@@ -20,14 +18,11 @@
 #include "features/exchange_rates/data/rate_history.h"
 #include "features/exchange_rates/data/rate_screen_flow.h"
 #include "features/exchange_rates/ui/euro_rate_card.h"
-#include "features/more/ui/hub_page_bar.h"
-#include "features/notices/data/guidance.h"
 #include "features/payments/ui/rate_field.h"
 #include "features/payments/ui/show_outcome.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -61,31 +56,17 @@ QWidget* historyRow(const RateScreen::HistoryRow& row) {
 } // namespace
 
 RateScreen::RateScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }),
-      m_flow(new RateScreenFlow(container, this)) {
+    : HubPage(container, {.title = QStringLiteral("Tasa de cambio")}, parent),
+      m_watch(container, this, [this] { refresh(); }), m_flow(new RateScreenFlow(container, this)) {
     setObjectName(QStringLiteral("rateScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, QStringLiteral("Tasa de cambio")));
-
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = scrollingColumn(kColumnWidth, QMargins(16, 16, 16, 16));
 
     auto* intro = new ScreenIntro(
         QStringLiteral("tasa"), kExchange, QStringLiteral("Tasa de cambio"),
         QStringLiteral("Es a cuántos pesos (CUP) está 1 dólar hoy. La app la usa para cambiar tus precios y "
                        "cobros entre pesos y dólares."),
         QStringLiteral("monedas-tasa"));
-    bindScreenIntro(intro, container);
-    // In a box of its own, so that the column gives the intro the height its width needs.
-    auto* introBox = new QWidget;
-    auto* introLayout = new QVBoxLayout(introBox);
-    introLayout->setContentsMargins(0, 0, 0, 8);
-    introLayout->addWidget(intro);
-    layout->addWidget(introBox);
+    addIntro(layout, intro, QMargins(0, 0, 0, 8));
 
     m_currentHolder = new QVBoxLayout;
     m_currentHolder->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +110,6 @@ RateScreen::RateScreen(ProviderContainer& container, QWidget* parent)
     layout->addLayout(m_historyHolder);
     layout->addStretch(1);
 
-    outer->addWidget(new VrColumn(verticalScroll(body), kColumnWidth), 1);
     connect(m_flow, &RateScreenFlow::changed, this, [this] { m_watch.scheduleUpdate(); });
     refresh();
 }

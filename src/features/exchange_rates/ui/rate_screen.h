@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 
 #include <QList>
-#include <QWidget>
 
 #include <optional>
 
@@ -20,7 +20,7 @@ class TextBlock;
 // "Tasa de cambio": the dollar rate the whole app converts with, where it comes from and when it was
 // fetched, the euro card, a way to ask for a fresh rate, and the last 15 dollar rates of the business. An
 // administrator writes the day's rate by hand while the shop has no rate or a manual one.
-class RateScreen : public QWidget {
+class RateScreen : public HubPage {
     Q_OBJECT
 public:
     explicit RateScreen(ProviderContainer& container, QWidget* parent = nullptr);

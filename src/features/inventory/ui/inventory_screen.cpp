@@ -1,5 +1,6 @@
 #include "features/inventory/ui/inventory_screen.h"
 
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/choice_chip.h"
@@ -22,7 +23,6 @@
 #include "features/inventory/ui/stock_icons.h"
 #include "features/inventory/ui/stock_rows.h"
 #include "features/inventory/ui/stock_status.h"
-#include "features/notices/data/guidance.h"
 #include "features/products/data/product_image_cache.h"
 #include "features/products/ui/product_thumb.h"
 

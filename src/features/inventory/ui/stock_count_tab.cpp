@@ -28,7 +28,6 @@
 #include "features/inventory/ui/stock_count_icons.h"
 #include "features/inventory/ui/stock_count_progress_bar.h"
 #include "features/inventory/ui/stock_rows.h"
-#include "features/notices/data/guidance.h"
 #include "features/products/data/products_providers.h"
 #include "features/scanner/ui/scanner_page.h"
 
@@ -73,9 +72,7 @@ StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
         QStringLiteral("Cuenta lo que de verdad tienes en el estante y la app lo compara con lo que dice el "
                        "inventario. Si hay diferencia, la corrige."),
         QStringLiteral("conteo"));
-    keepInStore(intro, container.read(databaseProvider));
-    connect(intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+    bindScreenIntro(intro, container);
     column->addWidget(intro);
 
     auto* searchRow = new QHBoxLayout;

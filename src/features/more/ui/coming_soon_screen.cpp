@@ -3,24 +3,17 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/key_button.h"
 #include "features/more/data/hub_icons.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/more/ui/themed_body.h"
-
-#include <QVBoxLayout>
 
 namespace verallo {
 
 ComingSoonScreen::ComingSoonScreen(ProviderContainer& container, QString title, QWidget* parent)
-    : QWidget(parent), m_bar(new HubPageBar(container, std::move(title))) {
+    : HubPage(container, {.title = std::move(title)}, parent) {
     setObjectName(QStringLiteral("comingSoonScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar);
     m_body = new ThemedBody([] {
         return new EmptyState(hub_icons::bolt, QStringLiteral("Este módulo aún no está implementado."));
     });
-    layout->addWidget(m_body, 1);
+    addBody(m_body);
 }
 
 QWidget* ComingSoonScreen::body() const {

@@ -1,9 +1,5 @@
 #include "features/notices/data/guidance.h"
 
-#include "app/state/intro_store.h"
-#include "app/ui/screen_intro.h"
-#include "core/providers.h"
-
 namespace verallo {
 
 QCoro::Task<std::optional<QString>> tourRouteToShow(ProviderContainer&) {
@@ -14,13 +10,7 @@ QCoro::Task<> maybeStartTour(ProviderContainer&, bool) {
     co_return;
 }
 
-void showHelpTopic(QWidget*, const QString&) {}
-
-void bindScreenIntro(ScreenIntro* intro, ProviderContainer& container) {
-    keepInStore(intro, container.read(databaseProvider));
-    QObject::connect(intro, &ScreenIntro::helpTopicRequested, intro,
-                     [intro](const QString& topic) { showHelpTopic(intro, topic); });
-}
+void openHelpTopic(QWidget*, ProviderContainer&, const QString&) {}
 
 const Provider<bool> alertWatcherProvider{"alertWatcher", [](Ref&) { return false; }};
 

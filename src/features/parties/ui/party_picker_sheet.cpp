@@ -4,11 +4,11 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/hub_search_field.h"
 #include "app/ui/verallo_loader.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
-#include "features/more/ui/hub_search_field.h"
 
 #include <QLabel>
 #include <QLineEdit>

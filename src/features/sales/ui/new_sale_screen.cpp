@@ -16,6 +16,7 @@
 #include "app/ui/filter_drawer.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
+#include "app/ui/no_internet_band.h"
 #include "app/ui/plain_label.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/screen_intro.h"
@@ -26,8 +27,6 @@
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
 #include "core/providers.h"
-#include "features/data_status/ui/no_internet_band.h"
-#include "features/notices/data/guidance.h"
 #include "features/printing/ui/print_receipt.h"
 #include "features/products/data/product_image_cache.h"
 #include "features/sales/data/checkout_flow.h"
@@ -169,9 +168,7 @@ void NewSaleScreen::build() {
     m_intro = new ScreenIntro(QStringLiteral("vender"), VrIcons::pointOfSale, QStringLiteral("Vender"),
                               QStringLiteral("Selecciona los productos que te pidieron y prepara tu venta"),
                               QStringLiteral("vender"));
-    keepInStore(m_intro, m_container.read(databaseProvider));
-    connect(m_intro, &ScreenIntro::helpTopicRequested, this,
-            [this](const QString& topic) { showHelpTopic(this, topic); });
+    bindScreenIntro(m_intro, m_container);
 
     m_search = new SaleSearchField;
     connect(m_search, &QLineEdit::textChanged, this,

@@ -4,10 +4,12 @@
 #include "app/messages/message_bar.h"
 #include "app/notifications/text_share_sheet.h"
 #include "app/router/way_back.h"
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/animated_value_text.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/hub_page.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
@@ -23,8 +25,6 @@
 #include "core/providers.h"
 #include "features/customers/ui/customer_icons.h"
 #include "features/customers/ui/customer_picker.h"
-#include "features/more/ui/hub_page_bar.h"
-#include "features/notices/data/guidance.h"
 #include "features/sales/ui/receivable_card.h"
 
 #include <QHBoxLayout>
@@ -79,11 +79,11 @@ ReceivablesScreen::ReceivablesScreen(ProviderContainer& container, QWidget* pare
 void ReceivablesScreen::buildNarrow() {
     ProviderContainer& container = m_flow->container();
     const AppTextTheme text = appTextTheme();
-    m_narrow = new QWidget;
-    m_narrow->setObjectName(QStringLiteral("receivablesNarrow"));
-    auto* refresh = new IconButton(customer_icons::refresh, 24, QStringLiteral("Actualizar"));
-    refresh->setFixedSize(44, 44);
-    connect(refresh, &QToolButton::clicked, this, [this] { m_flow->refresh(); });
+    auto* narrow = new HubPage(container, {.title = QStringLiteral("Por cobrar"),
+                                           .buttons = {{customer_icons::refresh, QStringLiteral("Actualizar"),
+                                                        QString(), [this] { m_flow->refresh(); }, 44}}});
+    narrow->setObjectName(QStringLiteral("receivablesNarrow"));
+    m_narrow = narrow;
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -137,11 +137,7 @@ void ReceivablesScreen::buildNarrow() {
 
     QScrollArea* scroll = verticalScroll(body);
     growOnScroll(scroll, this, [this] { syncCards(true); });
-    auto* layout = new QVBoxLayout(m_narrow);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new HubPageBar(container, QStringLiteral("Por cobrar"), {refresh}));
-    layout->addWidget(new VrColumn(scroll, 720), 1);
+    narrow->addBody(new VrColumn(scroll, 720));
     m_layouts->addWidget(m_narrow);
 }
 

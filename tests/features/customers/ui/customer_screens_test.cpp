@@ -4,6 +4,7 @@
 #include "app/router/router.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/grouped_section.h"
+#include "app/ui/hub_search_field.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
@@ -14,7 +15,6 @@
 #include "features/customers/ui/customer_tile.h"
 #include "features/customers/ui/customers_screen.h"
 #include "features/features.h"
-#include "features/more/ui/hub_search_field.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,12 +2,12 @@
 
 #include "app/ui/empty_state.h"
 #include "app/ui/grouped_section.h"
+#include "app/ui/hub_search_field.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/text_block.h"
 #include "features/customers/ui/customer_picker.h"
-#include "features/more/ui/hub_search_field.h"
 #include "features/suppliers/ui/supplier_detail_screen.h"
 #include "features/suppliers/ui/supplier_editor.h"
 #include "features/suppliers/ui/supplier_order_dialog.h"

@@ -1,4 +1,4 @@
-#include "features/onboarding/ui/form_page.h"
+#include "app/ui/form_page.h"
 
 #include "app/router/router.h"
 #include "app/ui/text_block.h"

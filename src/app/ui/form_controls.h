@@ -11,7 +11,7 @@ class QWidget;
 
 namespace verallo {
 
-// Small building blocks shared by the account screens.
+// Small parts of forms: the account screens and the cash shift's sheets use them.
 
 // A check box with `text` beside it, wrapping on narrow widths; a click on the text toggles the box.
 QCheckBox* checkBox(const QString& text, QWidget*& row);

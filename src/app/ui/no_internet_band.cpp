@@ -1,4 +1,4 @@
-#include "features/data_status/ui/no_internet_band.h"
+#include "app/ui/no_internet_band.h"
 
 #include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"

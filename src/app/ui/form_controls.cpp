@@ -1,4 +1,4 @@
-#include "features/auth/ui/auth_widgets.h"
+#include "app/ui/form_controls.h"
 
 #include "app/ui/key_button.h"
 

@@ -1,4 +1,4 @@
-#include "features/more/ui/hub_search_field.h"
+#include "app/ui/hub_search_field.h"
 
 #include "app/theme/app_colors.h"
 #include "app/theme/painting.h"

@@ -1,4 +1,4 @@
-#include "features/more/ui/hub_page_bar.h"
+#include "app/ui/hub_page_bar.h"
 
 #include "app/router/app_routes.h"
 #include "app/ui/icon_button.h"
