@@ -4,7 +4,6 @@
 #include "features/accessibility/accessibility_feature.h"
 #include "features/account/account_feature.h"
 #include "features/auth/auth_feature.h"
-#include "features/customers/customers_feature.h"
 #include "features/dashboard/dashboard_feature.h"
 #include "features/data_status/data_status_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
@@ -13,12 +12,12 @@
 #include "features/notices/notices_feature.h"
 #include "features/onboarding/onboarding_feature.h"
 #include "features/outbox_kinds.h"
+#include "features/parties/parties_feature.h"
 #include "features/payments/payments_feature.h"
 #include "features/printing/printing_feature.h"
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
 #include "features/shifts/shifts_feature.h"
-#include "features/suppliers/suppliers_feature.h"
 #include "features/team/team_feature.h"
 #include "features/updates/updates_feature.h"
 
@@ -37,8 +36,7 @@ void registerFeatures() {
     registerExchangeRatesFeature(app);
     registerPaymentsFeature(app);
     registerSalesFeature(app);
-    registerCustomersFeature(app);
-    registerSuppliersFeature(app);
+    registerPartiesFeature(app);
     registerInventoryFeature(app);
     registerDashboardFeature(app);
     registerShiftsFeature(app);
@@ -49,7 +47,6 @@ void registerFeatures() {
     registerMoreFeature(app);
     registerPrintingFeature(app);
     registerProductsFeature(app);
-    registerInventoryFeature(app);
     registerUpdatesFeature(app);
     // Before any sync runs: the engine knows only the kinds registered here.
     registerOutboxKinds();

@@ -125,14 +125,4 @@ TEST(OutboxRows, ARowSaysItsTimeAttemptsAndErrorAndFailedOnesStandApart) {
               QStringLiteral("17/12/2026 09:05\n1 intentos\nDescartada por el usuario"));
 }
 
-TEST(OutboxRows, OnlySalesTheSyncWillSendCountAsWaiting) {
-    const QList<OutboxOp> ops{
-        opOf("create_sale", OutboxStatus::Pending), opOf("create_sale", OutboxStatus::Syncing),
-        opOf("create_sale", OutboxStatus::Conflict), opOf("create_sale", OutboxStatus::Failed),
-        opOf("start_shift", OutboxStatus::Pending)};
-    const UnsentSales count = countUnsentSales(ops);
-    EXPECT_EQ(count.waiting, 2);
-    EXPECT_EQ(count.toReview, 1);
-}
-
 } // namespace

@@ -24,10 +24,10 @@
 #include "core/money/money.h"
 #include "core/text/normalize.h"
 #include "features/inventory/ui/stock_rows.h"
+#include "features/parties/ui/supplier_picker.h"
 #include "features/products/ui/cost_history_screen.h"
 #include "features/products/ui/form_field_box.h"
 #include "features/scanner/ui/scanner_page.h"
-#include "features/suppliers/ui/supplier_picker.h"
 
 #include <algorithm>
 
