@@ -6,8 +6,8 @@
 #include "features/parties/data/customers_providers.h"
 #include "features/parties/ui/customer_detail_screen.h"
 #include "features/parties/ui/customer_editor.h"
-#include "features/parties/ui/customer_picker.h"
 #include "features/parties/ui/customers_screen.h"
+#include "features/parties/ui/party_picker.h"
 #include "features/parties/ui/receivables_screen.h"
 #include "features/products/data/products_providers.h"
 #include "features/sales/data/receivables.h"
@@ -210,7 +210,8 @@ TEST_F(CustomersGallery, EditorAndPicker) {
         shoot(&page, QStringLiteral("customer-editor"), editor);
         editor->pop();
 
-        SoftDialog* picker = openCustomerPicker(&page, *container, QStringLiteral("c-marta"));
+        SoftDialog* picker =
+            openPartyPicker(PartyKind::Customer, &page, *container, QStringLiteral("c-marta"));
         settle(*container, &page);
         shoot(&page, QStringLiteral("customer-picker"), picker);
         picker->pop();

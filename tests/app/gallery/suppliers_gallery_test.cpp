@@ -5,11 +5,11 @@
 #include "core/providers.h"
 #include "features/dashboard/data/restock.h"
 #include "features/parties/data/suppliers_providers.h"
+#include "features/parties/ui/party_picker.h"
 #include "features/parties/ui/supplier_detail_screen.h"
 #include "features/parties/ui/supplier_editor.h"
 #include "features/parties/ui/supplier_order_dialog.h"
 #include "features/parties/ui/supplier_payment_dialog.h"
-#include "features/parties/ui/supplier_picker.h"
 #include "features/parties/ui/suppliers_screen.h"
 #include "support/event_loop.h"
 
@@ -127,6 +127,6 @@ TEST_F(SuppliersGallery, Dialogs) {
           });
     shoot(QStringLiteral("supplier-picker"), {520, 900}, true, true, list,
           [](QWidget* page, ProviderContainer& container) {
-              return openSupplierPicker(page, container, QStringLiteral("s-nico"));
+              return openPartyPicker(PartyKind::Supplier, page, container, QStringLiteral("s-nico"));
           });
 }

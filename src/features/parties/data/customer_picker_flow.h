@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/parties/data/customer_search_flow.h"
+#include "features/parties/data/party_choice.h"
 
 #include <QString>
 
@@ -8,13 +9,9 @@
 
 namespace verallo {
 
-// The choice made in the customer picker: a customer (tapped or just created), or, with no id, the removal
-// of the sale's customer.
-struct PickedCustomer {
-    std::optional<QString> id;
-
-    bool operator==(const PickedCustomer& other) const = default;
-};
+// The choice made in the customer picker: a customer (tapped or just created; the picker gives no name), or,
+// with no id, the removal of the sale's customer.
+using PickedCustomer = PartyChoice;
 
 // The customer picker without its sheet: the book searched, and what the sheet offers for the role it was
 // opened with and the sale's current customer.

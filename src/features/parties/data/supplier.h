@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/money/decimal.h"
+#include "features/parties/data/party_choice.h"
 #include "features/parties/data/party_record.h"
 
 #include <QDateTime>
@@ -43,12 +44,7 @@ struct SupplierPurchase {
 };
 
 // The picker's choice: a supplier (its id and, when known, its name), or with no id, no supplier at all.
-struct SupplierChoice {
-    std::optional<QString> id;
-    std::optional<QString> name;
-
-    bool operator==(const SupplierChoice& other) const = default;
-};
+using SupplierChoice = PartyChoice;
 
 // The parties' one search (matchesPartySearch) on a supplier.
 bool matchesSupplierSearch(const Supplier& supplier, const QString& search);

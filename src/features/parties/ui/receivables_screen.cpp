@@ -24,7 +24,7 @@
 #include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/parties/ui/customer_icons.h"
-#include "features/parties/ui/customer_picker.h"
+#include "features/parties/ui/party_picker.h"
 #include "features/parties/ui/receivable_card.h"
 
 #include <QHBoxLayout>
@@ -346,7 +346,7 @@ QCoro::Task<> ReceivablesScreen::assign(QString saleId) {
     if (!row)
         co_return;
     const std::optional<PickedCustomer> picked =
-        co_await pickCustomer(this, m_flow->container(), row->sale.customerId);
+        co_await pickParty(PartyKind::Customer, this, m_flow->container(), row->sale.customerId);
     if (!picked || !self)
         co_return;
     const BusinessCallOutcome outcome = co_await self->m_flow->assign(saleId, *picked);

@@ -10,11 +10,13 @@
 #include "app/ui/key_card.h"
 #include "app/ui/text_block.h"
 #include "features/features.h"
+#include "features/parties/data/customer_picker_flow.h"
 #include "features/parties/ui/customer_detail_screen.h"
 #include "features/parties/ui/customer_editor.h"
-#include "features/parties/ui/customer_picker.h"
 #include "features/parties/ui/customer_tile.h"
 #include "features/parties/ui/customers_screen.h"
+#include "features/parties/ui/party_picker.h"
+#include "features/parties/ui/party_picker_sheet.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -196,48 +198,52 @@ TEST_F(CustomerScreensTest, ThePickerChoosesRemovesOrIsClosedWithoutAChoice) {
     const QString marta = addCustomer("Marta");
     addSale(marta, kDay, 400);
     {
-        SharedFuture<QVariant> result = openCustomerPicker(window.get(), *container, marta)->result();
-        auto* sheet = dialogContent<CustomerPickerSheet>();
+        SharedFuture<QVariant> result =
+            openPartyPicker(PartyKind::Customer, window.get(), *container, marta)->result();
+        auto* sheet = dialogContent<PartyPickerSheet>();
         ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(settleUntil([&] { return sheet->customerRows().size() == 1; }));
-        EXPECT_TRUE(sheet->customerRows()[0]->isChecked());
-        EXPECT_EQ(sheet->customerRows()[0]->subtitle(), QStringLiteral("Debe 400 CUP"));
-        ASSERT_NE(sheet->newCustomerRow(), nullptr);
-        click(sheet->removeRow());
+        ASSERT_TRUE(settleUntil([&] { return sheet->personRows().size() == 1; }));
+        EXPECT_TRUE(sheet->personRows()[0]->isChecked());
+        EXPECT_EQ(sheet->personRows()[0]->subtitle(), QStringLiteral("Debe 400 CUP"));
+        ASSERT_NE(sheet->newRow(), nullptr);
+        click(sheet->noneRow());
         ASSERT_TRUE(runUntil([&] { return result.isReady(); }));
-        EXPECT_EQ(pickedFrom(result.result()), PickedCustomer{});
+        EXPECT_EQ(partyChoiceFrom(result.result()), PickedCustomer{});
     }
     {
-        SharedFuture<QVariant> result = openCustomerPicker(window.get(), *container, std::nullopt)->result();
-        auto* sheet = dialogContent<CustomerPickerSheet>();
+        SharedFuture<QVariant> result =
+            openPartyPicker(PartyKind::Customer, window.get(), *container, std::nullopt)->result();
+        auto* sheet = dialogContent<PartyPickerSheet>();
         ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(sheet->removeRow(), nullptr);
+        EXPECT_EQ(sheet->noneRow(), nullptr);
         QTest::keyClick(sheet->searchField()->lineEdit(), Qt::Key_Escape);
         ASSERT_TRUE(runUntil([&] { return result.isReady(); }));
-        EXPECT_FALSE(pickedFrom(result.result()).has_value());
+        EXPECT_FALSE(partyChoiceFrom(result.result()).has_value());
     }
     becomeRole("seller");
-    SharedFuture<QVariant> result = openCustomerPicker(window.get(), *container, std::nullopt)->result();
-    auto* sheet = dialogContent<CustomerPickerSheet>();
+    SharedFuture<QVariant> result =
+        openPartyPicker(PartyKind::Customer, window.get(), *container, std::nullopt)->result();
+    auto* sheet = dialogContent<PartyPickerSheet>();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->newCustomerRow(), nullptr);
-    ASSERT_TRUE(settleUntil([&] { return sheet->customerRows().size() == 1; }));
-    click(sheet->customerRows()[0]);
+    EXPECT_EQ(sheet->newRow(), nullptr);
+    ASSERT_TRUE(settleUntil([&] { return sheet->personRows().size() == 1; }));
+    click(sheet->personRows()[0]);
     ASSERT_TRUE(runUntil([&] { return result.isReady(); }));
-    EXPECT_EQ(pickedFrom(result.result()), PickedCustomer{marta});
+    EXPECT_EQ(partyChoiceFrom(result.result()), PickedCustomer{marta});
 }
 
 TEST_F(CustomerScreensTest, ANewCustomerMadeFromThePickerIsTheChoice) {
-    SharedFuture<QVariant> result = openCustomerPicker(window.get(), *container, std::nullopt)->result();
-    auto* sheet = dialogContent<CustomerPickerSheet>();
+    SharedFuture<QVariant> result =
+        openPartyPicker(PartyKind::Customer, window.get(), *container, std::nullopt)->result();
+    auto* sheet = dialogContent<PartyPickerSheet>();
     ASSERT_NE(sheet, nullptr);
-    click(sheet->newCustomerRow());
+    click(sheet->newRow());
     CustomerEditorCard* editor = nullptr;
     ASSERT_TRUE(runUntil([&] { return (editor = dialogContent<CustomerEditorCard>()) != nullptr; }));
     QTest::keyClicks(editor->nameField(), QStringLiteral("Luis"));
     click(editor->saveButton());
     ASSERT_TRUE(runUntil([&] { return result.isReady(); }));
-    const std::optional<PickedCustomer> picked = pickedFrom(result.result());
+    const std::optional<PickedCustomer> picked = partyChoiceFrom(result.result());
     ASSERT_TRUE(picked && picked->id);
     EXPECT_EQ(backend.table(QStringLiteral("customers")).back()["id"], sstr(*picked->id));
 }

@@ -7,7 +7,8 @@
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "app/ui/vr_page.h"
-#include "features/parties/ui/customer_picker.h"
+#include "features/parties/ui/party_picker.h"
+#include "features/parties/ui/party_picker_sheet.h"
 #include "features/parties/ui/receivables_screen.h"
 
 #include <QLabel>
@@ -113,11 +114,11 @@ TEST_F(ReceivablesScreenTest, AssigningPicksACustomerFromTheSheet) {
     EXPECT_EQ(card(sale)->assignButton()->toolTip(), QStringLiteral("Asignar cliente"));
     EXPECT_FALSE(card(sale)->customerLine()->isVisibleTo(card(sale)));
     click(card(sale)->assignButton());
-    CustomerPickerSheet* sheet = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (sheet = dialogContent<CustomerPickerSheet>()) != nullptr; }));
-    ASSERT_TRUE(settleUntil([&] { return sheet->customerRows().size() == 2; }));
-    EXPECT_EQ(sheet->removeRow(), nullptr);
-    click(sheet->customerRows()[1]);
+    PartyPickerSheet* sheet = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (sheet = dialogContent<PartyPickerSheet>()) != nullptr; }));
+    ASSERT_TRUE(settleUntil([&] { return sheet->personRows().size() == 2; }));
+    EXPECT_EQ(sheet->noneRow(), nullptr);
+    click(sheet->personRows()[1]);
     ASSERT_TRUE(settleUntil([&] { return card(sale) && card(sale)->row().customerName == "Marta"; }));
     EXPECT_EQ((*serverSaleById(sale))["customer_id"], sstr(marta));
     EXPECT_EQ(card(sale)->assignButton()->toolTip(), QStringLiteral("Cambiar cliente"));

@@ -7,12 +7,13 @@
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/text_block.h"
-#include "features/parties/ui/customer_picker.h"
+#include "features/parties/data/supplier_picker_flow.h"
+#include "features/parties/ui/party_picker.h"
+#include "features/parties/ui/party_picker_sheet.h"
 #include "features/parties/ui/supplier_detail_screen.h"
 #include "features/parties/ui/supplier_editor.h"
 #include "features/parties/ui/supplier_order_dialog.h"
 #include "features/parties/ui/supplier_payment_dialog.h"
-#include "features/parties/ui/supplier_picker.h"
 #include "features/parties/ui/supplier_tile.h"
 #include "features/parties/ui/suppliers_screen.h"
 
@@ -264,50 +265,56 @@ TEST_F(SupplierScreensTest, ThePickerSearchesFoldedAndOffersNoneOnlyWithASupplie
     addPurchase(perez, kDay, 400);
     addSupplier("Ana");
     {
-        SharedFuture<QVariant> result = openSupplierPicker(window.get(), *container, perez)->result();
-        auto* sheet = dialogContent<SupplierPickerSheet>();
+        SharedFuture<QVariant> result =
+            openPartyPicker(PartyKind::Supplier, window.get(), *container, perez)->result();
+        auto* sheet = dialogContent<PartyPickerSheet>();
         ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(settleUntil([&] { return sheet->supplierRows().size() == 2; }));
-        EXPECT_TRUE(sheet->supplierRows()[1]->isChecked());
-        EXPECT_EQ(sheet->supplierRows()[1]->subtitle(), QStringLiteral("Le debes 400 CUP"));
-        ASSERT_NE(sheet->newSupplierRow(), nullptr);
+        ASSERT_TRUE(settleUntil([&] { return sheet->personRows().size() == 2; }));
+        EXPECT_TRUE(sheet->personRows()[1]->isChecked());
+        EXPECT_EQ(sheet->personRows()[1]->subtitle(), QStringLiteral("Le debes 400 CUP"));
+        ASSERT_NE(sheet->newRow(), nullptr);
         search(sheet->searchField(), QStringLiteral("perez"));
-        ASSERT_EQ(sheet->flow()->visible().size(), 1);
+        ASSERT_EQ(qobject_cast<SupplierPickerFlow*>(sheet->flow())->visible().size(), 1);
         search(sheet->searchField(), QStringLiteral("Pedro"));
         EXPECT_EQ(sheet->messageLabel()->text(), QStringLiteral("Sin resultados para \"Pedro\""));
         click(sheet->noneRow());
         ASSERT_TRUE(runUntil([&] { return result.isReady(); }));
-        EXPECT_EQ(supplierChoiceFrom(result.result()), SupplierChoice{});
+        EXPECT_EQ(partyChoiceFrom(result.result()), SupplierChoice{});
     }
     becomeRole("seller");
     letSellersReceive(true);
-    SharedFuture<QVariant> result = openSupplierPicker(window.get(), *container, std::nullopt)->result();
-    auto* sheet = dialogContent<SupplierPickerSheet>();
+    SharedFuture<QVariant> result =
+        openPartyPicker(PartyKind::Supplier, window.get(), *container, std::nullopt)->result();
+    auto* sheet = dialogContent<PartyPickerSheet>();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->newSupplierRow(), nullptr);
+    EXPECT_EQ(sheet->newRow(), nullptr);
     EXPECT_EQ(sheet->noneRow(), nullptr);
-    ASSERT_TRUE(settleUntil([&] { return sheet->supplierRows().size() == 2; }));
-    click(sheet->supplierRows()[0]);
+    ASSERT_TRUE(settleUntil([&] { return sheet->personRows().size() == 2; }));
+    click(sheet->personRows()[0]);
     ASSERT_TRUE(runUntil([&] { return result.isReady(); }));
-    EXPECT_EQ(supplierChoiceFrom(result.result())->name, QStringLiteral("Ana"));
+    EXPECT_EQ(partyChoiceFrom(result.result())->name, QStringLiteral("Ana"));
 }
 
 TEST_F(SupplierScreensTest, ASupplierMadeInThePickerComesBackWithItsName) {
-    SharedFuture<QVariant> result = openSupplierPicker(window.get(), *container, std::nullopt)->result();
-    auto* sheet = dialogContent<SupplierPickerSheet>();
+    SharedFuture<QVariant> result =
+        openPartyPicker(PartyKind::Supplier, window.get(), *container, std::nullopt)->result();
+    auto* sheet = dialogContent<PartyPickerSheet>();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(settleUntil([&] { return sheet->flow()->content() == SupplierSearchFlow::Content::Empty; }));
+    ASSERT_TRUE(settleUntil([&] {
+        return qobject_cast<SupplierPickerFlow*>(sheet->flow())->content() ==
+               SupplierSearchFlow::Content::Empty;
+    }));
     EXPECT_EQ(sheet->messageLabel()->text(),
               QStringLiteral("Todavía no hay proveedores.\nAgrega el primero y ten su contacto a mano."));
     // The list will not have reloaded when the editor closes.
     backend.addFault("POST", rpcPath(QStringLiteral("list_suppliers")), Fault::hanging());
-    click(sheet->newSupplierRow());
+    click(sheet->newRow());
     SupplierEditorCard* editor = nullptr;
     ASSERT_TRUE(runUntil([&] { return (editor = dialogContent<SupplierEditorCard>()) != nullptr; }));
     QTest::keyClicks(editor->nameField(), QStringLiteral(" Granja Los Álamos "));
     click(editor->saveButton());
     ASSERT_TRUE(runUntil([&] { return result.isReady(); }));
-    const std::optional<SupplierChoice> choice = supplierChoiceFrom(result.result());
+    const std::optional<SupplierChoice> choice = partyChoiceFrom(result.result());
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(choice->id, qstr(backend.table(QStringLiteral("suppliers")).back()["id"].get<std::string>()));
     EXPECT_EQ(choice->name, QStringLiteral("Granja Los Álamos"));
