@@ -1,0 +1,32 @@
+# Every feature of this folder and the features it uses, lowest first. A feature includes only its own
+# headers, the core's, the app layer's and those of the features it names here; no feature uses one that uses
+# it, directly or through others. A piece that two features need lives in the lower one, or in the kit
+# (src/app/ui) when it is a part of the screens. The test FeatureGraph.Declared holds the tree to this list
+# (cmake/check_feature_graph.cmake). A new feature adds its line here and its register call to features.cpp.
+
+# Use no other feature.
+verallo_feature(accessibility)
+verallo_feature(account)
+verallo_feature(catalog)
+verallo_feature(dashboard)
+verallo_feature(exchange_rates)
+verallo_feature(notices)
+verallo_feature(orders)
+# The receipt and its outputs: tickets, printers, the receipt PDF.
+verallo_feature(printing)
+verallo_feature(scanner)
+verallo_feature(team)
+verallo_feature(updates)
+
+verallo_feature(auth USES team updates)
+verallo_feature(payments USES exchange_rates)
+verallo_feature(products USES accessibility catalog exchange_rates payments scanner)
+verallo_feature(shifts USES payments products team)
+verallo_feature(onboarding USES accessibility account catalog exchange_rates payments products team)
+verallo_feature(sales USES account exchange_rates payments printing products scanner shifts team)
+verallo_feature(data_status USES products sales)
+# The shop's people: customers with what they owe (receivables), suppliers with what the shop owes them.
+verallo_feature(parties USES dashboard payments sales)
+verallo_feature(inventory USES exchange_rates parties payments products scanner team)
+# The business hub: opens the settings and screens of the features below it.
+verallo_feature(more USES accessibility data_status notices orders payments shifts)
