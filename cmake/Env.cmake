@@ -3,9 +3,10 @@
 set(_env_file ${CMAKE_SOURCE_DIR}/.env)
 set(_env_API_URL "")
 set(_env_RATE_SERVICE_URL "")
+set(_env_CATALOG_URL "")
 if(EXISTS ${_env_file})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_env_file})
-    foreach(_key IN ITEMS API_URL RATE_SERVICE_URL)
+    foreach(_key IN ITEMS API_URL RATE_SERVICE_URL CATALOG_URL)
         file(STRINGS ${_env_file} _env_lines REGEX "^[ \t]*${_key}[ \t]*=")
         foreach(_line IN LISTS _env_lines)
             string(REGEX REPLACE "^[ \t]*${_key}[ \t]*=[ \t]*\"?([^\"]*)\"?[ \t]*$" "\\1" _env_${_key} "${_line}")
@@ -40,5 +41,27 @@ set(VERALLO_RATE_SERVICE_URL "${_env_RATE_SERVICE_URL}" CACHE STRING
 to a loopback address). Empty: the refresh is never requested.")
 verallo_check_service_url(VERALLO_RATE_SERVICE_URL)
 
+set(VERALLO_CATALOG_URL "${_env_CATALOG_URL}" CACHE STRING
+    "The public catalogue site's address, without a trailing slash (https; http only to a loopback address). \
+Empty: the backend's base URL.")
+verallo_check_service_url(VERALLO_CATALOG_URL)
+
 set(VERALLO_SUPPORT_EMAIL "soporte@verallo.app" CACHE STRING
     "The support e-mail address that ends some error texts.")
+
+# The other support contacts the help screen shows. The phone is written as people read it; its digits form
+# the WhatsApp chat link. The profile links must be https.
+set(VERALLO_SUPPORT_WHATSAPP "+53 5 555 0123" CACHE STRING
+    "The support WhatsApp number, in its display form.")
+set(VERALLO_SUPPORT_INSTAGRAM_URL "https://www.instagram.com/verallo.app" CACHE STRING
+    "The maker's Instagram page (https).")
+set(VERALLO_SUPPORT_FACEBOOK_URL "https://www.facebook.com/verallo.app" CACHE STRING
+    "The maker's Facebook page (https).")
+foreach(_link IN ITEMS VERALLO_SUPPORT_INSTAGRAM_URL VERALLO_SUPPORT_FACEBOOK_URL)
+    if(NOT "${${_link}}" MATCHES "^https://[^/?#@ ]+(/[^?# ]*)?$")
+        message(FATAL_ERROR "${_link} must be an https:// address; got \"${${_link}}\".")
+    endif()
+endforeach()
+if(NOT VERALLO_SUPPORT_WHATSAPP MATCHES "[0-9]")
+    message(FATAL_ERROR "VERALLO_SUPPORT_WHATSAPP must hold the number's digits; got \"${VERALLO_SUPPORT_WHATSAPP}\".")
+endif()

@@ -8,25 +8,36 @@
 verallo_feature(accessibility)
 verallo_feature(account)
 verallo_feature(catalog)
-verallo_feature(dashboard)
 verallo_feature(exchange_rates)
 verallo_feature(notices)
-verallo_feature(orders)
 # The receipt and its outputs: tickets, printers, the receipt PDF.
 verallo_feature(printing)
 verallo_feature(scanner)
-verallo_feature(team)
+verallo_feature(tour)
 verallo_feature(updates)
 
-verallo_feature(auth USES team updates)
 verallo_feature(payments USES exchange_rates)
 verallo_feature(products USES accessibility catalog exchange_rates payments scanner)
+verallo_feature(dashboard USES products)
+# The team's members, invitations and permissions.
+verallo_feature(team USES payments)
+verallo_feature(auth USES team updates)
+# Help topics, the task picker and what is new; every screen's intro reaches it through the app layer.
+verallo_feature(help USES account tour)
+# The report figures and breakdowns of a period.
+verallo_feature(reports USES products)
+verallo_feature(expenses USES reports)
 verallo_feature(shifts USES payments products team)
 verallo_feature(onboarding USES accessibility account catalog exchange_rates payments products team)
 verallo_feature(sales USES account exchange_rates payments printing products scanner shifts team)
+verallo_feature(orders USES exchange_rates payments products sales)
 verallo_feature(data_status USES products sales)
 # The shop's people: customers with what they owe (receivables), suppliers with what the shop owes them.
 verallo_feature(parties USES dashboard payments sales)
 verallo_feature(inventory USES exchange_rates parties payments products scanner team)
 # The business hub: opens the settings and screens of the features below it.
 verallo_feature(more USES accessibility data_status notices orders payments shifts)
+# "Mis números": the tabs of the shop's figures; a tab still to come shows the hub's placeholder.
+verallo_feature(statistics USES expenses more reports sales)
+# Notices raised from the shop's events: sales, stock, rates, shifts, new versions.
+verallo_feature(alerts USES dashboard exchange_rates notices products sales shifts team updates)

@@ -3,14 +3,18 @@
 #include "app/root/app_registry.h"
 #include "features/accessibility/accessibility_feature.h"
 #include "features/account/account_feature.h"
+#include "features/alerts/alerts_feature.h"
 #include "features/auth/auth_feature.h"
+#include "features/catalog/catalog_feature.h"
 #include "features/dashboard/dashboard_feature.h"
 #include "features/data_status/data_status_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
+#include "features/help/help_feature.h"
 #include "features/inventory/inventory_feature.h"
 #include "features/more/more_feature.h"
 #include "features/notices/notices_feature.h"
 #include "features/onboarding/onboarding_feature.h"
+#include "features/orders/orders_feature.h"
 #include "features/outbox_kinds.h"
 #include "features/parties/parties_feature.h"
 #include "features/payments/payments_feature.h"
@@ -18,7 +22,9 @@
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
 #include "features/shifts/shifts_feature.h"
+#include "features/statistics/statistics_feature.h"
 #include "features/team/team_feature.h"
+#include "features/tour/tour_feature.h"
 #include "features/updates/updates_feature.h"
 
 namespace verallo {
@@ -40,14 +46,20 @@ void registerFeatures() {
     registerInventoryFeature(app);
     registerDashboardFeature(app);
     registerShiftsFeature(app);
+    registerStatisticsFeature(app);
     registerDataStatusFeature(app);
     registerTeamFeature(app);
     registerNoticesFeature(app);
+    registerAlertsFeature(app);
     registerOnboardingFeature(app);
     registerMoreFeature(app);
+    registerOrdersFeature(app);
+    registerCatalogFeature(app);
     registerPrintingFeature(app);
     registerProductsFeature(app);
     registerUpdatesFeature(app);
+    registerTourFeature(app);
+    registerHelpFeature(app);
     // Before any sync runs: the engine knows only the kinds registered here.
     registerOutboxKinds();
 }

@@ -8,10 +8,10 @@
 #include "features/account/platform_admin.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/features.h"
-#include "features/onboarding/ui/setup_flow.h"
 #include "features/payments/data/payments_providers.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/event_loop.h"
+#include "support/first_run_done.h"
 #include "support/settle.h"
 
 #include <QCoreApplication>
@@ -54,7 +54,7 @@ RootHarness::RootHarness(QSize size, Member member) {
     }
     const std::optional<Membership> shop = membershipOf(member);
     m_database = std::make_shared<AppDatabase>(m_dir.filePath(QStringLiteral("verallo.sqlite")));
-    await(m_database->setValue(setupKey(userId), QStringLiteral("1")));
+    markFirstRunDone(*m_database, userId);
     m_container = std::make_unique<ProviderContainer>(std::vector<Override>{
         backendProvider.overrideWithValue(m_net.client.get()),
         databaseProvider.overrideWithValue(m_database),

@@ -13,8 +13,8 @@
 namespace verallo::test {
 
 // The real root with every feature registered, over the test backend and a database in a temporary folder,
-// built light: a user (whose setup flow counts as done) can sign in. The membership, the payment
-// configuration and the rate answer at once; nothing syncs.
+// built light: a user (whose first run counts as done: setup, tutorial, tour) can sign in. The membership,
+// the payment configuration and the rate answer at once; nothing syncs.
 class RootHarness {
 public:
     static inline const QString kEmail = QStringLiteral("ana@example.com");

@@ -1,42 +1,16 @@
-#include "support/backend/account_procedures.h"
 #include "support/backend/barcode_procedures.h"
-#include "support/backend/catalog_procedures.h"
-#include "support/backend/customer_procedures.h"
-#include "support/backend/demo_catalogue.h"
-#include "support/backend/demo_shop.h"
-#include "support/backend/onboarding_procedures.h"
-#include "support/backend/outbox_procedures.h"
-#include "support/backend/payment_procedures.h"
-#include "support/backend/product_procedures.h"
-#include "support/backend/rate_service.h"
-#include "support/backend/receive_procedures.h"
-#include "support/backend/restock_procedures.h"
-#include "support/backend/sale_change_procedures.h"
-#include "support/backend/setup_procedures.h"
-#include "support/backend/stock_count_procedures.h"
-#include "support/backend/stock_procedures.h"
-#include "support/backend/supplier_procedures.h"
+#include "support/backend/dev_backend.h"
 #include "support/backend/test_backend.h"
+
+#include "core/config/env.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <cstdio>
-
-namespace {
-
-// No built-in password: each start makes its own unless one is given.
-QString randomPassword() {
-    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    QString password;
-    for (int i = 0; i < 12; ++i)
-        password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
-    return password;
-}
-
-} // namespace
+#include <exception>
+#include <memory>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -44,24 +18,44 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "A local stand-in for the Verallo online backend, with a demo shop. Listens on 127.0.0.1 only."));
+        "A local stand-in for the Verallo online backend, with a demo shop. Listens on 127.0.0.1 only. What "
+        "it holds is kept in a database and found again at the next start."));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Port to listen on (0: a free one)."), QStringLiteral("N"),
                                   QStringLiteral("0"));
-    const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("E-mail of the demo account."),
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("Folder of the backend's database (default: %1).")
+                                      .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption reset(QStringLiteral("reset"),
+                                   QStringLiteral("Forget what the database holds and start again from the "
+                                                  "demo shop."));
+    const QCommandLineOption email(QStringLiteral("email"),
+                                   QStringLiteral("E-mail of the demo account of a new demo shop."),
                                    QStringLiteral("E"), QStringLiteral("demo@verallo.test"));
-    const QCommandLineOption password(QStringLiteral("password"),
-                                      QStringLiteral("Password of the demo account (default: a random one)."),
-                                      QStringLiteral("P"));
+    const QCommandLineOption password(
+        QStringLiteral("password"),
+        QStringLiteral("Password of the demo account (default: a random one for a new demo shop, the one "
+                       "it had for a kept one)."),
+        QStringLiteral("P"));
     const QCommandLineOption products(
         QStringLiteral("products"),
-        QStringLiteral("Adds N made-up products to the demo shop, for trying a large shop (default: none)."),
+        QStringLiteral(
+            "Adds N made-up products to a new demo shop, for trying a large shop (default: none)."),
         QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption requireShift(
         QStringLiteral("require-shift"),
         QStringLiteral("The demo shop requires its sellers to open a cash shift before selling."));
-    parser.addOptions({port, email, password, products, requireShift});
+    const QCommandLineOption releaseBuild(
+        QStringLiteral("release-build"),
+        QStringLiteral("The build the release feed publishes (default: the program's own build)."),
+        QStringLiteral("N"));
+    const QCommandLineOption releaseVersion(QStringLiteral("release-version"),
+                                            QStringLiteral("The version text the release feed publishes."),
+                                            QStringLiteral("TEXT"));
+    parser.addOptions(
+        {port, data, reset, email, password, products, requireShift, releaseBuild, releaseVersion});
     parser.process(app);
 
     bool ok = false;
@@ -70,63 +64,57 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "verallo-dev-backend: --port needs a number from 0 to 65535\n");
         return 2;
     }
-    const QString demoPassword = parser.isSet(password) ? parser.value(password) : randomPassword();
-    const int extraProducts = parser.value(products).toInt(&ok);
-    if (!ok || extraProducts < 0 || extraProducts > 1000000) {
+    verallo::DevBackendOptions options;
+    options.extraProducts = parser.value(products).toInt(&ok);
+    if (!ok || options.extraProducts < 0 || options.extraProducts > 1000000) {
         std::fprintf(stderr, "verallo-dev-backend: --products needs a number from 0 to 1000000\n");
         return 2;
     }
+    options.dataDir = parser.isSet(data) ? parser.value(data)
+                                         : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (options.dataDir.isEmpty()) {
+        std::fprintf(stderr, "verallo-dev-backend: no folder for the data; give one with --data DIR\n");
+        return 2;
+    }
+    options.reset = parser.isSet(reset);
+    options.email = parser.value(email);
+    options.password = parser.value(password);
+    options.requireShift = parser.isSet(requireShift);
+    options.releaseBuild =
+        parser.isSet(releaseBuild) ? parser.value(releaseBuild).toInt(&ok) : verallo::Env::buildNumber();
+    if (parser.isSet(releaseBuild) && (!ok || options.releaseBuild < 0)) {
+        std::fprintf(stderr, "verallo-dev-backend: --release-build needs a build number\n");
+        return 2;
+    }
+    options.releaseVersion =
+        parser.isSet(releaseVersion) ? parser.value(releaseVersion) : verallo::Env::version();
 
-    verallo::TestBackend backend;
-    const verallo::DemoShop shop = verallo::seedDemoShop(backend, parser.value(email), demoPassword);
-    verallo::seedDemoCatalogue(backend, shop, extraProducts);
-    if (parser.isSet(requireShift))
-        for (verallo::Json& business : backend.table(QStringLiteral("businesses")))
-            business["settings"]["require_shift"] = true;
-    verallo::installOutboxProcedures(backend);
-    verallo::installProductProcedures(backend);
-    verallo::seedDemoPurchases(backend, 4);
-    verallo::installCatalogProcedures(backend);
-    verallo::installBarcodeProcedures(backend);
-    verallo::installCustomerProcedures(backend);
-    verallo::seedDemoCustomers(backend, shop);
-    verallo::installAccountProcedures(backend);
-    verallo::installSetupProcedures(backend);
-    verallo::installPaymentProcedures(backend);
-    verallo::installSupplierProcedures(backend);
-    verallo::seedDemoSuppliers(backend, shop);
-    verallo::installReceiveProcedures(backend);
-    verallo::installRestockProcedures(backend);
-    verallo::installStockCountProcedures(backend);
-    verallo::installStockProcedures(backend);
-    // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it
-    // refreshes and a euro rate set by hand.
-    verallo::installRateService(backend);
-    verallo::seedDemoRates(backend, shop);
-    // Two sellers and the last days' sales, so the history has something to show, cancel and return.
-    verallo::installSaleChangeProcedures(backend);
-    verallo::seedDemoSalesHistory(backend, shop, QDateTime::currentDateTimeUtc());
-    // Nothing is e-mailed here: a recovery code goes to the log, where the developer trying the flow reads
-    // it.
-    backend.setRecoveryCodeSink([](const QString& address, const QString& code) {
-        std::printf("Recovery code for %s: %s\n", qPrintable(address), qPrintable(code));
-        std::fflush(stdout);
-    });
-    verallo::installOnboardingProcedures(backend);
-    // A code a second account can use to join the demo shop as a seller.
-    const QString inviteCode = randomPassword().toUpper().left(12);
-    verallo::addInvite(backend, shop.businessId, inviteCode, QDateTime::currentDateTimeUtc().addDays(7));
-    if (backend.listen(static_cast<quint16>(requested)) == 0) {
+    std::unique_ptr<verallo::DevBackend> dev;
+    try {
+        dev = std::make_unique<verallo::DevBackend>(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "verallo-dev-backend: %s\n", e.what());
+        return 1;
+    }
+    if (!dev->listen(static_cast<quint16>(requested))) {
         std::fprintf(stderr, "verallo-dev-backend: cannot listen on 127.0.0.1:%u\n", requested);
         return 1;
     }
-    verallo::addDemoPhotos(backend, shop);
-    std::printf("Verallo dev backend listening on %s\n", qPrintable(backend.url()));
-    std::printf("Demo account: %s  password: %s\n", qPrintable(shop.email), qPrintable(shop.password));
-    std::printf("Invitation code to join the demo shop: %s\n", qPrintable(inviteCode));
+    const verallo::DemoShop& shop = dev->shop();
+    std::printf("Verallo dev backend listening on %s\n", qPrintable(dev->backend().url()));
+    std::printf("Data: %s (%s)\n", qPrintable(dev->storePath()),
+                dev->restored() ? "as the last run left it; --reset starts again from the demo shop"
+                                : "a new demo shop");
+    if (shop.password.isEmpty())
+        std::printf("Demo account: %s  password: as before (--password P sets a new one)\n",
+                    qPrintable(shop.email));
+    else
+        std::printf("Demo account: %s  password: %s\n", qPrintable(shop.email), qPrintable(shop.password));
+    std::printf("Invitation code to join the demo shop: %s\n", qPrintable(dev->inviteCode()));
     std::printf("Barcodes the shared base knows: %s\n",
                 qPrintable(verallo::demoBarcodes().join(QStringLiteral(", "))));
-    std::printf("Realtime rooms: ws://127.0.0.1:%u/realtime/v1?business_id=<id>\n", unsigned(backend.port()));
+    std::printf("Realtime rooms: ws://127.0.0.1:%u/realtime/v1?business_id=<id>\n",
+                unsigned(dev->backend().port()));
     std::fflush(stdout);
     return app.exec();
 }

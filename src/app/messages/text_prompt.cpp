@@ -26,9 +26,26 @@ SoftDialog* openTextPrompt(QWidget* context, TextPromptSpec spec) {
         column->addWidget(new TextBlock(spec.title, appTextTheme().titleLarge));
         field = new QLineEdit;
         field->setObjectName(spec.fieldName);
-        field->setAccessibleName(spec.title);
+        field->setAccessibleName(spec.label.isEmpty() ? spec.title : spec.label);
         field->setPlaceholderText(spec.hint);
+        if (spec.maxLength > 0)
+            field->setMaxLength(spec.maxLength);
+        field->setText(spec.text);
+        if (!spec.label.isEmpty())
+            column->addWidget(new TextBlock(spec.label, withSecondaryColor(appTextTheme().labelMedium)));
         column->addWidget(field);
+        if (spec.maxLength > 0) {
+            auto* counter =
+                new TextBlock(QString(), withSecondaryColor(appTextTheme().bodySmall), 1, Qt::AlignRight);
+            counter->setObjectName(QStringLiteral("counter"));
+            const int limit = spec.maxLength;
+            const auto count = [counter, limit](const QString& text) {
+                counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(limit));
+            };
+            count(spec.text);
+            QObject::connect(field, &QLineEdit::textChanged, counter, count);
+            column->addWidget(counter);
+        }
         column->addSpacing(8);
         QPushButton* accept =
             addDialogButtons(column, host, spec.cancelLabel, spec.acceptLabel, spec.acceptName);

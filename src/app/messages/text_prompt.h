@@ -16,6 +16,12 @@ struct TextPromptSpec {
     QString cancelLabel = QStringLiteral("Cancelar");
     QString fieldName = QStringLiteral("text");
     QString acceptName = QStringLiteral("accept");
+    // The field's caption above it; none when empty (the title then names the field).
+    QString label;
+    // What the field holds when the prompt opens.
+    QString text;
+    // At most this many characters, with a counter under the field; 0: no limit.
+    int maxLength = 0;
 };
 
 // Opens a soft dialog with the title, one text field that has the focus, and two buttons: the first closes

@@ -65,12 +65,27 @@ const Provider<std::shared_ptr<TextShareTargets>> textShareTargetsProvider{
     "textShareTargets",
     [](Ref&) -> std::shared_ptr<TextShareTargets> { return std::make_shared<DesktopTextShareTargets>(); }};
 
-QUrl whatsAppLink(const QString& text, const QString& phone) {
+namespace {
+
+QByteArray chatAddress(const QString& phone) {
     QByteArray address = "https://wa.me/";
     for (const QChar c : phone)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             address += char(c.unicode());
-    return QUrl::fromEncoded(address + "?text=" + QUrl::toPercentEncoding(text), QUrl::StrictMode);
+    return address;
+}
+
+} // namespace
+
+QUrl whatsAppChat(const QString& phone) {
+    return QUrl::fromEncoded(chatAddress(phone), QUrl::StrictMode);
+}
+
+QUrl whatsAppLink(const QString& text, const QString& phone) {
+    QByteArray address = chatAddress(phone);
+    if (!text.isEmpty())
+        address += "?text=" + QUrl::toPercentEncoding(text);
+    return QUrl::fromEncoded(address, QUrl::StrictMode);
 }
 
 TextShareSheet::TextShareSheet(SoftDialog& dialog, std::shared_ptr<TextShareTargets> targets, TextShare share,

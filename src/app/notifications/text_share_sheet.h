@@ -50,8 +50,12 @@ struct TextShare {
     QString linkLabel;
 };
 
-// The link of a WhatsApp chat carrying `text`: to `phone` when it holds digits, else to a contact the user
-// picks.
+// The link of a WhatsApp chat with the number `phone` holds: its digits alone, whatever else it holds
+// ("+53 5123-4567"); a chat with a contact the user picks when it holds none.
+QUrl whatsAppChat(const QString& phone);
+
+// The link of a WhatsApp chat carrying `text` (an empty chat without one): to `phone` when it holds digits,
+// else to a contact the user picks.
 QUrl whatsAppLink(const QString& text, const QString& phone = {});
 
 // The stand-in for the share sheet: the text as it will be sent, and the three ways it can leave. The choice

@@ -17,7 +17,9 @@ namespace {
 
 // Path parameters are checked before they reach a screen, and through it a procedure or a storage path.
 const QString kIdFormat = QStringLiteral("[A-Za-z0-9_-]{1,64}");
-const QString kCodeFormat = QStringLiteral("[A-Za-z0-9_-]{1,64}");
+// An invitation code comes as people type and paste it (spaces, dashes, lower case); the join screen keeps
+// only its letters and digits before any use.
+const QString kCodeFormat = QStringLiteral("[^\\x{0000}-\\x{001f}\\x{007f}]{1,64}");
 const QString kTitleFormat = QStringLiteral("[^\\x{0000}-\\x{001f}\\x{007f}/]{1,80}");
 
 const QString kLogin = QStringLiteral("/login");

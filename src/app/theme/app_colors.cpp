@@ -146,10 +146,38 @@ ThemeColor AppColors::glowEdge() {
     return {pick("#00000000", "#333B82FF"), &AppColors::glowEdge};
 }
 
+ThemeColor AppColors::codeInk() {
+    return {pick("#000000", "#000000"), &AppColors::codeInk};
+}
+ThemeColor AppColors::codePaper() {
+    return {pick("#FFFFFF", "#FFFFFF"), &AppColors::codePaper};
+}
+GradientColors AppColors::publishedGradient() {
+    // Darker than a sky blue at both ends: the white text on it keeps 4.5:1 wherever it lies.
+    return {QColor(0x0A, 0x5C, 0xD6), QColor(0x1C, 0x6F, 0xE8)};
+}
+GradientColors AppColors::unpublishedGradient() {
+    return {QColor(0x58, 0x58, 0x5D), QColor(0x6B, 0x6B, 0x71)};
+}
+ThemeColor AppColors::onStatusGradient() {
+    return {QColor(0xFF, 0xFF, 0xFF), &AppColors::onStatusGradient};
+}
 GradientColors AppColors::heroGradient() {
     if (flags().dark)
         return {QColor(0x15, 0x27, 0x43), QColor(0x0F, 0x1B, 0x33)};
     return {QColor(0xFF, 0xFF, 0xFF), QColor(0xE6, 0xF0, 0xFF)};
+}
+
+GradientColors AppColors::gainGradient() {
+    return {QColor(0x0B, 0x6E, 0x33), QColor(0x13, 0x7A, 0x3B)};
+}
+
+GradientColors AppColors::lossGradient() {
+    return {QColor(0xB0, 0x00, 0x0F), QColor(0xCF, 0x1F, 0x2A)};
+}
+
+ThemeColor AppColors::onGainLoss() {
+    return {QColor(0xFF, 0xFF, 0xFF), &AppColors::onGainLoss};
 }
 
 ShadowList AppShadow::glow() {

@@ -71,7 +71,22 @@ public:
     static ThemeColor glass();
     static ThemeColor glassEdge();
     static ThemeColor glowEdge();
+    // The dark modules and the light paper of a printed or scanned code (a QR): black on white in every
+    // theme, as cameras read them.
+    static ThemeColor codeInk();
+    static ThemeColor codePaper();
     static GradientColors heroGradient();
+    // The cards that show a gain (green) or a loss (red) in white text: dark enough at both ends for white
+    // at 90 % to read (4.5:1), in either theme.
+    static GradientColors gainGradient();
+    static GradientColors lossGradient();
+    // The text on those cards.
+    static ThemeColor onGainLoss();
+    // The catalogue's status card: blue while the catalogue is published, grey while it is not, the same in
+    // both themes, with white text on either.
+    static GradientColors publishedGradient();
+    static GradientColors unpublishedGradient();
+    static ThemeColor onStatusGradient();
 };
 
 // A box shadow: colour, offset, blur radius (logical pixels) and spread.

@@ -186,6 +186,11 @@ QString styleSheetFor(const AppTheme& theme) {
     // one that destroys (a deletion) the tone "danger".
     sheet += QStringLiteral("QPushButton[variant=\"text\"][tone=\"warning\"] { color: %1; }\n")
                  .arg(css(AppColors::warning()));
+    // A text button that takes something back (cancelling an order, unpublishing) has the tone "danger"; a
+    // disabled text button is greyed like any other.
+    sheet += QStringLiteral("QPushButton[variant=\"text\"][tone=\"danger\"] { color: %1; }\n"
+                            "QPushButton[variant=\"text\"]:disabled { color: %2; }\n")
+                 .arg(css(AppColors::danger()), secondary);
     sheet +=
         QStringLiteral("QPushButton[variant=\"outlined\"][tone=\"danger\"] { color: %1; border-color: %1; }\n"
                        "QPushButton[variant=\"outlined\"][tone=\"danger\"]:disabled { color: %2;"

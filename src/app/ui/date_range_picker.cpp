@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace verallo {
 
 namespace {
@@ -68,7 +70,9 @@ void MonthGrid::setRange(const std::optional<DateRange>& range) {
 void MonthGrid::pick(const QDate& day) {
     if (!pickable(day))
         return;
-    if (!m_start || m_end) {
+    if (m_single) {
+        m_start = m_end = day;
+    } else if (!m_start || m_end) {
         m_start = day;
         m_end.reset();
     } else if (day < *m_start) {
@@ -212,6 +216,14 @@ void MonthGrid::focusOutEvent(QFocusEvent* event) {
 
 DateRangePicker::DateRangePicker(DateRangeSpec spec, QWidget* parent)
     : QWidget(parent), m_spec(std::move(spec)), m_grid(new MonthGrid(m_spec.firstDate, m_spec.lastDate)) {
+    m_grid->setSingleDay(m_spec.singleDay);
+    // Only days that can be picked are shown picked: an initial range reaching past the bounds is cut to
+    // them, and one lying wholly outside them is dropped.
+    if (m_spec.initial) {
+        const QDate first = std::max(m_spec.initial->first, m_spec.firstDate);
+        const QDate last = std::min(m_spec.initial->second, m_spec.lastDate);
+        m_spec.initial = first <= last ? std::optional(DateRange{first, last}) : std::nullopt;
+    }
     const AppTextTheme text = appTextTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -274,6 +286,8 @@ std::optional<DateRange> DateRangePicker::range() const {
 }
 
 QString DateRangePicker::summaryText() const {
+    if (m_spec.singleDay)
+        return m_grid->start() ? shortDate(*m_grid->start()) : QStringLiteral("Elige el día");
     if (!m_grid->start())
         return QStringLiteral("Elige el primer día");
     if (!m_grid->end())
@@ -314,6 +328,13 @@ QCoro::Task<std::optional<DateRange>> pickDateRange(QWidget* context, DateRangeS
     if (days.size() != 2)
         co_return std::nullopt;
     co_return DateRange{days[0].toDate(), days[1].toDate()};
+}
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, DatePickSpec spec) {
+    const std::optional<DateRange> picked = co_await pickDateRange(
+        context, DateRangeSpec{spec.firstDate, spec.lastDate, DateRange{spec.initial, spec.initial},
+                               spec.helpText, spec.confirmText, true});
+    co_return picked ? std::optional<QDate>(picked->first) : std::nullopt;
 }
 
 } // namespace verallo

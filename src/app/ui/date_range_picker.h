@@ -21,7 +21,7 @@ class SoftDialog;
 // A range of days, first and last both included.
 using DateRange = std::pair<QDate, QDate>;
 
-// What a date-range picker offers.
+// What a date picker offers: a range of days, or with `singleDay` one day (both ends of the range).
 struct DateRangeSpec {
     // The first and the last day that can be picked.
     QDate firstDate;
@@ -31,17 +31,34 @@ struct DateRangeSpec {
     // The line above the month ("Ventas entre estas fechas").
     QString helpText;
     QString confirmText = QStringLiteral("Listo");
+    bool singleDay = false;
+};
+
+// What the picker of one day offers.
+struct DatePickSpec {
+    QDate firstDate;
+    QDate lastDate;
+    // The day shown chosen when the picker opens, and its month.
+    QDate initial;
+    // The line above the month ("Fecha del gasto").
+    QString helpText;
+    QString confirmText = QStringLiteral("Listo");
 };
 
 // One month of days in a grid of weeks starting on Monday. A tap (or Enter on the day the arrow keys
-// reached) picks the first day of a range, the next one its other end; days outside the allowed ones cannot
-// be picked. The chosen days are filled in the accent, the days between them tinted.
+// reached) picks the first day of a range, the next one its other end; in the single-day form each tap picks
+// the one day. Days outside the allowed ones cannot be picked. The chosen days are filled in the accent, the
+// days between them tinted.
 class MonthGrid : public QWidget, public AccessibleNode {
     Q_OBJECT
 public:
     static constexpr int kCell = 40;
 
     MonthGrid(QDate firstDate, QDate lastDate, QWidget* parent = nullptr);
+
+    // One day at a time: each pick makes it both ends.
+    void setSingleDay(bool single) { m_single = single; }
+    bool isSingleDay() const { return m_single; }
 
     // The month shown: its first day.
     QDate month() const { return m_month; }
@@ -83,10 +100,11 @@ private:
     std::optional<QDate> m_end;
     QDate m_cursor;
     bool m_keyboard = false;
+    bool m_single = false;
 };
 
-// The picker's content: the help text, the range picked so far, the month with its arrows and the grid, and
-// "Cancelar" and the confirm button, which is enabled once both ends are picked.
+// The picker's content: the help text, the range (or the day) picked so far, the month with its arrows and
+// the grid, and "Cancelar" and the confirm button, which is enabled once both ends are picked.
 class DateRangePicker : public QWidget {
     Q_OBJECT
 public:
@@ -124,5 +142,7 @@ private:
 SoftDialog* openDateRangePicker(QWidget* context, DateRangeSpec spec);
 // The picked range, or none when the picker was cancelled or dismissed.
 QCoro::Task<std::optional<DateRange>> pickDateRange(QWidget* context, DateRangeSpec spec);
+// The same picker for one day: the day picked, or none.
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, DatePickSpec spec);
 
 } // namespace verallo

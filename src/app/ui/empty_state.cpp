@@ -68,7 +68,8 @@ EmptyState::EmptyState(VrIcon icon, QString message, std::optional<QString> acti
     auto style = appTextTheme().bodyMedium;
     style.color = AppColors::secondaryLabel();
     style.height = 1.35;
-    layout->addWidget(new TextBlock(m_message, style, 0, Qt::AlignHCenter));
+    m_text = new TextBlock(m_message, style, 0, Qt::AlignHCenter);
+    layout->addWidget(m_text);
     if (onAction) {
         layout->addSpacing(16);
         m_button = new KeyButton({.label = actionLabel.value_or(QStringLiteral("Empezar")),
@@ -82,6 +83,15 @@ EmptyState::EmptyState(VrIcon icon, QString message, std::optional<QString> acti
     outer->addWidget(new FadeSlideIn(column, 0));
     outer->addStretch();
     m_grid->lower();
+}
+
+KeyButton* EmptyState::actionButton() const {
+    return m_button;
+}
+
+void EmptyState::setMessage(const QString& message) {
+    m_message = message;
+    m_text->setText(message);
 }
 
 void EmptyState::resizeEvent(QResizeEvent* event) {

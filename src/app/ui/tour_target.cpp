@@ -74,11 +74,21 @@ QList<QWidget*> TourTarget::targets(const QString& id) {
 
 QWidget* TourTarget::target(const QString& id) {
     const auto shown = targets(id);
-    return shown.isEmpty() ? nullptr : shown.first();
+    return shown.isEmpty() ? nullptr : shown.last();
 }
 
 QString TourTarget::idOf(const QWidget* widget) {
     return widget->property(kIdProperty).toString();
+}
+
+QWidget* homeTarget(const QString& label, QWidget* child) {
+    static const QHash<QString, QString> ids{
+        {QStringLiteral("Por cobrar"), QStringLiteral("home.cobrar")},
+        {QString::fromUtf8("Me llegó mercancía"), QStringLiteral("home.recibir")},
+    };
+    if (const auto id = ids.constFind(label); id != ids.constEnd())
+        TourTarget::attach(child, *id);
+    return child;
 }
 
 } // namespace verallo

@@ -49,6 +49,11 @@ void VrPill::setIcon(VrIcon icon) {
     update();
 }
 
+void VrPill::setIconColor(std::optional<ThemeColor> color) {
+    m_iconColor = std::move(color);
+    update();
+}
+
 void VrPill::setSelected(bool selected) {
     m_selected = selected;
     update();
@@ -117,7 +122,8 @@ void VrPill::paintEvent(QPaintEvent*) {
     const QColor color = m_selected ? accent : AppColors::secondaryLabel();
     qreal x = 12;
     if (!m_icon.isNull()) {
-        drawIcon(painter, QRectF(x, (height() - 15) / 2.0, 15, 15), m_icon, 15, color);
+        const QColor iconColor = m_iconColor && !m_selected ? QColor(m_iconColor->current()) : color;
+        drawIcon(painter, QRectF(x, (height() - 15) / 2.0, 15, 15), m_icon, 15, iconColor);
         x += 15 + 5;
     }
     painter.setFont(labelFont());

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -24,6 +25,9 @@ public:
     QString label() const { return m_label; }
     void setLabel(const QString& label);
     void setIcon(VrIcon icon);
+    // The icon's own colour while the chip is not selected (a selected chip draws it in the accent); without
+    // one it takes the label's.
+    void setIconColor(std::optional<ThemeColor> color);
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
 
@@ -50,6 +54,7 @@ private:
     bool m_selected;
     std::function<void()> m_onTap;
     VrIcon m_icon;
+    std::optional<ThemeColor> m_iconColor;
 };
 
 // A short status label on a soft tint of its own colour.

@@ -45,4 +45,17 @@ QString StorageException::toString() const {
         .arg(m_message, orNull(m_statusCode));
 }
 
+bool wasRefused(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PostgrestException& refused) {
+        // A gateway that gave up on the server ("502", "504") says nothing of what the server did.
+        const QString code = refused.code().value_or(QString());
+        return !(code.size() == 3 && code.startsWith(QLatin1Char('5')));
+    } catch (...) {
+        // No answer, or one that did not read: the server may have done it.
+    }
+    return false;
+}
+
 } // namespace verallo

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace verallo {
@@ -103,5 +104,10 @@ private:
     QString m_message;
     int m_networkError;
 };
+
+// Whether a failed write was the server's own refusal: it answered, and did nothing. Any other failure (no
+// answer in time, no connection, an answer that did not read, a gateway that gave up on the server) leaves
+// open whether the write was done: what the server holds must be read back before anything is sent again.
+bool wasRefused(const std::exception_ptr& error);
 
 } // namespace verallo

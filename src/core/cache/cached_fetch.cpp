@@ -1,6 +1,5 @@
 #include "core/cache/cached_fetch.h"
 
-#include "core/backend/backend_errors.h"
 #include "core/database/app_database.h"
 #include "core/database/key_value_keys.h"
 #include "core/logging/log.h"
@@ -10,16 +9,6 @@
 namespace verallo::detail {
 
 namespace {
-
-bool isPermanentRefusal(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const PostgrestException& e) {
-        return isPermanentServerError(e.message(), e.code().value_or(QString()));
-    } catch (...) {
-        return false;
-    }
-}
 
 // Local time with its offset: it reads back as the same instant on any machine.
 QString localNowText() {
@@ -41,7 +30,7 @@ QCoro::Task<> keepCachedCopy(AppDatabase* db, QString key, Json data) {
 }
 
 QCoro::Task<Cached<Json>> cachedCopyAfter(AppDatabase* db, QString key, std::exception_ptr failure) {
-    if (isPermanentRefusal(failure))
+    if (isPermanentServerError(failure))
         std::rethrow_exception(failure);
     std::optional<QString> stored;
     try {

@@ -10,8 +10,21 @@ QString Env::apiUrl() {
 QString Env::rateServiceUrl() {
     return QStringLiteral(VERALLO_ENV_RATE_SERVICE_URL);
 }
+QString Env::catalogUrl() {
+    const QString site = QStringLiteral(VERALLO_ENV_CATALOG_URL);
+    return site.isEmpty() ? apiUrl() : site;
+}
 QString Env::supportEmail() {
     return QStringLiteral(VERALLO_ENV_SUPPORT_EMAIL);
+}
+QString Env::supportWhatsApp() {
+    return QStringLiteral(VERALLO_ENV_SUPPORT_WHATSAPP);
+}
+QString Env::supportInstagramUrl() {
+    return QStringLiteral(VERALLO_ENV_SUPPORT_INSTAGRAM_URL);
+}
+QString Env::supportFacebookUrl() {
+    return QStringLiteral(VERALLO_ENV_SUPPORT_FACEBOOK_URL);
 }
 QString Env::version() {
     return QStringLiteral(VERALLO_VERSION);

@@ -2,11 +2,6 @@
 
 namespace verallo {
 
-QString MissingChannelError::toString() const {
-    return QStringLiteral("MissingPluginException(No implementation found for method %1 on channel %2)")
-        .arg(m_method, m_channel);
-}
-
 std::unique_ptr<SoundChannel> SoundChannel::create() {
     return std::make_unique<DesktopSoundChannel>();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/errors.h"
+#include "core/channel_errors.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -10,20 +10,6 @@
 #include <memory>
 
 namespace verallo {
-
-// A call on a native channel for which this platform has no native side.
-class MissingChannelError : public VeralloError {
-public:
-    explicit MissingChannelError(QString method, QString channel = QStringLiteral("verallo/sound"))
-        : m_method(std::move(method)), m_channel(std::move(channel)) {}
-    QString method() const { return m_method; }
-    QString channel() const { return m_channel; }
-    QString toString() const override;
-
-private:
-    QString m_method;
-    QString m_channel;
-};
 
 // The native side of the cues, channel "verallo/sound": a sound engine and the vibration motor. Every call
 // may throw; where the platform has no native side it throws MissingChannelError.

@@ -8,10 +8,27 @@ QString jsonText(const Json& value) {
     return value.is_string() ? qstr(value.get<std::string>()) : qstr(value.dump());
 }
 
+const Json& fieldOrNull(const Json& object, const char* key) {
+    static const Json null;
+    if (!object.is_object())
+        return null;
+    const auto found = object.find(key);
+    return found == object.end() ? null : *found;
+}
+
 QString requiredText(const Json& object, const char* key, const QString& what) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_string())
         throw FormatException(QStringLiteral("%1 without a text \"%2\"").arg(what, QLatin1String(key)));
+    return qstr(it->get<std::string>());
+}
+
+std::optional<QString> jsonTextField(const Json& object, const char* key) {
+    if (!object.is_object())
+        return std::nullopt;
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
     return qstr(it->get<std::string>());
 }
 

@@ -1,5 +1,7 @@
 #include "core/sync/outbox_policy.h"
 
+#include "core/backend/backend_errors.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -88,6 +90,16 @@ bool isPermanentServerError(const QString& message, const QString& sqlState) {
     if (sqlState.isEmpty() || !matchesWhole(sqlStatePattern, sqlState))
         return false;
     return !isTransientSqlClass(QStringView(sqlState).left(2));
+}
+
+bool isPermanentServerError(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PostgrestException& e) {
+        return isPermanentServerError(e.message(), e.code().value_or(QString()));
+    } catch (...) {
+        return false;
+    }
 }
 
 std::chrono::seconds backoff(int attempt) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 
 namespace verallo {
 
@@ -50,6 +51,9 @@ SyncOutcome classify(const QString& message, const QString& sqlState = {});
 // an SQL state outside the transient classes. HTTP statuses (three digits) and PostgREST codes like
 // "PGRST116" stay transient.
 bool isPermanentServerError(const QString& message, const QString& sqlState = {});
+// The same for any failure: a PostgrestException with such an error. Anything else (the connection, a
+// time-out) may go another way next time.
+bool isPermanentServerError(std::exception_ptr failure);
 
 // The wait before the next attempt, given the number of attempts made so far.
 std::chrono::seconds backoff(int attempt);

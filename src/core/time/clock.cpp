@@ -12,6 +12,13 @@ QDateTime SystemClock::now() const {
     return QDateTime::currentDateTimeUtc();
 }
 
+qint64 SystemClock::nowMicros() const {
+    // QDateTime stops at milliseconds.
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 namespace {
 
 CancelHandle startQtTimer(Millis delay, bool repeating, std::function<void()> callback) {

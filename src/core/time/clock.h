@@ -24,6 +24,9 @@ public:
     // The current instant, in UTC.
     virtual QDateTime now() const = 0;
     qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
+    // Microseconds since the epoch, for ids and times that must tell apart events of one millisecond.
+    // Clocks that stop at milliseconds give those.
+    virtual qint64 nowMicros() const { return nowMs() * 1000; }
 
     // Starts a timer. Destroying or cancelling the handle stops it; the handle of a single shot that already
     // fired, or of a cancelled timer, is inert. Callbacks may cancel their own timer.
@@ -50,6 +53,7 @@ public:
 class SystemClock : public Clock {
 public:
     QDateTime now() const override;
+    qint64 nowMicros() const override;
     CancelHandle singleShot(Millis delay, std::function<void()> callback) override;
     CancelHandle periodic(Millis interval, std::function<void()> callback) override;
 };

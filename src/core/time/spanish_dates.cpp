@@ -13,6 +13,7 @@ const std::array<const char*, 12> kShortMonths = {"ene", "feb", "mar",  "abr", "
                                                   "jul", "ago", "sept", "oct", "nov", "dic"};
 const std::array<const char*, 7> kWeekdays = {"lunes",   "martes", "miércoles", "jueves",
                                               "viernes", "sábado", "domingo"};
+const std::array<const char*, 7> kShortWeekdays = {"lun", "mar", "mié", "jue", "vie", "sáb", "dom"};
 
 template <size_t N> QString nameAt(const std::array<const char*, N>& names, int oneBased) {
     if (oneBased < 1 || oneBased > int(N))
@@ -32,6 +33,10 @@ QString spanishShortMonthName(int month) {
 
 QString spanishWeekdayName(int weekday) {
     return nameAt(kWeekdays, weekday);
+}
+
+QString spanishShortWeekdayName(int weekday) {
+    return nameAt(kShortWeekdays, weekday);
 }
 
 QString dayOfMonthText(const QDate& date) {

@@ -14,6 +14,8 @@ QString spanishMonthName(int month);
 QString spanishShortMonthName(int month);
 // "lunes" .. "domingo"; `weekday` 1 (Monday) .. 7, as QDate::dayOfWeek gives it; empty outside that.
 QString spanishWeekdayName(int weekday);
+// "lun", "mar", "mié", "jue", "vie", "sáb", "dom": the pattern "EEE"; empty outside 1..7.
+QString spanishShortWeekdayName(int weekday);
 
 // "d 'de' MMMM" in Spanish: "7 de marzo"; empty for an invalid date.
 QString dayOfMonthText(const QDate& date);

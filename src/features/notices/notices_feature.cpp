@@ -1,19 +1,15 @@
 #include "features/notices/notices_feature.h"
 
 #include "app/root/app_registry.h"
-#include "app/state/provider_watcher.h"
-#include "features/notices/data/guidance.h"
+#include "features/notices/ui/notices_screen.h"
 
 namespace verallo {
 
 void registerNoticesFeature(AppRegistry& app) {
-    app.hooks.tourRoute = [](ProviderContainer& container) { return tourRouteToShow(container); };
-    app.hooks.startTour = [](ProviderContainer& container, bool tutorialDone) {
-        return maybeStartTour(container, tutorialDone);
-    };
-    app.hooks.helpTopic = openHelpTopic;
-    app.hooks.keepAlive.push_back(
-        [](ProviderWatcher& watch) { watch.listen(alertWatcherProvider, [](bool) {}); });
+    app.screens.add(QStringLiteral("/mas/avisos"),
+                    [](ProviderContainer& container, const RouteMatch&) -> QWidget* {
+                        return new NoticesScreen(container);
+                    });
 }
 
 } // namespace verallo

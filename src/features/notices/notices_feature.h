@@ -4,7 +4,7 @@ namespace verallo {
 
 struct AppRegistry;
 
-// Registers the tutorial route and the guided tour of the first run and the alert watcher.
+// Registers the notices screen.
 void registerNoticesFeature(AppRegistry& app);
 
 } // namespace verallo

@@ -2,8 +2,11 @@
 
 #include "app/root/app_registry.h"
 #include "app/state/provider_watcher.h"
+#include "features/team/data/invites.h"
 #include "features/team/data/team_services.h"
 #include "features/team/ui/join_screen.h"
+#include "features/team/ui/risk_alerts_screen.h"
+#include "features/team/ui/users_screen.h"
 
 namespace verallo {
 
@@ -12,6 +15,12 @@ void registerTeamFeature(AppRegistry& app) {
                     [](ProviderContainer& container, const RouteMatch& match) {
                         return new JoinScreen(container, match.param(QStringLiteral("code")));
                     });
+    app.screens.add(QStringLiteral("/mas/usuarios"), [](ProviderContainer& container, const RouteMatch&) {
+        return new UsersScreen(container);
+    });
+    app.screens.add(QStringLiteral("/mas/alertas"), [](ProviderContainer& container, const RouteMatch&) {
+        return new RiskAlertsScreen(container);
+    });
     app.hooks.signedIn.push_back([](ProviderContainer& container) { return redeemPendingInvite(container); });
     app.hooks.keepAlive.push_back(
         [](ProviderWatcher& watch) { watch.listen(salaryReminderProvider, [](bool) {}); });

@@ -4,8 +4,8 @@ namespace verallo {
 
 struct AppRegistry;
 
-// Registers the join screen ("/unirse/:code"), the redemption of a kept invitation at each sign-in, the shift
-// rule read again at each return to the foreground and the salary reminders.
+// Registers the join screen ("/unirse/:code"), the members screen ("/mas/usuarios"), the team's risk alerts
+// ("/mas/alertas"), the redemption of a kept invitation at each sign-in and the salary reminders.
 void registerTeamFeature(AppRegistry& app);
 
 } // namespace verallo

@@ -5,7 +5,8 @@
 
 namespace verallo::kv {
 
-// The business name an invitation waiting to be redeemed showed (the code is pendingInvite).
+// The trimmed name the seller typed on the join screen before signing in, sent with the kept code
+// (pendingInvite) when it is redeemed; empty for none.
 inline const SettingKey<QString> pendingInviteName{QStringLiteral("pending_invite_name")};
 // A salary reminder already shown: business id, member id and pay date.
 inline const SettingKeyFamily<QString> salaryNotified{QStringLiteral("salary_notified:")};

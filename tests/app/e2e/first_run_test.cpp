@@ -1,5 +1,6 @@
 #include "app/shell/shell.h"
 #include "app/shell/shell_nav.h"
+#include "app/ui/empty_state.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
@@ -14,12 +15,20 @@
 #include "features/onboarding/ui/first_run_wizard_screen.h"
 #include "features/onboarding/ui/onboarding_screen.h"
 #include "features/onboarding/ui/setup_flow_screen.h"
+#include "features/onboarding/ui/tutorial_screen.h"
+#include "features/team/data/invite_codes.h"
+#include "features/team/team_keys.h"
+#include "features/team/ui/invite_sheet.h"
+#include "features/team/ui/join_screen.h"
+#include "features/team/ui/users_screen.h"
 #include "support/backend/account_procedures.h"
 #include "support/backend/demo_shop.h"
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/backend/setup_procedures.h"
+#include "support/backend/team_procedures.h"
+#include "support/qr_reader.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -43,6 +52,7 @@ protected:
         installAccountProcedures(net.backend);
         installOnboardingProcedures(net.backend);
         installSetupProcedures(net.backend);
+        installTeamProcedures(net.backend);
     }
 
     void signInOn(LoginScreen* login, const QString& email) {
@@ -64,6 +74,14 @@ protected:
         click(button(login, QStringLiteral("Crear cuenta")));
     }
 
+    // The tutorial that opens once for a user new to this build, before the setup flow: left from its first
+    // slide.
+    void passTheTutorial() {
+        auto* tutorial = reach<TutorialScreen>(QStringLiteral("/tutorial"));
+        ASSERT_NE(tutorial, nullptr);
+        click(tutorial->skipButton());
+    }
+
     SetupFlowScreen* openedSetup() {
         auto* setup = reach<SetupFlowScreen>(QStringLiteral("/configuracion-inicial"));
         EXPECT_TRUE(setup && waitFor([&] { return !setup->showsLoader(); }));
@@ -77,6 +95,24 @@ protected:
         if (!title.isEmpty())
             ASSERT_TRUE(waitFor([&] { return setup->title() == title && !setup->flow().isBusy(); }))
                 << setup->title().toStdString();
+    }
+
+    // Skips the owner's setup flow and first-run wizard on the way to the shell.
+    void skipToShell() {
+        SetupFlowScreen* setup = openedSetup();
+        ASSERT_NE(setup, nullptr);
+        for (int step = 1; step <= 5; ++step) {
+            ASSERT_EQ(setup->title(), QStringLiteral("Paso %1 de 5").arg(step));
+            click(setup->skipButton());
+            if (step < 5)
+                ASSERT_TRUE(
+                    waitFor([&] { return setup->title() == QStringLiteral("Paso %1 de 5").arg(step + 1); }));
+        }
+        auto* wizard = reach<FirstRunWizardScreen>(QStringLiteral("/asistente-inicial"));
+        ASSERT_NE(wizard, nullptr);
+        click(wizard->skipButton());
+        // Skipped, the wizard goes back to the page it was opened from.
+        expectShellAt(QStringLiteral("/inicio"));
     }
 
     // The shell with its navigation at `at`, with no page above it.
@@ -103,7 +139,8 @@ protected:
             QCoreApplication::processEvents();
         container->flush();
         EXPECT_EQ(location(), QStringLiteral("/inicio"));
-        for (const char* page : {"/configuracion-inicial", "/asistente-inicial", "/ubicacion-obligatoria"})
+        for (const char* page :
+             {"/tutorial", "/configuracion-inicial", "/asistente-inicial", "/ubicacion-obligatoria"})
             EXPECT_FALSE(seen.contains(QString::fromLatin1(page))) << page;
         stop();
     }
@@ -127,6 +164,7 @@ TEST_F(FirstRunRoad, ANewAccountCreatesAShopAnswersTheSetupAndPreparesItsProduct
     click(welcome->createButton());
 
     // The setup flow opens above the shell: five questions.
+    passTheTutorial();
     SetupFlowScreen* setup = openedSetup();
     ASSERT_NE(setup, nullptr);
     ASSERT_EQ(setup->title(), QStringLiteral("Paso 1 de 5"));
@@ -194,21 +232,9 @@ TEST_F(FirstRunRoad, ANewAccountCreatesAShopAnswersTheSetupAndPreparesItsProduct
 TEST_F(FirstRunRoad, TheDemoAccountSkipsItsWayToTheShell) {
     start(net.client.get());
     signInOn(openedLogin(), kDemoEmail);
-    SetupFlowScreen* setup = openedSetup();
-    ASSERT_NE(setup, nullptr);
+    passTheTutorial();
+    skipToShell();
     EXPECT_FALSE(seen.contains(QStringLiteral("/ubicacion-obligatoria"))) << "the demo shop has its location";
-    for (int step = 1; step <= 5; ++step) {
-        ASSERT_EQ(setup->title(), QStringLiteral("Paso %1 de 5").arg(step));
-        click(setup->skipButton());
-        if (step < 5)
-            ASSERT_TRUE(
-                waitFor([&] { return setup->title() == QStringLiteral("Paso %1 de 5").arg(step + 1); }));
-    }
-    auto* wizard = reach<FirstRunWizardScreen>(QStringLiteral("/asistente-inicial"));
-    ASSERT_NE(wizard, nullptr);
-    click(wizard->skipButton());
-    // Skipped, the wizard goes back to the page it was opened from.
-    expectShellAt(QStringLiteral("/inicio"));
     EXPECT_EQ(stored(kv::setup(shop.userId).name()), QStringLiteral("skipped"));
     EXPECT_EQ(stored(firstRunKey(shop.userId)), QStringLiteral("skipped"));
 
@@ -229,6 +255,7 @@ TEST_F(FirstRunRoad, ASellerJoiningByCodeAnswersOnlyTheProfile) {
     ASSERT_TRUE(waitFor([&] { return login->isSignUp(); }));
     signUpOn(login, email);
 
+    passTheTutorial();
     SetupFlowScreen* setup = openedSetup();
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->title(), QStringLiteral("Paso 1 de 1"));
@@ -246,6 +273,7 @@ TEST_F(FirstRunRoad, ASellerJoiningByCodeAnswersOnlyTheProfile) {
 TEST_F(FirstRunRoad, RunAgainTheSetupFlowStartsFromTheSavedProfile) {
     start(net.client.get());
     signInOn(openedLogin(), kDemoEmail);
+    passTheTutorial();
     SetupFlowScreen* setup = openedSetup();
     ASSERT_NE(setup, nullptr);
     for (int step = 1; step < 5; ++step) {
@@ -319,10 +347,77 @@ TEST_F(FirstRunRoad, ANewAccountWithoutShopJoinsOneWithACode) {
     type(dialog->findChild<QLineEdit*>(QStringLiteral("code")), QStringLiteral("wxyz2345abcd"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("continue")), Qt::LeftButton);
 
+    auto* join = reach<JoinScreen>(QStringLiteral("/unirse/WXYZ2345ABCD"));
+    ASSERT_NE(join, nullptr);
+    ASSERT_TRUE(waitFor([&] { return join->shownState() == join->validState(); }));
+    type(join->nameField(), QStringLiteral("Marta Diaz"));
+    click(join->joinButton());
+
+    passTheTutorial();
     SetupFlowScreen* setup = openedSetup();
     ASSERT_NE(setup, nullptr);
-    EXPECT_TRUE(seen.contains(QStringLiteral("/unirse/WXYZ2345ABCD")));
     EXPECT_EQ(setup->title(), QStringLiteral("Paso 1 de 1"));
     next(setup, QStringLiteral("Terminar"), {});
     expectShellAt(QStringLiteral("/inicio"));
+}
+
+TEST_F(FirstRunRoad, AnOwnerInvitesASellerWhoJoinsWithTheCodeAndLandsOnTheShop) {
+    start(net.client.get());
+    signInOn(openedLogin(), kDemoEmail);
+    passTheTutorial();
+    skipToShell();
+
+    // The owner creates the invitation on the members screen.
+    container->read(routerProvider)->go(QStringLiteral("/mas/usuarios"));
+    auto* users = reach<UsersScreen>(QStringLiteral("/mas/usuarios"));
+    ASSERT_NE(users, nullptr);
+    ASSERT_TRUE(waitFor([&] { return users->inviteButton()->isVisible(); }));
+    click(users->inviteButton());
+    SoftDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = app->findChild<SoftDialog*>()) != nullptr; }));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("create")), Qt::LeftButton);
+    InviteSheet* sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = app->findChild<InviteSheet*>()) != nullptr; }));
+    // What the seller's camera reads off the screen.
+    QWidget* qr = sheet->findChild<QWidget*>(QStringLiteral("inviteQr"));
+    ASSERT_NE(qr, nullptr);
+    const std::optional<QrMatrix> sampled = sampleQr(qr->grab().toImage(), QRect(6, 6, 208, 208));
+    ASSERT_TRUE(sampled);
+    const std::optional<QrReading> read = readQr(*sampled);
+    ASSERT_TRUE(read);
+    const QString prefix = net.backend.url() + QStringLiteral("/unirse/");
+    ASSERT_TRUE(read->text.startsWith(prefix)) << read->text.toStdString();
+    const QString code = read->text.mid(prefix.size());
+    EXPECT_TRUE(isInviteCode(code));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return app->findChild<InviteSheet*>() == nullptr; }));
+    await(signOutOf(net.client.get()));
+    ASSERT_NE(openedLogin(), nullptr);
+
+    // The seller opens the link, written as people pass it on, gives a name and creates an account.
+    container->read(routerProvider)->go(QStringLiteral("/unirse/") + prettyInviteCode(code).toLower());
+    JoinScreen* join = nullptr;
+    ASSERT_TRUE(
+        waitFor([&] { return (join = shown<JoinScreen>()) && join->shownState() == join->validState(); }));
+    type(join->nameField(), QStringLiteral("Luis Perez"));
+    click(join->signUpButton());
+    LoginScreen* login = openedLogin();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(waitFor([&] { return login->inviteName() == QStringLiteral("Bodega La Esquina"); }));
+    signUpOn(login, QStringLiteral("luis@example.com"));
+
+    // The first-run screens were shown once in this run already (to the owner): straight to the shop.
+    expectShellAt(QStringLiteral("/inicio"));
+    const auto membership = container->read(membershipProvider).valueOrNull();
+    ASSERT_TRUE(membership && *membership);
+    EXPECT_FALSE((*membership)->isAdmin());
+    EXPECT_EQ((*membership)->businessId(), shop.businessId);
+    EXPECT_EQ(stored(kv::pendingInvite.name()), QString());
+    EXPECT_EQ(stored(kv::pendingInviteName.name()), QString());
+    // The owner sees the name the seller typed.
+    const QString seller = *net.backend.userIdByEmail(QStringLiteral("luis@example.com"));
+    bool named = false;
+    for (const Json& profile : net.backend.table(QStringLiteral("profiles")))
+        named = named || (profile["id"] == sstr(seller) && profile["full_name"] == "Luis Perez");
+    EXPECT_TRUE(named);
 }

@@ -18,6 +18,7 @@
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/test_backend.h"
 #include "support/event_loop.h"
+#include "support/fake_update_service.h"
 
 #include <QDir>
 #include <QImage>
@@ -137,7 +138,13 @@ TEST_P(AuthGallery, EverySignInScreenStateWideAndNarrow) {
              waitIdle(s);
              backend.clearFaults();
          }},
-        {QStringLiteral("login-up-to-date"), [this](LoginScreen& s) { await(checkNow(&s, database.get())); }},
+        {QStringLiteral("login-up-to-date"),
+         [this](LoginScreen& s) {
+             FakeUpdateService feed;
+             feed.publishedBuild = 20261208;
+             feed.publishedVersion = QStringLiteral("0.26.0");
+             await(checkNow(&s, database.get()));
+         }},
     };
     const Size sizes[] = {{QStringLiteral("wide"), QSize(1280, 800)},
                           {QStringLiteral("narrow"), QSize(420, 800)}};

@@ -1,5 +1,7 @@
 #include "demo_shop_gallery.h"
 
+#include "gallery_support.h"
+
 #include "app/theme/theme.h"
 #include "core/backend/backend_auth.h"
 #include "core/database/app_database.h"
@@ -11,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QWidget>
 
 namespace verallo::test {
 
@@ -47,6 +50,21 @@ void DemoShopGallery::signIn(const QString& email) {
     await(net.client->auth().signInWithPassword(email, kPassword));
     container->flush();
     await(container->readFuture(membershipProvider).task());
+}
+
+void DemoShopGallery::settle() {
+    for (int i = 0; i < 10; ++i) {
+        container->flush();
+        QCoreApplication::processEvents();
+    }
+}
+
+void DemoShopGallery::shoot(const QString& name, QWidget* screen, QSize size, QWidget* within) {
+    screen->setAutoFillBackground(true);
+    screen->resize(size);
+    screen->show();
+    settle();
+    shootLightAndDark(screen, dir + QLatin1Char('/') + name, name, within);
 }
 
 } // namespace verallo::test

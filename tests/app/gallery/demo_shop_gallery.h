@@ -4,6 +4,7 @@
 #include "support/backend/demo_shop.h"
 #include "support/test_client.h"
 
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -11,6 +12,8 @@
 
 #include <memory>
 #include <vector>
+
+class QWidget;
 
 namespace verallo {
 class AppDatabase;
@@ -35,6 +38,13 @@ protected:
     virtual std::vector<Override> moreOverrides() { return {}; }
 
     void signIn(const QString& email);
+
+    // Lets the container bring the screens up to date and the events they post run.
+    void settle();
+    // Shows `screen` at `size` over the page background and shoots it light, then dark after a switch, to
+    // `<name>-light.png` and `<name>-dark.png` in the gallery; `within`: only its texts are checked (a sheet
+    // over the screen).
+    void shoot(const QString& name, QWidget* screen, QSize size, QWidget* within = nullptr);
 
     const QString dir = QStringLiteral(VERALLO_GALLERY_DIR);
     QTemporaryDir folder;

@@ -12,11 +12,11 @@
 #include "features/account/platform_admin.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/features.h"
-#include "features/onboarding/ui/setup_flow.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/sales/data/sales_providers.h"
 #include "support/backend/demo_shop.h"
 #include "support/event_loop.h"
+#include "support/first_run_done.h"
 #include "support/settle.h"
 #include "support/test_client.h"
 
@@ -58,7 +58,7 @@ TEST_P(RootGallery, LoadingPageThenShell) {
 
     QTemporaryDir folder;
     auto database = std::make_shared<AppDatabase>(folder.filePath(QStringLiteral("verallo.sqlite")));
-    await(database->setValue(setupKey(shop.userId), QStringLiteral("1")));
+    markFirstRunDone(*database, shop.userId);
     {
         ProviderContainer container({backendProvider.overrideWithValue(net.client.get()),
                                      databaseProvider.overrideWithValue(database)});

@@ -69,13 +69,6 @@ protected:
         DemoShopGallery::TearDown();
     }
 
-    void settle() {
-        for (int i = 0; i < 10; ++i) {
-            container->flush();
-            QCoreApplication::processEvents();
-        }
-    }
-
     // Waits until the screen shows what the providers say.
     void ready(ShiftScreen* screen) {
         EXPECT_TRUE(runUntil([&] {
@@ -93,11 +86,7 @@ protected:
 
     // Shoots `screen` at `size`, light then dark; `within`: only its texts are checked (a sheet over it).
     void shoot(const QString& name, QWidget* screen, QSize size, QWidget* within = nullptr) {
-        screen->setAutoFillBackground(true);
-        screen->resize(size);
-        screen->show();
-        settle();
-        shootLightAndDark(screen, QStringLiteral("%1/shift-%2").arg(dir, name), name, within);
+        DemoShopGallery::shoot(QStringLiteral("shift-") + name, screen, size, within);
     }
 
     // A shift of the owner with a sale and two cash moves on the server, and one move still on the device.

@@ -5,6 +5,7 @@
 #include "app/ui/soft_dialog.h"
 
 #include "support/event_loop.h"
+#include "support/recording_share_targets.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -17,20 +18,7 @@ using namespace verallo::test;
 
 namespace {
 
-class Targets : public TextShareTargets {
-public:
-    QStringList copied;
-    std::optional<QString> file;
-    bool opens = true;
-    QList<QUrl> links;
-
-    void copy(const QString& text) override { copied << text; }
-    std::optional<QString> chooseFile(QWidget*, const QString&) override { return file; }
-    bool openLink(const QUrl& link) override {
-        links << link;
-        return opens;
-    }
-};
+using Targets = RecordingShareTargets;
 
 class TextShareSheetTest : public ::testing::Test {
 protected:

@@ -14,10 +14,10 @@
 #include "features/account/platform_admin.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/features.h"
-#include "features/onboarding/ui/setup_flow.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/sales/data/sales_providers.h"
 #include "support/event_loop.h"
+#include "support/first_run_done.h"
 #include "support/settle.h"
 #include "support/test_client.h"
 
@@ -57,9 +57,9 @@ protected:
         anaId = net.backend.addUser(kAna, kPassword);
         betoId = net.backend.addUser(kBeto, kPassword);
         database = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("verallo.sqlite")));
-        // The setup flow counts as done so that no first-run page covers what the tests look at.
-        await(database->setValue(setupKey(anaId), QStringLiteral("1")));
-        await(database->setValue(setupKey(betoId), QStringLiteral("1")));
+        // The first run counts as done so that no first-run page or tour covers what the tests look at.
+        markFirstRunDone(*database, anaId);
+        markFirstRunDone(*database, betoId);
     }
     ~VeralloAppTest() override {
         // Reads the screens started on the database finish first: its worker answers in order.

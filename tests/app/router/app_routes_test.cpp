@@ -2,14 +2,19 @@
 
 #include "app/root/app_registry.h"
 #include "app/router/placeholder_page.h"
+#include "app/ui/empty_state.h"
+#include "app/ui/hub_page_bar.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
 #include "features/account/platform_admin.h"
 #include "features/auth/ui/login_screen.h"
 #include "features/features.h"
+#include "features/help/ui/whats_new_screen.h"
 #include "features/onboarding/ui/setup_flow_screen.h"
 #include "features/onboarding/ui/tutorial_screen.h"
+#include "features/team/ui/join_flow.h"
 #include "features/team/ui/join_screen.h"
 #include "support/event_loop.h"
 #include "support/settle.h"
@@ -213,13 +218,13 @@ TEST_F(AppRoutesTest, MembershipOutcomesChooseWelcomeOrTheErrorScreen) {
 }
 
 TEST_F(AppRoutesTest, AnInvitationLinkOpensTheJoinScreenSignedOut) {
-    router().go(QStringLiteral("/unirse/ABC-123"));
+    // Typed or pasted as people do: the screen gets the code normalised, and a code too short is refused
+    // without a lookup.
+    router().go(QStringLiteral("/unirse/abc-123%20%3Cb%3E"));
     auto* join = qobject_cast<JoinScreen*>(router().currentScreen());
     ASSERT_NE(join, nullptr);
-    EXPECT_EQ(join->code(), "ABC-123");
-    EXPECT_TRUE(runUntil([&] {
-        return test::await(database->getValue(QStringLiteral("pending_invite"))) == QStringLiteral("ABC-123");
-    }));
+    EXPECT_EQ(join->flow()->code(), "ABC123B");
+    EXPECT_EQ(join->shownState(), join->invalidState());
 }
 
 struct TableCase {
@@ -248,9 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, AppRouteTable,
     ::testing::Values(
         TableCase{"/configuracion", "/mas/configuracion", "placeholder:/mas/configuracion"},
-        TableCase{"/mas/resumen-mensual", "/mas/mis-numeros?tab=mes", "placeholder:/mas/mis-numeros"},
-        TableCase{"/mas/gastos", "/mas/mis-numeros?tab=ganancias", "placeholder:/mas/mis-numeros"},
-        TableCase{"/mas/estadisticas", "/mas/mis-numeros?tab=ventas", "placeholder:/mas/mis-numeros"},
+        TableCase{"/mas/resumen-mensual", "/mas/mis-numeros?tab=mes", "myNumbersScreen"},
+        TableCase{"/mas/gastos", "/mas/mis-numeros?tab=ganancias", "myNumbersScreen"},
+        TableCase{"/mas/estadisticas", "/mas/mis-numeros?tab=ventas", "myNumbersScreen"},
         TableCase{"/productos/p-42", "/productos/p-42", "productFormScreen"},
         TableCase{"/productos/nuevo", "/productos/nuevo", "productFormScreen"},
         TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "inventoryScreen"},
@@ -269,14 +274,14 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/mas/ajustes/a%20b", "/mas/ajustes/a%20b", "routerErrorPage"},
         TableCase{"/no-existe", "/no-existe", "routerErrorPage"}));
 
-TEST_F(AppRoutesTest, APlaceholderOffersAWayBackWhereTheNavigationAroundItDoesNot) {
+TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     userId = QStringLiteral("u-1");
     membership.complete(kShop);
     router().resize(1280, 800);
     router().show();
     settle();
     // A branch's own page: the side bar leads to the hub, not back from this page to it.
-    router().go(QStringLiteral("/mas/avisos"));
+    router().go(QStringLiteral("/mas/configuracion"));
     settle();
     auto* inShell = qobject_cast<PlaceholderPage*>(router().currentScreen());
     ASSERT_NE(inShell, nullptr);
@@ -284,26 +289,28 @@ TEST_F(AppRoutesTest, APlaceholderOffersAWayBackWhereTheNavigationAroundItDoesNo
     inShell->backButton()->spec().onPressed();
     settle();
     EXPECT_EQ(router().currentLocation(), "/mas");
-    router().go(QStringLiteral("/mas/avisos"));
+    router().go(QStringLiteral("/mas/configuracion"));
     settle();
 
-    // A page opened above everything, as the news.
+    // A page opened above everything, as the news: its bar's arrow.
     SharedFuture<std::optional<QVariant>>::start(router().push(QStringLiteral("/novedades")));
     settle();
-    auto* pushed = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    auto* pushed = qobject_cast<WhatsNewScreen*>(router().currentScreen());
     ASSERT_NE(pushed, nullptr);
-    ASSERT_TRUE(pushed->backButton()->isVisible());
-    pushed->backButton()->spec().onPressed();
+    auto* pushedBar = pushed->findChild<HubPageBar*>();
+    ASSERT_TRUE(pushedBar && pushedBar->backButton()->isVisible());
+    pushedBar->backButton()->click();
     settle();
-    EXPECT_EQ(router().currentLocation(), "/mas/avisos");
+    EXPECT_EQ(router().currentLocation(), "/mas/configuracion");
 
     // Opened in place of everything, it goes home.
     router().go(QStringLiteral("/novedades"));
     settle();
-    auto* alone = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    auto* alone = qobject_cast<WhatsNewScreen*>(router().currentScreen());
     ASSERT_NE(alone, nullptr);
-    ASSERT_TRUE(alone->backButton()->isVisible());
-    alone->backButton()->spec().onPressed();
+    auto* aloneBar = alone->findChild<HubPageBar*>();
+    ASSERT_TRUE(aloneBar && aloneBar->backButton()->isVisible());
+    aloneBar->backButton()->click();
     settle();
     EXPECT_EQ(router().currentLocation(), "/inicio");
 }

@@ -48,6 +48,8 @@ const std::vector<RoleRow>& roles() {
         {"glass", AppColors::glass, "#B8FFFFFF", "#B30E1626", "", ""},
         {"glassEdge", AppColors::glassEdge, "#CCFFFFFF", "#24FFFFFF", "", ""},
         {"glowEdge", AppColors::glowEdge, "#00000000", "#333B82FF", "", ""},
+        {"codeInk", AppColors::codeInk, "#000000", "#000000", "", ""},
+        {"codePaper", AppColors::codePaper, "#FFFFFF", "#FFFFFF", "", ""},
         {"heroGradient.from", [] { return AppColors::heroGradient().from; }, "#FFFFFF", "#152743", "", ""},
         {"heroGradient.to", [] { return AppColors::heroGradient().to; }, "#E6F0FF", "#0F1B33", "", ""},
     };

@@ -104,3 +104,43 @@ TEST_F(DateRangePickerTest, TheDialogGivesTheRangeOrNothing) {
 }
 
 } // namespace
+
+TEST_F(DateRangePickerTest, TheOneDayFormPicksOneDayAndKeepsToItsBounds) {
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    auto picked = SharedFuture<std::optional<QDate>>::start(
+        pickDate(&window, DatePickSpec{QDate(2024, 1, 1), QDate(2026, 12, 15), QDate(2026, 3, 8),
+                                       QStringLiteral("Fecha del gasto")}));
+    auto* picker = window.findChild<DateRangePicker*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->monthText(), QStringLiteral("Marzo de 2026"));
+    EXPECT_EQ(picker->summaryText(), QStringLiteral("08/03/2026"));
+    EXPECT_TRUE(picker->confirmButton()->isEnabled());
+    // Each tap picks the one day again; days past the bounds are not taken.
+    picker->grid()->pick(QDate(2026, 3, 2));
+    picker->grid()->pick(QDate(2026, 3, 20));
+    EXPECT_EQ(picker->range(), DateRange(QDate(2026, 3, 20), QDate(2026, 3, 20)));
+    picker->grid()->setMonth(QDate(2026, 12, 1));
+    picker->grid()->pick(QDate(2026, 12, 16));
+    EXPECT_EQ(picker->summaryText(), QStringLiteral("20/03/2026"));
+    QTest::mouseClick(picker->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return picked.isReady(); }));
+    EXPECT_EQ(picked.result(), QDate(2026, 3, 20));
+}
+
+TEST_F(DateRangePickerTest, AnInitialRangePastTheBoundsIsCutToThem) {
+    struct Case {
+        DateRange initial;
+        std::optional<DateRange> shown;
+    };
+    for (const Case& c :
+         {Case{{QDate(2026, 12, 14), QDate(2026, 12, 20)},
+               DateRange{QDate(2026, 12, 14), QDate(2026, 12, 15)}},
+          Case{{QDate(2023, 12, 25), QDate(2024, 1, 3)}, DateRange{QDate(2024, 1, 1), QDate(2024, 1, 3)}},
+          Case{{QDate(2027, 1, 4), QDate(2027, 1, 10)}, std::nullopt}}) {
+        DateRangePicker picker(spec(c.initial));
+        EXPECT_EQ(picker.range(), c.shown);
+        EXPECT_EQ(picker.confirmButton()->isEnabled(), c.shown.has_value());
+    }
+}

@@ -1,6 +1,7 @@
 #include "core/backend/api_query.h"
 
 #include "core/backend/backend_fixture.h"
+#include "support/backend/demo_shop.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,9 @@ protected:
                                           {"sku", nullptr},
                                           {"updated_at", "2026-12-03T08:00:00.000Z"}},
                                      }));
+        // The server shows a user the rows of their businesses only: this one belongs to both.
+        for (const char* business : {"b1", "b2"})
+            addMember(backend, QLatin1String(business), userId, "admin");
         signIn();
         backend.clearLog();
     }
@@ -204,7 +208,6 @@ TEST_F(ApiQueryTest, ErrorStatusesAndMalformedBodies) {
 }
 
 TEST_F(ApiQueryTest, AColumnTheTableDoesNotHaveIsRefusedWhereverTheReadNamesIt) {
-    backend.setTable("business_members", Json::array());
     backend.setTable("businesses", Json::array());
     struct Row {
         const char* what;
@@ -233,7 +236,7 @@ TEST_F(ApiQueryTest, AColumnTheTableDoesNotHaveIsRefusedWhereverTheReadNamesIt) 
     // The declared columns of an empty table and the keys of the rows are readable.
     EXPECT_TRUE(await(rowsOf(client->from("business_members")
                                  .select("business_id, role, created_at, businesses(name, timezone)")
-                                 .eq("is_active", true)))
+                                 .eq("is_active", false)))
                     .empty());
     EXPECT_EQ(await(rowsOf(products("id, price").order("price", false))).size(), 4u);
 }

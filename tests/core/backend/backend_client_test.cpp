@@ -3,6 +3,7 @@
 #include "core/backend/backend_errors.h"
 #include "core/backend/backend_fixture.h"
 #include "core/errors.h"
+#include "support/backend/demo_shop.h"
 
 #include <gtest/gtest.h>
 
@@ -180,8 +181,10 @@ TEST_F(BackendClientTest, NoContentCompletesWithNull) {
 
 TEST_F(BackendClientTest, ACallThatDoesNotFitTheDeclaredParametersFindsNoFunction) {
     signIn();
-    backend.registerProcedure("sell", ProcedureParams{{"p_business", "p_items"}, {"p_note"}},
-                              [](const Json&, const RequestContext&) { return Json(true); });
+    // Any signed-in caller: this is about finding the function, before any membership matters.
+    backend.registerProcedure(
+        "sell", ProcedureParams{{"p_business", "p_items"}, {"p_note"}},
+        [](const Json&, const RequestContext&) { return Json(true); }, Access::SignedIn);
     struct Row {
         const char* what;
         Json params;
@@ -314,7 +317,8 @@ TEST_F(BackendClientTest, ACommittedCallWhoseAnswerIsLostIsATransportError) {
 TEST_F(BackendClientTest, SevenHungRequestsInARowDoNotWedgeTheClient) {
     using namespace std::chrono_literals;
     signIn();
-    backend.setTable("products", Json::array({Json{{"id", "p1"}, {"name", "Arroz"}}}));
+    backend.setTable("products", Json::array({Json{{"id", "p1"}, {"business_id", "b1"}, {"name", "Arroz"}}}));
+    addMember(backend, "b1", userId, "admin");
     backend.addFault("POST", "/rpc/ping", Fault::hanging(4));
     backend.addFault("GET", "/rest/v1/products", Fault::hanging(3));
     for (int i = 0; i < 7; ++i) {

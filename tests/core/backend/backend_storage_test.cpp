@@ -1,6 +1,7 @@
 #include "core/backend/backend_storage.h"
 
 #include "core/backend/backend_fixture.h"
+#include "support/backend/demo_shop.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@ class BackendStorageTest : public BackendTest {
 protected:
     void SetUp() override {
         BackendTest::SetUp();
+        // A business's folder is written by its administrators: this user administers both used here.
+        for (const char* business : {"b1", "b2"})
+            addMember(backend, QLatin1String(business), userId, "admin");
         signIn();
         backend.clearLog();
     }

@@ -1,6 +1,7 @@
 #include "core/backend/realtime_hub.h"
 
 #include "backend_fixture.h"
+#include "support/backend/demo_shop.h"
 #include "support/backend/realtime_rooms.h"
 
 #include <QTcpServer>
@@ -15,6 +16,12 @@ const QString kBiz = QStringLiteral("b 1&2");
 
 class RealtimeHubTest : public BackendTest {
 protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        // A room takes the business's members only.
+        addMember(backend, kBiz, userId, "seller");
+    }
+
     RealtimeRooms& rooms() { return backend.realtime(); }
     RealtimeHub& hub() { return client->realtime(); }
 

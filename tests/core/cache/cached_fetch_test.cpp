@@ -135,3 +135,41 @@ TEST_F(CachedFetchTest, TypedValuesGoThroughTheirJsonForm) {
     EXPECT_THROW(await(cachedFetch<std::vector<Json>>(db(), key, [thrown] { return failureRows(thrown); })),
                  FormatException);
 }
+
+TEST_F(CachedFetchTest, AnAnswerThatDoesNotReadIsRaisedAndNeverReplacesTheGoodCopy) {
+    // Reads a list of rows that each carry a text "id"; anything else does not read.
+    const auto parse = [](const Json& value) {
+        if (!value.is_array())
+            throw FormatException(QStringLiteral("not a list"));
+        int count = 0;
+        for (const Json& row : value) {
+            if (!row.is_object() || !row.value("id", Json()).is_string())
+                throw FormatException(QStringLiteral("a row without an id"));
+            ++count;
+        }
+        return count;
+    };
+    const auto fetch = [&](std::function<QCoro::Task<Json>()> source) {
+        return await(cachedFetchParsed<int>(db(), key, std::move(source), parse));
+    };
+    const Cached<int> fresh = fetch([this] { return answer(rows); });
+    EXPECT_EQ(fresh.value, 1);
+    EXPECT_FALSE(fresh.isStale());
+
+    m_clock.advance(Millis(60 * 1000));
+    for (const Json& malformed : {Json(nullptr), Json::object(), Json::array({Json{{"id", 7}}})}) {
+        SCOPED_TRACE(malformed.dump());
+        EXPECT_THROW(fetch([malformed] { return answer(malformed); }), FormatException);
+    }
+    // Offline afterwards, the good copy still answers.
+    auto thrown = std::make_exception_ptr(TransportException(QStringLiteral("offline")));
+    const Cached<int> copy = fetch([thrown] { return failure(thrown); });
+    EXPECT_EQ(copy.value, 1);
+    EXPECT_TRUE(copy.isStale());
+    EXPECT_EQ(Json::parse(sstr(*await(db().getValue(kv::cache(key).name()))))["data"], rows);
+
+    // A copy kept before this reading existed, and that does not read, is a format error too.
+    await(db().setValue(kv::cache(key).name(),
+                        QStringLiteral(R"({"at": "2026-12-15T08:00:00.000-04:00", "data": {"id": 1}})")));
+    EXPECT_THROW(fetch([thrown] { return failure(thrown); }), FormatException);
+}

@@ -303,17 +303,27 @@ TEST_F(LoginTest, SearchingForUpdatesTellsWhatTheReleaseServerSaid) {
         QString text;
         int prompts;
     } cases[] = {
-        {"this platform",
+        {"this platform, a build without a release feed address",
          {},
-         QStringLiteral("Estás al día"),
-         upToDate + QStringLiteral("0.26.0 (build 20261208)"),
+         QStringLiteral("No se pudo consultar"),
+         QStringLiteral("Revisa la conexión a internet e inténtalo de nuevo."),
          0},
+        {"this build is the latest published",
+         [](FakeUpdateService& u) {
+             u.publishedBuild = 20261208;
+             u.publishedVersion = QStringLiteral("0.26.0");
+         },
+         QStringLiteral("Estás al día"), upToDate + QStringLiteral("0.26.0 (build 20261208)"), 0},
         {"a later build published without an offer",
          [](FakeUpdateService& u) {
              u.publishedBuild = 20261209;
              u.publishedVersion = QStringLiteral("0.27.0");
          },
-         QStringLiteral("Estás al día"), upToDate + QStringLiteral("0.27.0 (build 20261209)"), 0},
+         QStringLiteral("Hay una versión nueva"),
+         upToDate +
+             QStringLiteral("0.27.0 (build 20261209)\n\nEn Linux, Verallo se actualiza con los paquetes del "
+                            "sistema."),
+         0},
         {"release server down", [](FakeUpdateService& u) { u.checkFails = true; },
          QStringLiteral("No se pudo consultar"),
          QStringLiteral("Revisa la conexión a internet e inténtalo de nuevo."), 0},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/print_qstring.h"
+
 #include "../sales/sales_fixture.h"
 #include "features/parties/data/customers_providers.h"
 #include "support/backend/customer_procedures.h"
@@ -89,8 +91,3 @@ protected:
 };
 
 } // namespace verallo::test
-
-// Readable QString values in the failures of these tests.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}

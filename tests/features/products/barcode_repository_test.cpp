@@ -53,6 +53,8 @@ TEST_F(BarcodeRepositoryTest, ALookupGivesUpAfterTenSeconds) {
 }
 
 TEST_F(BarcodeRepositoryTest, AContributionAddsTheCodeAndNeverRaises) {
+    // Only a shop that shares its products gives them to the shared base.
+    backend.table(QStringLiteral("businesses"))[0]["settings"]["share_products"] = true;
     await(repository->contributeProduct(business(), QStringLiteral("7700000000017"),
                                         QStringLiteral("Café Serrano")));
     EXPECT_EQ(lastCall(QStringLiteral("contribute_product")), Json({{"p_business", sstr(business())},

@@ -67,7 +67,7 @@ TEST_F(ProductDiscountFlowTest, APercentageIsSavedShownAndRemovedKeepingTheKind)
     EXPECT_EQ(lastCall(), (Json{{"p_business", sstr(business())},
                                 {"p_product", sstr(id)},
                                 {"p_kind", "percent"},
-                                {"p_value", 20.0},
+                                {"p_value", "20"},
                                 {"p_ends_on", sstr(today().addDays(10).toString(Qt::ISODate))}}));
     EXPECT_EQ(flow->subtitle(), "Activo: -20 %");
 

@@ -56,6 +56,9 @@ TEST_F(SalesTest, AnOnlineSaleAnswersItsNumberAndMovesTheStockOnce) {
 }
 
 TEST_F(SalesTest, ACreditSaleCarriesItsNoteDiscountsAndRates) {
+    // The shop takes dollars: the server refuses a method it has not enabled.
+    backend.table(QStringLiteral("businesses"))[0]["settings"]["payment_methods"] =
+        Json::array({"cup_cash", "usd_cash"});
     backend.table(QStringLiteral("exchange_rates")) =
         Json::array({Json{{"business_id", sstr(business())}, {"currency_code", "USD"}, {"id", "usd-1"}},
                      Json{{"business_id", sstr(business())}, {"currency_code", "EUR"}, {"id", "eur-1"}}});

@@ -1,6 +1,7 @@
 #include "support/backend/barcode_procedures.h"
 
 #include "support/backend/demo_catalogue.h"
+#include "support/backend/procedure_support.h"
 #include "support/backend/test_backend.h"
 
 namespace verallo {
@@ -14,14 +15,6 @@ std::string text(const Json& params, const char* key) {
     return it != params.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-const Json& requireMember(const Json& params, const RequestContext& context) {
-    for (const Json& row : context.backend.table(QStringLiteral("business_members")))
-        if (row.value("business_id", Json()) == text(params, "p_business") &&
-            row.value("user_id", Json()) == sstr(context.userId) && row.value("is_active", true))
-            return row;
-    throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-}
-
 Json* entryOf(TestBackend& backend, const std::string& barcode) {
     for (Json& row : backend.table(kTable))
         if (row.value("barcode", std::string()) == barcode)
@@ -30,7 +23,6 @@ Json* entryOf(TestBackend& backend, const std::string& barcode) {
 }
 
 Json lookupBarcode(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
     const Json* entry = entryOf(context.backend, text(params, "p_code"));
     if (!entry)
         return Json{{"found", false}};
@@ -48,8 +40,9 @@ Json lookupBarcode(const Json& params, const RequestContext& context) {
 }
 
 Json contributeProduct(const Json& params, const RequestContext& context) {
-    if (requireMember(params, context).value("role", std::string()) != "admin")
-        throw RpcError::business(QStringLiteral("NOT_ADMIN"), 403);
+    // Only a shop that chose to share gives its products to the others.
+    if (!procedures::settingOn(context.backend, qstr(text(params, "p_business")), "share_products"))
+        throw RpcError::business(QStringLiteral("SHARE_PRODUCTS_OFF"), 403);
     const std::string barcode = text(params, "p_barcode");
     const QString name = qstr(text(params, "p_name")).trimmed();
     if (barcode.empty() || name.isEmpty())
@@ -102,7 +95,7 @@ void installBarcodeProcedures(TestBackend& backend) {
     backend.registerProcedure(
         QStringLiteral("contribute_product"),
         ProcedureParams{{"p_business", "p_barcode", "p_name", "p_brand", "p_quantity_text"}},
-        contributeProduct);
+        contributeProduct, Access::Admin);
 }
 
 } // namespace verallo

@@ -14,7 +14,8 @@ class TestBackend;
 //   (source "verallo"), then in a small stand-in for Open Food Facts (source "open_food_facts"). Answers
 //   {"found": false} or {"found": true, "name", "brand", "quantity_text", "source"} plus "image_mime" and
 //   "image_base64" when the entry has a photo.
-// - contribute_product (p_business, p_barcode, p_name, p_brand, p_quantity_text): admins only (NOT_ADMIN);
+// - contribute_product (p_business, p_barcode, p_name, p_brand, p_quantity_text): admins only
+//   (ADMIN_REQUIRED), of a shop whose setting "share_products" is on (SHARE_PRODUCTS_OFF, 403, otherwise);
 //   adds the code to the shared base, or renames it there. Answers null.
 // Both take exactly these parameters (404 "PGRST202" otherwise). Codes the demo answers: "7501000000107"
 // (Open Food Facts, with a photo), "7501000000206" (the shared base) and "8410000000011" (no photo, 1,5 L).

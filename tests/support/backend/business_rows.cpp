@@ -22,16 +22,8 @@ void seedMembership(TestBackend& backend, const QString& businessId, const QStri
 
 Json& administeredBusiness(const Json& params, const RequestContext& context) {
     const Json business = params.value("p_business", Json());
-    const Json* member = nullptr;
-    for (const Json& row : context.backend.table(QStringLiteral("business_members")))
-        if (business.is_string() && row.value("business_id", Json()) == business &&
-            row.value("user_id", Json()) == sstr(context.userId) &&
-            row.value("is_active", true) == Json(true))
-            member = &row;
-    if (!member)
-        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-    if (member->value("role", Json()) != Json("admin"))
-        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
+    context.backend.requireRole(business.is_string() ? qstr(business.get<std::string>()) : QString(),
+                                context.userId, Access::Admin);
     for (Json& row : context.backend.table(QStringLiteral("businesses")))
         if (row.value("id", Json()) == business)
             return row;

@@ -74,7 +74,6 @@ Json bookEntry(TestBackend& backend, const Json& customer) {
 
 // Those who owe first, the most first; then by name.
 Json listCustomers(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
     const std::string business = sstr(text(params, "p_business"));
     std::vector<Json> entries;
     for (const Json& customer : context.backend.table(kCustomers))
@@ -91,7 +90,6 @@ Json listCustomers(const Json& params, const RequestContext& context) {
 
 // Newest first.
 Json customerSales(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
     const Json& customer = existingCustomer(context.backend, params, "p_customer");
     std::vector<const Json*> sales = salesOf(context.backend, customer);
     std::stable_sort(sales.begin(), sales.end(), [](const Json* a, const Json* b) {
@@ -108,7 +106,6 @@ Json customerSales(const Json& params, const RequestContext& context) {
 }
 
 Json upsertCustomer(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     TestBackend& backend = context.backend;
     const auto [name, phone, notes] = contactText(params);
     Json limit = nullptr;
@@ -140,7 +137,6 @@ Json upsertCustomer(const Json& params, const RequestContext& context) {
 }
 
 Json deleteCustomer(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     TestBackend& backend = context.backend;
     const Json id = existingCustomer(backend, params, "p_id")["id"];
     Json& customers = backend.table(kCustomers);
@@ -156,7 +152,6 @@ Json deleteCustomer(const Json& params, const RequestContext& context) {
 }
 
 Json setSaleCustomer(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
     TestBackend& backend = context.backend;
     Json* sale = findSale(backend, text(params, "p_business"), "id", text(params, "p_sale"));
     if (!sale)
@@ -178,9 +173,9 @@ void installCustomerProcedures(TestBackend& backend) {
     backend.registerProcedure(
         QStringLiteral("upsert_customer"),
         ProcedureParams{{"p_business", "p_id", "p_name", "p_phone", "p_notes", "p_credit_limit"}},
-        upsertCustomer);
+        upsertCustomer, Access::Admin);
     backend.registerProcedure(QStringLiteral("delete_customer"), ProcedureParams{{"p_business", "p_id"}},
-                              deleteCustomer);
+                              deleteCustomer, Access::Admin);
     backend.registerProcedure(QStringLiteral("set_sale_customer"),
                               ProcedureParams{{"p_business", "p_sale", "p_customer"}}, setSaleCustomer);
 }

@@ -1,5 +1,6 @@
 #include "support/backend/demo_shop.h"
 
+#include "support/backend/catalog_order_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QUuid>
@@ -86,15 +87,10 @@ DemoShop seedDemoShop(TestBackend& backend, const QString& email, const QString&
     }
     backend.setTable(QStringLiteral("products"), products);
 
-    // Two catalogue orders wait for the owner, so the hub's orders row shows its count.
-    Json orders = Json::array();
-    for (const char* customer : {"Marta", "Luis"})
-        orders.push_back(Json{{"id", newId()},
-                              {"business_id", business},
-                              {"status", "pending"},
-                              {"customer_name", customer},
-                              {"created_at", created}});
-    backend.setTable(QStringLiteral("catalog_orders"), orders);
+    // Two catalogue orders wait for the owner, so the hub's orders row shows its count, and customers have
+    // left reviews.
+    backend.setTable(QStringLiteral("catalog_orders"), Json::array());
+    seedDemoOrdersAndReviews(backend, shop.businessId);
 
     backend.registerProcedure(QStringLiteral("is_platform_admin"), ProcedureParams{},
                               [](const Json&, const RequestContext&) { return Json(false); });

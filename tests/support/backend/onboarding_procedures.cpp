@@ -1,6 +1,7 @@
 #include "support/backend/onboarding_procedures.h"
 
 #include "core/json/json.h"
+#include "support/backend/sale_change_procedures.h"
 #include "support/backend/test_backend.h"
 
 #include <QRegularExpression>
@@ -22,14 +23,6 @@ QString nowText(const TestBackend& backend) {
 Json* findRow(Json& rows, const char* column, const QString& value) {
     for (Json& row : rows)
         if (row.value(column, Json()) == Json(sstr(value)))
-            return &row;
-    return nullptr;
-}
-
-Json* activeMembership(TestBackend& backend, const QString& businessId, const QString& userId) {
-    for (Json& row : backend.table(QStringLiteral("business_members")))
-        if (row.value("business_id", Json()) == Json(sstr(businessId)) &&
-            row.value("user_id", Json()) == Json(sstr(userId)) && row.value("is_active", false) == Json(true))
             return &row;
     return nullptr;
 }
@@ -84,37 +77,29 @@ void installOnboardingProcedures(TestBackend& backend) {
                                   return Json{{"business_id", sstr(id)}};
                               });
 
-    backend.registerProcedure(QStringLiteral("set_business_location"),
-                              ProcedureParams{{"p_business", "p_province", "p_municipality"}},
-                              [](const Json& params, const RequestContext& context) -> Json {
-                                  requireUser(context);
-                                  TestBackend& server = context.backend;
-                                  const QString businessId = textParam(params, "p_business");
-                                  const Json* member = activeMembership(server, businessId, context.userId);
-                                  if (!member)
-                                      throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-                                  if (member->value("role", Json()) != Json("admin"))
-                                      throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
-                                  const QString province = textParam(params, "p_province");
-                                  const QString municipality = textParam(params, "p_municipality");
-                                  if (province.isEmpty() || municipality.isEmpty())
-                                      throw RpcError::business(QStringLiteral("INVALID_LOCATION"));
-                                  Json* business =
-                                      findRow(server.table(QStringLiteral("businesses")), "id", businessId);
-                                  if (!business)
-                                      throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-                                  (*business)["province"] = sstr(province);
-                                  (*business)["municipality"] = sstr(municipality);
-                                  return Json(nullptr);
-                              });
+    backend.registerProcedure(
+        QStringLiteral("set_business_location"),
+        ProcedureParams{{"p_business", "p_province", "p_municipality"}},
+        [](const Json& params, const RequestContext& context) -> Json {
+            TestBackend& server = context.backend;
+            const QString businessId = textParam(params, "p_business");
+            const QString province = textParam(params, "p_province");
+            const QString municipality = textParam(params, "p_municipality");
+            if (province.isEmpty() || municipality.isEmpty())
+                throw RpcError::business(QStringLiteral("INVALID_LOCATION"));
+            Json* business = findRow(server.table(QStringLiteral("businesses")), "id", businessId);
+            if (!business)
+                throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
+            (*business)["province"] = sstr(province);
+            (*business)["municipality"] = sstr(municipality);
+            return Json(nullptr);
+        },
+        Access::Admin);
 
     backend.registerProcedure(QStringLiteral("business_location"), ProcedureParams{{"p_business"}},
                               [](const Json& params, const RequestContext& context) -> Json {
-                                  requireUser(context);
                                   TestBackend& server = context.backend;
                                   const QString businessId = textParam(params, "p_business");
-                                  if (!activeMembership(server, businessId, context.userId))
-                                      throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
                                   const Json* business =
                                       findRow(server.table(QStringLiteral("businesses")), "id", businessId);
                                   if (!business)
@@ -140,13 +125,17 @@ void installOnboardingProcedures(TestBackend& backend) {
                 throw RpcError::business(QStringLiteral("INVITE_INVALID"));
             const QString businessId = qstr(invite->value("business_id", std::string()));
             (*invite)["used_by"] = sstr(context.userId);
-            if (!activeMembership(server, businessId, context.userId))
+            if (!server.roleIn(businessId, context.userId))
                 server.table(QStringLiteral("business_members"))
                     .push_back(Json{{"business_id", sstr(businessId)},
                                     {"user_id", sstr(context.userId)},
                                     {"role", "seller"},
                                     {"is_active", true},
+                                    {"permissions", invite->value("permissions", Json::object())},
                                     {"created_at", sstr(nowText(server))}});
+            // The name the seller typed is the one the owner sees.
+            if (const QString name = textParam(params, "p_name"); !name.isEmpty())
+                setProfile(server, context.userId, Json(sstr(name.left(60))));
             return Json{{"business_id", sstr(businessId)}};
         });
 }

@@ -4,6 +4,7 @@
 #include "core/json/json_decimal.h"
 #include "core/money/decimal.h"
 #include "core/money/pay_method.h"
+#include "support/backend/cost_rules.h"
 #include "support/backend/procedure_support.h"
 #include "support/backend/shift_procedures.h"
 #include "support/backend/test_backend.h"
@@ -46,8 +47,31 @@ Decimal tierPrice(const Json& product, const Decimal& quantity) {
     return price;
 }
 
-// Sale numbers run per business; counted once, then kept, so numbering stays cheap for long runs.
-using SaleNumbers = std::map<std::string, int>;
+// Sale numbers run per business. The last one given is kept, so numbering stays cheap for long runs, for as
+// long as no other path (a seeder, a confirmed catalogue order) adds sales: then the business is counted
+// again.
+struct SaleNumbers {
+    std::map<std::string, int> last;
+    size_t salesSeen = 0;
+};
+
+int nextSaleNumber(TestBackend& backend, const std::string& business, SaleNumbers* cache) {
+    const Json& sales = backend.table(QStringLiteral("sales"));
+    if (cache && cache->salesSeen == sales.size())
+        if (auto known = cache->last.find(business); known != cache->last.end()) {
+            cache->salesSeen = sales.size() + 1;
+            return ++known->second;
+        }
+    int highest = 0;
+    for (const Json& sale : sales)
+        if (auto it = sale.find("business_id"); it != sale.end() && *it == business)
+            highest = std::max(highest, sale.value("sale_number", 0));
+    if (cache) {
+        cache->last[business] = highest + 1;
+        cache->salesSeen = sales.size() + 1;
+    }
+    return highest + 1;
+}
 
 // The rate `rateId` among those the business has had (the table keeps the replaced ones: a sale queued
 // offline may name one of them).
@@ -75,17 +99,20 @@ Decimal amountParam(const Json& params, const char* key) {
     }
 }
 
-Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& context) {
+Json createSale(SaleNumbers* numbers, const Json& params, const RequestContext& context,
+                const ServerSaleExtras* extras = nullptr) {
     TestBackend& backend = context.backend;
     const QString role = requireMember(params, context);
     const QString business = text(params, "p_business");
     requireShiftToSell(backend, business, context.userId, role);
     const std::string businessKey = sstr(business);
     const bool allowNegative = params.value("p_allow_negative", false) == true;
-    if (allowNegative && role != QLatin1String("admin"))
-        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
-    const QString origin = params.contains("p_origin") ? text(params, "p_origin") : QStringLiteral("online");
-    if (origin != QLatin1String("online") && origin != QLatin1String("offline"))
+    if (allowNegative)
+        requireAdmin(params, context);
+    const QString origin = extras                        ? extras->origin
+                           : params.contains("p_origin") ? text(params, "p_origin")
+                                                         : QStringLiteral("online");
+    if (!extras && origin != QLatin1String("online") && origin != QLatin1String("offline"))
         throw RpcError::business(QStringLiteral("INVALID_ORIGIN"));
 
     const QDateTime now = backend.clock().now();
@@ -97,8 +124,11 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
             throw RpcError::business(QStringLiteral("INVALID_SOLD_AT"));
     }
 
+    // Only a method the shop accepts: one it turned off is refused, whatever the device still offers.
     const Json method = params.value("p_payment_method", Json("cup_cash"));
-    if (!method.is_string() || !payMethodOf(qstr(method.get<std::string>())))
+    const Json enabled = businessSettings(backend, businessKey).value("payment_methods", Json::array());
+    if (!method.is_string() || !payMethodOf(qstr(method.get<std::string>())) ||
+        std::find(enabled.begin(), enabled.end(), method) == enabled.end())
         throw RpcError::business(QStringLiteral("INVALID_PAYMENT_METHOD"));
     const Json paymentStatus = params.value("p_payment_status", Json("paid"));
     if (paymentStatus != "paid" && paymentStatus != "pending")
@@ -128,6 +158,9 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
         Json* product = &existingProduct(backend, business, text(item, "product_id"));
         if (!product->value("is_active", true))
             throw RpcError::business(QStringLiteral("PRODUCT_INACTIVE"));
+        // Half a light bulb is no sale: a product sold by whole units takes whole quantities.
+        if (product->value("allows_fraction", false) != Json(true) && quantity.round(0) != quantity)
+            throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
         const Decimal price = tierPrice(*product, quantity);
         if (decimalParam(item, "expected_unit_price_cup") != price)
             throw RpcError::business(QStringLiteral("PRICE_CHANGED"));
@@ -157,21 +190,14 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
     if (orderDiscount > subtotal)
         throw RpcError::business(QStringLiteral("INVALID_DISCOUNT"));
 
+    const int saleNumber = nextSaleNumber(backend, businessKey, numbers);
     Json& sales = backend.table(QStringLiteral("sales"));
-    auto counted = numbers.find(businessKey);
-    if (counted == numbers.end()) {
-        int existing = 0;
-        for (const Json& sale : sales)
-            if (auto it = sale.find("business_id"); it != sale.end() && *it == businessKey)
-                ++existing;
-        counted = numbers.emplace(businessKey, existing).first;
-    }
-    const int saleNumber = ++counted->second;
     const std::string saleId = newId();
     const QString key = text(params, "p_idempotency_key");
     for (auto& [product, quantity] : moves)
         moveStock(backend, *product, -quantity, "sale", qstr(saleId));
-    const Decimal total = subtotal - orderDiscount;
+    const Decimal deliveryFee = extras ? extras->deliveryFee : Decimal(0);
+    const Decimal total = subtotal - orderDiscount + deliveryFee;
     // The dollar figures of the sale's own rate, as the history shows them.
     Json totalUsd = nullptr, rateValue = nullptr, rateSource = nullptr;
     if (const Json* rate = rateRow(backend, businessKey, rateId)) {
@@ -199,7 +225,7 @@ Json createSale(SaleNumbers& numbers, const Json& params, const RequestContext& 
                          {"items", items},
                          {"subtotal_cup", number(subtotal)},
                          {"discount_cup", number(orderDiscount)},
-                         {"delivery_fee_cup", nullptr},
+                         {"delivery_fee_cup", deliveryFee.isZero() ? Json(nullptr) : number(deliveryFee)},
                          {"total_cup", number(total)},
                          {"total_usd", totalUsd},
                          {"exchange_rate_value", rateValue},
@@ -288,13 +314,17 @@ Json uncollectSale(const Json& params, const RequestContext& context) {
 } // namespace
 
 void replaceRate(TestBackend& backend, Json rate) {
+    const std::string business = rate.value("business_id", std::string());
+    const std::string currency = rate.value("currency_code", std::string());
+    const Json value = rate.value("cup_per_unit", Json());
     backend.table(QStringLiteral("exchange_rates")).push_back(std::move(rate));
+    if (!value.is_null())
+        costs::repriceForRate(backend, business, currency, decimalFromJson(value));
 }
 
 namespace {
 
 Json setManualRate(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     const Decimal value = decimalParam(params, "p_cup_per_usd");
     if (!(value > Decimal(0)))
         throw RpcError::business(QStringLiteral("INVALID_EXCHANGE_RATE"));
@@ -313,8 +343,24 @@ Json setManualRate(const Json& params, const RequestContext& context) {
     return Json{{"rate_id", sstr(text(params, "p_id"))}};
 }
 
+// A quantity parameter of a product: 0 or more with at most 3 decimals, and whole unless the product sells
+// fractions; INVALID_QUANTITY otherwise.
+Decimal stockParam(const Json& params, const char* key, bool fractions) {
+    const Decimal value = params.contains(key) ? decimalParam(params, key) : Decimal(0);
+    if (value.isNegative() || value.round(3) != value || (!fractions && value.round(0) != value))
+        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+    return value;
+}
+
+// The movement just written by moveStock gets what the operation said of it and who did it.
+void noteLastMovement(TestBackend& backend, const Json& notes, const RequestContext& context) {
+    Json& movement = backend.table(QStringLiteral("inventory_movements")).back();
+    const QString text = notes.is_string() ? qstr(notes.get<std::string>()).trimmed() : QString();
+    movement["notes"] = text.isEmpty() ? Json(nullptr) : Json(sstr(text));
+    movement["created_by"] = sstr(context.userId);
+}
+
 Json createProduct(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
     TestBackend& backend = context.backend;
     const QString business = text(params, "p_business");
     const QString id = text(params, "p_id");
@@ -323,72 +369,106 @@ Json createProduct(const Json& params, const RequestContext& context) {
         throw RpcError::business(QStringLiteral("NAME_REQUIRED"));
     if (productRow(backend, business, id))
         throw RpcError::sqlState(QStringLiteral("23505"), QStringLiteral("duplicate key value"));
-    const Decimal stock =
-        params.contains("p_initial_stock") ? decimalParam(params, "p_initial_stock") : Decimal(0);
+    const bool fractions = params.value("p_allows_fraction", false) == Json(true);
+    const std::optional<Decimal> price = optionalAmount(params, "p_price_cup", 2);
+    if (!price)
+        throw RpcError::business(QStringLiteral("INVALID_PRICE"));
+    const Decimal cost = optionalAmount(params, "p_cost_cup", 2).value_or(Decimal(0));
+    const Decimal stock = stockParam(params, "p_initial_stock", fractions);
+    const Decimal minimum = stockParam(params, "p_min_stock", true);
+    Json packSize = nullptr;
+    if (params.contains("p_pack_size") && !params["p_pack_size"].is_null()) {
+        const Decimal pack = decimalParam(params, "p_pack_size");
+        if (pack.sign() <= 0 || pack.round(3) != pack || (!fractions && pack.round(0) != pack))
+            throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+        packSize = number(pack);
+    }
     backend.table(QStringLiteral("products"))
-        .push_back(
-            Json{{"id", sstr(id)},
-                 {"business_id", sstr(business)},
-                 {"category_id", params.value("p_category_id", Json())},
-                 {"name", sstr(name)},
-                 {"sku", params.value("p_sku", Json())},
-                 {"description", params.value("p_description", Json())},
-                 {"unit", params.value("p_unit", Json("unidad"))},
-                 {"allows_fraction", params.value("p_allows_fraction", false)},
-                 {"price_cup", number(decimalParam(params, "p_price_cup"))},
-                 {"cost_cup",
-                  params.contains("p_cost_cup") ? number(decimalParam(params, "p_cost_cup")) : Json(0)},
-                 {"stock_quantity", number(stock)},
-                 {"min_stock",
-                  params.contains("p_min_stock") ? number(decimalParam(params, "p_min_stock")) : Json(0)},
-                 {"is_active", true},
-                 {"updated_at", nowIso(backend)},
-                 {"image_url", nullptr},
-                 {"show_in_catalog", true},
-                 {"pack_size", params.contains("p_pack_size") && !params["p_pack_size"].is_null()
-                                   ? number(decimalParam(params, "p_pack_size"))
-                                   : Json(nullptr)},
-                 {"price_tiers", Json::array()}});
+        .push_back(Json{{"id", sstr(id)},
+                        {"business_id", sstr(business)},
+                        {"category_id", params.value("p_category_id", Json())},
+                        {"name", sstr(name)},
+                        {"sku", params.value("p_sku", Json())},
+                        {"description", params.value("p_description", Json())},
+                        {"unit", params.value("p_unit", Json("unidad"))},
+                        {"allows_fraction", fractions},
+                        {"price_cup", number(*price)},
+                        {"cost_cup", number(cost)},
+                        {"stock_quantity", 0},
+                        {"min_stock", number(minimum)},
+                        {"is_active", true},
+                        {"updated_at", nowIso(backend)},
+                        {"image_url", nullptr},
+                        {"show_in_catalog", true},
+                        {"pack_size", packSize},
+                        {"price_tiers", Json::array()}});
+    Json& product = backend.table(QStringLiteral("products")).back();
+    // The first units get their movement, so that the product's stock page explains them, and the cost it
+    // was created with opens its cost history.
+    if (stock.sign() > 0) {
+        moveStock(backend, product, stock, "initial", id);
+        noteLastMovement(backend, nullptr, context);
+    }
+    if (cost.sign() > 0)
+        costs::addToHistory(backend, product, costs::Purchase{stock, cost, nullptr, nullptr, "initial"});
     return Json{{"id", sstr(id)}};
 }
 
+// A goods line's unit cost, new price and foreign cost: numbers of 0 or more (INVALID_PRICE) in a currency
+// the shop can price in (INVALID_CURRENCY).
+struct GoodsLine {
+    Json* product;
+    Decimal quantity;
+    std::optional<Decimal> unitCost;
+    std::optional<Decimal> price;
+    Json costAmount = nullptr;
+    Json costCurrency = nullptr;
+};
+
+GoodsLine goodsLine(TestBackend& backend, const QString& business, const Json& item) {
+    if (!item.is_object())
+        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+    GoodsLine line{&existingProduct(backend, business, text(item, "product_id")), positiveQuantity(item),
+                   optionalAmount(item, "unit_cost_cup"), optionalAmount(item, "price_cup")};
+    if (line.unitCost) {
+        if (const std::optional<Decimal> amount = optionalAmount(item, "cost_amount"))
+            line.costAmount = number(*amount);
+        const Json currency = item.value("cost_currency", Json());
+        if (!currency.is_null() && currency != "CUP" && currency != "USD" && currency != "EUR")
+            throw RpcError::business(QStringLiteral("INVALID_CURRENCY"));
+        line.costCurrency = currency;
+    }
+    return line;
+}
+
 Json receiveGoods(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
+    // Sellers receive only where the shop lets them.
+    requireAdminOrSetting(params, context, "sellers_can_receive");
     TestBackend& backend = context.backend;
     const QString business = text(params, "p_business");
     const Json items = params.value("p_items", Json::array());
     if (!items.is_array() || items.empty())
         throw RpcError::business(QStringLiteral("EMPTY_CART"));
-    std::vector<std::pair<Json*, Decimal>> lines;
-    for (const Json& item : items) {
-        const Decimal quantity = positiveQuantity(item);
-        Json* product = &existingProduct(backend, business, text(item, "product_id"));
-        lines.emplace_back(product, quantity);
-    }
-    const bool lastCost =
-        businessSettings(backend, sstr(business)).value("cost_method", Json("average")) == Json("last");
+    // Everything is checked before anything is written.
+    std::vector<GoodsLine> lines;
+    for (const Json& item : items)
+        lines.push_back(goodsLine(backend, business, item));
+    const Json supplier = params.value("p_supplier", Json());
     Decimal total = 0;
     QStringList summary;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        Json& product = *lines[i].first;
-        const Decimal& quantity = lines[i].second;
-        const Json cost = items[i].value("unit_cost_cup", Json());
-        if (!cost.is_null()) {
-            const Decimal unitCost = decimalFromJson(cost);
-            const Decimal stock = decimalFromJson(product.value("stock_quantity", Json(0)));
-            const Decimal before = decimalFromJson(product.value("cost_cup", Json(0)));
-            // The average over what is on hand and what came; the last cost when the shop asks for it or
-            // has nothing on hand.
-            product["cost_cup"] = number(
-                lastCost || stock.sign() <= 0
-                    ? unitCost
-                    : ((stock * before + quantity * unitCost) / (stock + quantity)).truncate(6).round(2));
-            total += (quantity * unitCost).round(2);
+    for (const GoodsLine& line : lines) {
+        Json& product = *line.product;
+        if (line.unitCost) {
+            costs::recordPurchase(backend, product,
+                                  costs::Purchase{line.quantity, *line.unitCost, line.costAmount,
+                                                  line.costCurrency, "receipt",
+                                                  supplier.is_string() ? supplier : Json(nullptr)});
+            total += (line.quantity * *line.unitCost).round(2);
         }
-        moveStock(backend, product, quantity, "entry", text(params, "p_id"));
-        const Json price = items[i].value("price_cup", Json());
-        if (!price.is_null())
-            product["price_cup"] = number(decimalFromJson(price));
+        moveStock(backend, product, line.quantity, "entry", text(params, "p_id"));
+        noteLastMovement(backend, params.value("p_notes", Json()), context);
+        if (line.price)
+            product["price_cup"] = number(*line.price);
         summary << qstr(product["name"].get<std::string>());
     }
     // What a later supplier link of this receipt reads.
@@ -398,44 +478,29 @@ Json receiveGoods(const Json& params, const RequestContext& context) {
                         {"created_by", sstr(context.userId)},
                         {"created_at", nowIso(backend)},
                         {"total_cost_cup", number(total)},
-                        {"supplier", params.value("p_supplier", Json())},
+                        {"supplier", supplier},
                         {"notes", params.value("p_notes", Json())},
                         {"items_summary", sstr(summary.join(QStringLiteral(", ")))},
                         {"supplier_purchase", nullptr}});
     return Json{{"receipt_id", sstr(text(params, "p_id"))}};
 }
 
-// The movement just written by moveStock gets what the operation said of it and who did it.
-void noteLastMovement(TestBackend& backend, const Json& params, const RequestContext& context) {
-    Json& movement = backend.table(QStringLiteral("inventory_movements")).back();
-    const QString notes = text(params, "p_notes").trimmed();
-    movement["notes"] = notes.isEmpty() ? Json(nullptr) : Json(sstr(notes));
-    movement["created_by"] = sstr(context.userId);
-}
-
-// Stock operations are an administrator's: a seller's copy of the app could otherwise rewrite the stock.
+// Stock operations are an administrator's (declared so where they are registered): a seller's copy of the app
+// could otherwise rewrite the stock.
 Json registerStockEntry(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
-    const Decimal quantity = decimalParam(params, "p_quantity");
-    if (!(quantity > Decimal(0)))
-        throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
-    std::optional<Decimal> unitCost;
-    if (params.contains("p_unit_cost_cup") && !params["p_unit_cost_cup"].is_null()) {
-        unitCost = decimalParam(params, "p_unit_cost_cup");
-        if (*unitCost < Decimal(0))
-            throw RpcError::business(QStringLiteral("INVALID_COST"));
-    }
+    const Decimal quantity = positiveQuantity(Json{{"quantity", params.value("p_quantity", Json())}});
+    const std::optional<Decimal> unitCost = optionalAmount(params, "p_unit_cost_cup");
     Json& product = existingProduct(context.backend, text(params, "p_business"), text(params, "p_product"));
-    moveStock(context.backend, product, quantity, "entry", text(params, "p_idempotency_key"));
-    noteLastMovement(context.backend, params, context);
     if (unitCost)
-        product["cost_cup"] = number(*unitCost);
+        costs::recordPurchase(context.backend, product,
+                              costs::Purchase{quantity, *unitCost, nullptr, nullptr, "entry"});
+    moveStock(context.backend, product, quantity, "entry", text(params, "p_idempotency_key"));
+    noteLastMovement(context.backend, params.value("p_notes", Json()), context);
     return Json{{"product_id", product["id"]}, {"stock_quantity", product["stock_quantity"]}};
 }
 
 // "adjustment" moves either way and needs its reason; "loss" only takes stock away.
 Json adjustInventory(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     const Decimal delta = decimalParam(params, "p_delta");
     const QString type = text(params, "p_type");
     if (type != QLatin1String("adjustment") && type != QLatin1String("loss"))
@@ -447,7 +512,7 @@ Json adjustInventory(const Json& params, const RequestContext& context) {
     Json& product = existingProduct(context.backend, text(params, "p_business"), text(params, "p_product"));
     const std::string reason = sstr(type);
     moveStock(context.backend, product, delta, reason.c_str(), text(params, "p_idempotency_key"));
-    noteLastMovement(context.backend, params, context);
+    noteLastMovement(context.backend, params.value("p_notes", Json()), context);
     return Json{{"product_id", product["id"]}, {"stock_quantity", product["stock_quantity"]}};
 }
 
@@ -514,6 +579,14 @@ Json businessRates(const Json& params, const RequestContext& context) {
 
 } // namespace
 
+Decimal serverUnitPrice(const Json& product, const Decimal& quantity) {
+    return tierPrice(product, quantity);
+}
+
+Json recordSale(const Json& params, const RequestContext& context, const ServerSaleExtras& extras) {
+    return createSale(nullptr, params, context, &extras);
+}
+
 Json businessSettings(TestBackend& backend, const std::string& businessId) {
     Json settings{
         {"base_currency", "CUP"},       {"payment_methods", Json::array({"cup_cash", "cup_transfer"})},
@@ -538,7 +611,7 @@ void installOutboxProcedures(TestBackend& backend) {
                         {"p_rates", "p_allow_negative"}},
         keys.wrap(QStringLiteral("create_sale"), "p_idempotency_key",
                   [numbers](const Json& params, const RequestContext& context) {
-                      return createSale(*numbers, params, context);
+                      return createSale(numbers.get(), params, context);
                   }));
     backend.registerProcedure(QStringLiteral("undo_sale"),
                               ProcedureParams{{"p_business", "p_idempotency_key"}},
@@ -549,14 +622,15 @@ void installOutboxProcedures(TestBackend& backend) {
                               uncollectSale);
     backend.registerProcedure(QStringLiteral("set_manual_rate"),
                               ProcedureParams{{"p_business", "p_cup_per_usd", "p_id", "p_effective_at"}},
-                              keys.wrap(QStringLiteral("set_manual_rate"), "p_id", setManualRate));
+                              keys.wrap(QStringLiteral("set_manual_rate"), "p_id", setManualRate),
+                              Access::Admin);
     backend.registerProcedure(
         QStringLiteral("create_product"),
         ProcedureParams{{"p_business", "p_id", "p_name", "p_price_cup", "p_cost_cup", "p_initial_stock",
                          "p_min_stock", "p_unit", "p_allows_fraction", "p_sku", "p_description",
                          "p_category_id"},
                         {"p_pack_size"}},
-        keys.wrap(QStringLiteral("create_product"), "p_id", createProduct));
+        keys.wrap(QStringLiteral("create_product"), "p_id", createProduct), Access::Admin);
     backend.registerProcedure(QStringLiteral("receive_goods"),
                               ProcedureParams{{"p_business", "p_id", "p_items", "p_supplier", "p_notes"}},
                               keys.wrap(QStringLiteral("receive_goods"), "p_id", receiveGoods));
@@ -564,11 +638,12 @@ void installOutboxProcedures(TestBackend& backend) {
         QStringLiteral("register_stock_entry"),
         ProcedureParams{
             {"p_business", "p_product", "p_quantity", "p_unit_cost_cup", "p_notes", "p_idempotency_key"}},
-        keys.wrap(QStringLiteral("register_stock_entry"), "p_idempotency_key", registerStockEntry));
+        keys.wrap(QStringLiteral("register_stock_entry"), "p_idempotency_key", registerStockEntry),
+        Access::Admin);
     backend.registerProcedure(
         QStringLiteral("adjust_inventory"),
         ProcedureParams{{"p_business", "p_product", "p_delta", "p_type", "p_notes", "p_idempotency_key"}},
-        keys.wrap(QStringLiteral("adjust_inventory"), "p_idempotency_key", adjustInventory));
+        keys.wrap(QStringLiteral("adjust_inventory"), "p_idempotency_key", adjustInventory), Access::Admin);
     backend.registerProcedure(QStringLiteral("business_rates"), ProcedureParams{{"p_business"}},
                               businessRates);
     installShiftProcedures(backend);

@@ -89,9 +89,10 @@ Json setEurRateMode(const Json& params, const RequestContext& context) {
 
 void installPaymentProcedures(TestBackend& backend) {
     backend.registerProcedure(QStringLiteral("set_business_rate"),
-                              ProcedureParams{{"p_business", "p_currency", "p_value"}}, setBusinessRate);
+                              ProcedureParams{{"p_business", "p_currency", "p_value"}}, setBusinessRate,
+                              Access::Admin);
     backend.registerProcedure(QStringLiteral("set_eur_rate_mode"), ProcedureParams{{"p_business", "p_mode"}},
-                              setEurRateMode);
+                              setEurRateMode, Access::Admin);
 }
 
 } // namespace verallo

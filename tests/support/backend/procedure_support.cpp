@@ -48,24 +48,44 @@ Decimal decimalParam(const Json& params, const char* key) {
     }
 }
 
-const Json* memberRow(TestBackend& backend, const QString& business, const QString& user) {
-    for (const Json& row : backend.table(QStringLiteral("business_members")))
-        if (row.value("business_id", Json()) == sstr(business) &&
-            row.value("user_id", Json()) == sstr(user) && row.value("is_active", true))
-            return &row;
-    return nullptr;
-}
-
 QString requireMember(const Json& params, const RequestContext& context) {
-    const Json* member = memberRow(context.backend, text(params, "p_business"), context.userId);
-    if (!member)
-        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-    return qstr(member->value("role", std::string()));
+    return context.backend.requireRole(text(params, "p_business"), context.userId, Access::Member);
 }
 
 void requireAdmin(const Json& params, const RequestContext& context) {
-    if (requireMember(params, context) != QLatin1String("admin"))
+    context.backend.requireRole(text(params, "p_business"), context.userId, Access::Admin);
+}
+
+bool settingOn(TestBackend& backend, const QString& business, const char* key) {
+    for (const Json& row : backend.table(QStringLiteral("businesses")))
+        if (row.value("id", Json()) == sstr(business)) {
+            const Json settings = row.value("settings", Json());
+            return settings.is_object() && settings.value(key, Json()) == Json(true);
+        }
+    return false;
+}
+
+void requireAdminOrSetting(const Json& params, const RequestContext& context, const char* setting) {
+    if (requireMember(params, context) != QLatin1String("admin") &&
+        !settingOn(context.backend, text(params, "p_business"), setting))
         throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
+}
+
+Procedure settingSwitch(const char* param, const char* key) {
+    return [param, key](const Json& params, const RequestContext& context) -> Json {
+        requireAdmin(params, context);
+        const Json value = params.value(param, Json());
+        if (!value.is_boolean())
+            throw RpcError::business(QStringLiteral("INVALID_VALUE"));
+        for (Json& row : context.backend.table(QStringLiteral("businesses")))
+            if (row.value("id", Json()) == sstr(text(params, "p_business"))) {
+                if (!row.value("settings", Json()).is_object())
+                    row["settings"] = Json::object();
+                row["settings"][key] = value;
+                return nullptr;
+            }
+        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
+    };
 }
 
 ContactText contactText(const Json& params) {
@@ -97,9 +117,24 @@ Json& existingProduct(TestBackend& backend, const QString& business, const QStri
 
 Decimal positiveQuantity(const Json& item) {
     const Decimal quantity = decimalParam(item, "quantity");
-    if (!(quantity > Decimal(0)))
+    if (!(quantity > Decimal(0)) || quantity.round(3) != quantity)
         throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
     return quantity;
+}
+
+std::optional<Decimal> optionalAmount(const Json& params, const char* key, std::optional<int> places) {
+    const Json value = params.value(key, Json());
+    if (value.is_null())
+        return std::nullopt;
+    std::optional<Decimal> amount;
+    try {
+        amount = decimalFromJson(value);
+    } catch (const std::exception&) {
+        // Not a number: refused below.
+    }
+    if (!amount || amount->isNegative() || (places && amount->round(*places) != *amount))
+        throw RpcError::business(QStringLiteral("INVALID_PRICE"));
+    return amount;
 }
 
 void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const char* reason,
@@ -121,16 +156,14 @@ void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const 
 }
 
 Procedure KeyStore::wrap(const QString& name, const char* keyField, Body body) {
-    auto self = m_self;
-    return [self, name, keyField, body](const Json& params, const RequestContext& context) -> Json {
+    return [name, keyField, body](const Json& params, const RequestContext& context) -> Json {
         const QString key = text(params, keyField);
         if (key.isEmpty())
             throw RpcError::business(QStringLiteral("IDEMPOTENCY_KEY_REQUIRED"));
-        const auto slot = std::make_pair(name, key);
-        if (auto it = self->find(slot); it != self->end())
-            return it->second;
+        if (const Json* kept = context.backend.keptAnswer(name, key))
+            return *kept;
         Json result = body(params, context);
-        (*self)[slot] = result;
+        context.backend.keepAnswer(name, key, result);
         return result;
     };
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,15 +37,25 @@ Json number(const Decimal& value);
 // The decimal parameter `key`; INVALID_QUANTITY when it is missing, null or not a number.
 Decimal decimalParam(const Json& params, const char* key);
 
-// The active membership of `user` in `business`; null when there is none.
-const Json* memberRow(TestBackend& backend, const QString& business, const QString& user);
-
-// The caller's role in the business of "p_business"; NOT_A_MEMBER (403) when there is none.
+// The caller's role in the business of "p_business"; NOT_A_MEMBER (403) when there is none. (Who may call at
+// all is the procedure's declared Access; this gives the role to the procedures that go on by it.)
 QString requireMember(const Json& params, const RequestContext& context);
 
-// The caller must be an administrator of the business of "p_business": NOT_A_MEMBER (403) for an outsider,
-// ADMIN_REQUIRED (403) for any other role.
+// The caller must be an administrator of the business of "p_business" (NOT_A_MEMBER, ADMIN_REQUIRED). A
+// procedure that is an administrator's as a whole says so where it is registered (Access::Admin), which the
+// server's table of refusals then covers; this is for a check that depends on the parameters.
 void requireAdmin(const Json& params, const RequestContext& context);
+
+// Whether the business's setting `key` is JSON true.
+bool settingOn(TestBackend& backend, const QString& business, const char* key);
+
+// An administrator of the business of "p_business", or one of its sellers while the business's setting
+// `setting` lets them ("sellers_can_receive"); ADMIN_REQUIRED (403) for other sellers.
+void requireAdminOrSetting(const Json& params, const RequestContext& context, const char* setting);
+
+// A procedure that sets the boolean business setting `key` (in the "settings" of `businesses`) to the
+// parameter `param`: administrators only; INVALID_VALUE when the parameter is not a boolean.
+Procedure settingSwitch(const char* param, const char* key);
 
 // What a customer or a supplier is saved with: "p_name" (2 to 80 characters once trimmed, INVALID_NAME
 // otherwise), "p_phone" (40 at most) and "p_notes" (500 at most), null when not given; TEXT_TOO_LONG for a
@@ -64,14 +75,19 @@ Json* productRow(TestBackend& backend, const QString& business, const QString& i
 // The business's product named `id`; PRODUCT_NOT_FOUND otherwise.
 Json& existingProduct(TestBackend& backend, const QString& business, const QString& id);
 
-// A line's quantity, which must be above zero.
+// A line's quantity, which must be above zero with at most 3 decimals (INVALID_QUANTITY).
 Decimal positiveQuantity(const Json& item);
+
+// A price or cost parameter: null gives none; anything but a number of 0 or more (with at most `places`
+// decimals, when given) is INVALID_PRICE.
+std::optional<Decimal> optionalAmount(const Json& params, const char* key, std::optional<int> places = {});
 
 // Moves the product's stock by `delta` and records the movement with its `reason` and `reference`.
 void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const char* reason,
                const QString& reference);
 
-// Keeps the first answer of every idempotency key, per procedure.
+// Keeps the first answer of every idempotency key, per procedure, in the backend (so that it outlives a
+// restart of the dev backend).
 class KeyStore {
 public:
     using Body = std::function<Json(const Json& params, const RequestContext& context)>;
@@ -79,10 +95,6 @@ public:
     // `body` behind the key in the parameter `keyField`: a repeated key answers the first result again and
     // changes nothing; a missing key is IDEMPOTENCY_KEY_REQUIRED.
     Procedure wrap(const QString& name, const char* keyField, Body body);
-
-private:
-    std::shared_ptr<std::map<std::pair<QString, QString>, Json>> m_self =
-        std::make_shared<std::map<std::pair<QString, QString>, Json>>();
 };
 
 // The business's sale whose `field` is `value`; null when there is none.

@@ -40,23 +40,6 @@ Decimal decimalOf(const Json& value) {
     }
 }
 
-// The caller's membership row in the business; NOT_A_MEMBER without one.
-const Json& requireMember(const Json& params, const RequestContext& context) {
-    const std::string business = text(params, "p_business");
-    for (const Json& row : context.backend.table(QStringLiteral("business_members")))
-        if (row.value("business_id", Json()) == business &&
-            row.value("user_id", Json()) == sstr(context.userId) && row.value("is_active", true))
-            return row;
-    throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-}
-
-// Costs and foreign prices are the owner's business: a seller asking for them is refused here, whatever the
-// application shows.
-void requireAdmin(const Json& params, const RequestContext& context) {
-    if (requireMember(params, context).value("role", std::string()) != "admin")
-        throw RpcError::business(QStringLiteral("NOT_ADMIN"), 403);
-}
-
 Json& requireProduct(TestBackend& backend, const Json& params, const char* key) {
     const std::string business = text(params, "p_business");
     const std::string id = text(params, key);
@@ -78,13 +61,43 @@ const std::set<std::string>& updatableColumns() {
     return columns;
 }
 
-const std::set<std::string>& numericColumns() {
-    static const std::set<std::string> columns{"price_cup", "cost_cup", "min_stock", "pack_size"};
-    return columns;
+// The checks the product form makes, made again: prices and costs of 0 or more in cents (INVALID_PRICE);
+// a minimum stock of 0 or more and a pack size above 0, with at most 3 decimals (INVALID_QUANTITY); a name.
+Json checkedField(const std::string& column, const Json& value) {
+    const auto amount = [&value](const char* code) {
+        std::optional<Decimal> parsed;
+        try {
+            // Null reads as 0 there; here it is no number at all.
+            if (!value.is_null())
+                parsed = decimalFromJson(value);
+        } catch (const std::exception&) {
+            // Not a number: refused below.
+        }
+        if (!parsed)
+            throw RpcError::business(QLatin1String(code));
+        return *parsed;
+    };
+    if (value.is_null() && column != "price_cup")
+        return value;
+    if (column == "price_cup" || column == "cost_cup") {
+        const Decimal price = amount("INVALID_PRICE");
+        if (price.isNegative() || price.round(2) != price)
+            throw RpcError::business(QStringLiteral("INVALID_PRICE"));
+        return number(price);
+    }
+    if (column == "min_stock" || column == "pack_size") {
+        const Decimal quantity = amount("INVALID_QUANTITY");
+        if (quantity.isNegative() || (column == "pack_size" && quantity.isZero()) ||
+            quantity.round(3) != quantity)
+            throw RpcError::business(QStringLiteral("INVALID_QUANTITY"));
+        return number(quantity);
+    }
+    if (column == "name" && (!value.is_string() || qstr(value.get<std::string>()).trimmed().isEmpty()))
+        throw RpcError::business(QStringLiteral("NAME_REQUIRED"));
+    return value;
 }
 
 Json updateProduct(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
     Json& product = requireProduct(context.backend, params, "p_product");
     const Json fields = params.value("p_fields", Json::object());
     if (!fields.is_object())
@@ -93,7 +106,7 @@ Json updateProduct(const Json& params, const RequestContext& context) {
     for (const auto& [key, value] : fields.items()) {
         if (!updatableColumns().count(key))
             throw RpcError::business(QStringLiteral("INVALID_FIELDS"));
-        updated[key] = numericColumns().count(key) && !value.is_null() ? number(decimalOf(value)) : value;
+        updated[key] = checkedField(key, value);
     }
     // Only a change of price or cost is checked: a product already below cost can still get its photo.
     const bool pricing = fields.contains("price_cup") || fields.contains("cost_cup");
@@ -106,7 +119,10 @@ Json updateProduct(const Json& params, const RequestContext& context) {
 }
 
 Json setProductFx(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
+    for (const char* key : {"p_price_currency", "p_cost_currency"})
+        if (const std::string currency = text(params, key);
+            currency != "CUP" && currency != "USD" && currency != "EUR")
+            throw RpcError::business(QStringLiteral("INVALID_CURRENCY"));
     const Json& product = requireProduct(context.backend, params, "p_product");
     Json row{{"business_id", product["business_id"]},
              {"product_id", product["id"]},
@@ -115,8 +131,12 @@ Json setProductFx(const Json& params, const RequestContext& context) {
              {"price_amount", params.value("p_price_amount", Json())},
              {"cost_amount", params.value("p_cost_amount", Json())}};
     for (const char* key : {"price_amount", "cost_amount"})
-        if (!row[key].is_null())
-            row[key] = number(decimalOf(row[key]));
+        if (!row[key].is_null()) {
+            const Decimal amount = decimalOf(row[key]);
+            if (amount.isNegative())
+                throw RpcError::business(QStringLiteral("INVALID_PRICE"));
+            row[key] = number(amount);
+        }
     Json& table = context.backend.table(QStringLiteral("product_fx"));
     for (Json& existing : table)
         if (existing["product_id"] == row["product_id"]) {
@@ -128,7 +148,6 @@ Json setProductFx(const Json& params, const RequestContext& context) {
 }
 
 Json adminProductCosts(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     Json costs = Json::array();
     for (const Json& product : context.backend.table(QStringLiteral("products")))
         if (product.value("business_id", Json()) == text(params, "p_business"))
@@ -138,7 +157,6 @@ Json adminProductCosts(const Json& params, const RequestContext& context) {
 }
 
 Json productFxList(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     Json list = Json::array();
     for (const Json& row : context.backend.table(QStringLiteral("product_fx")))
         if (row.value("business_id", Json()) == text(params, "p_business")) {
@@ -150,7 +168,6 @@ Json productFxList(const Json& params, const RequestContext& context) {
 }
 
 Json productCostHistory(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     const Json& product = requireProduct(context.backend, params, "p_product");
     std::vector<Json> rows;
     for (const Json& row : context.backend.table(QStringLiteral("product_cost_history")))
@@ -177,7 +194,6 @@ Json productCostHistory(const Json& params, const RequestContext& context) {
 }
 
 Json setCostMethod(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     const std::string method = text(params, "p_method");
     if (method != "last" && method != "average")
         throw RpcError::business(QStringLiteral("INVALID_COST_METHOD"));
@@ -191,7 +207,6 @@ Json setCostMethod(const Json& params, const RequestContext& context) {
 }
 
 Json createCategory(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
     const std::string business = text(params, "p_business");
     const QString name = qstr(text(params, "p_name")).trimmed();
     if (name.isEmpty())
@@ -208,14 +223,12 @@ Json createCategory(const Json& params, const RequestContext& context) {
 }
 
 Json getPriceTiers(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
     const Json& product = requireProduct(context.backend, params, "p_product_id");
     const Json tiers = product.value("price_tiers", Json::array());
     return tiers.is_array() ? tiers : Json::array();
 }
 
 Json setPriceTiers(const Json& params, const RequestContext& context) {
-    requireMember(params, context);
     Json& product = requireProduct(context.backend, params, "p_product_id");
     const Json tiers = params.value("p_tiers", Json::array());
     if (!tiers.is_array() || tiers.size() > 5)
@@ -314,26 +327,29 @@ void installProductProcedures(TestBackend& backend) {
     seedProductHistory(backend);
     backend.registerProcedure(
         QStringLiteral("update_product"),
-        ProcedureParams{{"p_business", "p_product", "p_fields"}, {"p_confirm_below_cost"}}, updateProduct);
+        ProcedureParams{{"p_business", "p_product", "p_fields"}, {"p_confirm_below_cost"}}, updateProduct,
+        Access::Admin);
     backend.registerProcedure(QStringLiteral("set_product_fx"),
                               ProcedureParams{{"p_business", "p_product", "p_price_currency",
                                                "p_price_amount", "p_cost_currency", "p_cost_amount"}},
-                              setProductFx);
+                              setProductFx, Access::Admin);
     backend.registerProcedure(QStringLiteral("admin_product_costs"), ProcedureParams{{"p_business"}},
-                              adminProductCosts);
+                              adminProductCosts, Access::Admin);
     backend.registerProcedure(QStringLiteral("product_fx_list"), ProcedureParams{{"p_business"}},
-                              productFxList);
+                              productFxList, Access::Admin);
     backend.registerProcedure(QStringLiteral("product_cost_history"),
-                              ProcedureParams{{"p_business", "p_product"}}, productCostHistory);
+                              ProcedureParams{{"p_business", "p_product"}}, productCostHistory,
+                              Access::Admin);
     backend.registerProcedure(QStringLiteral("set_cost_method"), ProcedureParams{{"p_business", "p_method"}},
-                              setCostMethod);
+                              setCostMethod, Access::Admin);
     backend.registerProcedure(QStringLiteral("create_category"), ProcedureParams{{"p_business", "p_name"}},
-                              createCategory);
+                              createCategory, Access::Admin);
     backend.registerProcedure(QStringLiteral("get_price_tiers"),
                               ProcedureParams{{"p_business", "p_product_id"}}, getPriceTiers);
     backend.registerProcedure(
         QStringLiteral("set_price_tiers"),
-        ProcedureParams{{"p_business", "p_product_id", "p_tiers"}, {"p_confirm_below_cost"}}, setPriceTiers);
+        ProcedureParams{{"p_business", "p_product_id", "p_tiers"}, {"p_confirm_below_cost"}}, setPriceTiers,
+        Access::Admin);
 }
 
 } // namespace verallo

@@ -66,6 +66,11 @@ bool RealtimeRooms::acceptUpgrade(const QHttpServerRequest& request, QTcpSocket*
         refuse(socket, "400 Bad Request");
         return false;
     }
+    // A room carries the business's changes: only its members listen.
+    if (!m_backend.roleIn(businessOf(request.url()), *m_backend.userOfAccessToken(token))) {
+        refuse(socket, "403 Forbidden");
+        return false;
+    }
     m_lastToken = token;
     return true;
 }

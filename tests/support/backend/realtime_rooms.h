@@ -18,8 +18,8 @@ namespace verallo {
 class TestBackend;
 
 // The backend's realtime side: WebSocket rooms at "/realtime/v1?business_id=…" on the HTTP port. A
-// handshake needs a valid bearer token and a business id; tests push events into a business's room, cut
-// every connection or have new ones refused.
+// handshake needs a valid bearer token of an active member of the business it names (403 otherwise); tests
+// push events into a business's room, cut every connection or have new ones refused.
 class RealtimeRooms {
 public:
     RealtimeRooms(TestBackend& backend, QAbstractHttpServer& server);

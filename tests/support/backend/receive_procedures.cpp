@@ -17,13 +17,14 @@ using namespace procedures;
 namespace {
 
 Json setReceiptSupplier(const Json& params, const RequestContext& context) {
-    const QString role = requireMember(params, context);
+    // The receipt's own receiver links it: an administrator, or a seller where sellers receive goods.
+    requireAdminOrSetting(params, context, "sellers_can_receive");
     TestBackend& backend = context.backend;
     const std::string business = sstr(text(params, "p_business"));
     const Json paidParam = params.value("p_paid_cup", Json());
     // What was paid moves the supplier's debt: the shop's owner says it, not a seller.
-    if (!paidParam.is_null() && role != QLatin1String("admin"))
-        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
+    if (!paidParam.is_null())
+        requireAdmin(params, context);
     Json* receipt =
         businessRow(backend, QStringLiteral("goods_receipts"), qstr(business), text(params, "p_receipt"));
     if (!receipt)

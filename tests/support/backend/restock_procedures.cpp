@@ -15,7 +15,6 @@ using namespace procedures;
 namespace {
 
 Json restockSuggestions(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     const Json business = params.value("p_business", Json());
     std::vector<const Json*> low;
     for (const Json& product : context.backend.table(QStringLiteral("products"))) {
@@ -46,7 +45,7 @@ Json restockSuggestions(const Json& params, const RequestContext& context) {
 
 void installRestockProcedures(TestBackend& backend) {
     backend.registerProcedure(QStringLiteral("restock_suggestions"), ProcedureParams{{"p_business"}},
-                              restockSuggestions);
+                              restockSuggestions, Access::Admin);
 }
 
 } // namespace verallo

@@ -53,7 +53,6 @@ void putBack(TestBackend& backend, const Json& sale, const Json& line, const Dec
 }
 
 Json cancelSale(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     Json& sale = completedSale(params, context);
     const QString reason = text(params, "p_reason").trimmed();
     if (reason.isEmpty())
@@ -71,7 +70,6 @@ Json cancelSale(const Json& params, const RequestContext& context) {
 }
 
 Json registerReturn(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     TestBackend& backend = context.backend;
     Json& sale = completedSale(params, context);
     const Json items = params.value("p_items", Json());
@@ -122,11 +120,12 @@ void installSaleChangeProcedures(TestBackend& backend) {
         backend.table(QLatin1String(table));
     KeyStore keys;
     backend.registerProcedure(QStringLiteral("cancel_sale"),
-                              ProcedureParams{{"p_business", "p_sale_id", "p_reason"}}, cancelSale);
+                              ProcedureParams{{"p_business", "p_sale_id", "p_reason"}}, cancelSale,
+                              Access::Admin);
     backend.registerProcedure(
         QStringLiteral("register_return"),
         ProcedureParams{{"p_business", "p_sale_id", "p_items", "p_idempotency_key"}, {"p_notes"}},
-        keys.wrap(QStringLiteral("register_return"), "p_idempotency_key", registerReturn));
+        keys.wrap(QStringLiteral("register_return"), "p_idempotency_key", registerReturn), Access::Admin);
 }
 
 void setProfile(TestBackend& backend, const QString& userId, const Json& fullName) {

@@ -50,10 +50,52 @@ void declareServerSchema(TestBackend& backend) {
                             "line_total_cup"});
     backend.declareColumns(QStringLiteral("shifts"), {"id", "business_id", "user_id", "started_at",
                                                       "ended_at", "opening_cash", "opening_extra"});
-    backend.declareColumns(QStringLiteral("catalog_orders"), {"id", "business_id", "status"});
+    backend.declareColumns(QStringLiteral("catalog_orders"), {"id",
+                                                              "business_id",
+                                                              "code",
+                                                              "customer_name",
+                                                              "note",
+                                                              "items",
+                                                              "total_cup",
+                                                              "usd_rate",
+                                                              "status",
+                                                              "created_at",
+                                                              "resolved_at",
+                                                              "sale_id",
+                                                              "delivery_method",
+                                                              "province",
+                                                              "municipality",
+                                                              "address",
+                                                              "phone",
+                                                              "receiver_name",
+                                                              "subtotal_cup",
+                                                              "delivery_fee_cup"});
     backend.declareColumns(QStringLiteral("exchange_rates"),
                            {"id", "business_id", "currency_code", "quote", "cup_per_unit", "mode", "source",
                             "source_timestamp", "fetched_at", "stale"});
+
+    // Who reads which rows. Every table not named here reads by the default rule: the rows whose
+    // "business_id" is a business the caller is an active member of, and no other (so a table of rows
+    // without one, such as "market_rates", "shared_barcodes" or "product_cost_history", is read through its
+    // procedures only).
+    using Readers = ReadRule::Readers;
+    backend.declareReadRule(QStringLiteral("businesses"), ReadRule{.businessColumn = "id"});
+    // One's own memberships, whatever their state, and those of one's businesses.
+    backend.declareReadRule(QStringLiteral("business_members"), ReadRule{.ownColumn = "user_id"});
+    // Invitation codes let anybody in: only the business's administrators see them.
+    backend.declareReadRule(QStringLiteral("business_invites"), ReadRule{.readers = Readers::Admins});
+    backend.declareReadRule(QStringLiteral("profiles"),
+                            ReadRule{.businessColumn = "", .ownColumn = "id", .colleagueColumn = "id"});
+    // What the shop pays stays with its administrators.
+    backend.declareReadRule(QStringLiteral("products"), ReadRule{.adminColumns = {"cost_cup"}});
+    for (const char* costs :
+         {"product_fx", "goods_receipts", "stock_counts", "supplier_purchases", "supplier_payments"})
+        backend.declareReadRule(QLatin1String(costs), ReadRule{.readers = Readers::Admins});
+    // A seller sees their own shifts; the administrator the whole team's.
+    backend.declareReadRule(QStringLiteral("shifts"), ReadRule{.sellerOwnColumn = "user_id"});
+
+    // A business's folder of the object store ("<business id>/...") is written by its administrators.
+    backend.setStorageRule(StorageRule{.writers = Access::Admin});
 }
 
 } // namespace verallo

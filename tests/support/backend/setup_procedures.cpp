@@ -77,9 +77,10 @@ Json setUserProfile(const Json& params, const RequestContext& context) {
 void installSetupProcedures(TestBackend& backend) {
     backend.registerProcedure(QStringLiteral("set_payment_settings"),
                               ProcedureParams{{"p_business", "p_base", "p_methods", "p_usd_mode"}},
-                              setPaymentSettings);
+                              setPaymentSettings, Access::Admin);
     backend.registerProcedure(QStringLiteral("set_business_profile"),
-                              ProcedureParams{{"p_business", "p_category"}}, setBusinessProfile);
+                              ProcedureParams{{"p_business", "p_category"}}, setBusinessProfile,
+                              Access::Admin);
     backend.registerProcedure(QStringLiteral("set_user_profile"),
                               ProcedureParams{{"p_birthday", "p_notify_email", "p_notify_push"}},
                               setUserProfile);

@@ -40,29 +40,6 @@ QDateTime timeOf(const Json& value) {
                              : QDateTime();
 }
 
-Json* businessRow(TestBackend& backend, const std::string& business) {
-    for (Json& row : backend.table(QStringLiteral("businesses")))
-        if (row.value("id", Json()) == business)
-            return &row;
-    return nullptr;
-}
-
-bool settingOn(TestBackend& backend, const std::string& business, const char* key) {
-    const Json* row = businessRow(backend, business);
-    if (!row || !row->value("settings", Json()).is_object())
-        return false;
-    return (*row)["settings"].value(key, Json()) == Json(true);
-}
-
-void writeSetting(TestBackend& backend, const std::string& business, const char* key, bool value) {
-    Json* row = businessRow(backend, business);
-    if (!row)
-        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
-    if (!(*row).value("settings", Json()).is_object())
-        (*row)["settings"] = Json::object();
-    (*row)["settings"][key] = value;
-}
-
 Json* openShiftOf(TestBackend& backend, const std::string& business, const std::string& user) {
     for (Json& shift : backend.table(QStringLiteral("shifts")))
         if (shift.value("business_id", Json()) == business && shift.value("user_id", Json()) == user &&
@@ -311,7 +288,7 @@ Json addCashMovement(const Json& params, const RequestContext& context) {
         throw RpcError::business(QStringLiteral("INVALID_PAYMENT_METHOD"));
     const std::string business = textParam(params, "p_business");
     if (kind == "out" && role != QLatin1String("admin") &&
-        !settingOn(backend, business, "sellers_can_withdraw"))
+        !settingOn(backend, qstr(business), "sellers_can_withdraw"))
         throw RpcError::business(QStringLiteral("SELLER_WITHDRAW_DISABLED"), 403);
     backend.table(QStringLiteral("cash_movements"))
         .push_back(Json{{"id", id},
@@ -347,17 +324,6 @@ Json shiftSummary(const Json& params, const RequestContext& context) {
                                        : shift.value("summary", summaryOf(context.backend, shift));
 }
 
-Procedure settingSwitch(const char* param, const char* key) {
-    return [param, key](const Json& params, const RequestContext& context) -> Json {
-        requireAdmin(params, context);
-        const Json value = params.value(param, Json());
-        if (!value.is_boolean())
-            throw RpcError::business(QStringLiteral("INVALID_VALUE"));
-        writeSetting(context.backend, textParam(params, "p_business"), key, value.get<bool>());
-        return nullptr;
-    };
-}
-
 } // namespace
 
 void installShiftProcedures(TestBackend& backend) {
@@ -380,15 +346,15 @@ void installShiftProcedures(TestBackend& backend) {
     backend.registerProcedure(QStringLiteral("shift_summary"), ProcedureParams{{"p_business", "p_shift"}},
                               shiftSummary);
     backend.registerProcedure(QStringLiteral("set_require_shift"), ProcedureParams{{"p_business", "p_value"}},
-                              settingSwitch("p_value", "require_shift"));
+                              settingSwitch("p_value", "require_shift"), Access::Admin);
     backend.registerProcedure(QStringLiteral("set_sellers_can_withdraw"),
                               ProcedureParams{{"p_business", "p_enabled"}},
-                              settingSwitch("p_enabled", "sellers_can_withdraw"));
+                              settingSwitch("p_enabled", "sellers_can_withdraw"), Access::Admin);
 }
 
 void requireShiftToSell(TestBackend& backend, const QString& businessId, const QString& userId,
                         const QString& role) {
-    if (role == QLatin1String("admin") || !settingOn(backend, sstr(businessId), "require_shift"))
+    if (role == QLatin1String("admin") || !settingOn(backend, businessId, "require_shift"))
         return;
     if (!openShiftOf(backend, sstr(businessId), sstr(userId)))
         throw RpcError::business(QStringLiteral("SHIFT_REQUIRED"));

@@ -34,7 +34,6 @@ Json memberName(TestBackend& backend, const QString& userId) {
 }
 
 Json applyStockCount(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     TestBackend& backend = context.backend;
     const QString business = text(params, "p_business");
     const Json& items = params.value("p_items", Json());
@@ -84,7 +83,6 @@ Json applyStockCount(const Json& params, const RequestContext& context) {
 }
 
 Json stockCountHistory(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     const std::string business = sstr(text(params, "p_business"));
     std::vector<Json> counts;
     for (const Json& row : context.backend.table(kCounts))
@@ -106,11 +104,11 @@ Json stockCountHistory(const Json& params, const RequestContext& context) {
 
 void installStockCountProcedures(TestBackend& backend) {
     KeyStore keys;
-    backend.registerProcedure(QStringLiteral("apply_stock_count"),
-                              ProcedureParams{{"p_business", "p_id", "p_items", "p_note"}},
-                              keys.wrap(QStringLiteral("apply_stock_count"), "p_id", applyStockCount));
+    backend.registerProcedure(
+        QStringLiteral("apply_stock_count"), ProcedureParams{{"p_business", "p_id", "p_items", "p_note"}},
+        keys.wrap(QStringLiteral("apply_stock_count"), "p_id", applyStockCount), Access::Admin);
     backend.registerProcedure(QStringLiteral("stock_count_history"), ProcedureParams{{"p_business"}},
-                              stockCountHistory);
+                              stockCountHistory, Access::Admin);
 }
 
 } // namespace verallo

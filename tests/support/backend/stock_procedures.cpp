@@ -31,7 +31,6 @@ Json fullName(TestBackend& backend, const Json& userId) {
 }
 
 Json wasteReport(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     const QDateTime from = instant(params, "p_from");
     const QDateTime to = instant(params, "p_to");
     if (!(from < to))
@@ -69,7 +68,7 @@ Json wasteReport(const Json& params, const RequestContext& context) {
 
 void installStockProcedures(TestBackend& backend) {
     backend.registerProcedure(QStringLiteral("waste_report"),
-                              ProcedureParams{{"p_business", "p_from", "p_to"}}, wasteReport);
+                              ProcedureParams{{"p_business", "p_from", "p_to"}}, wasteReport, Access::Admin);
 }
 
 } // namespace verallo

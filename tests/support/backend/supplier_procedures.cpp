@@ -32,15 +32,6 @@ Decimal amount(const Json& row, const char* key) {
     return decimalFromJson(row.value(key, Json()));
 }
 
-// Administrators, and the sellers of a shop that lets them receive goods (they pick the supplier there).
-void requireReceiver(const Json& params, const RequestContext& context) {
-    if (requireMember(params, context) == QLatin1String("admin"))
-        return;
-    const Json settings = businessSettings(context.backend, sstr(text(params, "p_business")));
-    if (settings.value("sellers_can_receive", Json(false)) != Json(true))
-        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
-}
-
 // A supplier that was deleted is not found.
 Json* supplierRow(TestBackend& backend, const Json& params, const char* idField) {
     Json* row = businessRow(backend, kSuppliers, text(params, "p_business"), text(params, idField));
@@ -98,7 +89,8 @@ Json listEntry(TestBackend& backend, const Json& supplier) {
 }
 
 Json listSuppliers(const Json& params, const RequestContext& context) {
-    requireReceiver(params, context);
+    // Administrators, and the sellers of a shop that lets them receive goods (they pick the supplier there).
+    requireAdminOrSetting(params, context, "sellers_can_receive");
     const std::string business = sstr(text(params, "p_business"));
     std::vector<const Json*> suppliers;
     for (const Json& supplier : context.backend.table(kSuppliers))
@@ -116,7 +108,6 @@ Json listSuppliers(const Json& params, const RequestContext& context) {
 }
 
 Json supplierPurchases(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     TestBackend& backend = context.backend;
     const Json& supplier = existingSupplier(backend, params, "p_supplier");
     // Payments settle the oldest purchases first; what they leave over stays as credit.
@@ -139,7 +130,6 @@ Json supplierPurchases(const Json& params, const RequestContext& context) {
 }
 
 Json upsertSupplier(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     TestBackend& backend = context.backend;
     const auto [name, phone, notes] = contactText(params);
     Json* supplier = nullptr;
@@ -160,7 +150,6 @@ Json upsertSupplier(const Json& params, const RequestContext& context) {
 }
 
 Json addSupplierPayment(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     TestBackend& backend = context.backend;
     const std::string id = sstr(text(params, "p_id"));
     if (id.empty())
@@ -194,7 +183,6 @@ Json addSupplierPayment(const Json& params, const RequestContext& context) {
 }
 
 Json deleteSupplier(const Json& params, const RequestContext& context) {
-    requireAdmin(params, context);
     TestBackend& backend = context.backend;
     existingSupplier(backend, params, "p_id")["deleted_at"] = nowIso(backend);
     return nullptr;
@@ -207,15 +195,16 @@ void installSupplierProcedures(TestBackend& backend) {
                               listSuppliers);
     backend.registerProcedure(QStringLiteral("upsert_supplier"),
                               ProcedureParams{{"p_business", "p_id", "p_name", "p_phone", "p_notes"}},
-                              upsertSupplier);
+                              upsertSupplier, Access::Admin);
     backend.registerProcedure(QStringLiteral("supplier_purchases"),
-                              ProcedureParams{{"p_business", "p_supplier"}}, supplierPurchases);
+                              ProcedureParams{{"p_business", "p_supplier"}}, supplierPurchases,
+                              Access::Admin);
     backend.registerProcedure(
         QStringLiteral("add_supplier_payment"),
         ProcedureParams{{"p_business", "p_id", "p_supplier", "p_amount", "p_method", "p_note"}},
-        addSupplierPayment);
+        addSupplierPayment, Access::Admin);
     backend.registerProcedure(QStringLiteral("delete_supplier"), ProcedureParams{{"p_business", "p_id"}},
-                              deleteSupplier);
+                              deleteSupplier, Access::Admin);
 }
 
 QString recordSupplierPurchase(TestBackend& backend, const QString& businessId, const QString& supplierId,

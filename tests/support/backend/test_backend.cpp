@@ -4,6 +4,7 @@
 #include "support/backend/server_schema.h"
 
 #include <QAbstractHttpServer>
+#include <QCryptographicHash>
 #include <QHttpServerRequest>
 #include <QMetaEnum>
 #include <QRandomGenerator>
@@ -13,8 +14,11 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace verallo {
 
@@ -40,15 +44,17 @@ private:
 struct TestBackend::User {
     QString id;
     QString email;
-    QString password;
+    // An Argon2id string; empty for an account without a password (made through Google).
+    QString passwordHash;
     Json userMetadata;
     Json appMetadata;
 };
 
+// Tokens are kept as their SHA-256 only, as a server keeps them.
 struct TestBackend::Session {
     QString userId;
-    QString accessToken;
-    QString refreshToken;
+    QString accessTokenHash;
+    QString refreshTokenHash;
     qint64 expiresAtMs = 0;
     bool refreshUsed = false;
     bool revoked = false;
@@ -62,6 +68,33 @@ struct TestBackend::FaultEntry {
 };
 
 namespace {
+
+QString tokenHash(const QString& token) {
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString passwordHash(const QString& password, bool strong) {
+    if (password.isEmpty())
+        return {};
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium cannot start");
+    char out[crypto_pwhash_STRBYTES];
+    const QByteArray bytes = password.toUtf8();
+    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
+                          strong ? crypto_pwhash_OPSLIMIT_INTERACTIVE : crypto_pwhash_OPSLIMIT_MIN,
+                          strong ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN) != 0)
+        throw std::runtime_error("out of memory hashing a password");
+    return QString::fromLatin1(out);
+}
+
+bool passwordMatches(const QString& hash, const QString& password) {
+    if (hash.isEmpty() || password.isEmpty() || sodium_init() < 0)
+        return false;
+    const QByteArray stored = hash.toLatin1();
+    const QByteArray bytes = password.toUtf8();
+    return crypto_pwhash_str_verify(stored.constData(), bytes.constData(),
+                                    static_cast<unsigned long long>(bytes.size())) == 0;
+}
 
 QString newToken() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')) +
@@ -352,6 +385,72 @@ QString columnOf(const QString& entry) {
     return column;
 }
 
+// The signed-in user a table read is for: their active businesses with their role in each, and the users who
+// are or were members of one of them (themselves included).
+struct Viewer {
+    std::string user;
+    std::map<std::string, std::string> roles;
+    std::set<std::string> colleagues;
+};
+
+Viewer viewerOf(const Json& members, const QString& userId) {
+    Viewer viewer{sstr(userId), {}, {sstr(userId)}};
+    const auto active = [](const Json& row) { return row.value("is_active", true) == Json(true); };
+    for (const Json& row : members)
+        if (active(row) && row.value("user_id", Json()) == viewer.user &&
+            row.value("business_id", Json()).is_string())
+            viewer.roles[row["business_id"].get<std::string>()] = row.value("role", std::string());
+    // Former members too: the sales they made still show their names.
+    for (const Json& row : members)
+        if (row.value("user_id", Json()).is_string() && row.value("business_id", Json()).is_string() &&
+            viewer.roles.count(row["business_id"].get<std::string>()))
+            viewer.colleagues.insert(row["user_id"].get<std::string>());
+    return viewer;
+}
+
+std::string textCell(const Json& row, const std::string& column) {
+    if (column.empty())
+        return {};
+    const Json value = row.value(column, Json());
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+// Whether `viewer` reads `row` under `rule`.
+bool readable(const ReadRule& rule, const Json& row, const Viewer& viewer) {
+    if (!rule.ownColumn.empty() && textCell(row, rule.ownColumn) == viewer.user)
+        return true;
+    if (!rule.colleagueColumn.empty() && viewer.colleagues.count(textCell(row, rule.colleagueColumn)))
+        return true;
+    if (rule.businessColumn.empty())
+        return false;
+    const auto role = viewer.roles.find(textCell(row, rule.businessColumn));
+    if (role == viewer.roles.end())
+        return false;
+    if (role->second == "admin")
+        return true;
+    if (rule.readers == ReadRule::Readers::Admins)
+        return false;
+    return rule.sellerOwnColumn.empty() || textCell(row, rule.sellerOwnColumn) == viewer.user;
+}
+
+// Whether `viewer` reads the admin columns of `row`: as an administrator of its business.
+bool readsAdminColumns(const ReadRule& rule, const Json& row, const Viewer& viewer) {
+    if (rule.adminColumns.empty())
+        return true;
+    const auto role = viewer.roles.find(textCell(row, rule.businessColumn));
+    return role != viewer.roles.end() && role->second == "admin";
+}
+
+// `row` without the columns `viewer` may not read.
+Json masked(const ReadRule& rule, const Json& row, const Viewer& viewer) {
+    if (readsAdminColumns(rule, row, viewer))
+        return row;
+    Json copy = row;
+    for (const std::string& column : rule.adminColumns)
+        copy.erase(column);
+    return copy;
+}
+
 Json authError(int status, const QString& errorCode, const QString& message) {
     return Json{{"code", status}, {"error_code", sstr(errorCode)}, {"msg", sstr(message)}};
 }
@@ -462,7 +561,8 @@ QAbstractHttpServer& TestBackend::httpServer() {
 
 QString TestBackend::addUser(const QString& email, const QString& password, Json userMetadata,
                              Json appMetadata) {
-    User user{QUuid::createUuid().toString(QUuid::WithoutBraces), email, password, std::move(userMetadata),
+    User user{QUuid::createUuid().toString(QUuid::WithoutBraces), email,
+              passwordHash(password, m_strongPasswordHashing), std::move(userMetadata),
               std::move(appMetadata)};
     m_users.push_back(user);
     return user.id;
@@ -504,20 +604,81 @@ void TestBackend::updateUserMetadata(const QString& userId, const Json& changes)
     }
 }
 
-Json TestBackend::sessionJson(const Session& session) const {
-    return Json{{"access_token", sstr(session.accessToken)},   {"token_type", "bearer"},
-                {"expires_in", m_accessLifetimeSeconds},       {"expires_at", session.expiresAtMs / 1000},
-                {"refresh_token", sstr(session.refreshToken)}, {"user", userJson(session.userId)}};
-}
-
 Json TestBackend::issueSession(const QString& userId) {
+    const QString accessToken = newToken();
+    const QString refreshToken = newToken();
     Session session;
     session.userId = userId;
-    session.accessToken = newToken();
-    session.refreshToken = newToken();
+    session.accessTokenHash = tokenHash(accessToken);
+    session.refreshTokenHash = tokenHash(refreshToken);
     session.expiresAtMs = clock().nowMs() + m_accessLifetimeSeconds * 1000;
     m_sessions.push_back(session);
-    return sessionJson(session);
+    return Json{{"access_token", sstr(accessToken)},     {"token_type", "bearer"},
+                {"expires_in", m_accessLifetimeSeconds}, {"expires_at", session.expiresAtMs / 1000},
+                {"refresh_token", sstr(refreshToken)},   {"user", userJson(session.userId)}};
+}
+
+void TestBackend::setPassword(const QString& userId, const QString& password) {
+    if (User* user = userById(userId))
+        user->passwordHash = passwordHash(password, m_strongPasswordHashing);
+}
+
+Json TestBackend::accountsJson() const {
+    Json users = Json::array();
+    for (const User& user : m_users)
+        users.push_back(Json{{"id", sstr(user.id)},
+                             {"email", sstr(user.email)},
+                             {"password_hash", sstr(user.passwordHash)},
+                             {"user_metadata", user.userMetadata},
+                             {"app_metadata", user.appMetadata}});
+    Json sessions = Json::array();
+    for (const Session& session : m_sessions)
+        sessions.push_back(Json{{"user_id", sstr(session.userId)},
+                                {"access_token_hash", sstr(session.accessTokenHash)},
+                                {"refresh_token_hash", sstr(session.refreshTokenHash)},
+                                {"expires_at_ms", session.expiresAtMs},
+                                {"refresh_used", session.refreshUsed},
+                                {"revoked", session.revoked}});
+    return Json{{"users", users}, {"sessions", sessions}};
+}
+
+void TestBackend::restoreAccounts(const Json& accounts) {
+    const auto textOf = [](const Json& row, const char* key) { return qstr(row.at(key).get<std::string>()); };
+    std::vector<User> users;
+    for (const Json& row : accounts.at("users"))
+        users.push_back(User{textOf(row, "id"), textOf(row, "email"), textOf(row, "password_hash"),
+                             row.at("user_metadata"), row.at("app_metadata")});
+    std::vector<Session> sessions;
+    for (const Json& row : accounts.at("sessions"))
+        sessions.push_back(Session{textOf(row, "user_id"), textOf(row, "access_token_hash"),
+                                   textOf(row, "refresh_token_hash"), row.at("expires_at_ms").get<qint64>(),
+                                   row.at("refresh_used").get<bool>(), row.at("revoked").get<bool>()});
+    m_users = std::move(users);
+    m_sessions = std::move(sessions);
+}
+
+const Json* TestBackend::keptAnswer(const QString& procedure, const QString& key) const {
+    auto it = m_keptAnswers.find({procedure, key});
+    return it == m_keptAnswers.end() ? nullptr : &it->second;
+}
+
+void TestBackend::keepAnswer(const QString& procedure, const QString& key, Json answer) {
+    m_keptAnswers[{procedure, key}] = std::move(answer);
+}
+
+Json TestBackend::keptAnswersJson() const {
+    Json list = Json::array();
+    for (const auto& [slot, answer] : m_keptAnswers)
+        list.push_back(Json{{"procedure", sstr(slot.first)}, {"key", sstr(slot.second)}, {"answer", answer}});
+    return list;
+}
+
+void TestBackend::restoreKeptAnswers(const Json& answers) {
+    std::map<std::pair<QString, QString>, Json> kept;
+    for (const Json& row : answers)
+        kept[{qstr(row.at("procedure").get<std::string>()), qstr(row.at("key").get<std::string>())}] =
+            row.at("answer");
+    m_keptAnswers = std::move(kept);
 }
 
 void TestBackend::addGoogleIdToken(const QString& idToken, const QString& email) {
@@ -532,8 +693,11 @@ std::optional<QString> TestBackend::recoveryCode(const QString& email) const {
 }
 
 std::optional<QString> TestBackend::userOfAccessToken(const QString& token) const {
+    if (token.isEmpty())
+        return std::nullopt;
+    const QString hash = tokenHash(token);
     for (const auto& session : m_sessions)
-        if (session.accessToken == token && !session.revoked && clock().nowMs() < session.expiresAtMs)
+        if (session.accessTokenHash == hash && !session.revoked && clock().nowMs() < session.expiresAtMs)
             return session.userId;
     return std::nullopt;
 }
@@ -558,8 +722,73 @@ void TestBackend::declareColumns(const QString& name, const std::vector<std::str
 }
 
 void TestBackend::registerProcedure(const QString& name, ProcedureParams params, Procedure procedure,
+                                    Access access) {
+    if (access == Access::Default) {
+        const auto takes = [](const std::vector<std::string>& names) {
+            return std::find(names.begin(), names.end(), "p_business") != names.end();
+        };
+        access = takes(params.required) || takes(params.optional) ? Access::Member : Access::SignedIn;
+    }
+    m_procedures[name] = RegisteredProcedure{std::move(params), std::move(procedure), access};
+}
+
+void TestBackend::registerProcedure(const QString& name, ProcedureParams params, Procedure procedure,
                                     bool requiresAuth) {
-    m_procedures[name] = RegisteredProcedure{std::move(params), std::move(procedure), requiresAuth};
+    registerProcedure(name, std::move(params), std::move(procedure),
+                      requiresAuth ? Access::Default : Access::Anyone);
+}
+
+std::vector<QString> TestBackend::procedureNames() const {
+    std::vector<QString> names;
+    for (const auto& entry : m_procedures)
+        names.push_back(entry.first);
+    return names;
+}
+
+std::optional<Access> TestBackend::procedureAccess(const QString& name) const {
+    auto found = m_procedures.find(name);
+    if (found == m_procedures.end())
+        return std::nullopt;
+    return found->second.access;
+}
+
+void TestBackend::declareReadRule(const QString& table, ReadRule rule) {
+    m_readRules[table] = std::move(rule);
+}
+
+const ReadRule& TestBackend::readRule(const QString& table) const {
+    static const ReadRule byBusiness;
+    auto found = m_readRules.find(table);
+    return found == m_readRules.end() ? byBusiness : found->second;
+}
+
+std::vector<QString> TestBackend::tableNames() const {
+    std::vector<QString> names;
+    for (const auto& entry : m_tables)
+        names.push_back(entry.first);
+    return names;
+}
+
+std::optional<QString> TestBackend::roleIn(const QString& businessId, const QString& userId) const {
+    auto members = m_tables.find(QStringLiteral("business_members"));
+    if (members == m_tables.end() || businessId.isEmpty() || userId.isEmpty())
+        return std::nullopt;
+    for (const Json& row : members->second)
+        if (row.value("business_id", Json()) == sstr(businessId) &&
+            row.value("user_id", Json()) == sstr(userId) && row.value("is_active", true) == Json(true)) {
+            const Json role = row.value("role", Json());
+            return role.is_string() ? qstr(role.get<std::string>()) : QString();
+        }
+    return std::nullopt;
+}
+
+QString TestBackend::requireRole(const QString& businessId, const QString& userId, Access access) const {
+    const std::optional<QString> role = roleIn(businessId, userId);
+    if (!role)
+        throw RpcError::business(QStringLiteral("NOT_A_MEMBER"), 403);
+    if (access == Access::Admin && *role != QLatin1String("admin"))
+        throw RpcError::business(QStringLiteral("ADMIN_REQUIRED"), 403);
+    return *role;
 }
 
 std::optional<QByteArray> TestBackend::object(const QString& path) const {
@@ -577,7 +806,7 @@ std::vector<QString> TestBackend::objectPaths() const {
 }
 
 void TestBackend::putObject(const QString& path, QByteArray bytes, QByteArray contentType) {
-    m_objects[path] = Object{std::move(bytes), std::move(contentType)};
+    m_objects[path] = StoredObject{std::move(bytes), std::move(contentType)};
 }
 
 // ---------------------------------------------------------------- faults and log
@@ -678,6 +907,10 @@ void TestBackend::handle(const QHttpServerRequest& request, QTcpSocket* socket) 
         }
     } else {
         response = route(logged);
+        // What could not be kept is not reported as done.
+        if (m_changeListener && logged.method != QLatin1String("GET") && !m_changeListener())
+            response = json(503, errorBody(QStringLiteral("The backend could not save the change"),
+                                           QStringLiteral("503")));
     }
 
     if (fault && fault->commitThenDrop) {
@@ -742,15 +975,16 @@ TestBackend::Response TestBackend::authRoute(const LoggedRequest& request) {
         if (grant == QLatin1String("password")) {
             const auto id = userIdByEmail(stringField(body, "email"));
             const User* user = id ? userById(*id) : nullptr;
-            if (!user || user->password.isEmpty() || user->password != stringField(body, "password"))
+            if (!user || !passwordMatches(user->passwordHash, stringField(body, "password")))
                 return json(400, authError(400, QStringLiteral("invalid_credentials"),
                                            QStringLiteral("Invalid login credentials")));
             return json(200, issueSession(user->id));
         }
         if (grant == QLatin1String("refresh_token")) {
             const QString token = stringField(body, "refresh_token");
+            const QString hash = tokenHash(token);
             for (auto& session : m_sessions) {
-                if (session.refreshToken != token || token.isEmpty())
+                if (session.refreshTokenHash != hash || token.isEmpty())
                     continue;
                 if (session.refreshUsed || session.revoked)
                     break;
@@ -828,7 +1062,7 @@ TestBackend::Response TestBackend::authRoute(const LoggedRequest& request) {
             if (password.size() < 6)
                 return json(422, authError(422, QStringLiteral("weak_password"),
                                            QStringLiteral("Password should be at least 6 characters.")));
-            user->password = password;
+            user->passwordHash = passwordHash(password, m_strongPasswordHashing);
         }
         return json(200, userJson(userId));
     }
@@ -836,9 +1070,9 @@ TestBackend::Response TestBackend::authRoute(const LoggedRequest& request) {
         QString userId;
         if (auto refused = authorize(request, userId))
             return json(401, authError(401, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT")));
-        const QString token = QString::fromUtf8(request.header("authorization").mid(7));
+        const QString hash = tokenHash(QString::fromUtf8(request.header("authorization").mid(7)));
         for (auto& session : m_sessions)
-            if (session.accessToken == token)
+            if (session.accessTokenHash == hash)
                 session.revoked = true;
         return json(204, nullptr);
     }
@@ -910,8 +1144,21 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
     if (auto refused = unknownColumn(table, named))
         return *refused;
 
+    // The rows the caller may read, as they may read them: a filter or an order on a column a seller may not
+    // read meets it as null, so that it cannot be probed.
+    static const Json noMembers = Json::array();
+    const auto members = m_tables.find(QStringLiteral("business_members"));
+    const Viewer viewer = viewerOf(members == m_tables.end() ? noMembers : members->second, userId);
+    const ReadRule& rule = readRule(table);
     std::vector<Json> rows;
-    for (const Json& row : found->second) {
+    for (const Json& stored : found->second) {
+        if (!readable(rule, stored, viewer))
+            continue;
+        // Copied only when something must be left out: the shop's product list is read often and whole.
+        std::optional<Json> copy;
+        if (!readsAdminColumns(rule, stored, viewer))
+            copy = masked(rule, stored, viewer);
+        const Json& row = copy ? *copy : stored;
         bool keep = true;
         for (const auto& [column, condition] : filters) {
             const bool tree = column == QLatin1String("or") || column == QLatin1String("and");
@@ -988,6 +1235,10 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
                     }
             }
             Json embedded = nullptr;
+            const ReadRule& relationRule = readRule(relation);
+            const auto visible = [&](const Json& candidate) {
+                return readable(relationRule, candidate, viewer);
+            };
             const std::string back = sstr(singular(table) + QStringLiteral("_id"));
             const auto pointsBack = [&back](const Json& candidate) { return candidate.contains(back); };
             if (auto related = m_tables.find(relation);
@@ -996,9 +1247,11 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
                 // No key to the relation on this row, and the relation's rows point here instead: all of
                 // those that point at this row come as a list, in their table's order.
                 embedded = Json::array();
-                for (const Json& candidate : related->second) {
-                    if (candidate.value(back, Json(nullptr)) != row.value("id", Json(nullptr)))
+                for (const Json& stored : related->second) {
+                    if (stored.value(back, Json(nullptr)) != row.value("id", Json(nullptr)) ||
+                        !visible(stored))
                         continue;
+                    const Json candidate = masked(relationRule, stored, viewer);
                     Json item = Json::object();
                     for (const QString& name : inner)
                         item[sstr(name)] = candidate.value(sstr(name), Json(nullptr));
@@ -1009,9 +1262,10 @@ TestBackend::Response TestBackend::tableRoute(const LoggedRequest& request, cons
             }
             const Json key = row.value(sstr(foreignKey), Json(nullptr));
             if (auto related = m_tables.find(relation); related != m_tables.end() && !key.is_null()) {
-                for (const Json& candidate : related->second) {
-                    if (candidate.value("id", Json(nullptr)) != key)
+                for (const Json& stored : related->second) {
+                    if (stored.value("id", Json(nullptr)) != key || !visible(stored))
                         continue;
+                    const Json candidate = masked(relationRule, stored, viewer);
                     embedded = Json::object();
                     for (const QString& name : inner)
                         embedded[sstr(name)] = candidate.value(sstr(name), Json(nullptr));
@@ -1071,7 +1325,8 @@ TestBackend::Response TestBackend::rpcRoute(const LoggedRequest& request, const 
         return json(404, functionNotFound(name, given, std::nullopt));
     }
     QString userId;
-    if (found->second.requiresAuth) {
+    const Access access = found->second.access;
+    if (access != Access::Anyone) {
         if (auto refused = authorize(request, userId))
             return *refused;
     } else if (request.header("authorization").startsWith("Bearer ")) {
@@ -1105,7 +1360,13 @@ TestBackend::Response TestBackend::rpcRoute(const LoggedRequest& request, const 
     // A copy: the procedure may register others.
     const Procedure procedure = found->second.procedure;
     try {
+        if (access == Access::Member || access == Access::Admin) {
+            const Json business = params.value("p_business", Json());
+            requireRole(business.is_string() ? qstr(business.get<std::string>()) : QString(), userId, access);
+        }
         const Json result = procedure(params, context);
+        for (const ProcedureHook& hook : std::vector<ProcedureHook>(m_procedureHooks))
+            hook(name, params, result, context);
         return result.is_null() ? json(204, nullptr) : json(200, result);
     } catch (const RpcError& error) {
         return json(error.status(), error.body());
@@ -1134,6 +1395,16 @@ TestBackend::Response TestBackend::storageRoute(const LoggedRequest& request) {
     if (auto refused = authorize(request, userId))
         return json(401, Json{{"error", "Unauthorized"}, {"message", "jwt expired"}});
 
+    // An object belongs to the business its path begins with; the store's policies let that business's
+    // members see it and its writers (administrators) change it.
+    const auto ownerRole = [&](const QString& objectPath) {
+        return roleIn(objectPath.section(QLatin1Char('/'), 0, 0), userId);
+    };
+    const auto mayWrite = [&](const QString& objectPath) {
+        const std::optional<QString> role = ownerRole(objectPath);
+        return objectPath.contains(QLatin1Char('/')) && role &&
+               (m_storageRule.writers != Access::Admin || *role == QLatin1String("admin"));
+    };
     if (request.method == QLatin1String("POST") &&
         path == QLatin1String("/storage/v1/object/list/productos")) {
         const Json body = request.json();
@@ -1142,23 +1413,30 @@ TestBackend::Response TestBackend::storageRoute(const LoggedRequest& request) {
             prefix += QLatin1Char('/');
         Json answer = Json::array();
         for (const auto& [objectPath, object] : m_objects)
-            if (objectPath.startsWith(prefix))
+            if (objectPath.startsWith(prefix) && ownerRole(objectPath))
                 answer.push_back(Json{{"name", sstr(objectPath.mid(prefix.size()))}});
         return json(200, answer);
     }
     if (request.method == QLatin1String("POST") && path.startsWith(bucketPrefix + QLatin1Char('/'))) {
         const QString objectPath = path.mid(bucketPrefix.size() + 1);
+        if (!mayWrite(objectPath))
+            return json(403, Json{{"statusCode", "403"},
+                                  {"error", "Unauthorized"},
+                                  {"message", "new row violates row-level security policy"}});
         if (m_objects.count(objectPath) && request.header("x-upsert") != "true")
             return json(409, Json{{"error", "Duplicate"}, {"message", "The resource already exists"}});
         putObject(objectPath, request.body, request.header("content-type"));
         return json(200, Json{{"Key", sstr(QStringLiteral("productos/") + objectPath)}});
     }
     if (request.method == QLatin1String("DELETE") && path == bucketPrefix) {
+        // As the store does, an object the caller may not delete is left alone without an error: the answer
+        // lists only what went.
         const Json body = request.json();
         Json removed = Json::array();
         if (body.is_object() && body.contains("prefixes") && body["prefixes"].is_array())
             for (const Json& item : body["prefixes"])
-                if (item.is_string() && m_objects.erase(qstr(item.get<std::string>())))
+                if (item.is_string() && mayWrite(qstr(item.get<std::string>())) &&
+                    m_objects.erase(qstr(item.get<std::string>())))
                     removed.push_back(Json{{"name", item}});
         return json(200, removed);
     }

@@ -81,6 +81,54 @@ struct ProcedureParams {
     std::vector<std::string> optional = {};
 };
 
+// Who may call a remote procedure: checked before the procedure runs, on the business its "p_business"
+// names, the way the server's functions begin. A procedure checks on its own only what depends on its
+// parameters or on the business's settings (a seller receiving goods, a seller's own sale).
+enum class Access {
+    // A member when the procedure takes "p_business", any signed-in user otherwise.
+    Default,
+    // Nobody needs to be signed in (the procedures of the sign-in screens).
+    Anyone,
+    // Any signed-in user, of a business or not.
+    SignedIn,
+    // An active member of the business of "p_business": NOT_A_MEMBER (403) for anybody else.
+    Member,
+    // An active administrator of it: NOT_A_MEMBER (403) for an outsider, ADMIN_REQUIRED (403) for its
+    // sellers.
+    Admin,
+};
+
+// Which rows of a table a signed-in user reads through GET "/rest/v1/<table>", as the server's row policies
+// decide; the other rows are not there for them (an outsider reads an empty list, never an error). Declared
+// beside the table's columns (server_schema.cpp). A table without a declaration of its own reads by the
+// default: the rows of the caller's businesses, by their "business_id".
+struct ReadRule {
+    enum class Readers { Members, Admins };
+    // The column holding the business a row belongs to ("id" for the businesses themselves); empty for rows
+    // of no business, which only `ownColumn` and `colleagueColumn` open.
+    std::string businessColumn = "business_id";
+    // Who of that business reads its rows.
+    Readers readers = Readers::Members;
+    // A column naming a user who reads the row whatever their membership (their own membership rows).
+    std::string ownColumn = {};
+    // A column naming a user: a seller reads only the rows naming themselves (their own shifts); an
+    // administrator reads all of the business's.
+    std::string sellerOwnColumn = {};
+    // A column naming a user: the active members of any business that user is or was a member of read the
+    // row (the names of one's colleagues).
+    std::string colleagueColumn = {};
+    // Columns only the business's administrators read (costs): left out of the rows a seller reads (null
+    // when named), and met as null by a seller's filter or order, so that they cannot be probed.
+    std::set<std::string> adminColumns = {};
+};
+
+// Who may write and delete in the object store. A path's first segment names the business that owns it
+// ("<business id>/<product id>.jpg"); anybody reads through the public address.
+struct StorageRule {
+    // Member or Admin: who of the owning business uploads, replaces and deletes.
+    Access writers = Access::Admin;
+};
+
 // What a route does instead of (or on top of) its normal answer.
 struct Fault {
     // Answer this status and body without running the route (0: run the route).
@@ -166,6 +214,7 @@ public:
     // database refuses it (400, "42703").
     Json& table(const QString& name);
     void setTable(const QString& name, Json rows);
+    const std::map<QString, Json>& tables() const { return m_tables; }
     // Adds `columns` to the columns of `table` (the table itself comes with its first row or `table`).
     void declareColumns(const QString& table, const std::vector<std::string>& columns);
     // Embedding `relation(...)` in a select of `table` joins `relation` on its "id" = this column of the row.
@@ -175,18 +224,72 @@ public:
     // sale_items by "sale_id").
     void setRelation(const QString& table, const QString& relation, const QString& column);
 
+    // Who reads which rows of `table`; see ReadRule.
+    void declareReadRule(const QString& table, ReadRule rule);
+    const ReadRule& readRule(const QString& table) const;
+    std::vector<QString> tableNames() const;
+
     // --- remote procedures. A call whose parameter names do not fit `params`, like a call of a name that is
-    // not registered, is answered 404 "PGRST202" naming the function.
+    // not registered, is answered 404 "PGRST202" naming the function. A caller `access` refuses is answered
+    // before the procedure runs: 401 without a valid session, 403 with the business code otherwise.
     void registerProcedure(const QString& name, ProcedureParams params, Procedure procedure,
-                           bool requiresAuth = true);
+                           Access access = Access::Default);
+    // `requiresAuth` false is Access::Anyone, true the default.
+    void registerProcedure(const QString& name, ProcedureParams params, Procedure procedure,
+                           bool requiresAuth);
+    std::vector<QString> procedureNames() const;
+    // The access a registered procedure was given, Default resolved; nullopt for an unknown name.
+    std::optional<Access> procedureAccess(const QString& name) const;
+
+    // --- members. The active role of `userId` in `businessId` ("admin", "seller"...), by the table
+    // "business_members"; nullopt when the user is no active member of it.
+    std::optional<QString> roleIn(const QString& businessId, const QString& userId) const;
+    // Raises NOT_A_MEMBER or ADMIN_REQUIRED (403) when `userId` does not meet `access` (Member or Admin) in
+    // `businessId`; gives the role.
+    QString requireRole(const QString& businessId, const QString& userId, Access access) const;
+    // Runs `hook` after every call of a procedure that succeeded, with its name, parameters and answer: what
+    // the server's triggers do on the rows a call wrote (the realtime events they send).
+    using ProcedureHook = std::function<void(const QString& name, const Json& params, const Json& result,
+                                             const RequestContext&)>;
+    void afterProcedures(ProcedureHook hook) { m_procedureHooks.push_back(std::move(hook)); }
 
     // --- other services on the same server: `route` answers requests of exactly `method` and `path`
     void registerRoute(const QString& method, const QString& path, ServiceRoute route);
 
     // --- object store (bucket "productos")
+    struct StoredObject {
+        QByteArray bytes;
+        QByteArray contentType;
+    };
     std::optional<QByteArray> object(const QString& path) const;
     std::vector<QString> objectPaths() const;
     void putObject(const QString& path, QByteArray bytes, QByteArray contentType = "image/jpeg");
+    const std::map<QString, StoredObject>& objects() const { return m_objects; }
+    void setObjects(std::map<QString, StoredObject> objects) { m_objects = std::move(objects); }
+    void setStorageRule(StorageRule rule) { m_storageRule = rule; }
+
+    // --- idempotency: the first answer a procedure gave for a key, kept by the server so that a repeated
+    // call changes nothing (see procedures::KeyStore).
+    const Json* keptAnswer(const QString& procedure, const QString& key) const;
+    const std::map<std::pair<QString, QString>, Json>& keptAnswers() const { return m_keptAnswers; }
+    void keepAnswer(const QString& procedure, const QString& key, Json answer);
+
+    // --- what outlives a restart of the dev backend. Accounts and sessions as JSON, with their password and
+    // token hashes only (the backend never holds a password or a token in the clear).
+    Json accountsJson() const;
+    void restoreAccounts(const Json& accounts);
+    // Every kept answer, as a list of {"procedure", "key", "answer"}.
+    Json keptAnswersJson() const;
+    void restoreKeptAnswers(const Json& answers);
+    // Replaces the password of the account (the dev backend's --password on a later start).
+    void setPassword(const QString& userId, const QString& password);
+    // Passwords are hashed for storage (Argon2id); the dev backend asks for the interactive cost, tests keep
+    // the least so that their many accounts stay fast.
+    void setStrongPasswordHashing(bool strong) { m_strongPasswordHashing = strong; }
+    // Called after every request that may have changed something (any method but GET), before its answer
+    // goes out: what the dev backend saves is then saved before the client learns of it. When it gives false
+    // (the change could not be kept) the request is answered 503 instead.
+    void setChangeListener(std::function<bool()> listener) { m_changeListener = std::move(listener); }
 
     // --- faults: for requests whose method (empty: any) and path match exactly and whose raw query contains
     // `queryContains`. The first fault added that still applies wins.
@@ -217,11 +320,7 @@ private:
     struct RegisteredProcedure {
         ProcedureParams params;
         Procedure procedure;
-        bool requiresAuth = true;
-    };
-    struct Object {
-        QByteArray bytes;
-        QByteArray contentType;
+        Access access = Access::SignedIn;
     };
 
     void handle(const QHttpServerRequest& request, QTcpSocket* socket);
@@ -235,7 +334,6 @@ private:
     Response storageRoute(const LoggedRequest& request);
     // The user of the request's bearer token, or the 401 answer to give.
     std::optional<Response> authorize(const LoggedRequest& request, QString& userId) const;
-    Json sessionJson(const Session& session) const;
     User* userById(const QString& id);
     const User* userById(const QString& id) const;
 
@@ -254,9 +352,15 @@ private:
     std::map<QString, Json> m_tables;
     std::map<std::pair<QString, QString>, QString> m_relations;
     std::map<QString, RegisteredProcedure> m_procedures;
+    std::vector<ProcedureHook> m_procedureHooks;
+    std::map<QString, ReadRule> m_readRules;
+    StorageRule m_storageRule;
+    std::map<std::pair<QString, QString>, Json> m_keptAnswers;
+    bool m_strongPasswordHashing = false;
+    std::function<bool()> m_changeListener;
     std::map<std::pair<QString, QString>, ServiceRoute> m_routes;
     std::map<QString, std::set<std::string>> m_columns;
-    std::map<QString, Object> m_objects;
+    std::map<QString, StoredObject> m_objects;
     std::vector<FaultEntry> m_faults;
     std::vector<LoggedRequest> m_log;
     std::vector<QPointer<QTcpSocket>> m_hanging;

@@ -10,8 +10,8 @@
 #include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/auth/auth_keys.h"
-#include "features/auth/data/invite_lookup.h"
 #include "features/auth/ui/auth_messages.h"
+#include "features/team/data/invites.h"
 
 #include <QPointer>
 

@@ -1,9 +1,8 @@
 #include "features/catalog/data/product_discount.h"
 
-#include "app/errors/friendly_error.h"
-#include "core/backend/backend_errors.h"
 #include "core/json/json_decimal.h"
 #include "core/money/money.h"
+#include "features/catalog/data/catalog_records.h"
 
 namespace verallo {
 
@@ -65,20 +64,9 @@ std::optional<QString> discountError(const Decimal& normalPrice, DiscountKind ki
 }
 
 QString discountServerError(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PostgrestException& refused) {
-        const QString code = refused.message();
-        if (code == QLatin1String("INVALID_DISCOUNT"))
-            return QStringLiteral("Ese descuento no sirve. Revisa el valor.");
-        if (code == QLatin1String("INVALID_DATE"))
-            return QStringLiteral("La fecha de fin no sirve. Elige otra.");
-        if (code == QLatin1String("PRODUCT_NOT_FOUND"))
-            return QStringLiteral("Ese producto ya no existe.");
-    } catch (...) {
-        // Any other failure has its friendly text below.
-    }
-    return friendlyError(error);
+    return refusalText(error, {{"INVALID_DISCOUNT", "Ese descuento no sirve. Revisa el valor."},
+                               {"INVALID_DATE", "La fecha de fin no sirve. Elige otra."},
+                               {"PRODUCT_NOT_FOUND", "Ese producto ya no existe."}});
 }
 
 } // namespace verallo

@@ -7,12 +7,14 @@
 
 namespace verallo {
 
+QWidget* makeComingSoonBody() {
+    return new EmptyState(hub_icons::bolt, QStringLiteral("Este módulo aún no está implementado."));
+}
+
 ComingSoonScreen::ComingSoonScreen(ProviderContainer& container, QString title, QWidget* parent)
     : HubPage(container, {.title = std::move(title)}, parent) {
     setObjectName(QStringLiteral("comingSoonScreen"));
-    m_body = new ThemedBody([] {
-        return new EmptyState(hub_icons::bolt, QStringLiteral("Este módulo aún no está implementado."));
-    });
+    m_body = new ThemedBody(makeComingSoonBody);
     addBody(m_body);
 }
 

@@ -6,6 +6,10 @@ namespace verallo {
 
 class ThemedBody;
 
+// What stands for a module that is not there yet: "Este módulo aún no está implementado." on an empty
+// state; the body of ComingSoonScreen, and of the tabs whose screens are still to come.
+QWidget* makeComingSoonBody();
+
 // The page of a module that is not there yet: its title over "Este módulo aún no está implementado.".
 class ComingSoonScreen : public HubPage {
     Q_OBJECT

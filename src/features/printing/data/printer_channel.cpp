@@ -4,10 +4,6 @@
 
 namespace verallo {
 
-QString PlatformChannelError::toString() const {
-    return QStringLiteral("PlatformException(%1, %2)").arg(m_code, m_message);
-}
-
 QCoro::Task<> DesktopPrinterChannel::invoke(QString method, QVariantMap) {
     throw MissingChannelError(method, QString::fromLatin1(kName));
     co_return;

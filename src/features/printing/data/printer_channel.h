@@ -1,26 +1,12 @@
 #pragma once
 
-#include "core/errors.h"
+#include "core/channel_errors.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QVariantMap>
 
 namespace verallo {
-
-// A failure reported by the native side of a platform channel.
-class PlatformChannelError : public VeralloError {
-public:
-    PlatformChannelError(QString code, QString message)
-        : m_code(std::move(code)), m_message(std::move(message)) {}
-    QString code() const { return m_code; }
-    QString message() const { return m_message; }
-    QString toString() const override;
-
-private:
-    QString m_code;
-    QString m_message;
-};
 
 // The native side of a point-of-sale terminal's built-in printer, channel "verallo/printer".
 class PrinterChannel {

@@ -5,6 +5,7 @@
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
 #include "core/errors.h"
+#include "core/follow_business.h"
 #include "core/logging/log.h"
 #include "core/sync/sync_service.h"
 #include "features/products/data/product_keys.h"
@@ -21,59 +22,24 @@ constexpr Millis kCostMethodLimit{6000};
 const QString kAverage = QStringLiteral("average");
 const QString kLast = QStringLiteral("last");
 
-template <typename T>
-using OpenStream =
-    std::function<Stream<QList<T>>(AppDatabase& db, const QString& businessId, const QString& userId)>;
-
-// Connects `sink` to the database stream of the membership's business once the membership is known: one empty
-// list without a membership (or without a user when `userId` is given and empty).
-template <typename T>
-void followBusiness(Ref& ref, StreamSink<QList<T>> sink, std::optional<QString> userId, OpenStream<T> open) {
-    if (userId && userId->isEmpty()) {
-        sink.add({});
-        return;
-    }
-    std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-    SharedFuture<std::optional<Membership>> membership = ref.watchFuture(membershipProvider);
-    auto subscription = std::make_shared<CancelHandle>();
-    ref.onDispose([subscription] { subscription->cancel(); });
-    const QString user = userId.value_or(QString());
-    membership.onComplete([sink, membership, db, subscription, user, open] {
-        if (!sink.isActive())
-            return;
-        if (membership.hasError()) {
-            sink.addError(membership.error());
-            return;
-        }
-        const std::optional<Membership> current = membership.result();
-        if (!current) {
-            sink.add({});
-            return;
-        }
-        *subscription = open(*db, current->businessId(), user)
-                            .listen([sink](const QList<T>& rows) { sink.add(rows); },
-                                    [sink](std::exception_ptr error) { sink.addError(error); });
-    });
-}
-
 QString currentUser(Ref& ref) {
     return ref.watch(currentUserIdProvider).value_or(QString());
 }
 
 const StreamProvider<QList<LocalProduct>> localRowsProvider{
     "products.localRows", [](Ref& ref, StreamSink<QList<LocalProduct>> sink) {
-        followBusiness<LocalProduct>(ref, sink, std::nullopt,
-                                     [](AppDatabase& db, const QString& business, const QString&) {
-                                         return ProductMirror(db).watch(business);
-                                     });
+        followBusiness<QList<LocalProduct>>(ref, sink, std::nullopt,
+                                            [](AppDatabase& db, const QString& business, const QString&) {
+                                                return ProductMirror(db).watch(business);
+                                            });
     }};
 
 const StreamProvider<QList<OutboxOp>> stockOpsProvider{
     "products.stockOps", [](Ref& ref, StreamSink<QList<OutboxOp>> sink) {
-        followBusiness<OutboxOp>(ref, sink, currentUser(ref),
-                                 [](AppDatabase& db, const QString& business, const QString& user) {
-                                     return ProductMirror(db).watchStockOps(business, user);
-                                 });
+        followBusiness<QList<OutboxOp>>(ref, sink, currentUser(ref),
+                                        [](AppDatabase& db, const QString& business, const QString& user) {
+                                            return ProductMirror(db).watchStockOps(business, user);
+                                        });
     }};
 
 QList<ProductCategory> decodeCategories(const Json& list) {
@@ -210,10 +176,10 @@ const Provider<AsyncValue<QList<Product>>> productsProvider{"products", buildPro
 
 const StreamProvider<QList<OutboxOp>> unsyncedOpsProvider{
     "unsyncedOps", [](Ref& ref, StreamSink<QList<OutboxOp>> sink) {
-        followBusiness<OutboxOp>(ref, sink, currentUser(ref),
-                                 [](AppDatabase& db, const QString& business, const QString& user) {
-                                     return db.watchUnsynced(business, user);
-                                 });
+        followBusiness<QList<OutboxOp>>(ref, sink, currentUser(ref),
+                                        [](AppDatabase& db, const QString& business, const QString& user) {
+                                            return db.watchUnsynced(business, user);
+                                        });
     }};
 
 const StreamProvider<TiersByProduct> priceTiersProvider{

@@ -479,10 +479,12 @@ QCoro::Task<> NewSaleController::maybeShowTips() {
         co_return;
     QPointer<NewSaleController> alive(this);
     const QString key = kv::saleTipsDone(*userId).name();
+    // The screen may close while the mark is read: the write goes on without it.
+    const std::shared_ptr<AppDatabase> db = m_db;
     try {
-        if (co_await m_db->getValue(key))
+        if (co_await db->getValue(key) || !alive)
             co_return;
-        co_await m_db->setValue(key, QStringLiteral("done"));
+        co_await db->setValue(key, QStringLiteral("done"));
     } catch (...) {
         // Without the mark the tips would show again and again: not this time either.
         qCWarning(lcDatabase) << "The sale tips mark could not be kept:"

@@ -42,15 +42,8 @@ void run(const std::function<void()>& action) {
 
 // --- PopText
 
-PopText::PopText(QWidget* parent) : QWidget(parent) {
+PopText::PopText(QWidget* parent) : QWidget(parent), m_pop(new PopIn(this, 0.6, kPopMs)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_pop.setStartValue(0.6);
-    m_pop.setEndValue(1.0);
-    m_pop.setEasingCurve(QEasingCurve::OutBack);
-    connect(&m_pop, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_scale = value.toReal();
-        update();
-    });
 }
 
 void PopText::setText(const QString& text) {
@@ -58,26 +51,14 @@ void PopText::setText(const QString& text) {
         return;
     m_text = text;
     setAccessibleName(text);
-    m_pop.stop();
-    const int ms = motionDur(kPopMs);
-    if (ms > 0) {
-        m_pop.setDuration(ms);
-        m_scale = 0.6;
-        m_pop.start();
-    } else {
-        m_scale = 1;
-    }
-    update();
+    m_pop->play();
 }
 
 void PopText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    painter.translate(centre);
-    painter.scale(m_scale, m_scale);
-    painter.translate(-centre);
+    m_pop->apply(painter, QRectF(rect()));
     const QFont font = appFont(kInterFamily, 17, 800);
     painter.setFont(font);
     painter.setPen(AppColors::label());

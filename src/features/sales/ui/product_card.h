@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/pop_in.h"
 #include "features/sales/ui/product_cell.h"
 
 #include <QPointer>
@@ -25,16 +26,15 @@ public:
 
     void setText(const QString& text);
     QString text() const { return m_text; }
-    qreal scale() const { return m_scale; }
-    QVariantAnimation* animation() { return &m_pop; }
+    qreal scale() const { return m_pop->scale(); }
+    QVariantAnimation* animation() { return m_pop->animation(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_text;
-    qreal m_scale = 1;
-    QVariantAnimation m_pop;
+    PopIn* m_pop;
 };
 
 // The narrow grid's cell: a 40 px thumbnail (the photo from the backend, else the name's initial), the name

@@ -7,6 +7,7 @@
 #include "app/ui/form_controls.h"
 #include "app/ui/key_button.h"
 #include "app/ui/labeled_field.h"
+#include "app/ui/sheet_card.h"
 #include "app/ui/text_block.h"
 #include "app/ui/vr_page.h"
 #include "core/money/pay_method.h"
@@ -14,7 +15,6 @@
 #include "features/shifts/data/cash_codes.h"
 #include "features/shifts/data/shift_controller.h"
 #include "features/shifts/ui/shift_icons.h"
-#include "features/shifts/ui/shift_sheet.h"
 #include "features/shifts/ui/shift_widgets.h"
 
 #include <QLineEdit>

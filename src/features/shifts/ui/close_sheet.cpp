@@ -5,10 +5,10 @@
 #include "app/ui/form_controls.h"
 #include "app/ui/key_button.h"
 #include "app/ui/labeled_field.h"
+#include "app/ui/sheet_card.h"
 #include "app/ui/text_block.h"
 #include "core/money/pay_method.h"
 #include "features/shifts/ui/shift_icons.h"
-#include "features/shifts/ui/shift_sheet.h"
 #include "features/shifts/ui/shift_widgets.h"
 
 #include <QLineEdit>

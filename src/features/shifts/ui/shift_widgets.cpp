@@ -8,14 +8,6 @@
 
 namespace verallo {
 
-QLabel* iconLabel(VrIcon icon, int size, const ThemeColor& color) {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, VrIcons::font(size), color);
-    label->setText(icon.text());
-    return label;
-}
-
 QHBoxLayout* cardHeading(VrIcon icon, const ThemeColor& color, const QString& title) {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);

@@ -2,13 +2,13 @@
 
 #include "app/theme/theme.h"
 #include "app/ui/key_button.h"
+#include "app/ui/sheet_card.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
 #include "core/providers.h"
 #include "features/shifts/data/shift_repository.h"
 #include "features/shifts/data/shift_summary.h"
-#include "features/shifts/ui/shift_sheet.h"
 #include "features/shifts/ui/shift_widgets.h"
 #include "features/shifts/ui/summary_view.h"
 

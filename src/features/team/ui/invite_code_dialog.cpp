@@ -6,11 +6,9 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 
-#include <QCoroSignal>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -18,7 +16,6 @@ namespace verallo {
 namespace {
 
 constexpr int kCardWidth = 340;
-constexpr int kCodeLength = 12;
 
 QWidget* buildDialog(SoftDialog& dialog) {
     const AppTextTheme text = appTextTheme();
@@ -50,17 +47,8 @@ QWidget* buildDialog(SoftDialog& dialog) {
 
     QPointer<SoftDialog> guarded(&dialog);
     auto submit = [guarded, field] {
-        if (!guarded || guarded->isClosing())
-            return;
-        const QString code = normalizeInviteCode(field->text());
-        if (code.size() != kCodeLength) {
-            // The message belongs to the page under the dialog, which stays once the dialog is gone.
-            QWidget* page = guarded->parentWidget();
-            guarded->pop();
-            showMessage(page, QStringLiteral("El código debe tener 12 letras y números."));
-            return;
-        }
-        guarded->pop(code);
+        if (guarded && !guarded->isClosing())
+            guarded->pop(normalizeInviteCode(field->text()));
     };
     QObject::connect(accept, &QPushButton::clicked, &dialog, submit);
     QObject::connect(field, &QLineEdit::returnPressed, &dialog, submit);
@@ -70,25 +58,21 @@ QWidget* buildDialog(SoftDialog& dialog) {
 
 } // namespace
 
-QString normalizeInviteCode(const QString& text) {
-    QString code;
-    for (const QChar c : text)
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-            (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            code.append(c.toUpper());
-    return code;
-}
-
 SoftDialog* openInviteCodeDialog(QWidget* context) {
     return openSoftDialog(context, buildDialog);
 }
 
 QCoro::Task<std::optional<QString>> askInviteCode(QWidget* context) {
+    QPointer<QWidget> page(context);
     const QVariant result = co_await openInviteCodeDialog(context)->result();
     if (result.typeId() != QMetaType::QString)
         co_return std::nullopt;
-    co_return result.toString();
+    const QString code = result.toString();
+    if (isInviteCode(code))
+        co_return code;
+    if (page)
+        showMessage(page, QStringLiteral("El código debe tener 12 letras y números."));
+    co_return std::nullopt;
 }
 
 } // namespace verallo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/team/data/invite_codes.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -11,15 +13,13 @@ namespace verallo {
 
 class SoftDialog;
 
-// `text` with everything but letters and digits removed, in capitals.
-QString normalizeInviteCode(const QString& text);
-
-// The dialog "Código de invitación"; it closes with the normalised code of twelve letters and digits (a
-// QString), or with no value on "Cancelar", a tap outside or a code of another length, which it reports in
-// a message first.
+// The dialog "Código de invitación": one field "Código" that types in capitals, "Cancelar" and "Continuar".
+// It closes with the normalised text of the field (a QString) on "Continuar" or Enter, with no value on
+// "Cancelar", Esc or a tap outside.
 SoftDialog* openInviteCodeDialog(QWidget* context);
 
-// Asks for an invitation code over the page of `context`: the normalised code, or none.
+// Asks for an invitation code over the page of `context`: the normalised code of twelve letters and digits,
+// or none. A code of another shape is refused with "El código debe tener 12 letras y números.".
 QCoro::Task<std::optional<QString>> askInviteCode(QWidget* context);
 
 } // namespace verallo

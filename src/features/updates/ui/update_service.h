@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/updates/data/release_feed.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -13,33 +15,17 @@ class QWidget;
 namespace verallo {
 
 class AppDatabase;
-
-// A newer build offered by the release server.
-struct AppUpdate {
-    int buildNumber = 0;
-    QString version;
-    bool mandatory = false;
-    bool operator==(const AppUpdate&) const = default;
-};
-
-// What the release server publishes: its latest build and version, and the offer made of it for this device
-// (none when nothing newer fits).
-struct LatestRelease {
-    int buildNumber = 0;
-    QString version;
-    std::optional<AppUpdate> update;
-    bool operator==(const LatestRelease&) const = default;
-};
+class SystemNotifier;
 
 // Installing and offering new builds. The shell calls it once per run after its first frame.
 class UpdateService {
 public:
     virtual ~UpdateService() = default;
-    // The version installed since the last run, once (the marker is cleared); nothing otherwise.
+    // The version installed since the last run, once; nothing otherwise.
     virtual QCoro::Task<std::optional<QString>> finishPendingUpdate(AppDatabase* database) = 0;
-    // What the release server publishes; nothing when it could not be read.
+    // What the release feed publishes; nothing when it could not be read.
     virtual QCoro::Task<std::optional<LatestRelease>> fetchLatest() = 0;
-    // A newer build than this one, or nothing.
+    // A newer build than this one offered to this device, or nothing.
     virtual QCoro::Task<std::optional<AppUpdate>> checkForUpdate() = 0;
     // Whether the user postponed `buildNumber` less than 24 h ago.
     virtual QCoro::Task<bool> isSnoozed(AppDatabase* database, int buildNumber) = 0;
@@ -47,15 +33,26 @@ public:
     virtual void promptUpdate(QWidget* context, const AppUpdate& update, AppDatabase* database) = 0;
 };
 
-// Linux builds are updated by the system's package manager: nothing to finish, check or offer.
-class NoUpdateService : public UpdateService {
+// The platform's service: the maker's release feed at `baseUrl`, and the package installer of the update
+// channel. The feed makes no offer to a desktop build (it has no processor type to ask for), so here the
+// prompt never opens by itself.
+class FeedUpdateService : public UpdateService {
 public:
+    // `supportFolder` holds the record of the builds the user was told of.
+    FeedUpdateService(QString baseUrl, QString supportFolder, int runningBuild);
+
     QCoro::Task<std::optional<QString>> finishPendingUpdate(AppDatabase* database) override;
-    // This build: the package manager brings newer ones.
     QCoro::Task<std::optional<LatestRelease>> fetchLatest() override;
     QCoro::Task<std::optional<AppUpdate>> checkForUpdate() override;
     QCoro::Task<bool> isSnoozed(AppDatabase* database, int buildNumber) override;
     void promptUpdate(QWidget* context, const AppUpdate& update, AppDatabase* database) override;
+
+    const QString& supportFolder() const { return m_supportFolder; }
+
+private:
+    QString m_baseUrl;
+    QString m_supportFolder;
+    int m_runningBuild;
 };
 
 // The service in use; the platform's own unless one was set.
@@ -73,9 +70,19 @@ QCoro::Task<void> offerUpdate(QPointer<QWidget> context, AppDatabase* database);
 QCoro::Task<void> reportAndOfferUpdate(QPointer<QWidget> shell, std::shared_ptr<AppDatabase> database,
                                        std::function<void(QWidget*, const QString&)> showMessage);
 
-// "Buscar actualizaciones": says that it is looking, then prompts the offer, or tells that this build is the
-// latest or that the release server could not be read. Completes once the answer is on screen, without
-// waiting for its dialog to close.
+// "Buscar actualizaciones": says that it is looking, then prompts the offer, or tells what the feed
+// publishes: "Estás al día" only when nothing newer is published; a newer build without an offer for this
+// device is named, with how it reaches this system. Completes once the answer is on screen, without waiting
+// for its dialog to close.
 QCoro::Task<void> checkNow(QWidget* context, AppDatabase* database);
+
+// The background check: a system notification for an offer newer than any the user was told of, which is
+// then recorded in `supportFolder`.
+QCoro::Task<> notifyIfUpdateAvailable(SystemNotifier& notifier, QString supportFolder);
+// What a background task runner calls: runs the check and reports success, also when the check failed.
+QCoro::Task<bool> updateCheckDispatcher();
+
+// The system notification that tells of `build`: the same as the notice of that build.
+int updateNotificationId(int build);
 
 } // namespace verallo

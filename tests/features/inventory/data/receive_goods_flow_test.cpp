@@ -345,6 +345,8 @@ TEST_F(ReceiveGoodsFlowTest, ASellerNeverSendsAPaidAmount) {
 
 TEST_F(ReceiveGoodsFlowTest, TheServerRefusesAPaidAmountFromASeller) {
     becomeRole("seller");
+    // A seller links a receipt only where sellers receive goods.
+    backend.table(QStringLiteral("businesses"))[0]["settings"]["sellers_can_receive"] = true;
     backend.table(QStringLiteral("goods_receipts"))
         .push_back(Json{{"id", "r1"},
                         {"business_id", sstr(business())},

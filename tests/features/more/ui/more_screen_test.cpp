@@ -287,7 +287,7 @@ TEST_F(MoreScreenTest, RowsOpenTheirPageAboveTheHub) {
     EXPECT_TRUE(waitFor([&] { return qobject_cast<SyncScreen*>(router().currentScreen()) != nullptr; }));
     router().pop();
     ASSERT_TRUE(waitFor([&] { return hub() == screen; }));
-    tap(screen->content()->findChild<IconButton*>(QStringLiteral("noticeBell")));
+    tap(screen->content()->findChild<QToolButton*>(QStringLiteral("noticeBell")));
     EXPECT_TRUE(waitFor([&] { return router().currentLocation() == u("/mas/avisos"); }));
 }
 

@@ -255,6 +255,8 @@ TEST_F(SalesHistoryTest, InvalidatingReadsEveryLiveFilterAgainAndNamesComeFromPr
                !container->read(salesHistoryProvider(b)).isLoading();
     }));
 
+    // A colleague without a name: the server shows the profiles of the shop's members.
+    addMember(backend, business(), QStringLiteral("u-2"), "seller");
     setProfile(backend, QStringLiteral("u-2"), nullptr);
     const auto names = await(container->readFuture(memberNamesProvider).task());
     EXPECT_EQ(names.at(shop.userId), QStringLiteral("Ana Pérez"));

@@ -1,0 +1,217 @@
+#include "features/reports/data/report_data.h"
+
+#include "core/errors.h"
+#include "core/json/json_fields.h"
+#include "core/money/money.h"
+#include "core/time/business_time.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace verallo {
+
+namespace {
+
+// A quotient without an end is cut to this many decimals before it is rounded to cents.
+constexpr int kAverageCut = 6;
+
+Decimal amountAt(const Json& row, const char* key) {
+    return Money::parse(fieldOrNull(row, key));
+}
+
+std::optional<Decimal> optionalAmountAt(const Json& row, const char* key) {
+    const Json& value = fieldOrNull(row, key);
+    if (value.is_null())
+        return std::nullopt;
+    return Money::parse(value);
+}
+
+void addOptional(std::optional<Decimal>& sum, const std::optional<Decimal>& value) {
+    if (!value)
+        return;
+    if (sum)
+        *sum += *value;
+    else
+        sum = *value;
+}
+
+// The bucket start a row names. A date alone or a date-time without a zone is a reading of the business
+// clock as it stands; one with a zone is an instant, read on the business clock.
+QDateTime bucketStart(const Json& value) {
+    if (!value.is_string())
+        throw FormatException(QStringLiteral("A report row without a text \"period\""));
+    const QString text = qstr(value.get<std::string>()).trimmed();
+    // What the server writes for a bucket: a date, or its midnight without a zone.
+    const QStringView time = QStringView(text).mid(10);
+    if (time.isEmpty() || time == u"T00:00:00" || time == u"T00:00:00.000") {
+        const QDate day = QDate::fromString(QStringView(text).left(10), Qt::ISODate);
+        if (day.isValid())
+            return businessWall(day);
+    }
+    static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
+    const bool zoned = zone.match(text.section(QLatin1Char('T'), 1)).hasMatch();
+    // Read as UTC so that the device's own zone rules cannot move a zone-less reading.
+    const QDateTime read =
+        QDateTime::fromString(zoned ? text : text + QLatin1Char('Z'), Qt::ISODateWithMs).toUTC();
+    if (!read.isValid())
+        throw FormatException(QStringLiteral("A report row whose \"period\" is not a date"));
+    return zoned ? toBusinessWall(read) : businessWall(read.date(), read.time());
+}
+
+int countAt(const Json& row) {
+    const Json& value = fieldOrNull(row, "sales_count");
+    if (!value.is_number())
+        throw FormatException(QStringLiteral("A report row whose \"sales_count\" is not a number"));
+    if (value.is_number_integer())
+        return int(value.get<long long>());
+    const double count = std::trunc(value.get<double>());
+    if (!std::isfinite(count))
+        throw FormatException(QStringLiteral("A report row whose \"sales_count\" is not a number"));
+    return int(count);
+}
+
+// The rows of one answer: it must be a list of objects.
+template <typename T> QList<T> rowsOf(const Json& answer, const char* what) {
+    if (!answer.is_array())
+        throw FormatException(QStringLiteral("The answer of \"%1\" is not a list").arg(QLatin1String(what)));
+    QList<T> rows;
+    rows.reserve(qsizetype(answer.size()));
+    for (const Json& row : answer) {
+        if (!row.is_object())
+            throw FormatException(
+                QStringLiteral("A row of \"%1\" is not an object").arg(QLatin1String(what)));
+        rows.append(T::fromJson(row));
+    }
+    return rows;
+}
+
+// The key that puts a day in its bucket: its month, or the day itself.
+qint64 bucketKey(const QDate& day, bool byMonth) {
+    return byMonth ? qint64(day.year()) * 12 + day.month() : day.toJulianDay();
+}
+
+} // namespace
+
+ReportRow ReportRow::fromJson(const Json& row) {
+    ReportRow read;
+    read.period = bucketStart(fieldOrNull(row, "period"));
+    read.salesCount = countAt(row);
+    read.units = amountAt(row, "units");
+    read.revenueCup = amountAt(row, "revenue_cup");
+    read.collectedCup = amountAt(row, "collected_cup");
+    read.pendingCup = amountAt(row, "pending_cup");
+    read.costCup = optionalAmountAt(row, "cost_cup");
+    read.grossProfitCup = optionalAmountAt(row, "gross_profit_cup");
+    read.expensesCup = optionalAmountAt(row, "expenses_cup");
+    read.netProfitCup = optionalAmountAt(row, "net_profit_cup");
+    return read;
+}
+
+ReportTotals::ReportTotals(QList<ReportRow> rows, int pendingCount, std::optional<Decimal> pendingTotal)
+    : m_rows(std::move(rows)), m_pendingCount(pendingCount),
+      m_pendingTotal(pendingTotal.value_or(Decimal(0))) {
+    m_salesCount = m_pendingCount;
+    m_revenue = m_pendingTotal;
+    for (const ReportRow& row : m_rows) {
+        m_salesCount += row.salesCount;
+        m_units += row.units;
+        m_revenue += row.revenueCup;
+        m_collected += row.collectedCup;
+        m_pending += row.pendingCup;
+        addOptional(m_cost, row.costCup);
+        addOptional(m_grossProfit, row.grossProfitCup);
+        addOptional(m_expenses, row.expensesCup);
+        addOptional(m_netProfit, row.netProfitCup);
+    }
+    if (m_rows.isEmpty()) {
+        m_cost = m_grossProfit = m_expenses = m_netProfit = Decimal(0);
+    }
+}
+
+ReportTotals ReportTotals::withPending(const PendingSales& pending) const {
+    if (pending.count == 0)
+        return *this;
+    return ReportTotals(m_rows, pending.count, pending.total);
+}
+
+ReportTotals ReportTotals::until(const QDate& day) const {
+    const QDateTime cut = businessWall(day);
+    QList<ReportRow> kept;
+    for (const ReportRow& row : m_rows)
+        if (row.period < cut)
+            kept.append(row);
+    return ReportTotals(std::move(kept));
+}
+
+Decimal ReportTotals::average() const {
+    if (m_salesCount == 0)
+        return Decimal(0);
+    Decimal quotient = m_revenue / Decimal(m_salesCount);
+    if (!quotient.hasFiniteExpansion())
+        quotient = quotient.truncate(kAverageCut);
+    return Money::round(quotient);
+}
+
+QList<Decimal> ReportTotals::series(const Period& period,
+                                    const std::function<Decimal(const ReportRow&)>& valueOf) const {
+    const bool byMonth = period.granularity() == QLatin1String("month");
+    std::map<qint64, Decimal> byBucket;
+    for (const ReportRow& row : m_rows)
+        byBucket[bucketKey(row.period.date(), byMonth)] = valueOf(row);
+    QList<Decimal> values;
+    for (const QDate& bucket : period.buckets()) {
+        const auto found = byBucket.find(bucketKey(bucket, byMonth));
+        values.append(found == byBucket.end() ? Decimal(0) : found->second);
+    }
+    return values;
+}
+
+TopProduct TopProduct::fromJson(const Json& row) {
+    TopProduct read;
+    read.name = requiredText(row, "name", QStringLiteral("A best seller"));
+    read.units = amountAt(row, "units");
+    read.revenueCup = amountAt(row, "revenue_cup");
+    read.grossProfitCup = optionalAmountAt(row, "gross_profit_cup");
+    return read;
+}
+
+CategorySales CategorySales::fromJson(const Json& row) {
+    CategorySales read;
+    read.category = requiredText(row, "category", QStringLiteral("A category's sales"));
+    read.revenueCup = amountAt(row, "revenue_cup");
+    return read;
+}
+
+PeriodReport reportFromRows(const Json& answers, const Period& period, std::optional<QDateTime> savedAt,
+                            const QDateTime& now) {
+    if (!answers.is_array() || answers.size() < 3 || answers.size() > 4)
+        throw FormatException(QStringLiteral("A report needs three or four answers"));
+    PeriodReport report;
+    report.previous = ReportTotals(rowsOf<ReportRow>(answers[1], "sales_report"));
+    if (period.isCurrentAt(now)) {
+        // Counted on calendar dates: the days elapsed are the same whatever the clock did in between.
+        const qint64 elapsed = period.start().daysTo(now.date());
+        report.previous = report.previous.until(period.previous().start().addDays(elapsed + 1));
+    }
+    report.current = ReportTotals(rowsOf<ReportRow>(answers[0], "sales_report"));
+    report.topProducts = rowsOf<TopProduct>(answers[2], "top_products");
+    if (answers.size() == 4)
+        report.categories = rowsOf<CategorySales>(answers[3], "sales_by_category");
+    report.savedAt = std::move(savedAt);
+    return report;
+}
+
+PeriodReport reportFromRows(const Json& answers, const Period& period, std::optional<QDateTime> savedAt) {
+    return reportFromRows(answers, period, std::move(savedAt), businessNow());
+}
+
+std::optional<double> changeRatio(const Decimal& current, const Decimal& previous) {
+    if (previous.isZero())
+        return std::nullopt;
+    return ((current - previous) / previous.abs()).toDouble();
+}
+
+} // namespace verallo

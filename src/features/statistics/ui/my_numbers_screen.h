@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/state/provider_watcher.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedWidget;
+class QTabBar;
+
+namespace verallo {
+
+class HubPageBar;
+
+// The tabs of "Mis números" for an administrator, in order: (id of the query parameter "tab", label).
+struct MyNumbersTab {
+    const char* id;
+    const char* label;
+};
+const QList<MyNumbersTab>& myNumbersTabs();
+// The tab a requested id opens on: its position, or the first ("Hoy") for none or an unknown id.
+int myNumbersTabIndex(const std::optional<QString>& requested);
+
+// "Mis números" ("/mas/mis-numeros"): the business's figures in one place. An administrator gets the tabs
+// "Hoy", "Ventas", "Ganancias", "Mes" and "Productos", opened on the one the query parameter "tab" names;
+// any other member, and an administrator until the membership has loaded, sees the sales statistics alone.
+// Each tab's view is made the first time it is shown, in its tab form, without a bar of its own. The tabs
+// whose screens are not there yet show the program's not-yet-built page.
+class MyNumbersScreen : public QWidget {
+    Q_OBJECT
+public:
+    MyNumbersScreen(ProviderContainer& container, std::optional<QString> tab, QWidget* parent = nullptr);
+
+    HubPageBar* bar() const { return m_bar; }
+    // Null in the seller's form.
+    QTabBar* tabs() const { return m_tabs; }
+    bool showsTabs() const { return m_tabs != nullptr; }
+    // What is shown below the bar now: a tab's view, or the statistics alone.
+    QWidget* currentView() const;
+
+private:
+    void refresh();
+    void showTab(int index);
+    QWidget* viewFor(int index);
+
+    ProviderWatcher m_watch;
+    std::optional<QString> m_requested;
+    HubPageBar* m_bar;
+    QStackedWidget* m_pages;
+    QWidget* m_sellerView = nullptr;
+    QWidget* m_tabbed = nullptr;
+    QTabBar* m_tabs = nullptr;
+    QStackedWidget* m_views = nullptr;
+    QList<QWidget*> m_made;
+};
+
+} // namespace verallo

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace verallo {
+
+class TestBackend;
+
+// The report procedures over the backend's "sales", "sale_items", "products", "categories" and "expenses":
+//   "sales_report"      {p_business, p_from, p_to, p_granularity ("day" or "month")}: one row per day or
+//                       month (of the business's clock) that has sales or CUP expenses, oldest first:
+//                       "period" (the bucket's start, zone-less), "sales_count", "units", "revenue_cup",
+//                       "collected_cup", "pending_cup" and, for administrators only, "cost_cup",
+//                       "gross_profit_cup", "expenses_cup", "net_profit_cup";
+//   "top_products"      {p_business, p_from, p_to, p_limit}: the best sellers by revenue, "name", "units",
+//                       "revenue_cup" and for administrators "gross_profit_cup";
+//   "sales_by_category" {p_business, p_from, p_to}: "category", "units", "revenue_cup", by revenue;
+//   "sales_by_payment"  {p_business, p_from, p_to}: per method, "method", "sales_count", "revenue_base",
+//                       "currency", "paid_in_currency";
+//   "seller_products"   {p_business, p_from, p_to, p_seller}: administrators only (ADMIN_REQUIRED):
+//                       "product_name", "units", "revenue_cup" of that seller's sales, by revenue.
+// Only completed sales sold in [p_from, p_to) count, less what was returned; the expenses are those in CUP
+// but the goods bought ("mercancia"), which count as cost when sold; a seller's figures are their own
+// sales. A line's cost is its "unit_cost_cup_snapshot", else its product's "cost_cup"; without either the
+// cost is not known (null). NOT_A_MEMBER for outsiders; INVALID_PERIOD for bounds that do not read or run
+// backwards, INVALID_GRANULARITY for another granularity.
+void installReportProcedures(TestBackend& backend);
+
+} // namespace verallo
