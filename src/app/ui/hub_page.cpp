@@ -14,11 +14,21 @@
 
 namespace verallo {
 
+namespace {
+
+constexpr VrIcon kRefresh{0xE5D5};
+
+} // namespace
+
+HubPageButton refreshBarButton(std::function<void()> onPressed, int side) {
+    return {kRefresh, QStringLiteral("Actualizar"), QStringLiteral("refresh"), std::move(onPressed), side};
+}
+
 HubPage::HubPage(ProviderContainer& container, HubPageSpec spec, QWidget* parent)
-    : QWidget(parent), m_container(container), m_layout(new QVBoxLayout(this)) {
+    : QWidget(parent), m_container(container), m_layout(new QVBoxLayout(this)), m_actions(spec.actions) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    std::vector<QWidget*> actions;
+    std::vector<QWidget*> actions = std::move(spec.actions);
     for (HubPageButton& given : spec.buttons) {
         auto* button = new IconButton(given.icon, 24, given.label);
         if (!given.name.isEmpty())

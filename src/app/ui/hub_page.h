@@ -30,11 +30,16 @@ struct HubPageButton {
     int side = 48;
 };
 
+// "Actualizar" (named "refresh"), the bar button of a page that reads its data again on request.
+HubPageButton refreshBarButton(std::function<void()> onPressed, int side = 48);
+
 // What the bar of a hub page holds, and what the page does besides showing its body.
 struct HubPageSpec {
     QString title;
     // The page's own buttons at the end of the bar, in this order.
     std::vector<HubPageButton> buttons;
+    // Other controls of the bar (a text button), before the buttons; the page keeps them.
+    std::vector<QWidget*> actions;
     // The way back: empty goes back through the router; given, for a page shown over another one.
     std::function<void()> onBack;
     // The desktop's pull to refresh (F5) reads the page again while it shows; nothing without it.
@@ -52,6 +57,8 @@ public:
     HubPageBar* bar() const { return m_bar; }
     // The bar's buttons, in the order the spec gave them.
     IconButton* barButton(size_t index) const { return m_buttons.at(index); }
+    // The bar's other controls, in the order the spec gave them.
+    QWidget* barAction(size_t index) const { return m_actions.at(index); }
 
     // Puts under the bar a column of content at most `maxWidth` wide, kept `margins` from its edges, that
     // scrolls up and down; gives the column's layout, which spaces nothing.
@@ -66,6 +73,7 @@ public:
 private:
     ProviderContainer& m_container;
     QVBoxLayout* m_layout;
+    std::vector<QWidget*> m_actions;
     std::vector<IconButton*> m_buttons;
     HubPageBar* m_bar;
 };

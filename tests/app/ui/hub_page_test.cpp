@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -38,6 +39,7 @@ struct ShownPage {
                                       [this] { pressed << QStringLiteral("first"); }},
                                      {kGlyph, QStringLiteral("Segundo"), QString(),
                                       [this] { pressed << QStringLiteral("second"); }, 44}},
+                         .actions = {new QPushButton(QStringLiteral("Todo"))},
                          .onBack = [this] { ++backs; }};
         if (refreshes)
             spec.onRefresh = [this] { ++this->refreshes; };
@@ -54,7 +56,7 @@ struct ShownPage {
 
 } // namespace
 
-TEST(HubPage, TheBarHoldsTheWayBackTheTitleAndThePagesButtonsInOrder) {
+TEST(HubPage, TheBarHoldsTheWayBackTheTitleAndThePagesControlsInOrder) {
     ShownPage shown(false);
     shown.show();
     HubPageBar* bar = shown.page->bar();
@@ -67,8 +69,11 @@ TEST(HubPage, TheBarHoldsTheWayBackTheTitleAndThePagesButtonsInOrder) {
     EXPECT_EQ(first->size(), QSize(48, 48));
     EXPECT_TRUE(second->objectName().isEmpty());
     EXPECT_EQ(second->size(), QSize(44, 44));
-    // The buttons stand at the bar's end, in the order given, after the arrow.
-    EXPECT_LT(bar->backButton()->mapTo(bar, QPoint()).x(), first->mapTo(bar, QPoint()).x());
+    QWidget* action = shown.page->barAction(0);
+    EXPECT_TRUE(action->isVisible());
+    // The page's other controls, then its buttons in the order given, stand after the arrow.
+    EXPECT_LT(bar->backButton()->mapTo(bar, QPoint()).x(), action->mapTo(bar, QPoint()).x());
+    EXPECT_LT(action->mapTo(bar, QPoint()).x(), first->mapTo(bar, QPoint()).x());
     EXPECT_LT(first->mapTo(bar, QPoint()).x(), second->mapTo(bar, QPoint()).x());
 
     QTest::mouseClick(second, Qt::LeftButton);

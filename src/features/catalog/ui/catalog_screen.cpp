@@ -12,7 +12,6 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/fade_slide_in.h"
 #include "app/ui/grouped_section.h"
-#include "app/ui/hub_page_bar.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/labeled_field.h"
@@ -22,7 +21,6 @@
 #include "app/ui/screen_intro.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
-#include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
@@ -37,7 +35,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -191,7 +188,8 @@ void CatalogStatusCard::paintEvent(QPaintEvent*) {
 }
 
 CatalogScreen::CatalogScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_flow(new CatalogSettingsFlow(container, this)), m_pages(new QStackedWidget) {
+    : HubPage(container, {.title = QStringLiteral("Catálogo")}, parent),
+      m_flow(new CatalogSettingsFlow(container, this)), m_pages(new QStackedWidget) {
     setObjectName(QStringLiteral("catalogScreen"));
     auto* loading = new QWidget;
     auto* loadingColumn = new QVBoxLayout(loading);
@@ -205,11 +203,7 @@ CatalogScreen::CatalogScreen(ProviderContainer& container, QWidget* parent)
     m_pages->addWidget(new QWidget);
     m_pages->addWidget(buildForm(container));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, QStringLiteral("Catálogo")));
-    outer->addWidget(m_pages, 1);
+    addBody(m_pages);
 
     connect(m_flow, &CatalogSettingsFlow::fieldsLoaded, this, [this] { fillFields(); });
     connect(m_flow, &CatalogSettingsFlow::changed, this, [this] { refresh(); });
@@ -330,7 +324,7 @@ QWidget* CatalogScreen::buildForm(ProviderContainer& container) {
     m_reviews = new ReviewsSection(container);
     column->addWidget(padded(m_reviews, inset));
     column->addStretch(1);
-    return new VrColumn(verticalScroll(body), kColumnWidth);
+    return scrollingColumnOf(body, kColumnWidth);
 }
 
 void CatalogScreen::fillFields() {

@@ -39,8 +39,7 @@ PartyListScreen::PartyListScreen(ProviderContainer& container, PartySearchFlow& 
                                  std::function<void(const QString& id)> open, QWidget* parent)
     : HubPage(container,
               {.title = look.title,
-               .buttons = {{party_icons::refresh, QStringLiteral("Actualizar"), QStringLiteral("refresh"),
-                            [this] { reload(); }, kBarButton},
+               .buttons = {refreshBarButton([this] { reload(); }, kBarButton),
                            {look.addIcon, look.addLabel, look.addName, [this] { add(); }, kBarButton}},
                .onRefresh = [this] { reload(); }},
               parent),

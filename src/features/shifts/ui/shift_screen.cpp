@@ -31,8 +31,7 @@ constexpr int kColumnWidth = 640;
 ShiftScreen::ShiftScreen(ProviderContainer& container, QWidget* parent)
     : HubPage(container,
               {.title = QStringLiteral("Turno y caja"),
-               .buttons = {{shift_icons::refresh, QStringLiteral("Actualizar"), QStringLiteral("refresh"),
-                            [this] { refreshData(); }}},
+               .buttons = {refreshBarButton([this] { refreshData(); })},
                .onRefresh = [this] { refreshData(); }},
               parent),
       m_watch(container, this, [this] { refresh(); }), m_cardHolder(new QVBoxLayout),

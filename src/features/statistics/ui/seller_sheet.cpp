@@ -1,7 +1,7 @@
 #include "features/statistics/ui/seller_sheet.h"
 
 #include "app/theme/theme.h"
-#include "app/ui/hub_page_bar.h"
+#include "app/ui/hub_page.h"
 #include "app/ui/key_button.h"
 #include "app/ui/sheet_card.h"
 #include "app/ui/skeleton.h"
@@ -45,16 +45,12 @@ QCoro::Task<> showSellerHistory(QWidget* context, ProviderContainer& container, 
     ProviderContainer* scope = &container;
     SoftDialog* dialog = openSoftDialog(context, [scope, period, seller](SoftDialog& host) -> QWidget* {
         QPointer<SoftDialog> page(&host);
-        auto* box = new QWidget;
+        auto* box = new HubPage(*scope, {.title = seller.sellerName, .onBack = [page] {
+                                             if (page)
+                                                 page->pop();
+                                         }});
         box->setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(new HubPageBar(seller.sellerName, [page] {
-            if (page)
-                page->pop();
-        }));
-        layout->addWidget(new HistoryScreen(*scope, seller.sellerId, period.start(), period.end()), 1);
+        box->addBody(new HistoryScreen(*scope, seller.sellerId, period.start(), period.end()));
         return box;
     });
     dialog->setPlacement(SoftDialog::Placement::Fill);

@@ -6,21 +6,15 @@
 #include "app/theme/theme_changes.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/fade_slide_in.h"
-#include "app/ui/hub_page_bar.h"
-#include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "features/payments/ui/warning_box.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -32,7 +26,6 @@ constexpr int kSide = 16;
 constexpr VrIcon kWarning{0xE08F};
 constexpr VrIcon kCalm{0xE022};
 constexpr VrIcon kOffline{0xE02A};
-constexpr VrIcon kRefresh{0xE5D5};
 constexpr VrIcon kDiscounts{0xE08B};
 constexpr VrIcon kReturns{0xE860};
 constexpr VrIcon kCash{0xE05F};
@@ -121,21 +114,14 @@ RiskAlertsScreen::CardText RiskAlertsScreen::cardText(const RiskAlert& alert) {
 }
 
 RiskAlertsScreen::RiskAlertsScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }) {
+    : HubPage(container,
+              {.title = QStringLiteral("Alertas del equipo"),
+               .buttons = {refreshBarButton([this] { reload(); }, 44)},
+               .onRefresh = [this] { reload(); }},
+              parent),
+      m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("riskAlertsScreen"));
-    auto* reloadButton = new IconButton(kRefresh, 24, QStringLiteral("Actualizar"));
-    reloadButton->setObjectName(QStringLiteral("refresh"));
-    reloadButton->setFixedSize(44, 44);
-    connect(reloadButton, &QToolButton::clicked, this, [this] { reload(); });
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, QStringLiteral("Alertas del equipo"), {reloadButton}));
-
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, kSide, 0, 24);
-    column->setSpacing(0);
+    QVBoxLayout* column = scrollingColumn(kColumnWidth, QMargins(0, kSide, 0, 24));
     m_loader = new VeralloLoader(VeralloSize::Medium);
     column->addWidget(m_loader, 0, Qt::AlignHCenter);
     m_error = new EmptyState(kOffline, QString());
@@ -174,22 +160,12 @@ RiskAlertsScreen::RiskAlertsScreen(ProviderContainer& container, QWidget* parent
     data->addWidget(cards);
     column->addWidget(m_data);
     column->addStretch(1);
-    outer->addWidget(new VrColumn(verticalScroll(body), kColumnWidth), 1);
     refresh();
 }
 
 void RiskAlertsScreen::reload() {
     // The pull to refresh ends at once: the alerts on screen stay until the new ones arrive.
     m_watch.container().invalidate(riskAlertsProvider);
-}
-
-void RiskAlertsScreen::keyPressEvent(QKeyEvent* event) {
-    // The desktop's pull to refresh.
-    if (event->key() == Qt::Key_F5) {
-        reload();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void RiskAlertsScreen::refresh() {
