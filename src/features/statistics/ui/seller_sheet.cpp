@@ -7,6 +7,7 @@
 #include "app/ui/skeleton.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/time/spanish_dates.h"
 #include "features/reports/ui/figure_row.h"
@@ -130,6 +131,9 @@ void SellerSheet::refresh() {
         try {
             rows = sellerProductRows(*read.valueOrNull(), Money::baseCurrencyLabel());
         } catch (const std::exception&) {
+            // The sheet says the products did not read; the log says why.
+            qCWarning(lcApp).noquote()
+                << "a seller's products unreadable:" << errorLogText(std::current_exception());
             failed = true;
         }
     }
