@@ -19,6 +19,8 @@ verallo_feature(updates)
 verallo_feature(payments USES exchange_rates)
 verallo_feature(products USES accessibility catalog exchange_rates payments scanner)
 verallo_feature(dashboard USES products)
+# How the online catalogue looks: its colours, letters, pictures, hours and the products it shows first.
+verallo_feature(catalog_design USES catalog products)
 # The team's members, invitations and permissions.
 verallo_feature(team USES payments)
 verallo_feature(auth USES team updates)

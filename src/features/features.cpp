@@ -6,6 +6,7 @@
 #include "features/alerts/alerts_feature.h"
 #include "features/auth/auth_feature.h"
 #include "features/catalog/catalog_feature.h"
+#include "features/catalog_design/catalog_design_feature.h"
 #include "features/dashboard/dashboard_feature.h"
 #include "features/data_status/data_status_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
@@ -55,6 +56,7 @@ void registerFeatures() {
     registerMoreFeature(app);
     registerOrdersFeature(app);
     registerCatalogFeature(app);
+    registerCatalogDesignFeature(app);
     registerPrintingFeature(app);
     registerProductsFeature(app);
     registerUpdatesFeature(app);

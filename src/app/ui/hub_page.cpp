@@ -8,6 +8,7 @@
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
 
+#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -22,6 +23,13 @@ constexpr VrIcon kRefresh{0xE5D5};
 
 HubPageButton refreshBarButton(std::function<void()> onPressed, int side) {
     return {kRefresh, QStringLiteral("Actualizar"), QStringLiteral("refresh"), std::move(onPressed), side};
+}
+
+QPushButton* textBarAction(const QString& label, const QString& name) {
+    auto* button = new QPushButton(label);
+    button->setObjectName(name);
+    button->setProperty("variant", QStringLiteral("text"));
+    return button;
 }
 
 HubPage::HubPage(ProviderContainer& container, HubPageSpec spec, QWidget* parent)

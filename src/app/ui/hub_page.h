@@ -10,6 +10,7 @@
 #include <vector>
 
 class QLayout;
+class QPushButton;
 class QVBoxLayout;
 
 namespace verallo {
@@ -32,6 +33,9 @@ struct HubPageButton {
 
 // "Actualizar" (named "refresh"), the bar button of a page that reads its data again on request.
 HubPageButton refreshBarButton(std::function<void()> onPressed, int side = 48);
+
+// A text button for a hub page's bar ("Guardar"), named `name`; the page connects it.
+QPushButton* textBarAction(const QString& label, const QString& name);
 
 // What the bar of a hub page holds, and what the page does besides showing its body.
 struct HubPageSpec {

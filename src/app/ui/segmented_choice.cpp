@@ -47,8 +47,16 @@ void SegmentedChoice::restyle() {
 }
 
 void SegmentedChoice::setSelected(int index) {
-    if (auto* button = m_group->button(index))
+    if (auto* button = m_group->button(index)) {
         button->setChecked(true);
+        return;
+    }
+    // No segment: an exclusive group keeps one checked, so it lets go of it for a moment.
+    if (QAbstractButton* checked = m_group->checkedButton()) {
+        m_group->setExclusive(false);
+        checked->setChecked(false);
+        m_group->setExclusive(true);
+    }
 }
 
 int SegmentedChoice::selected() const {

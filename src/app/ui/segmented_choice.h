@@ -13,6 +13,7 @@ class SegmentedChoice : public QWidget {
     Q_OBJECT
 public:
     SegmentedChoice(const QStringList& labels, QWidget* parent = nullptr);
+    // An index outside the segments leaves none selected (a stored value that is none of the choices).
     void setSelected(int index);
     int selected() const;
     QAbstractButton* segment(int index) const;

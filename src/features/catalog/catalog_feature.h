@@ -4,7 +4,8 @@ namespace verallo {
 
 struct AppRegistry;
 
-// Registers the catalogue settings screen ("/mas/catalogo").
+// Registers the catalogue settings screen ("/mas/catalogo") and its delivery screen
+// ("/mas/catalogo/entrega").
 void registerCatalogFeature(AppRegistry& app);
 
 } // namespace verallo

@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/productos/p-42", "/productos/p-42", "productFormScreen"},
         TableCase{"/productos/nuevo", "/productos/nuevo", "productFormScreen"},
         TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "inventoryScreen"},
-        TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "placeholder:/mas/catalogo/entrega"},
+        TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "deliveryScreen"},
         TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "comingSoonScreen"},
         TableCase{"/mas/grupo/dinero", "/mas/grupo/dinero", "moreGroupScreen"},
         TableCase{"/mas/letra", "/mas/letra", "accessibilityScreen"},

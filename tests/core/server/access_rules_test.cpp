@@ -157,6 +157,11 @@ const std::vector<AdminCall>& adminCalls() {
                               {"p_pickup_address", "Calle 23 #456"},
                               {"p_zones", Json::array()}});
          }},
+        {"get_catalog_theme", [](ServerTest& t) { return t.params(); }},
+        {"set_catalog_theme",
+         [](ServerTest& t) {
+             return t.params({{"p_theme", {{"layout", "list"}}}});
+         }},
         {"list_reviews",
          [](ServerTest& t) {
              return t.params({{"p_limit", 20}});

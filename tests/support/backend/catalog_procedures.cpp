@@ -74,12 +74,17 @@ Json setProductDiscount(const Json& params, const RequestContext& context) {
     return nullptr;
 }
 
-// The server's own screening of what the public catalogue shows: no markup signs, no control characters.
-bool publicText(const QString& text) {
+} // namespace
+
+bool catalogPublicText(const QString& text) {
     return std::none_of(text.begin(), text.end(), [](QChar c) {
-        return c == QLatin1Char('<') || c == QLatin1Char('>') || c.unicode() < 32;
+        const char16_t u = c.unicode();
+        return c == QLatin1Char('<') || c == QLatin1Char('>') || u < 32 || (u >= 0x7F && u <= 0x9F) ||
+               u == 0x2028 || u == 0x2029;
     });
 }
+
+namespace {
 
 // The text parameter `key`, trimmed, or null when it is null or blank. Not text: `invalid`; longer than
 // `max`: TEXT_TOO_LONG; holding markup or control characters: INVALID_TEXT.
@@ -92,7 +97,7 @@ Json publicParam(const Json& params, const char* key, int max, const char* inval
     const QString trimmed = qstr(value.get<std::string>()).trimmed();
     if (trimmed.size() > max)
         throw RpcError::business(QStringLiteral("TEXT_TOO_LONG"));
-    if (!publicText(trimmed))
+    if (!catalogPublicText(trimmed))
         throw RpcError::business(QStringLiteral("INVALID_TEXT"));
     return trimmed.isEmpty() ? Json(nullptr) : Json(sstr(trimmed));
 }
@@ -148,7 +153,7 @@ Json zonePlace(const Json& zone, const char* key) {
     if (!value.is_string())
         throw RpcError::business(QStringLiteral("INVALID_ZONE"));
     const QString name = qstr(value.get<std::string>()).trimmed();
-    if (name.isEmpty() || name.size() > 80 || !publicText(name))
+    if (name.isEmpty() || name.size() > 80 || !catalogPublicText(name))
         throw RpcError::business(QStringLiteral("INVALID_ZONE"));
     return sstr(name);
 }
@@ -247,6 +252,33 @@ Json listReviews(const Json& params, const RequestContext& context) {
 }
 
 } // namespace
+
+void seedDemoDelivery(TestBackend& backend, const QString& businessId) {
+    const struct {
+        const char* province;
+        const char* municipality;
+        int price;
+    } zones[] = {
+        {"La Habana", "Plaza de la Revolución", 250},
+        {"La Habana", "Playa", 300},
+        {"La Habana", "Centro Habana", 300},
+        {"La Habana", "La Habana Vieja", 350},
+        {"La Habana", "Cerro", 300},
+        {"La Habana", "Diez de Octubre", 400},
+        {"Mayabeque", "San José de las Lajas", 800},
+    };
+    Json kept = Json::array();
+    for (const auto& zone : zones)
+        kept.push_back(Json{
+            {"province", zone.province}, {"municipality", zone.municipality}, {"price_cup", zone.price}});
+    for (Json& business : backend.table(QStringLiteral("businesses")))
+        if (business.value("id", Json()) == sstr(businessId))
+            settingsOf(business)["catalog_delivery"] =
+                Json{{"delivery_enabled", true},
+                     {"pickup_enabled", true},
+                     {"pickup_address", "Calle 23 #456 e/ J e I, Vedado"},
+                     {"zones", kept}};
+}
 
 void installCatalogProcedures(TestBackend& backend) {
     backend.registerProcedure(QStringLiteral("set_catalog"),

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QString>
+
 namespace verallo {
 
 class TestBackend;
+
+// The server's own screening of what the public catalogue shows: no "<" or ">", no control character (C0,
+// DEL, C1, the line and paragraph separators).
+bool catalogPublicText(const QString& text);
 
 // The online catalogue's procedures (call after seeding the shop), each for the business's administrators
 // only (NOT_A_MEMBER, ADMIN_REQUIRED), with the limits the real server checks:
@@ -26,5 +32,9 @@ class TestBackend;
 //   server's day with INVALID_DATE; a product outside the business with PRODUCT_NOT_FOUND; and a catalogue
 //   price below the product's cost with BELOW_COST unless confirmed.
 void installCatalogProcedures(TestBackend& backend);
+
+// The demo shop's delivery: home delivery to some municipalities of La Habana and one of Mayabeque, each
+// with its price, and pickup at the shop's address.
+void seedDemoDelivery(TestBackend& backend, const QString& businessId);
 
 } // namespace verallo

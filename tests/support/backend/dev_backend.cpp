@@ -5,6 +5,7 @@
 #include "support/backend/barcode_procedures.h"
 #include "support/backend/catalog_order_procedures.h"
 #include "support/backend/catalog_procedures.h"
+#include "support/backend/catalog_theme_procedures.h"
 #include "support/backend/customer_procedures.h"
 #include "support/backend/demo_catalogue.h"
 #include "support/backend/expense_procedures.h"
@@ -108,7 +109,10 @@ void installDemoBackend(TestBackend& backend, const DemoShop& shop, int releaseB
     installProductProcedures(backend);
     seedDemoPurchases(backend, 4);
     installCatalogProcedures(backend);
+    seedDemoDelivery(backend, shop.businessId);
     installCatalogOrderProcedures(backend);
+    installCatalogThemeProcedures(backend);
+    seedDemoCatalogTheme(backend, shop.businessId);
     installBarcodeProcedures(backend);
     installCustomerProcedures(backend);
     seedDemoCustomers(backend, shop);

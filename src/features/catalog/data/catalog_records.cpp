@@ -119,12 +119,16 @@ ReviewsPage ReviewsPage::fromJson(const Json& answer) {
     return page;
 }
 
+bool isZonePrice(const Decimal& price) {
+    if (price.isNegative() || price > kHighestZonePrice)
+        return false;
+    const std::optional<int> decimals = price.scale();
+    return decimals && *decimals <= 2;
+}
+
 std::optional<Decimal> parseZonePrice(const QString& text) {
     const std::optional<Decimal> price = Money::tryParseAmount(text);
-    if (!price || price->isNegative() || *price > kHighestZonePrice)
-        return std::nullopt;
-    const std::optional<int> decimals = price->scale();
-    if (!decimals || *decimals > 2)
+    if (!price || !isZonePrice(*price))
         return std::nullopt;
     return price;
 }
@@ -154,9 +158,16 @@ QList<DeliveryZone> upsertZones(const QList<DeliveryZone>& zones, const QString&
     return result;
 }
 
+bool isControlCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    // Besides the C0 codes: DEL, the C1 codes and the line and paragraph separators, which break a line on
+    // the public page as a line feed would.
+    return u < 32 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
+
 bool isPublicText(const QString& text) {
     for (const QChar c : text)
-        if (c == QLatin1Char('<') || c == QLatin1Char('>') || c.unicode() < 32)
+        if (c == QLatin1Char('<') || c == QLatin1Char('>') || isControlCharacter(c))
             return false;
     return true;
 }

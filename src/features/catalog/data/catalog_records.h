@@ -84,8 +84,11 @@ struct ReviewsPage {
     bool operator==(const ReviewsPage& other) const = default;
 };
 
-// A delivery price as typed in the zone's field: 0 to 10.000.000 with at most 2 decimals (trailing zeros do
-// not count), read with Spanish grouping; none otherwise. The amount is kept as typed, not rounded.
+// Whether a zone may cost `price`: 0 to 10.000.000 with at most 2 decimals (trailing zeros do not count).
+bool isZonePrice(const Decimal& price);
+
+// A delivery price as typed in the zone's field, read with Spanish grouping, when isZonePrice takes it; none
+// otherwise. The amount is kept as typed, not rounded.
 std::optional<Decimal> parseZonePrice(const QString& text);
 
 // The zones after picking `municipalities` of `province` at `price`: a picked municipality already listed
@@ -93,6 +96,8 @@ std::optional<Decimal> parseZonePrice(const QString& text);
 QList<DeliveryZone> upsertZones(const QList<DeliveryZone>& zones, const QString& province,
                                 const QStringList& municipalities, const Decimal& price);
 
+// A control code: C0, DEL, C1, or the line or paragraph separator (U+2028, U+2029).
+bool isControlCharacter(QChar c);
 // Whether a text may appear on the public catalogue: no "<", ">" or control character.
 bool isPublicText(const QString& text);
 

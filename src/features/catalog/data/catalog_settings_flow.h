@@ -13,10 +13,10 @@
 
 namespace verallo {
 
-// How a save of the publication ended, and what to tell the user (always in the ordinary bar).
+// How a save of the catalogue's settings ended, and what to tell the user (always in the ordinary bar).
 struct CatalogSaveOutcome {
     enum class Kind {
-        // A save is already running.
+        // A save is already running (or there is nothing loaded to save).
         Ignored,
         // A field does not pass; nothing was sent.
         Invalid,

@@ -86,6 +86,19 @@ QCoro::Task<Json> CatalogV2Repository::setDiscount(QString businessId, QString p
         .timeout(kWriteLimit);
 }
 
+QCoro::Task<Json> CatalogV2Repository::loadTheme(QString businessId) {
+    co_return co_await m_client
+        ->rpc(QStringLiteral("get_catalog_theme"), Json{{"p_business", sstr(businessId)}})
+        .timeout(kReadLimit);
+}
+
+QCoro::Task<Json> CatalogV2Repository::saveTheme(QString businessId, std::optional<Json> theme) {
+    co_return co_await m_client
+        ->rpc(QStringLiteral("set_catalog_theme"),
+              Json{{"p_business", sstr(businessId)}, {"p_theme", theme ? std::move(*theme) : Json(nullptr)}})
+        .timeout(kWriteLimit);
+}
+
 const Provider<std::shared_ptr<CatalogV2Repository>> catalogV2Provider{
     "catalogV2", [](Ref& ref) -> std::shared_ptr<CatalogV2Repository> {
         return std::make_shared<CatalogV2Repository>(*ref.watch(backendProvider));

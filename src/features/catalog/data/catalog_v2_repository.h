@@ -55,6 +55,12 @@ public:
     QCoro::Task<Json> setDiscount(QString businessId, QString productId,
                                   std::optional<ProductDiscount> discount, bool confirmBelowCost = false);
 
+    // The catalogue's design as the server keeps it: the bundle of "get_catalog_theme" ({"theme",
+    // "resolved", "presets"}).
+    QCoro::Task<Json> loadTheme(QString businessId);
+    // Stores `theme` as the design, or the default design for none; answers the bundle of what was stored.
+    QCoro::Task<Json> saveTheme(QString businessId, std::optional<Json> theme);
+
 private:
     BackendClient* m_client;
 };

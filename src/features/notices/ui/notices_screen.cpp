@@ -41,14 +41,6 @@ void keepGoing(SharedFuture<void> written, const QString& what) {
     fireAndForget(written.task(), lcDatabase(), what);
 }
 
-// "Marcar todas como leídas", in the bar before the gear.
-QPushButton* newMarkAllButton() {
-    auto* button = new QPushButton(QStringLiteral("Marcar todas como leídas"));
-    button->setObjectName(QStringLiteral("markAllRead"));
-    button->setProperty("variant", QStringLiteral("text"));
-    return button;
-}
-
 } // namespace
 
 NoticesScreen::NoticesScreen(ProviderContainer& container, QWidget* parent)
@@ -56,7 +48,9 @@ NoticesScreen::NoticesScreen(ProviderContainer& container, QWidget* parent)
               {.title = QStringLiteral("Avisos"),
                .buttons = {{VrIcons::settings, QStringLiteral("Ajustes de avisos"),
                             QStringLiteral("noticeSettings"), [this] { openSettings(); }}},
-               .actions = {newMarkAllButton()}},
+               // "Marcar todas como leídas", in the bar before the gear.
+               .actions = {textBarAction(QStringLiteral("Marcar todas como leídas"),
+                                         QStringLiteral("markAllRead"))}},
               parent),
       m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("noticesScreen"));

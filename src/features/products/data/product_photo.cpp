@@ -43,7 +43,12 @@ QImage readPicture(const QByteArray& bytes, QSize box) {
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         box.transpose();
     const QSize target = fitted(raw, box);
-    const bool scaledDecode = reader.supportsOption(QImageIOHandler::ScaledSize);
+    // Only JPEG decodes straight to the smaller size: other readers that take a scaled size (PNG does) open
+    // the whole picture first, so their sources are held to the pixel limit.
+    const bool scaledDecode = reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
+    // Whatever a header claims, no decode may take more memory than the largest picture allowed.
+    constexpr qint64 kMiB = 1024 * 1024;
+    reader.setAllocationLimit(int((kMaxPhotoPixels * 4 + kMiB - 1) / kMiB));
     if (!scaledDecode && qint64(raw.width()) * raw.height() > kMaxPhotoPixels)
         return {};
     if (scaledDecode && target != raw)

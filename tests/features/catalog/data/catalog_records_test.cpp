@@ -189,8 +189,10 @@ TEST(Ymd, YearMonthAndDay) {
 
 TEST(PublicText, MarkupSignsAndControlCharactersAreRefused) {
     EXPECT_TRUE(isPublicText(QStringLiteral("Entregas en La Habana, ¡gratis!")));
-    for (const char* text : {"a < b", "3 > 2", "tab\there", "línea\nnueva"})
+    for (const char* text : {"a < b", "3 > 2", "tab\there", "línea\nnueva", "borrar\x7f", "c1\u0085",
+                             "línea\u2028nueva", "párrafo\u2029nuevo"})
         EXPECT_FALSE(isPublicText(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(isPublicText(QStringLiteral("Ñandú · ¿Abierto? «Sí» — 100 %")));
 }
 
 } // namespace

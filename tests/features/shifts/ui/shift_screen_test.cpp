@@ -297,7 +297,8 @@ TEST_F(ShiftScreenTest, TabVisitsTheCardTopToBottomAndThenTheTeam) {
     ASSERT_TRUE(settleUntil(
         [&] { return opsOfKind(QStringLiteral("start_shift")).value(0).status == OutboxStatus::Synced; }));
     tap(screen->refreshButton());
-    ASSERT_TRUE(settleUntil([&] { return team->shiftRows().size() == 1; }));
+    // The refresh builds the card again from the server's answer: wait for both, not the team alone.
+    ASSERT_TRUE(settleUntil([&] { return team->shiftRows().size() == 1 && screen->openCard() != nullptr; }));
     OpenCard* card = screen->openCard();
     EXPECT_TRUE(ascending(stopsOf({card->expenseButton(), card->cashInButton(), card->closeButton(),
                                    team->requireSwitch(), team->withdrawSwitch(), team->shiftRows()[0]})))
