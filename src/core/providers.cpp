@@ -227,6 +227,21 @@ std::optional<Membership> loadedMembership(ProviderContainer& container) {
     return state.valueOrNull().value_or(std::nullopt);
 }
 
+const Provider<std::optional<QString>> membershipBusinessProvider{
+    "membershipBusiness", [](Ref& ref) -> std::optional<QString> {
+        const std::optional<std::optional<Membership>> membership =
+            ref.watch(membershipProvider).valueOrNull();
+        if (!membership || !*membership)
+            return std::nullopt;
+        return (*membership)->businessId();
+    }};
+
+const Provider<bool> membershipIsAdminProvider{
+    "membershipIsAdmin", [](Ref& ref) {
+        const auto membership = ref.watch(membershipProvider).valueOrNull();
+        return membership && *membership && (*membership)->isAdmin();
+    }};
+
 const Provider<std::shared_ptr<SyncService>> syncServiceProvider{
     "syncService", [](Ref& ref) {
         std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);

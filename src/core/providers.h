@@ -76,6 +76,12 @@ extern const Provider<std::shared_ptr<AppDatabase>> databaseProvider;
 extern const FutureProvider<std::optional<Membership>> membershipProvider;
 // The membership `container` holds now; none while it loads, after a failure, or without one.
 std::optional<Membership> loadedMembership(ProviderContainer& container);
+// Two selections of the membership, each compared by value, for what must be rebuilt only when the business
+// or the administrator role really changes (not on every new read of the same membership): the business id
+// (none while the membership loads, after a failure, or without one) and whether the user runs it (false in
+// all those cases).
+extern const Provider<std::optional<QString>> membershipBusinessProvider;
+extern const Provider<bool> membershipIsAdminProvider;
 
 // The one sync service of the run over the database and the backend client; disposed with its build.
 extern const Provider<std::shared_ptr<SyncService>> syncServiceProvider;

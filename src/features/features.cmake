@@ -21,14 +21,16 @@ verallo_feature(products USES accessibility catalog exchange_rates payments scan
 verallo_feature(dashboard USES products)
 # How the online catalogue looks: its colours, letters, pictures, hours and the products it shows first.
 verallo_feature(catalog_design USES catalog products)
-# The team's members, invitations and permissions.
-verallo_feature(team USES payments)
 verallo_feature(auth USES team updates)
+# The shop's brand: its name, location, zone, images, colour and the products it features.
+verallo_feature(branding USES catalog products)
 # Help topics, the task picker and what is new; every screen's intro reaches it through the app layer.
 verallo_feature(help USES account tour)
 # The report figures and breakdowns of a period.
 verallo_feature(reports USES products)
 verallo_feature(expenses USES reports)
+# The team's members, invitations and permissions; salaries, their reminders and the sellers' commissions.
+verallo_feature(team USES notices payments reports)
 verallo_feature(shifts USES payments products team)
 verallo_feature(onboarding USES accessibility account catalog exchange_rates payments products team)
 verallo_feature(sales USES account exchange_rates payments printing products scanner shifts team)
@@ -43,3 +45,6 @@ verallo_feature(more USES accessibility data_status notices orders payments shif
 verallo_feature(statistics USES expenses more reports sales)
 # Notices raised from the shop's events: sales, stock, rates, shifts, new versions.
 verallo_feature(alerts USES dashboard exchange_rates notices products sales shifts team updates)
+# "Configuración" and its sections, the account, comments and closing the business.
+verallo_feature(settings USES accessibility account auth more notices onboarding printing products team tour
+                                updates)

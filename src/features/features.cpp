@@ -5,6 +5,7 @@
 #include "features/account/account_feature.h"
 #include "features/alerts/alerts_feature.h"
 #include "features/auth/auth_feature.h"
+#include "features/branding/branding_feature.h"
 #include "features/catalog/catalog_feature.h"
 #include "features/catalog_design/catalog_design_feature.h"
 #include "features/dashboard/dashboard_feature.h"
@@ -22,6 +23,7 @@
 #include "features/printing/printing_feature.h"
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
+#include "features/settings/settings_feature.h"
 #include "features/shifts/shifts_feature.h"
 #include "features/statistics/statistics_feature.h"
 #include "features/team/team_feature.h"
@@ -54,6 +56,8 @@ void registerFeatures() {
     registerAlertsFeature(app);
     registerOnboardingFeature(app);
     registerMoreFeature(app);
+    registerSettingsFeature(app);
+    registerBrandingFeature(app);
     registerOrdersFeature(app);
     registerCatalogFeature(app);
     registerCatalogDesignFeature(app);

@@ -27,7 +27,9 @@ QCoro::Task<> RecordingSoundChannel::vibrate(QList<int> pattern) {
 QCoro::Task<QVariantMap> RecordingSoundChannel::status() {
     if (statusError)
         std::rethrow_exception(statusError);
-    co_return statusAnswer;
+    // A copy: the coroutine's return would otherwise move the member out, and a second call read nothing.
+    const QVariantMap answer = statusAnswer;
+    co_return answer;
 }
 
 void RecordingHaptics::request(HapticRequest kind) {

@@ -16,6 +16,14 @@ bool isAllowedExternalLink(const QUrl& link) {
     return false;
 }
 
+QUrl mailLink(const QString& address, const QString& subject, const QString& body) {
+    QByteArray encoded =
+        "mailto:" + QUrl::toPercentEncoding(address, "@") + "?subject=" + QUrl::toPercentEncoding(subject);
+    if (!body.isEmpty())
+        encoded += "&body=" + QUrl::toPercentEncoding(body);
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
 bool openExternalLink(ProviderContainer& container, const QUrl& link) {
     if (!isAllowedExternalLink(link)) {
         // The address itself may carry what the user wrote: only its scheme is told.

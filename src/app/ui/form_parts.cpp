@@ -63,6 +63,22 @@ void limitPlainText(QPlainTextEdit* field, int max) {
     });
 }
 
+QPushButton* formTextButton(const QString& label, const char* name) {
+    auto* button = new QPushButton(label);
+    button->setObjectName(QLatin1String(name));
+    button->setProperty("variant", QStringLiteral("text"));
+    return button;
+}
+
+QPushButton* formFilledButton(const QString& label, const char* name, bool danger) {
+    auto* button = new QPushButton(label);
+    button->setObjectName(QLatin1String(name));
+    if (danger)
+        button->setProperty("variant", QStringLiteral("danger"));
+    button->setDefault(true);
+    return button;
+}
+
 QPushButton* addDialogButtons(QVBoxLayout* column, KeyButton* primary) {
     auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
     cancel->setObjectName(QStringLiteral("cancel"));

@@ -32,6 +32,12 @@ QLabel* formErrorLabel(const char* name);
 // Keeps a multi-line field to at most `max` characters, also what is pasted into it.
 void limitPlainText(QPlainTextEdit* field, int max);
 
+// A text button called `name` (for tests), as dialogs and rows carry them.
+QPushButton* formTextButton(const QString& label, const char* name);
+// The filled button that answers a dialog, its default; in the danger colour for an answer that takes
+// something away.
+QPushButton* formFilledButton(const QString& label, const char* name, bool danger = false);
+
 // The row that ends a dialog: the text button "Cancelar" (named "cancel") and the filled `primary`, at the
 // end of `column`. Gives the cancel button.
 QPushButton* addDialogButtons(QVBoxLayout* column, KeyButton* primary);

@@ -68,8 +68,11 @@ QString GroupedSection::footer() const {
 }
 
 void GroupedSection::setFooter(const QString& footer) {
-    if (m_footer)
-        m_footer->setText(footer);
+    if (!m_footer)
+        return;
+    m_footer->setText(footer);
+    // An empty footer takes no room under the card.
+    m_footer->parentWidget()->setVisible(!footer.isEmpty());
 }
 
 void GroupedSection::changeEvent(QEvent* event) {

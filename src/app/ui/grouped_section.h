@@ -21,7 +21,7 @@ public:
     KeyCard* card() const { return m_card; }
     // The footer's text; empty without a footer.
     QString footer() const;
-    // Changes the footer's text; only a section made with a footer has one to change.
+    // Changes the footer's text (an empty one hides it); only a section made with a footer has one to change.
     void setFooter(const QString& footer);
     int dividerCount() const { return m_dividers; }
 

@@ -29,6 +29,11 @@ void paintIconButtonChrome(QPainter& painter, const QToolButton& button) {
         paintFocusCircle(painter, QRectF(button.rect()).adjusted(2, 2, -2, -2));
 }
 
+void IconButton::setIcon(VrIcon icon) {
+    m_icon = icon;
+    update();
+}
+
 void IconButton::setColor(const ThemeColor& color) {
     m_color = color;
     update();

@@ -22,6 +22,7 @@ public:
     IconButton(VrIcon icon, int iconSize, const QString& tooltip, QWidget* parent = nullptr);
 
     VrIcon icon() const { return m_icon; }
+    void setIcon(VrIcon icon);
     // Draws the glyph in `color` instead of the secondary label colour (a button on a coloured card).
     void setColor(const ThemeColor& color);
 

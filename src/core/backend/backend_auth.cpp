@@ -236,6 +236,12 @@ BackendAuth::signInWithGoogle(std::optional<QString> acceptedTermsVersion) {
     co_return co_await sessionFrom(answer);
 }
 
+QCoro::Task<std::optional<QString>> BackendAuth::googleIdToken() {
+    // The source is shared: it stays while the account picker is open, whatever becomes of the caller.
+    const std::shared_ptr<GoogleIdTokenSource> source = m_googleIdTokens;
+    co_return co_await source->idToken();
+}
+
 QCoro::Task<void> BackendAuth::resetPasswordForEmail(QString email) {
     const HttpAnswer answer = co_await m_client.sendAnonymous(
         m_client.url(QStringLiteral("/auth/v1/recover")), Json{{"email", sstr(email)}});

@@ -51,6 +51,9 @@ public:
     QCoro::Task<std::optional<ApiSession>> signUp(QString email, QString password);
     // None when the user backs out of the Google account choice.
     QCoro::Task<std::optional<ApiSession>> signInWithGoogle(std::optional<QString> acceptedTermsVersion = {});
+    // A fresh id token of the Google account the user picks now, to confirm that it is them (nothing is
+    // signed in with it); none when the user backs out. Raises where the platform has no Google sign-in.
+    QCoro::Task<std::optional<QString>> googleIdToken();
     QCoro::Task<void> resetPasswordForEmail(QString email);
     QCoro::Task<ApiSession> verifyOTP(QString email, QString token);
     QCoro::Task<ApiUser> updateUser(UserAttributes attributes);

@@ -182,6 +182,8 @@ public:
     // Removes every key matching `pattern` (SQL LIKE: ASCII case is ignored, "%" matches any run and "_" any
     // one character); the number removed.
     QCoro::Task<int> deleteValuesLike(QString pattern);
+    // Removes every key that begins with `prefix`, character for character; the number removed.
+    QCoro::Task<int> deleteValuesWithPrefix(QString prefix);
     // Removes every offline-cache copy ("cache:%", LIKE semantics).
     QCoro::Task<int> clearCaches();
     // Empties all four tables in one transaction.

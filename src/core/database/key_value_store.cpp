@@ -31,6 +31,12 @@ QCoro::Task<int> AppDatabase::deleteValuesLike(QString pattern) {
         [pattern](Executor& ex) { return ex.remove(KeyValues(), Col(QStringLiteral("key")).like(pattern)); });
 }
 
+QCoro::Task<int> AppDatabase::deleteValuesWithPrefix(QString prefix) {
+    return run<int>([prefix](Executor& ex) {
+        return ex.remove(KeyValues(), Col(QStringLiteral("key")).startsWith(prefix));
+    });
+}
+
 QCoro::Task<int> AppDatabase::clearCaches() {
     return run<int>([](Executor& ex) {
         return ex.remove(KeyValues(), Col(QStringLiteral("key")).like(kv::cache.pattern()));

@@ -114,6 +114,11 @@ SqlExpr Col::op(const QString& sqlOperator, const SqlValue& v) const {
     return {quoted() + ' ' + sqlOperator + QStringLiteral(" ?"), {v}};
 }
 
+SqlExpr Col::startsWith(const QString& prefix) const {
+    return {QStringLiteral("substr(") + quoted() + QStringLiteral(", 1, length(?)) = ?"),
+            {sqlText(prefix), sqlText(prefix)}};
+}
+
 SqlExpr Col::isNull() const {
     return {quoted() + QStringLiteral(" IS NULL"), {}};
 }

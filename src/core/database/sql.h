@@ -109,6 +109,8 @@ public:
     SqlExpr gt(const SqlValue& v) const { return op(QStringLiteral(">"), v); }
     SqlExpr ge(const SqlValue& v) const { return op(QStringLiteral(">="), v); }
     SqlExpr like(const QString& pattern) const { return op(QStringLiteral("LIKE"), sqlText(pattern)); }
+    // The text begins with `prefix` exactly: no pattern characters, case as given.
+    SqlExpr startsWith(const QString& prefix) const;
     SqlExpr isNull() const;
     SqlExpr isNotNull() const;
     SqlExpr isIn(const QList<SqlValue>& values) const;

@@ -12,6 +12,10 @@ Json decimalToJson(const Decimal& value) {
     return Json(value.toStdString());
 }
 
+Json decimalToJsonNumber(const Decimal& value) {
+    return Json::parse(value.toStdString());
+}
+
 void to_json(Json& json, const Decimal& value) {
     json = decimalToJson(value);
 }

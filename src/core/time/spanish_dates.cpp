@@ -57,6 +57,12 @@ QString spanishShortDay(const QDate& date) {
     return QString::number(date.day()) + QLatin1Char(' ') + spanishShortMonthName(date.month());
 }
 
+QString spanishWeekdayShortDay(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return spanishWeekdayName(date.dayOfWeek()) + QLatin1Char(' ') + spanishShortDay(date);
+}
+
 QString spanishShortDate(const QDate& date) {
     if (!date.isValid())
         return {};

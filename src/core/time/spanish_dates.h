@@ -23,6 +23,8 @@ QString dayOfMonthText(const QDate& date);
 QString spanishLongDay(const QDate& date);
 // "3 nov": the pattern "d MMM".
 QString spanishShortDay(const QDate& date);
+// "lunes 3 nov": the pattern "EEEE d MMM".
+QString spanishWeekdayShortDay(const QDate& date);
 // "3 nov 2026": the pattern "d MMM yyyy".
 QString spanishShortDate(const QDate& date);
 // "nov 2026": the pattern "MMM yyyy".

@@ -14,10 +14,7 @@ QUrl problemReportLink(const std::optional<QString>& business, const QString& pa
                          QString::fromUtf8("\nVersión: ") + Env::version() + QStringLiteral(" (") +
                          QString::number(Env::buildNumber()) + QStringLiteral(")\nPantalla: ") + path +
                          QString::fromUtf8("\n\nCuéntame qué pasó:\n");
-    const QByteArray encoded = "mailto:" + QUrl::toPercentEncoding(Env::supportEmail(), "@") + "?subject=" +
-                               QUrl::toPercentEncoding(QStringLiteral("Tengo un problema en Verallo")) +
-                               "&body=" + QUrl::toPercentEncoding(body);
-    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    return mailLink(Env::supportEmail(), QStringLiteral("Tengo un problema en Verallo"), body);
 }
 
 void reportProblem(ProviderContainer& container) {

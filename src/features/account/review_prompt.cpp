@@ -1,8 +1,19 @@
 #include "features/account/review_prompt.h"
 
 #include "core/database/app_database.h"
+#include "core/providers.h"
+#include "core/time/clock.h"
+#include "core/time/local_micros.h"
+#include "features/account/account_keys.h"
 
 namespace verallo {
+
+namespace {
+
+const QString kDone = QStringLiteral("done");
+const QString kLater = QStringLiteral("later:");
+
+} // namespace
 
 int ReviewSalesCountKey::read(const std::optional<QString>& text) {
     bool ok = false;
@@ -20,5 +31,37 @@ QCoro::Task<> countSaleForReview(std::shared_ptr<AppDatabase> db) {
                   InsertMode::UpdateOnConflict);
     });
 }
+
+bool shouldAskFeedback(const QDateTime& now, int count, const std::optional<QString>& state) {
+    if (count <= 9)
+        return false;
+    if (!state)
+        return true;
+    if (*state == kDone)
+        return false;
+    if (!state->startsWith(kLater))
+        return true;
+    const std::optional<qint64> until = parseIsoMicros(state->mid(kLater.size()));
+    return !until || now.toMSecsSinceEpoch() * 1000 >= *until;
+}
+
+QCoro::Task<bool> loadShouldAskFeedback(std::shared_ptr<AppDatabase> db) {
+    const int count = ReviewSalesCountKey::read(co_await db->getValue(ReviewSalesCountKey::name));
+    const std::optional<QString> state = co_await db->getValue(kv::reviewState.name());
+    co_return shouldAskFeedback(appClock().now(), count, state);
+}
+
+QCoro::Task<> answerFeedbackPrompt(std::shared_ptr<AppDatabase> db, bool later) {
+    const qint64 now = appClock().nowMicros();
+    co_await kv::reviewState.write(*db,
+                                   later ? kLater + localIsoMicros(now + kAskLaterSeconds * 1000000) : kDone);
+}
+
+const FutureProvider<bool> feedbackPromptProvider{"feedbackPrompt",
+                                                  [](Ref& ref) -> QCoro::Task<bool> {
+                                                      co_return co_await loadShouldAskFeedback(
+                                                          ref.watch(databaseProvider));
+                                                  },
+                                                  Lifetime::autoDispose};
 
 } // namespace verallo

@@ -1,5 +1,11 @@
 #include "features/account/user_profile.h"
 
+#include "core/async/fire_and_forget.h"
+#include "core/backend/backend_auth.h"
+#include "core/backend/backend_client.h"
+#include "core/logging/log.h"
+#include "core/providers.h"
+
 #include <QDateTime>
 
 namespace verallo {
@@ -28,5 +34,50 @@ Json UserProfile::toParams() const {
         {"p_notify_email", notifyEmail},
         {"p_notify_push", notifyPush}};
 }
+
+UserProfile UserProfile::copyWith(std::optional<QDate> newBirthday, bool clearBirthday,
+                                  std::optional<bool> newNotifyEmail,
+                                  std::optional<bool> newNotifyPush) const {
+    UserProfile copy = *this;
+    if (clearBirthday)
+        copy.birthday.reset();
+    else if (newBirthday)
+        copy.birthday = newBirthday;
+    copy.notifyEmail = newNotifyEmail.value_or(notifyEmail);
+    copy.notifyPush = newNotifyPush.value_or(notifyPush);
+    return copy;
+}
+
+namespace {
+
+QCoro::Task<> refreshSession(BackendClient* backend) {
+    co_await backend->auth().refresh();
+}
+
+} // namespace
+
+QCoro::Task<> saveUserProfile(BackendClient* backend, UserProfile profile, Millis limit) {
+    co_await backend->rpc(QStringLiteral("set_user_profile"), profile.toParams()).timeout(limit);
+    fireAndForget(refreshSession(backend), lcAuth(), QStringLiteral("refreshing the session"));
+}
+
+UserProfileNotifier::UserProfileNotifier(BackendClient* backend, UserProfile initial)
+    : Notifier(std::move(initial)), m_backend(backend) {}
+
+QCoro::Task<> UserProfileNotifier::save(UserProfile profile) {
+    const AliveToken::Watch alive = liveness();
+    co_await saveUserProfile(m_backend, profile);
+    if (!alive.expired())
+        setState(profile);
+}
+
+const NotifierProvider<UserProfileNotifier> userProfileProvider{
+    "userProfile", [](Ref& ref) {
+        ref.watch(authStateProvider);
+        BackendClient* backend = ref.read(backendProvider);
+        const std::optional<ApiSession>& session = backend->auth().currentSession();
+        return std::make_unique<UserProfileNotifier>(
+            backend, UserProfile::fromMetadata(session ? session->user.userMetadata : Json::object()));
+    }};
 
 } // namespace verallo

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/state/state.h"
+#include "core/time/clock.h"
 
+#include <QCoroTask>
 #include <QDate>
 
 #include <optional>
@@ -21,7 +24,37 @@ struct UserProfile {
     // {"p_birthday": "yyyy-MM-dd" or null, "p_notify_email", "p_notify_push"}: what "set_user_profile" takes.
     Json toParams() const;
 
+    // A copy with the values given; `clearBirthday` leaves no birthday whatever `birthday` says.
+    UserProfile copyWith(std::optional<QDate> birthday = std::nullopt, bool clearBirthday = false,
+                         std::optional<bool> notifyEmail = std::nullopt,
+                         std::optional<bool> notifyPush = std::nullopt) const;
+
     bool operator==(const UserProfile&) const = default;
 };
+
+class BackendClient;
+
+inline constexpr Millis kSaveProfileLimit{20000};
+
+// Saves `profile` with "set_user_profile" (at most `limit`), then starts a refresh of the session without
+// waiting for it: the server keeps the profile in the account's metadata, which a fresh session carries.
+// Raises what the call raises.
+QCoro::Task<> saveUserProfile(BackendClient* backend, UserProfile profile, Millis limit = kSaveProfileLimit);
+
+// The profile of the signed-in user, as the session's metadata has it (the defaults without one); built again
+// on every change of session.
+class UserProfileNotifier : public Notifier<UserProfile> {
+public:
+    UserProfileNotifier(BackendClient* backend, UserProfile initial);
+
+    // Saves `profile` (saveUserProfile); it becomes the state once the server took it. A failure reaches
+    // the caller and leaves the state as it was.
+    QCoro::Task<> save(UserProfile profile);
+
+private:
+    BackendClient* m_backend;
+};
+
+extern const NotifierProvider<UserProfileNotifier> userProfileProvider;
 
 } // namespace verallo

@@ -251,28 +251,34 @@ TEST_P(AppRouteTable, OpensTheScreenOfEveryKindOfPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, AppRouteTable,
-    ::testing::Values(
-        TableCase{"/configuracion", "/mas/configuracion", "placeholder:/mas/configuracion"},
-        TableCase{"/mas/resumen-mensual", "/mas/mis-numeros?tab=mes", "myNumbersScreen"},
-        TableCase{"/mas/gastos", "/mas/mis-numeros?tab=ganancias", "myNumbersScreen"},
-        TableCase{"/mas/estadisticas", "/mas/mis-numeros?tab=ventas", "myNumbersScreen"},
-        TableCase{"/productos/p-42", "/productos/p-42", "productFormScreen"},
-        TableCase{"/productos/nuevo", "/productos/nuevo", "productFormScreen"},
-        TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "inventoryScreen"},
-        TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "deliveryScreen"},
-        TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "comingSoonScreen"},
-        TableCase{"/mas/grupo/dinero", "/mas/grupo/dinero", "moreGroupScreen"},
-        TableCase{"/mas/letra", "/mas/letra", "accessibilityScreen"},
-        TableCase{"/mas/impresora", "/mas/impresora", "printerScreen"},
-        TableCase{"/configuracion-inicial", "/configuracion-inicial", "setupFlowScreen"},
-        TableCase{"/asistente-inicial", "/asistente-inicial", "firstRunWizardScreen"},
-        TableCase{"/tutorial?novedades=1", "/tutorial?novedades=1", "tutorialScreen"},
-        TableCase{"/legal", "/legal", "legalScreen"}, TableCase{"/mas/legal", "/mas/legal", "legalScreen"},
-        TableCase{"/venta", "/venta", "newSaleScreen"}, TableCase{"/login", "/inicio", "placeholder:/inicio"},
-        // Ids that do not have the expected form never reach a screen.
-        TableCase{"/productos/..%2Fetc", "/productos/..%2Fetc", "routerErrorPage"},
-        TableCase{"/mas/ajustes/a%20b", "/mas/ajustes/a%20b", "routerErrorPage"},
-        TableCase{"/no-existe", "/no-existe", "routerErrorPage"}));
+    ::testing::Values(TableCase{"/configuracion", "/mas/configuracion", "settingsScreen"},
+                      TableCase{"/mas/ajustes/soporte", "/mas/ajustes/soporte", "settingsSectionScreen"},
+                      TableCase{"/mas/cuenta", "/mas/cuenta", "accountScreen"},
+                      TableCase{"/mas/comentarios", "/mas/comentarios", "feedbackScreen"},
+                      TableCase{"/mas/personalizar", "/mas/personalizar", "brandingScreen"},
+                      TableCase{"/mas/precios", "/mas/precios", "placeholder:/mas/precios"},
+                      TableCase{"/mas/resumen-mensual", "/mas/mis-numeros?tab=mes", "myNumbersScreen"},
+                      TableCase{"/mas/gastos", "/mas/mis-numeros?tab=ganancias", "myNumbersScreen"},
+                      TableCase{"/mas/estadisticas", "/mas/mis-numeros?tab=ventas", "myNumbersScreen"},
+                      TableCase{"/productos/p-42", "/productos/p-42", "productFormScreen"},
+                      TableCase{"/productos/nuevo", "/productos/nuevo", "productFormScreen"},
+                      TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "inventoryScreen"},
+                      TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "deliveryScreen"},
+                      TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "comingSoonScreen"},
+                      TableCase{"/mas/grupo/dinero", "/mas/grupo/dinero", "moreGroupScreen"},
+                      TableCase{"/mas/letra", "/mas/letra", "accessibilityScreen"},
+                      TableCase{"/mas/impresora", "/mas/impresora", "printerScreen"},
+                      TableCase{"/configuracion-inicial", "/configuracion-inicial", "setupFlowScreen"},
+                      TableCase{"/asistente-inicial", "/asistente-inicial", "firstRunWizardScreen"},
+                      TableCase{"/tutorial?novedades=1", "/tutorial?novedades=1", "tutorialScreen"},
+                      TableCase{"/legal", "/legal", "legalScreen"},
+                      TableCase{"/mas/legal", "/mas/legal", "legalScreen"},
+                      TableCase{"/venta", "/venta", "newSaleScreen"},
+                      TableCase{"/login", "/inicio", "placeholder:/inicio"},
+                      // Ids that do not have the expected form never reach a screen.
+                      TableCase{"/productos/..%2Fetc", "/productos/..%2Fetc", "routerErrorPage"},
+                      TableCase{"/mas/ajustes/a%20b", "/mas/ajustes/a%20b", "routerErrorPage"},
+                      TableCase{"/no-existe", "/no-existe", "routerErrorPage"}));
 
 TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     userId = QStringLiteral("u-1");
@@ -281,7 +287,7 @@ TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     router().show();
     settle();
     // A branch's own page: the side bar leads to the hub, not back from this page to it.
-    router().go(QStringLiteral("/mas/configuracion"));
+    router().go(QStringLiteral("/mas/precios"));
     settle();
     auto* inShell = qobject_cast<PlaceholderPage*>(router().currentScreen());
     ASSERT_NE(inShell, nullptr);
@@ -289,7 +295,7 @@ TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     inShell->backButton()->spec().onPressed();
     settle();
     EXPECT_EQ(router().currentLocation(), "/mas");
-    router().go(QStringLiteral("/mas/configuracion"));
+    router().go(QStringLiteral("/mas/precios"));
     settle();
 
     // A page opened above everything, as the news: its bar's arrow.
@@ -301,7 +307,7 @@ TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     ASSERT_TRUE(pushedBar && pushedBar->backButton()->isVisible());
     pushedBar->backButton()->click();
     settle();
-    EXPECT_EQ(router().currentLocation(), "/mas/configuracion");
+    EXPECT_EQ(router().currentLocation(), "/mas/precios");
 
     // Opened in place of everything, it goes home.
     router().go(QStringLiteral("/novedades"));

@@ -36,7 +36,7 @@ struct PrefixCase {
     int removed;
 };
 
-TEST_F(KeyValueStoreTest, BulkDeletionsFollowLikeSemantics) {
+TEST_F(KeyValueStoreTest, BulkDeletionsRemoveWhatTheirPatternOrPrefixNames) {
     const std::vector<PrefixCase> cases = {
         {"clearCaches",
          {"cache:products", "CACHE:sales", "Cache:x", "categories:b1", "cart:v1", "xcache:y"},
@@ -46,15 +46,23 @@ TEST_F(KeyValueStoreTest, BulkDeletionsFollowLikeSemantics) {
          {"intro_hidden:pos", "intro-hidden:stock", "INTRO_HIDDEN:x", "intro_hidden", "theme_mode"},
          {"intro_hidden", "theme_mode"},
          3},
+        // A prefix is taken as written: "_" and "%" are letters, case counts.
+        {"deleteValuesWithPrefix",
+         {"intro_hidden:pos", "intro-hidden:stock", "INTRO_HIDDEN:x", "intro_hidden", "intro_hidden:%",
+          "a_b"},
+         {"INTRO_HIDDEN:x", "a_b", "intro-hidden:stock", "intro_hidden"},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         await(db().wipeAll());
         for (const auto& key : c.keys)
             await(db().setValue(key, "1"));
-        const int removed = QLatin1String(c.name) == QLatin1String("clearCaches")
-                                ? await(db().clearCaches())
-                                : await(db().deleteValuesLike("intro_hidden:%"));
+        const QLatin1String name(c.name);
+        const int removed = name == QLatin1String("clearCaches") ? await(db().clearCaches())
+                            : name == QLatin1String("deleteValuesLike")
+                                ? await(db().deleteValuesLike("intro_hidden:%"))
+                                : await(db().deleteValuesWithPrefix("intro_hidden:"));
         EXPECT_EQ(removed, c.removed);
         EXPECT_EQ(keysLeft(db()), c.left);
     }

@@ -1,6 +1,7 @@
 #include "server_fixture.h"
 
 #include "support/backend/onboarding_procedures.h"
+#include "support/backend/salary_procedures.h"
 #include "support/backend/sale_change_procedures.h"
 
 #include <QNetworkRequest>
@@ -208,6 +209,41 @@ const std::vector<AdminCall>& adminCalls() {
          [](ServerTest& t) {
              return t.params({{"p_enabled", true}});
          }},
+        {"salary_status", [](ServerTest& t) { return t.params(); }},
+        {"salary_payments_list",
+         [](ServerTest& t) {
+             return t.params({{"p_user", sstr(t.sellerId)}});
+         }},
+        {"set_salary",
+         [](ServerTest& t) {
+             return t.params({{"p_user", sstr(t.sellerId)},
+                              {"p_amount", 12000},
+                              {"p_currency", "CUP"},
+                              {"p_every", "monthly"},
+                              {"p_next_date", nullptr},
+                              {"p_note", ""}});
+         }},
+        {"pay_salary",
+         [](ServerTest& t) {
+             setMemberSalary(t.backend, t.shop.businessId, t.sellerId, 9000, "CUP", "weekly",
+                             t.clock.now().date().addDays(2));
+             return t.params({{"p_id", ServerTest::newKey()},
+                              {"p_user", sstr(t.sellerId)},
+                              {"p_amount", 9000},
+                              {"p_currency", "CUP"},
+                              {"p_note", ""},
+                              {"p_include_commission", false},
+                              {"p_total", nullptr}});
+         }},
+        {"commission_report",
+         [](ServerTest& t) {
+             return t.params({{"p_from", sstr(t.clock.now().addDays(-7).toUTC().toString(Qt::ISODateWithMs))},
+                              {"p_to", t.now()}});
+         }},
+        {"set_commission",
+         [](ServerTest& t) {
+             return t.params({{"p_user", sstr(t.sellerId)}, {"p_pct", 5}});
+         }},
         {"cancel_sale",
          [](ServerTest& t) {
              return t.params(
@@ -268,6 +304,34 @@ const std::vector<AdminCall>& adminCalls() {
          [](ServerTest& t) {
              return t.params({{"p_id", first(t.backend, "suppliers", t.shop.businessId)}});
          }},
+        {"rename_info", [](ServerTest& t) { return t.params(); }},
+        {"rename_business",
+         [](ServerTest& t) {
+             return t.params({{"p_name", "Bodega La Esquina"}});
+         }},
+        {"set_business_timezone",
+         [](ServerTest& t) {
+             return t.params({{"p_timezone", "America/Havana"}});
+         }},
+        {"set_business_brand",
+         [](ServerTest& t) {
+             return t.params({{"p_brand",
+                               {{"accent", "#34C759"},
+                                {"tagline", "Café de verdad"},
+                                {"promo_text", ""},
+                                {"logo_url", nullptr},
+                                {"cover_url", nullptr},
+                                {"banner_urls", Json::array()}}}});
+         }},
+        {"set_product_featured",
+         [](ServerTest& t) {
+             return t.params({{"p_product", t.productId(0)}, {"p_featured", true}});
+         }},
+        // Last: it ends the shop for everybody.
+        {"close_business",
+         [](ServerTest& t) {
+             return t.params({{"p_confirm_name", "Bodega La Esquina"}});
+         }},
     };
     return calls;
 }
@@ -315,9 +379,13 @@ enum class SellerReads { All, Nothing, WithoutCosts, OwnRows };
 
 TEST_F(ServerTest, EachTableShowsTheShopsRowsToItsMembersOnly) {
     // Every table gets rows of the shop first: what the procedures above write.
-    for (const AdminCall& adminCall : adminCalls())
+    for (const AdminCall& adminCall : adminCalls()) {
+        // The shop must stay open for what follows.
+        if (QLatin1String(adminCall.procedure) == QLatin1String("close_business"))
+            continue;
         ASSERT_TRUE(call(Admin, QLatin1String(adminCall.procedure), adminCall.params(*this)).ok)
             << adminCall.procedure;
+    }
     addInvite(backend, shop.businessId, QStringLiteral("ABCDEFGH2345"), clock.now().addDays(7));
     for (Who who : {Admin, Seller})
         ASSERT_TRUE(call(who, QStringLiteral("start_shift"),
@@ -331,7 +399,8 @@ TEST_F(ServerTest, EachTableShowsTheShopsRowsToItsMembersOnly) {
         {"products", SellerReads::WithoutCosts},      {"product_fx", SellerReads::Nothing},
         {"goods_receipts", SellerReads::Nothing},     {"stock_counts", SellerReads::Nothing},
         {"supplier_purchases", SellerReads::Nothing}, {"supplier_payments", SellerReads::Nothing},
-        {"business_invites", SellerReads::Nothing},   {"shifts", SellerReads::OwnRows}};
+        {"business_invites", SellerReads::Nothing},   {"shifts", SellerReads::OwnRows},
+        {"member_salaries", SellerReads::Nothing},    {"salary_payments", SellerReads::Nothing}};
 
     int checked = 0;
     for (const QString& table : backend.tableNames()) {

@@ -34,3 +34,11 @@ TEST(UserProfile, ToParamsIsWhatTheProcedureTakes) {
     EXPECT_EQ(UserProfile{}.toParams(),
               (Json{{"p_birthday", nullptr}, {"p_notify_email", true}, {"p_notify_push", true}}));
 }
+
+TEST(UserProfile, CopyWithChangesOnlyWhatItIsGiven) {
+    const UserProfile base{QDate(1990, 3, 7), true, false};
+    EXPECT_EQ(base.copyWith(), base);
+    EXPECT_EQ(base.copyWith(QDate(2000, 1, 1)), (UserProfile{QDate(2000, 1, 1), true, false}));
+    EXPECT_EQ(base.copyWith(QDate(2000, 1, 1), true), (UserProfile{std::nullopt, true, false}));
+    EXPECT_EQ(base.copyWith(std::nullopt, false, false, true), (UserProfile{QDate(1990, 3, 7), false, true}));
+}

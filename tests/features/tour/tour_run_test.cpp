@@ -49,15 +49,15 @@ TEST_F(TourRunTest, ShowsEveryStepWhoseControlIsThereAroundItAndEndsAtHomeWithIt
         EXPECT_EQ(now->targetRect(), targetRect(step)) << step.toStdString();
         EXPECT_EQ(now->holeRect(), targetRect(step).adjusted(-6, -6, 6, 6)) << step.toStdString();
         EXPECT_FALSE(now->card()->geometry().intersects(now->holeRect())) << step.toStdString();
-        EXPECT_EQ(now->card()->counterText(), QString::number(now->currentIndex() + 1) + QStringLiteral(" de 13"));
+        EXPECT_EQ(now->card()->counterText(),
+                  QString::number(now->currentIndex() + 1) + QStringLiteral(" de 13"));
         EXPECT_EQ(now->card()->titleText(), now->steps()[now->currentIndex()].title);
         pressNext();
         step = nextShown(step);
     }
-    // The dashboard tiles and the setup row of the settings are not on screen in this build: their steps are
-    // passed over.
+    // The dashboard tiles are not on screen in this build: their steps are passed over.
     EXPECT_EQ(shown, QStringList({"nav.0", "nav.1", "sale.scan", "nav.2", "prod.add", "nav.3", "nav.atajos",
-                                  "nav.4", "more.catalogo", "help.whatsapp"}));
+                                  "nav.4", "more.catalogo", "more.setup", "help.whatsapp"}));
     ASSERT_TRUE(ended());
     EXPECT_EQ(router().currentLocation(), QStringLiteral("/inicio"));
     EXPECT_FALSE(router().canPop());
@@ -154,7 +154,8 @@ TEST_F(TourRunTest, TheCardSitsBelowATargetInTheUpperHalfAndAboveOneInTheLowerHa
     TourOverlay* narrow = overlay();
     EXPECT_EQ(narrow->card()->geometry().bottom() + 1, narrow->holeRect().top() - TourOverlay::kCardGap);
     EXPECT_EQ(narrow->card()->width(), 420 - 2 * TourOverlay::kCardInset);
-    EXPECT_GE(narrow->card()->height(), std::min(TourOverlay::kCardMinHeight, narrow->card()->heightFor(380)));
+    EXPECT_GE(narrow->card()->height(),
+              std::min(TourOverlay::kCardMinHeight, narrow->card()->heightFor(380)));
 }
 
 TEST_F(TourRunTest, StartedFromTheHelpScreenItShowsHomeFirstAndTheHelpIsGoneAtTheEnd) {
@@ -205,11 +206,13 @@ TEST_F(TourRunTest, TheCardTakesTheKeysAndTheControlsBehindItTakeNoClick) {
     EXPECT_EQ(QApplication::focusWidget(), card->nextButton());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), card->backButton());
-    for (QWidget* button : {static_cast<QWidget*>(card->skipButton()), static_cast<QWidget*>(card->backButton()),
-                            static_cast<QWidget*>(card->nextButton())})
+    for (QWidget* button :
+         {static_cast<QWidget*>(card->skipButton()), static_cast<QWidget*>(card->backButton()),
+          static_cast<QWidget*>(card->nextButton())})
         EXPECT_FALSE(button->accessibleName().isEmpty());
     EXPECT_EQ(card->accessibleNodeLabel(),
-              QStringLiteral("Paso 2 de 3. Vender. Elige los productos y cobra. Desde esta pestaña vendes siempre."));
+              QStringLiteral(
+                  "Paso 2 de 3. Vender. Elige los productos y cobra. Desde esta pestaña vendes siempre."));
 
     // A click on the control in the hole (the third item of the side bar) does nothing.
     QTest::mouseClick(overlay(), Qt::LeftButton, {}, targetRect(QStringLiteral("nav.2")).center());

@@ -18,7 +18,9 @@
 #include "support/backend/receive_procedures.h"
 #include "support/backend/report_procedures.h"
 #include "support/backend/restock_procedures.h"
+#include "support/backend/salary_procedures.h"
 #include "support/backend/sale_change_procedures.h"
+#include "support/backend/settings_procedures.h"
 #include "support/backend/setup_procedures.h"
 #include "support/backend/stock_count_procedures.h"
 #include "support/backend/stock_procedures.h"
@@ -140,11 +142,18 @@ void installDemoBackend(TestBackend& backend, const DemoShop& shop, int releaseB
     installOnboardingProcedures(backend);
     // The owner's team: invitations, members, the two permissions and what the server's checks noticed.
     installTeamProcedures(backend);
+    // The settings, the account and the shop's profile, with the shop's brand.
+    installSettingsProcedures(backend);
+    seedDemoBrand(backend, shop.businessId);
     addRiskAlert(backend, shop.businessId, "discounts", "warn", QStringLiteral("Luis Martínez"),
                  QStringLiteral("Más descuentos que el resto"),
                  QStringLiteral("Dio descuento en 9 de sus 20 ventas; el equipo, en 2 de cada 20."));
+    // What the sellers earn: their salaries, commissions and a payment already made.
+    installSalaryProcedures(backend);
+    seedDemoSalaries(backend, shop);
     // The maker's release feed, and the realtime alerts that tell the owner of the sellers' sales.
-    installReleaseFeed(backend, Json{{"build", releaseBuild}, {"version", sstr(releaseVersion)}, {"notes", ""}});
+    installReleaseFeed(backend,
+                       Json{{"build", releaseBuild}, {"version", sstr(releaseVersion)}, {"notes", ""}});
     installNoticeEvents(backend);
 }
 

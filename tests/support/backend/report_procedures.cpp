@@ -365,6 +365,30 @@ Json sellerProducts(const Json& params, const RequestContext& context) {
 
 } // namespace
 
+QTimeZone businessClockZone(TestBackend& backend, const QString& business) {
+    return zoneOf(backend, business);
+}
+
+std::map<QString, SellerTotals> salesBySeller(TestBackend& backend, const QString& business,
+                                              const QDateTime& from, const QDateTime& to) {
+    Window window;
+    window.business = business;
+    window.from = from.toUTC();
+    window.to = to.toUTC();
+    window.zone = zoneOf(backend, business);
+    window.admin = true;
+    std::map<QString, SellerTotals> totals;
+    for (const SoldSale& sale : soldIn(backend, window)) {
+        const Json seller = sale.row->value("sold_by", Json());
+        if (!seller.is_string())
+            continue;
+        SellerTotals& total = totals[qstr(seller.get<std::string>())];
+        ++total.salesCount;
+        total.revenue += sale.revenue;
+    }
+    return totals;
+}
+
 void installReportProcedures(TestBackend& backend) {
     // The report subtracts the expenses, whether or not the expense procedure is there.
     declareExpensesTable(backend);

@@ -1,8 +1,27 @@
 #pragma once
 
+#include "core/money/decimal.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+#include <map>
+
 namespace verallo {
 
 class TestBackend;
+
+// One seller's completed sales of a window, counted as the reports count them (less what was returned).
+struct SellerTotals {
+    int salesCount = 0;
+    Decimal revenue;
+};
+// The business's clock: its "timezone", "America/Havana" without a usable one.
+QTimeZone businessClockZone(TestBackend& backend, const QString& business);
+// The completed sales of `business` sold in [from, to), per seller id.
+std::map<QString, SellerTotals> salesBySeller(TestBackend& backend, const QString& business,
+                                              const QDateTime& from, const QDateTime& to);
 
 // The report procedures over the backend's "sales", "sale_items", "products", "categories" and "expenses":
 //   "sales_report"      {p_business, p_from, p_to, p_granularity ("day" or "month")}: one row per day or

@@ -8,7 +8,8 @@ void declareServerSchema(TestBackend& backend) {
     backend.declareColumns(QStringLiteral("businesses"),
                            {"id", "name", "timezone", "tz_rules", "settings", "created_at", "province",
                             "municipality", "category", "brand", "catalog_enabled", "catalog_slug",
-                            "catalog_phone", "catalog_note", "moderation_status", "moderation_note"});
+                            "catalog_phone", "catalog_note", "moderation_status", "moderation_note",
+                            "closed_at", "closed_by"});
     backend.declareColumns(QStringLiteral("business_members"),
                            {"business_id", "user_id", "role", "is_active", "created_at"});
     backend.declareColumns(QStringLiteral("business_invites"),
@@ -35,7 +36,8 @@ void declareServerSchema(TestBackend& backend) {
                                                         "price_tiers",
                                                         "discount_kind",
                                                         "discount_value",
-                                                        "discount_ends_on"});
+                                                        "discount_ends_on",
+                                                        "is_featured"});
     backend.declareColumns(QStringLiteral("inventory_movements"),
                            {"id", "business_id", "product_id", "movement_type", "quantity_delta",
                             "stock_after", "notes", "created_by", "created_at"});
@@ -91,6 +93,12 @@ void declareServerSchema(TestBackend& backend) {
     for (const char* costs :
          {"product_fx", "goods_receipts", "stock_counts", "supplier_purchases", "supplier_payments"})
         backend.declareReadRule(QLatin1String(costs), ReadRule{.readers = Readers::Admins});
+    // Salaries, payments and commission percentages are read through their procedures; the tables behind
+    // them are the administrators' alone.
+    for (const char* pay : {"member_salaries", "salary_payments"})
+        backend.declareReadRule(QLatin1String(pay), ReadRule{.readers = Readers::Admins});
+    // Comments to the makers are read through the platform's own procedures only.
+    backend.declareReadRule(QStringLiteral("feedback"), ReadRule{.businessColumn = ""});
     // A seller sees their own shifts; the administrator the whole team's.
     backend.declareReadRule(QStringLiteral("shifts"), ReadRule{.sellerOwnColumn = "user_id"});
 

@@ -623,6 +623,25 @@ void TestBackend::setPassword(const QString& userId, const QString& password) {
         user->passwordHash = passwordHash(password, m_strongPasswordHashing);
 }
 
+bool TestBackend::passwordMatchesUser(const QString& userId, const QString& password) const {
+    const User* user = userById(userId);
+    return user && !user->passwordHash.isEmpty() && passwordMatches(user->passwordHash, password);
+}
+
+std::optional<QString> TestBackend::googleEmailOf(const QString& idToken) const {
+    auto it = m_googleIdTokens.find(idToken);
+    if (it == m_googleIdTokens.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void TestBackend::removeUser(const QString& userId) {
+    std::erase_if(m_users, [&userId](const User& user) { return user.id == userId; });
+    for (Session& session : m_sessions)
+        if (session.userId == userId)
+            session.revoked = true;
+}
+
 Json TestBackend::accountsJson() const {
     Json users = Json::array();
     for (const User& user : m_users)
@@ -1057,11 +1076,30 @@ TestBackend::Response TestBackend::authRoute(const LoggedRequest& request) {
         if (auto refused = authorize(request, userId))
             return json(401, authError(401, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT")));
         User* user = userById(userId);
+        // A fresh Google confirmation must be of this very account.
+        if (body.is_object() && body.contains("id_token")) {
+            const std::optional<QString> google = googleEmailOf(stringField(body, "id_token"));
+            if (!google)
+                return json(403, authError(403, QStringLiteral("reauth_required"),
+                                           QStringLiteral("Reauthentication failed (invalid_token)")));
+            if (google->compare(user->email, Qt::CaseInsensitive) != 0)
+                return json(403, authError(403, QStringLiteral("reauth_required"),
+                                           QStringLiteral("Reauthentication failed (other_account)")));
+        } else if (user->passwordHash.isEmpty() && body.is_object() && body.contains("password") &&
+                   body["password"].is_string()) {
+            // An account made through Google proves who it is before it gets a password.
+            return json(403, authError(403, QStringLiteral("reauth_required"),
+                                       QStringLiteral("Reauthentication required")));
+        }
         if (body.is_object() && body.contains("password") && body["password"].is_string()) {
             const QString password = qstr(body["password"].get<std::string>());
             if (password.size() < 6)
                 return json(422, authError(422, QStringLiteral("weak_password"),
                                            QStringLiteral("Password should be at least 6 characters.")));
+            // The password hash reads 72 bytes at most: a longer password is refused, not cut.
+            if (password.toUtf8().size() > 72)
+                return json(422, authError(422, QStringLiteral("weak_password"),
+                                           QStringLiteral("Password cannot be longer than 72 characters")));
             user->passwordHash = passwordHash(password, m_strongPasswordHashing);
         }
         return json(200, userJson(userId));

@@ -283,6 +283,12 @@ public:
     void restoreKeptAnswers(const Json& answers);
     // Replaces the password of the account (the dev backend's --password on a later start).
     void setPassword(const QString& userId, const QString& password);
+    // Whether `password` is the account's; an account made through Google has none.
+    bool passwordMatchesUser(const QString& userId, const QString& password) const;
+    // The account an id token that /auth/google accepts stands for; none for a token it does not know.
+    std::optional<QString> googleEmailOf(const QString& idToken) const;
+    // Deletes the account and ends its sessions: nobody signs in as it again.
+    void removeUser(const QString& userId);
     // Passwords are hashed for storage (Argon2id); the dev backend asks for the interactive cost, tests keep
     // the least so that their many accounts stay fast.
     void setStrongPasswordHashing(bool strong) { m_strongPasswordHashing = strong; }

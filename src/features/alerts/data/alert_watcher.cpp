@@ -22,22 +22,6 @@ namespace verallo {
 
 namespace {
 
-// What the watcher is rebuilt on, each compared by value: a new membership read of the same business and
-// role changes nothing.
-const Provider<std::optional<QString>> watchedBusinessProvider{
-    "alerts.business", [](Ref& ref) -> std::optional<QString> {
-        const auto membership = ref.watch(membershipProvider).valueOrNull();
-        if (!membership || !*membership)
-            return std::nullopt;
-        return (*membership)->businessId();
-    }};
-
-const Provider<bool> watchedAdminProvider{"alerts.admin", [](Ref& ref) {
-                                              const auto membership =
-                                                  ref.watch(membershipProvider).valueOrNull();
-                                              return membership && *membership && (*membership)->isAdmin();
-                                          }};
-
 template <typename F> void step(const char* what, F&& run) {
     try {
         run();
@@ -249,8 +233,8 @@ QCoro::Task<> AlertWatcher::checkMembers() {
 
 const Provider<std::shared_ptr<AlertWatcher>> alertWatcherProvider{
     "alerts.watcher", [](Ref& ref) -> std::shared_ptr<AlertWatcher> {
-        const std::optional<QString> business = ref.watch(watchedBusinessProvider);
-        const bool isAdmin = ref.watch(watchedAdminProvider);
+        const std::optional<QString> business = ref.watch(membershipBusinessProvider);
+        const bool isAdmin = ref.watch(membershipIsAdminProvider);
         const std::optional<QString> user = ref.watch(currentUserIdProvider);
         if (!business || !user)
             return nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/errors/friendly_error.h"
 #include "core/backend/backend_errors.h"
+#include "core/json/json_decimal.h"
 #include "core/json/json_fields.h"
 #include "core/logging/log.h"
 #include "core/money/money.h"
@@ -55,7 +56,7 @@ Json DeliveryZone::toJson() const {
     // integer and a price with cents keeps exactly those cents.
     return Json{{"province", sstr(province)},
                 {"municipality", sstr(municipality)},
-                {"price_cup", Json::parse(price.toStdString())}};
+                {"price_cup", decimalToJsonNumber(price)}};
 }
 
 DeliveryConfig DeliveryConfig::fromJson(const Json& value) {

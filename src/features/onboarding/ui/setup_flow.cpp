@@ -30,10 +30,6 @@ Q_LOGGING_CATEGORY(lcSetup, "verallo.onboarding.setup")
 const QString kDone = QStringLiteral("done");
 const QString kSkipped = QStringLiteral("skipped");
 
-QCoro::Task<> refreshSession(BackendClient* backend) {
-    co_await backend->auth().refresh();
-}
-
 } // namespace
 
 const QList<BusinessCategory>& businessCategories() {
@@ -256,11 +252,9 @@ QCoro::Task<> SetupFlow::savePage(SetupStep step, QString businessId) {
             .timeout(kSaveLimit);
         break;
     case SetupStep::Profile: {
-        const UserProfile profile{m_birthday, m_notifyEmail, m_notifyPush};
-        co_await backend->rpc(QStringLiteral("set_user_profile"), profile.toParams()).timeout(kSaveLimit);
-        // The server keeps the profile in the account's metadata: a fresh session carries it, so the next
-        // opening of the flow starts from what was saved here.
-        fireAndForget(refreshSession(backend), lcApp(), QStringLiteral("refreshing the session"));
+        // The fresh session that follows carries the profile, so the next opening of the flow starts from
+        // what was saved here.
+        co_await saveUserProfile(backend, UserProfile{m_birthday, m_notifyEmail, m_notifyPush}, kSaveLimit);
         break;
     }
     }

@@ -2,6 +2,9 @@
 
 #include "core/backend/backend_client.h"
 #include "core/errors.h"
+#include "core/json/json_decimal.h"
+#include "core/json/json_fields.h"
+#include "core/money/money.h"
 #include "core/providers.h"
 
 namespace verallo {
@@ -15,6 +18,12 @@ QString procedureOf(TeamPermission permission) {
 
 QCoro::Task<> call(BackendClient* backend, QString procedure, Json params) {
     co_await backend->rpc(procedure, std::move(params)).timeout(TeamRepository::kTeamCallLimit);
+}
+
+QCoro::Task<SalaryPaymentAnswer> pay(BackendClient* backend, Json params) {
+    const Json answer = co_await backend->rpc(QStringLiteral("pay_salary"), std::move(params))
+                            .timeout(TeamRepository::kPayLimit);
+    co_return SalaryPaymentAnswer::fromJson(answer);
 }
 
 QCoro::Task<QList<MemberRow>> readMembers(BackendClient* backend, QString businessId) {
@@ -51,6 +60,21 @@ MemberRow MemberRow::fromJson(const Json& row) {
     return member;
 }
 
+SalaryPaymentAnswer SalaryPaymentAnswer::fromJson(const Json& answer) {
+    if (!answer.is_object())
+        throw FormatException(QStringLiteral("pay_salary did not answer an object"));
+    SalaryPaymentAnswer read;
+    if (const std::optional<QString> next = jsonTextField(answer, "next_pay_date")) {
+        const QDate day = QDate::fromString(next->left(10), Qt::ISODate);
+        if (day.isValid())
+            read.nextPayDate = day;
+    }
+    const Json& total = fieldOrNull(answer, "total_amount");
+    read.amount = Money::parse(total.is_null() ? fieldOrNull(answer, "amount") : total);
+    read.currency = jsonTextField(answer, "currency").value_or(QString());
+    return read;
+}
+
 QCoro::Task<QList<MemberRow>> TeamRepository::members(QString businessId) {
     return readMembers(&m_backend, std::move(businessId));
 }
@@ -68,6 +92,36 @@ QCoro::Task<> TeamRepository::setMemberName(QString businessId, QString userId, 
 QCoro::Task<> TeamRepository::setPermission(TeamPermission permission, QString businessId, bool enabled) {
     return call(&m_backend, procedureOf(permission),
                 Json{{"p_business", sstr(businessId)}, {"p_enabled", enabled}});
+}
+
+QCoro::Task<> TeamRepository::setSalary(QString businessId, SalaryChange change) {
+    return call(
+        &m_backend, QStringLiteral("set_salary"),
+        Json{{"p_business", sstr(businessId)},
+             {"p_user", sstr(change.userId)},
+             {"p_amount", decimalToJsonNumber(change.amount)},
+             {"p_currency", sstr(change.currency)},
+             {"p_every", sstr(change.payEvery)},
+             {"p_next_date", change.nextDate ? Json(sstr(change.nextDate->toString(Qt::ISODate))) : Json()},
+             {"p_note", sstr(change.note)}});
+}
+
+QCoro::Task<SalaryPaymentAnswer> TeamRepository::paySalary(QString businessId, SalaryPaymentRequest payment) {
+    return pay(&m_backend, Json{{"p_business", sstr(businessId)},
+                                {"p_id", sstr(payment.id)},
+                                {"p_user", sstr(payment.userId)},
+                                {"p_amount", decimalToJsonNumber(payment.amount)},
+                                {"p_currency", sstr(payment.currency)},
+                                {"p_note", sstr(payment.note)},
+                                {"p_include_commission", payment.includeCommission},
+                                {"p_total", payment.total ? decimalToJsonNumber(*payment.total) : Json()}});
+}
+
+QCoro::Task<> TeamRepository::setCommission(QString businessId, QString userId, Decimal percent) {
+    return call(&m_backend, QStringLiteral("set_commission"),
+                Json{{"p_business", sstr(businessId)},
+                     {"p_user", sstr(userId)},
+                     {"p_pct", decimalToJsonNumber(percent)}});
 }
 
 const Provider<std::shared_ptr<TeamRepository>> teamRepositoryProvider{

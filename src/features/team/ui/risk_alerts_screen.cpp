@@ -12,6 +12,7 @@
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
 #include "features/payments/ui/warning_box.h"
+#include "features/team/ui/team_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,10 +115,7 @@ RiskAlertsScreen::CardText RiskAlertsScreen::cardText(const RiskAlert& alert) {
 }
 
 RiskAlertsScreen::RiskAlertsScreen(ProviderContainer& container, QWidget* parent)
-    : HubPage(container,
-              {.title = QStringLiteral("Alertas del equipo"),
-               .buttons = {refreshBarButton([this] { reload(); }, 44)},
-               .onRefresh = [this] { reload(); }},
+    : HubPage(container, reloadingTeamPage(QStringLiteral("Alertas del equipo"), [this] { reload(); }),
               parent),
       m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("riskAlertsScreen"));

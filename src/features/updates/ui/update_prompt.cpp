@@ -4,6 +4,7 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/form_parts.h"
 #include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/vertical_scroll.h"
@@ -32,13 +33,6 @@ namespace {
 
 constexpr int kCardWidth = 380;
 constexpr VrIcon kUpdateIcon{0xE034};
-
-QPushButton* textButton(const QString& label, const char* name) {
-    auto* button = new QPushButton(label);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setProperty("variant", QStringLiteral("text"));
-    return button;
-}
 
 QWidget* buildOffer(SoftDialog& dialog, const AppUpdate& offer, AppDatabase* database) {
     const AppTextTheme theme = appTextTheme();
@@ -73,7 +67,7 @@ QWidget* buildOffer(SoftDialog& dialog, const AppUpdate& offer, AppDatabase* dat
     buttons->addStretch();
     QPointer<SoftDialog> guarded(&dialog);
     if (!offer.mandatory) {
-        auto* later = textButton(QStringLiteral("Más tarde"), "later");
+        auto* later = formTextButton(QStringLiteral("Más tarde"), "later");
         buttons->addWidget(later);
         const int build = offer.buildNumber;
         QObject::connect(later, &QPushButton::clicked, &dialog, [guarded, database, build] {
@@ -154,9 +148,9 @@ DownloadDialog::DownloadDialog(SoftDialog& dialog, AppUpdate offer, AppDatabase*
     column->addWidget(m_message);
     column->addSpacing(8);
 
-    m_browser = textButton(QStringLiteral("Descargar con el navegador"), "browser");
-    m_permission = textButton(QStringLiteral("Dar permiso"), "permission");
-    m_retry = textButton(QStringLiteral("Reintentar"), "retry");
+    m_browser = formTextButton(QStringLiteral("Descargar con el navegador"), "browser");
+    m_permission = formTextButton(QStringLiteral("Dar permiso"), "permission");
+    m_retry = formTextButton(QStringLiteral("Reintentar"), "retry");
     m_close = new QPushButton(QStringLiteral("Cerrar"));
     m_close->setObjectName(QStringLiteral("close"));
     auto* buttons = new QHBoxLayout;

@@ -13,7 +13,6 @@
 #include "features/payments/data/payments_providers.h"
 #include "features/products/data/products_providers.h"
 #include "features/shifts/data/shift_gate.h"
-#include "features/team/data/team_services.h"
 #include "support/backend/business_rows.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/fake_update_service.h"

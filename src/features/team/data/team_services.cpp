@@ -1,7 +1,0 @@
-#include "features/team/data/team_services.h"
-
-namespace verallo {
-
-const Provider<bool> salaryReminderProvider{"salaryReminder", [](Ref&) { return false; }};
-
-} // namespace verallo
