@@ -87,7 +87,11 @@ std::optional<Json> usableCopy(const std::optional<QString>& stored) {
         Json copy = Json::parse(sstr(*stored));
         Membership::parse(copy);
         return copy;
-    } catch (...) {
+    } catch (const Json::exception&) {
+        // Not JSON: no copy to fall back on.
+        return std::nullopt;
+    } catch (const FormatException&) {
+        // Not a membership.
         return std::nullopt;
     }
 }

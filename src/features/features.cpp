@@ -8,7 +8,6 @@
 #include "features/branding/branding_feature.h"
 #include "features/catalog/catalog_feature.h"
 #include "features/catalog_design/catalog_design_feature.h"
-#include "features/customers/customers_feature.h"
 #include "features/dashboard/dashboard_feature.h"
 #include "features/data_status/data_status_feature.h"
 #include "features/exchange_rates/exchange_rates_feature.h"
@@ -20,6 +19,7 @@
 #include "features/onboarding/onboarding_feature.h"
 #include "features/orders/orders_feature.h"
 #include "features/outbox_kinds.h"
+#include "features/parties/parties_feature.h"
 #include "features/payments/payments_feature.h"
 #include "features/printing/printing_feature.h"
 #include "features/products/products_feature.h"
@@ -27,7 +27,6 @@
 #include "features/settings/settings_feature.h"
 #include "features/shifts/shifts_feature.h"
 #include "features/statistics/statistics_feature.h"
-#include "features/suppliers/suppliers_feature.h"
 #include "features/team/team_feature.h"
 #include "features/tour/tour_feature.h"
 #include "features/updates/updates_feature.h"
@@ -47,8 +46,7 @@ void registerFeatures() {
     registerExchangeRatesFeature(app);
     registerPaymentsFeature(app);
     registerSalesFeature(app);
-    registerCustomersFeature(app);
-    registerSuppliersFeature(app);
+    registerPartiesFeature(app);
     registerInventoryFeature(app);
     registerDashboardFeature(app);
     registerShiftsFeature(app);
@@ -67,7 +65,6 @@ void registerFeatures() {
     registerCatalogDesignFeature(app);
     registerPrintingFeature(app);
     registerProductsFeature(app);
-    registerInventoryFeature(app);
     registerUpdatesFeature(app);
     registerTourFeature(app);
     registerHelpFeature(app);

@@ -47,6 +47,8 @@ struct AppHooks {
     std::function<QCoro::Task<std::optional<QString>>(ProviderContainer&)> tourRoute;
     // Starts the guided tour's unseen steps; given whether the tutorial is done.
     std::function<QCoro::Task<>(ProviderContainer&, bool tutorialDone)> startTour;
+    // Opens the step-by-step help of `topic` over the page of `context` (an intro's "Ver paso a paso").
+    std::function<void(QWidget* context, ProviderContainer&, const QString& topic)> helpTopic;
 
     // Started once per run after the first shell's first frame, with the shell (which may go at any wait).
     std::function<QCoro::Task<>(QPointer<QWidget> shell, ProviderContainer&)> afterFirstShellFrame;

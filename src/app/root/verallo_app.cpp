@@ -181,6 +181,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
         fireAndForget(startPush(push), lcApp(), "starting push messages");
     } catch (...) {
         // No push service on this platform or in this run: nothing to wire.
+        qCInfo(lcApp).noquote() << "push messages not wired:" << errorLogText(std::current_exception());
     }
 
     m_watch.listen(
@@ -346,6 +347,8 @@ QCoro::Task<> VeralloApp::settleSession() {
             co_await backend->auth().signOut();
     } catch (...) {
         // The session stays; the sign-out keeps its own failures.
+        qCWarning(lcAuth).noquote() << "the choice not to stay signed in was not applied:"
+                                    << errorLogText(std::current_exception());
     }
     if (!alive.expired())
         container->notifier(routeHoldProvider).release();
@@ -409,6 +412,9 @@ QCoro::Task<> VeralloApp::showTutorialOnce() {
         try {
             setup = co_await db->getValue(steps.setupKey(*userId));
         } catch (...) {
+            // Unknown is not "never asked": the setup waits for a store that reads.
+            qCWarning(lcDatabase).noquote()
+                << "the setup mark could not be read:" << errorLogText(std::current_exception());
             known = false;
         }
         if (known && !setup && mounted() && router)
@@ -437,6 +443,9 @@ QCoro::Task<bool> VeralloApp::locationMissing() {
         };
         co_return absent("province") || absent("municipality");
     } catch (...) {
+        // Unknown counts as set: the location is asked for at the next start.
+        qCInfo(lcNetwork).noquote() << "the shop's location was not checked:"
+                                    << errorLogText(std::current_exception());
         co_return false;
     }
 }

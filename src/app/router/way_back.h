@@ -1,5 +1,6 @@
 #pragma once
 
+class QEvent;
 class QWidget;
 
 namespace verallo {
@@ -10,5 +11,8 @@ class Router;
 // the start ("/inicio", which the redirect turns into the sign-in while nobody is signed in). `router` is
 // the one showing the screen; when null, the nearest router among its ancestors. Nothing without a router.
 void goBackFrom(QWidget* screen, Router* router = nullptr);
+
+// Whether `event` asks to go back (Escape, the back key, the mouse's back button).
+bool isBackRequest(const QEvent* event);
 
 } // namespace verallo

@@ -1,12 +1,14 @@
 #include "app/state/intro_store.h"
 
 #include "app/app_keys.h"
+#include "app/root/app_registry.h"
 #include "app/ui/screen_intro.h"
 #include "core/async/fire_and_forget.h"
 #include "core/async/shared_future.h"
 #include "core/database/app_database.h"
 #include "core/errors.h"
 #include "core/logging/log.h"
+#include "core/providers.h"
 
 #include <QPointer>
 
@@ -53,6 +55,18 @@ void keepInStore(ScreenIntro* intro, std::shared_ptr<AppDatabase> database) {
     });
     fireAndForget(readChoice(QPointer<ScreenIntro>(intro), database), lcDatabase(),
                   QStringLiteral("reading an intro choice"));
+}
+
+void showHelpTopic(QWidget* context, ProviderContainer& container, const QString& topic) {
+    if (const auto& open = appRegistry().hooks.helpTopic)
+        open(context, container, topic);
+}
+
+void bindScreenIntro(ScreenIntro* intro, ProviderContainer& container) {
+    keepInStore(intro, container.read(databaseProvider));
+    QObject::connect(
+        intro, &ScreenIntro::helpTopicRequested, intro,
+        [intro, scope = &container](const QString& topic) { showHelpTopic(intro, *scope, topic); });
 }
 
 } // namespace verallo

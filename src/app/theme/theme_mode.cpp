@@ -4,6 +4,7 @@
 
 #include "app/app_keys.h"
 #include "core/database/app_database.h"
+#include "core/logging/log.h"
 
 #include <array>
 
@@ -51,6 +52,8 @@ QCoro::Task<> ThemeModeNotifier::load() {
         stored = co_await database->getValue(kv::themeMode.name());
     } catch (...) {
         // An unreadable store leaves the system's appearance.
+        qCWarning(lcDatabase).noquote()
+            << "the theme choice could not be read:" << errorLogText(std::current_exception());
         co_return;
     }
     if (alive.expired() || m_chosen || !stored)

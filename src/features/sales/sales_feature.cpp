@@ -4,7 +4,6 @@
 #include "features/sales/data/sales_providers.h"
 #include "features/sales/ui/history_screen.h"
 #include "features/sales/ui/new_sale_screen.h"
-#include "features/sales/ui/receivables_screen.h"
 
 namespace verallo {
 
@@ -17,9 +16,6 @@ void registerSalesFeature(AppRegistry& app) {
         app.screens.add(QLatin1String(pattern), [](ProviderContainer& container, const RouteMatch&) {
             return makeHistoryScreen(container);
         });
-    app.screens.add(QStringLiteral("/mas/por-cobrar"), [](ProviderContainer& container, const RouteMatch&) {
-        return makeReceivablesScreen(container);
-    });
 }
 
 } // namespace verallo

@@ -4,8 +4,8 @@ namespace verallo {
 
 struct AppRegistry;
 
-// Registers the new-sale screen ("/venta"), the cart that starts again for each user, the sale history's
-// screens and the receivables ("/mas/por-cobrar").
+// Registers the new-sale screen ("/venta"), the cart that starts again for each user and the sale history's
+// screens.
 void registerSalesFeature(AppRegistry& app);
 
 } // namespace verallo

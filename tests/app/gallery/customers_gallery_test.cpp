@@ -3,14 +3,14 @@
 
 #include "app/ui/soft_dialog.h"
 #include "core/providers.h"
-#include "features/customers/data/customers_providers.h"
-#include "features/customers/ui/customer_detail_screen.h"
-#include "features/customers/ui/customer_editor.h"
-#include "features/customers/ui/customer_picker.h"
-#include "features/customers/ui/customers_screen.h"
+#include "features/parties/data/customers_providers.h"
+#include "features/parties/ui/customer_detail_screen.h"
+#include "features/parties/ui/customer_editor.h"
+#include "features/parties/ui/customers_screen.h"
+#include "features/parties/ui/party_picker.h"
+#include "features/parties/ui/receivables_screen.h"
 #include "features/products/data/products_providers.h"
 #include "features/sales/data/receivables.h"
-#include "features/sales/ui/receivables_screen.h"
 #include "support/event_loop.h"
 
 #include <QLabel>
@@ -225,7 +225,8 @@ TEST_F(CustomersGallery, EditorAndPicker) {
         shoot(&page, QStringLiteral("customer-editor"), editor);
         editor->pop();
 
-        SoftDialog* picker = openCustomerPicker(&page, *container, QStringLiteral("c-marta"));
+        SoftDialog* picker =
+            openPartyPicker(PartyKind::Customer, &page, *container, QStringLiteral("c-marta"));
         settle(*container, &page);
         shoot(&page, QStringLiteral("customer-picker"), picker);
         picker->pop();

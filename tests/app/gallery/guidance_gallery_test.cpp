@@ -1,13 +1,13 @@
 #include "gallery_support.h"
 
 #include "app/theme/theme.h"
+#include "app/ui/hub_search_field.h"
 #include "app/ui/soft_dialog.h"
 #include "features/help/data/whats_new.h"
 #include "features/help/ui/help_screen.h"
 #include "features/help/ui/help_topic_sheet.h"
 #include "features/help/ui/what_to_do_screen.h"
 #include "features/help/ui/whats_new_screen.h"
-#include "features/more/ui/hub_search_field.h"
 #include "features/tour/tour_fixture.h"
 
 #include <QCursor>
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Shots, HelpGallery,
 TEST_F(GuidanceGallery, AHelpTopicSheet) {
     auto* help = openOverHub<HelpScreen>("admin", {1100, 800}, "/mas/ayuda");
     ASSERT_NE(help, nullptr);
-    SoftDialog* sheet = showHelpTopic(help, *container, QStringLiteral("cerrar-turno"));
+    SoftDialog* sheet = openHelpTopicSheet(help, *container, QStringLiteral("cerrar-turno"));
     ASSERT_NE(sheet, nullptr);
     shoot("help-topic-sheet", sheet->content());
 }

@@ -4,8 +4,8 @@
 
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
+#include "app/ui/hub_search_field.h"
 #include "features/more/ui/hub_fixture.h"
-#include "features/more/ui/hub_search_field.h"
 #include "features/more/ui/more_group_screen.h"
 
 #include <QCursor>

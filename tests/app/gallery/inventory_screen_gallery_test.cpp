@@ -12,7 +12,7 @@
 #include "features/payments/data/payments_providers.h"
 #include "features/products/data/product_image_cache.h"
 #include "features/products/data/products_providers.h"
-#include "features/sales/data/sales_history.h"
+#include "features/team/data/member_names.h"
 #include "support/event_loop.h"
 
 #include <QLabel>

@@ -10,10 +10,10 @@
 #include "core/time/clock.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/exchange_rates/data/rate_history.h"
-#include "features/exchange_rates/ui/rate_screen.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/ui/payments_screen.h"
 #include "features/payments/ui/rate_field.h"
+#include "features/payments/ui/rate_screen.h"
 #include "support/event_loop.h"
 
 #include <QDir>

@@ -9,9 +9,9 @@
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/inventory/inventory_keys.h"
 #include "features/inventory/ui/receive_goods_screen.h"
+#include "features/parties/data/suppliers_providers.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/products/data/products_providers.h"
-#include "features/suppliers/data/suppliers_providers.h"
 #include "support/event_loop.h"
 
 #include <gtest/gtest.h>

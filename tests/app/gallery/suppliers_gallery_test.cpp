@@ -4,13 +4,13 @@
 #include "app/ui/soft_dialog.h"
 #include "core/providers.h"
 #include "features/dashboard/data/restock.h"
-#include "features/suppliers/data/suppliers_providers.h"
-#include "features/suppliers/ui/supplier_detail_screen.h"
-#include "features/suppliers/ui/supplier_editor.h"
-#include "features/suppliers/ui/supplier_order_dialog.h"
-#include "features/suppliers/ui/supplier_payment_dialog.h"
-#include "features/suppliers/ui/supplier_picker.h"
-#include "features/suppliers/ui/suppliers_screen.h"
+#include "features/parties/data/suppliers_providers.h"
+#include "features/parties/ui/party_picker.h"
+#include "features/parties/ui/supplier_detail_screen.h"
+#include "features/parties/ui/supplier_editor.h"
+#include "features/parties/ui/supplier_order_dialog.h"
+#include "features/parties/ui/supplier_payment_dialog.h"
+#include "features/parties/ui/suppliers_screen.h"
 #include "support/event_loop.h"
 
 #include <QLabel>
@@ -127,6 +127,6 @@ TEST_F(SuppliersGallery, Dialogs) {
           });
     shoot(QStringLiteral("supplier-picker"), {520, 900}, true, true, list,
           [](QWidget* page, ProviderContainer& container) {
-              return openSupplierPicker(page, container, QStringLiteral("s-nico"));
+              return openPartyPicker(PartyKind::Supplier, page, container, QStringLiteral("s-nico"));
           });
 }

@@ -8,7 +8,7 @@
 #include "core/providers.h"
 #include "features/payments/data/payment_config.h"
 #include "features/payments/data/payments_providers.h"
-#include "features/sales/data/sales_history.h"
+#include "features/team/data/member_names.h"
 #include "features/team/data/risk_alerts.h"
 #include "features/team/data/team_repository.h"
 #include "features/team/ui/invite_seller.h"

@@ -125,21 +125,4 @@ TEST(OutboxRows, ARowSaysItsTimeAttemptsAndErrorAndFailedOnesStandApart) {
               QStringLiteral("17/12/2026 09:05\n1 intentos\nDescartada por el usuario"));
 }
 
-// Only a sale the user discarded or undid leaves the count; one the server refused for good is counted apart.
-TEST(OutboxRows, OnlySalesTheSyncWillSendCountAsWaitingAndARefusedOneIsCountedApart) {
-    const QList<OutboxOp> ops{
-        opOf("create_sale", OutboxStatus::Pending),
-        opOf("create_sale", OutboxStatus::Syncing),
-        opOf("create_sale", OutboxStatus::Conflict),
-        opOf("create_sale", OutboxStatus::Failed, QStringLiteral("SHIFT_REQUIRED")),
-        opOf("create_sale", OutboxStatus::Failed, QStringLiteral("Descartada por el usuario")),
-        opOf("create_sale", OutboxStatus::Failed, QStringLiteral("Deshecha por el usuario")),
-        opOf("start_shift", OutboxStatus::Pending)};
-    const UnsentSales count = countUnsentSales(ops);
-    EXPECT_EQ(count.waiting, 2);
-    EXPECT_EQ(count.toReview, 1);
-    EXPECT_EQ(count.refused, 1);
-    EXPECT_FALSE(count.none());
-}
-
 } // namespace

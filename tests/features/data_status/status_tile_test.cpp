@@ -3,7 +3,6 @@
 #include "core/providers/providers_fixture.h"
 #include "core/sync/sync_service.h"
 #include "features/data_status/data/outbox_texts.h"
-#include "features/data_status/ui/no_internet_band.h"
 #include "features/data_status/ui/sync_status_tile.h"
 #include "features/products/data/products_providers.h"
 #include "support/backend/business_rows.h"
@@ -124,23 +123,6 @@ TEST_F(StatusTileTest, SaysWhenTheLastWholeSyncEnded) {
     EXPECT_EQ(tile.subtitle(),
               QStringLiteral("Todo guardado en la nube · última vez: ") + lastSyncWhen(before, clock.now()));
     EXPECT_TRUE(tile.subtitle().contains(QStringLiteral(" de ")));
-}
-
-TEST(NoInternetBand, ShownOnlyWhileOffline) {
-    QWidget page;
-    auto* layout = new QVBoxLayout(&page);
-    auto* band = new NoInternetBand;
-    layout->addWidget(band);
-    layout->addStretch(1);
-    page.resize(400, 300);
-    page.show();
-    syncOffline().set(false);
-    EXPECT_FALSE(band->isVisible());
-    syncOffline().set(true);
-    EXPECT_TRUE(band->isVisible());
-    EXPECT_TRUE(runUntil([&] { return band->height() > 0; }));
-    syncOffline().set(false);
-    EXPECT_FALSE(band->isVisible());
 }
 
 } // namespace

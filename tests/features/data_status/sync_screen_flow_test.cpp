@@ -2,6 +2,7 @@
 
 #include "app/errors/friendly_error.h"
 #include "core/errors.h"
+#include "features/sales/data/unsent_sales.h"
 
 using namespace verallo;
 using namespace verallo::test;

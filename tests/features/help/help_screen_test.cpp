@@ -1,7 +1,9 @@
 #include "features/tour/tour_fixture.h"
 
 #include "app/messages/message_bar.h"
+#include "app/state/intro_store.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/hub_search_field.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/screen_intro.h"
@@ -11,7 +13,6 @@
 #include "features/help/ui/help_screen.h"
 #include "features/help/ui/help_topic_sheet.h"
 #include "features/help/ui/step_rows.h"
-#include "features/more/ui/hub_search_field.h"
 
 #include <QLineEdit>
 #include <QUrlQuery>
@@ -143,7 +144,7 @@ class HelpSheetTest : public HelpScreenTest, public ::testing::WithParamInterfac
 
 TEST_P(HelpSheetTest, ShowsTheStepsAndTheWayThereOfAnyTopicWhateverTheRole) {
     openHelp("seller");
-    ASSERT_NE(showHelpTopic(help(), *container, QString::fromLatin1(GetParam().id)), nullptr);
+    ASSERT_NE(openHelpTopicSheet(help(), *container, QString::fromLatin1(GetParam().id)), nullptr);
     settle();
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->findChild<StepRows*>()->steps().size(), GetParam().steps);
@@ -164,14 +165,14 @@ INSTANTIATE_TEST_SUITE_P(Topics, HelpSheetTest,
 
 TEST_F(HelpScreenTest, AnUnknownTopicOpensNothing) {
     openHelp("admin");
-    EXPECT_EQ(showHelpTopic(help(), *container, QStringLiteral("no-existe")), nullptr);
+    EXPECT_EQ(openHelpTopicSheet(help(), *container, QStringLiteral("no-existe")), nullptr);
     settle();
     EXPECT_EQ(openDialog(), nullptr);
 }
 
 TEST_F(HelpScreenTest, TheSheetsProblemReportNamesTheScreenBehindIt) {
     openHelp("admin");
-    showHelpTopic(help(), *container, QStringLiteral("imprimir"));
+    openHelpTopicSheet(help(), *container, QStringLiteral("imprimir"));
     settle();
     ASSERT_NE(sheet(), nullptr);
     tap(sheet()->problemButton());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../suppliers/suppliers_fixture.h"
+#include "../parties/suppliers_fixture.h"
 #include "core/json/json_decimal.h"
 #include "features/inventory/data/receive_goods_flow.h"
 #include "features/inventory/data/receive_repository.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../customers/customers_ui_fixture.h"
+#include "../parties/customers_ui_fixture.h"
 #include "features/inventory/data/stock_count_flow.h"
 #include "features/inventory/inventory_keys.h"
 #include "features/products/data/product_refresh.h"

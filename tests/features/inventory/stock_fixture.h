@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../suppliers/suppliers_fixture.h"
+#include "../parties/suppliers_fixture.h"
 #include "features/inventory/data/stock_providers.h"
 #include "features/products/data/product_outbox_kinds.h"
 #include "support/backend/sale_change_procedures.h"

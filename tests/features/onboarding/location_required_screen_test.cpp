@@ -1,4 +1,5 @@
 #include "app/router/router.h"
+#include "app/router/way_back.h"
 #include "app/ui/key_button.h"
 #include "features/catalog/ui/location_picker.h"
 #include "features/onboarding/data/business_setup.h"

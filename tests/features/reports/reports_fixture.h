@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../customers/customers_ui_fixture.h"
+#include "../parties/customers_ui_fixture.h"
 #include "core/database/key_value_keys.h"
 #include "core/money/money.h"
 #include "features/reports/data/report_providers.h"

@@ -1,8 +1,8 @@
-#include "../customers/customers_fixture.h"
+#include "../parties/customers_fixture.h"
 
 #include "core/money/money.h"
-#include "features/customers/data/customer_detail_flow.h"
-#include "features/sales/data/receivables_flow.h"
+#include "features/parties/data/customer_detail_flow.h"
+#include "features/parties/data/receivables_flow.h"
 
 using namespace verallo;
 using namespace verallo::test;

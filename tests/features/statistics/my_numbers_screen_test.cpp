@@ -1,9 +1,9 @@
 #include "../reports/reports_fixture.h"
 
 #include "app/ui/empty_state.h"
+#include "app/ui/hub_page_bar.h"
 #include "app/ui/key_button.h"
 #include "features/expenses/ui/expenses_screen.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/statistics/ui/my_numbers_screen.h"
 
 #include <QTabBar>

@@ -15,6 +15,7 @@
 #include "features/sales/data/receivables.h"
 #include "features/sales/data/sales_history.h"
 #include "features/shifts/data/shift_controller.h"
+#include "features/team/data/member_names.h"
 #include "features/updates/ui/update_service.h"
 
 namespace verallo {

@@ -2,9 +2,9 @@
 
 #include "app/theme/theme.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/form_controls.h"
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
-#include "features/auth/ui/auth_widgets.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -8,6 +8,7 @@
 #include "app/theme/theme_changes.h"
 #include "app/ui/dialog_card.h"
 #include "app/ui/dot_grid.h"
+#include "app/ui/form_controls.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/labeled_field.h"
@@ -21,8 +22,8 @@
 #include "core/async/shared_future.h"
 #include "core/backend/backend_errors.h"
 #include "core/database/app_database.h"
+#include "core/logging/log.h"
 #include "features/auth/ui/auth_messages.h"
-#include "features/auth/ui/auth_widgets.h"
 #include "features/auth/ui/google_sign_in.h"
 #include "features/auth/ui/password_help_card.h"
 #include "features/auth/ui/recover_password_sheet.h"
@@ -515,6 +516,8 @@ QCoro::Task<void> LoginScreen::checkUpdate() {
         co_await offerUpdate(QPointer<QWidget>(this), database.get());
     } catch (...) {
         // Nobody asked for this check: a release server that cannot be read is no news.
+        qCInfo(lcNetwork).noquote() << "update check at sign-in failed:"
+                                    << errorLogText(std::current_exception());
     }
     if (self)
         openedStepDone();

@@ -3,6 +3,7 @@
 #include "app/theme/fonts.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
+#include "app/ui/form_controls.h"
 #include "app/ui/key_button.h"
 #include "app/ui/labeled_field.h"
 #include "app/ui/password_field.h"
@@ -12,7 +13,6 @@
 #include "core/database/app_database.h"
 #include "features/auth/auth_keys.h"
 #include "features/auth/ui/auth_messages.h"
-#include "features/auth/ui/auth_widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,12 +4,14 @@
 #include "app/messages/confirm_dialogs.h"
 #include "app/messages/message_bar.h"
 #include "app/messages/text_prompt.h"
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/form_parts.h"
 #include "app/ui/grouped_section.h"
+#include "app/ui/hub_page_bar.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/labeled_field.h"
@@ -26,8 +28,6 @@
 #include "core/logging/log.h"
 #include "features/branding/ui/brand_preview.h"
 #include "features/catalog/ui/location_picker.h"
-#include "features/help/ui/help_topic_sheet.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/products/data/product_image_cache.h"
 #include "features/products/ui/product_photo_picker.h"
 
@@ -145,14 +145,10 @@ std::shared_ptr<ProductImageCache> imageCache(ProviderContainer& container) {
 } // namespace
 
 BrandingScreen::BrandingScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container), m_flow(new BrandingFlow(container, this)),
-      m_bar(new HubPageBar(container, QStringLiteral("Personalizar negocio"))), m_stack(new QStackedWidget) {
+    : HubPage(container, {.title = QStringLiteral("Personalizar negocio")}, parent), m_container(container),
+      m_flow(new BrandingFlow(container, this)), m_stack(new QStackedWidget) {
     setObjectName(QStringLiteral("brandingScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar);
-    layout->addWidget(m_stack, 1);
+    addBody(m_stack);
     m_loader = new QWidget;
     auto* loaderLayout = new QVBoxLayout(m_loader);
     loaderLayout->addWidget(new VeralloLoader(VeralloSize::Medium), 0, Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
 #include "features/branding/data/branding_flow.h"
 
 #include <QCoroTask>
@@ -22,7 +23,6 @@ namespace verallo {
 
 class BrandPreview;
 class GroupedSection;
-class HubPageBar;
 class IconButton;
 class KeyButton;
 class LocationPicker;
@@ -33,13 +33,12 @@ class SettingsRow;
 // location, the time zone, the name (two changes in 30 days, counted by the server), the catalogue's brand
 // (profile picture, cover, banners, accent colour and texts, saved together) and the featured products.
 // Pictures are re-made as JPEG before they leave the device; previews come from the backend's own store only.
-class BrandingScreen : public QWidget {
+class BrandingScreen : public HubPage {
     Q_OBJECT
 public:
     explicit BrandingScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     BrandingFlow* flow() const { return m_flow; }
-    HubPageBar* bar() const { return m_bar; }
     // The loader, the error or the page, whichever shows.
     QWidget* currentContent() const;
     LocationPicker* locationPicker() const { return m_location; }
@@ -69,7 +68,6 @@ private:
 
     ProviderContainer& m_container;
     BrandingFlow* m_flow;
-    HubPageBar* m_bar;
     QStackedWidget* m_stack;
     QWidget* m_loader;
     QWidget* m_error = nullptr;

@@ -5,6 +5,7 @@
 #include "app/router/app_routes.h"
 #include "app/router/open_location.h"
 #include "app/router/router.h"
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
@@ -20,15 +21,12 @@
 #include "app/ui/screen_intro.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
-#include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
 #include "features/catalog/data/catalog_settings_flow.h"
 #include "features/catalog/ui/catalog_row.h"
 #include "features/catalog/ui/reviews_section.h"
-#include "features/more/ui/hub_page_bar.h"
-#include "features/help/ui/help_topic_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +35,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -191,7 +188,8 @@ void CatalogStatusCard::paintEvent(QPaintEvent*) {
 }
 
 CatalogScreen::CatalogScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_flow(new CatalogSettingsFlow(container, this)), m_pages(new QStackedWidget) {
+    : HubPage(container, {.title = QStringLiteral("Catálogo")}, parent),
+      m_flow(new CatalogSettingsFlow(container, this)), m_pages(new QStackedWidget) {
     setObjectName(QStringLiteral("catalogScreen"));
     auto* loading = new QWidget;
     auto* loadingColumn = new QVBoxLayout(loading);
@@ -205,11 +203,7 @@ CatalogScreen::CatalogScreen(ProviderContainer& container, QWidget* parent)
     m_pages->addWidget(new QWidget);
     m_pages->addWidget(buildForm(container));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, QStringLiteral("Catálogo")));
-    outer->addWidget(m_pages, 1);
+    addBody(m_pages);
 
     connect(m_flow, &CatalogSettingsFlow::fieldsLoaded, this, [this] { fillFields(); });
     connect(m_flow, &CatalogSettingsFlow::changed, this, [this] { refresh(); });
@@ -330,7 +324,7 @@ QWidget* CatalogScreen::buildForm(ProviderContainer& container) {
     m_reviews = new ReviewsSection(container);
     column->addWidget(padded(m_reviews, inset));
     column->addStretch(1);
-    return new VrColumn(verticalScroll(body), kColumnWidth);
+    return scrollingColumnOf(body, kColumnWidth);
 }
 
 void CatalogScreen::fillFields() {

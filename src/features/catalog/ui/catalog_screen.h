@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
 #include "core/state/state.h"
 
 #include <QCoroTask>
@@ -59,7 +60,7 @@ private:
 // "Catálogo": publishing the shop's public catalogue under a link name, with a WhatsApp number and a message
 // for customers; its link to share and copy; the ways to its design and its delivery; what customers see of
 // the products; and the customers' reviews.
-class CatalogScreen : public QWidget {
+class CatalogScreen : public HubPage {
     Q_OBJECT
 public:
     explicit CatalogScreen(ProviderContainer& container, QWidget* parent = nullptr);

@@ -8,6 +8,7 @@
 #include "app/ui/combo_field.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/hub_page_bar.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
@@ -17,14 +18,11 @@
 #include "app/ui/search_field.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
 #include "features/catalog/data/delivery_flow.h"
 #include "features/catalog/ui/price_dialog.h"
 #include "features/catalog/ui/zone_list.h"
-#include "features/more/ui/hub_page_bar.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -84,18 +82,17 @@ void log(QCoro::Task<> task, const char* what) {
 } // namespace
 
 DeliveryScreen::DeliveryScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_flow(new DeliveryFlow(container, this)), m_pages(new QStackedWidget),
-      m_barSave(new QPushButton(QStringLiteral("Guardar"))) {
+    : HubPage(container,
+              {.title = QStringLiteral("Entrega y recogida"),
+               .actions = {textBarAction(QStringLiteral("Guardar"), QStringLiteral("barSave"))},
+               .onBack = [this] { log(leave(), "leaving the delivery screen"); }},
+              parent),
+      m_flow(new DeliveryFlow(container, this)), m_pages(new QStackedWidget),
+      m_barSave(static_cast<QPushButton*>(barAction(0))) {
     setObjectName(QStringLiteral("deliveryScreen"));
-    m_barSave->setObjectName(QStringLiteral("barSave"));
-    m_barSave->setProperty("variant", QStringLiteral("text"));
     connect(m_barSave, &QPushButton::clicked, this, [this] { log(save(), "saving the delivery"); });
-
-    // The bar first: the keys go through the page in the order it is drawn, and Qt's order is the order of
-    // making.
-    auto* bar = new HubPageBar(QStringLiteral("Entrega y recogida"),
-                               [this] { log(leave(), "leaving the delivery screen"); }, {m_barSave});
-    setTabOrder(bar->backButton(), m_barSave);
+    // The keys go through the page in the order it is drawn: the way back, then "Guardar".
+    setTabOrder(bar()->backButton(), m_barSave);
 
     auto* loading = new QWidget;
     auto* loadingColumn = new QVBoxLayout(loading);
@@ -111,11 +108,7 @@ DeliveryScreen::DeliveryScreen(ProviderContainer& container, QWidget* parent)
     m_pages->insertWidget(PlaceholderPage, m_placeholder);
     m_pages->insertWidget(FormPage, buildPage());
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(bar);
-    outer->addWidget(m_pages, 1);
+    addBody(m_pages);
 
     connect(m_flow, &DeliveryFlow::configApplied, this, [this] { fillAddress(); });
     connect(m_flow, &DeliveryFlow::changed, this, [this] { refresh(); });
@@ -138,7 +131,7 @@ QWidget* DeliveryScreen::buildPage() {
     m_save->setObjectName(QStringLiteral("saveDelivery"));
     body->addWidget(m_save);
     body->addStretch(1);
-    return new VrColumn(verticalScroll(content), kColumnWidth);
+    return scrollingColumnOf(content, kColumnWidth);
 }
 
 QWidget* DeliveryScreen::buildSwitches() {

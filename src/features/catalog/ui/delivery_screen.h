@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
 #include "core/state/state.h"
 #include "features/catalog/data/catalog_records.h"
 
@@ -29,7 +30,7 @@ class ZoneList;
 // "Entrega y recogida": whether the shop delivers home, priced by municipality, and whether customers pick
 // up at its address. The controls edit a working copy in memory, sent whole by "Guardar"; nothing is stored
 // on the device, and leaving with unsaved changes asks first.
-class DeliveryScreen : public QWidget {
+class DeliveryScreen : public HubPage {
     Q_OBJECT
 public:
     explicit DeliveryScreen(ProviderContainer& container, QWidget* parent = nullptr);

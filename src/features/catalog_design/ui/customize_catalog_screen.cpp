@@ -3,6 +3,7 @@
 #include "app/messages/confirm_dialogs.h"
 #include "app/messages/message_bar.h"
 #include "app/router/router.h"
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
@@ -23,8 +24,6 @@
 #include "features/catalog_design/ui/content_sections.h"
 #include "features/catalog_design/ui/look_sections.h"
 #include "features/catalog_design/ui/products_section.h"
-#include "features/help/ui/help_topic_sheet.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/products/data/product_image_cache.h"
 
 #include <QGuiApplication>
@@ -155,7 +154,12 @@ void DesignBody::place() {
 }
 
 CustomizeCatalogScreen::CustomizeCatalogScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_flow(new CustomizeCatalogFlow(container, this)), m_pages(new QStackedWidget) {
+    : HubPage(container,
+              {.title = QStringLiteral("Personalizar mi catálogo"),
+               .actions = {textBarAction(QStringLiteral("Guardar"), QStringLiteral("barSave"))}},
+              parent),
+      m_flow(new CustomizeCatalogFlow(container, this)), m_pages(new QStackedWidget),
+      m_barSave(static_cast<QPushButton*>(barAction(0))) {
     setObjectName(QStringLiteral("customizeCatalogScreen"));
     auto* loading = new QWidget;
     auto* loadingColumn = new QVBoxLayout(loading);
@@ -172,17 +176,10 @@ CustomizeCatalogScreen::CustomizeCatalogScreen(ProviderContainer& container, QWi
     m_pages->insertWidget(kError, m_failure);
     m_pages->insertWidget(kEditor, new QWidget);
 
-    m_barSave = new QPushButton(QStringLiteral("Guardar"));
-    m_barSave->setObjectName(QStringLiteral("barSave"));
-    m_barSave->setProperty("variant", QStringLiteral("text"));
     connect(m_barSave, &QPushButton::clicked, this,
             [this] { fireAndForget(save(), lcApp(), QStringLiteral("saving the catalogue's design")); });
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, QStringLiteral("Personalizar mi catálogo"), {m_barSave}));
-    outer->addWidget(m_pages, 1);
+    addBody(m_pages);
 
     ProviderContainer* scope = &container;
     // The editor is made when the design first arrives, for an administrator only.

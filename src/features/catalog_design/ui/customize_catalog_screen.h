@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
 #include "core/state/state.h"
 
 #include <QCoroTask>
@@ -60,7 +61,7 @@ private:
 
 // "Personalizar mi catálogo": the design editor of the public catalogue with its live preview, for the
 // shop's administrators.
-class CustomizeCatalogScreen : public QWidget {
+class CustomizeCatalogScreen : public HubPage {
     Q_OBJECT
 public:
     explicit CustomizeCatalogScreen(ProviderContainer& container, QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 #include "core/sync/sync_service.h"
 #include "features/data_status/data/outbox_texts.h"
 #include "features/sales/data/sales_repository.h"
+#include "features/sales/data/unsent_sales.h"
 
 #include <algorithm>
 
@@ -12,11 +13,6 @@ namespace verallo {
 
 namespace {
 
-// Undone before it was sent: sending it now would record what the user took back.
-bool isWithdrawnByUndo(const OutboxOp& op) {
-    return op.status == OutboxStatus::Failed &&
-           (op.lastError == kSaleWithdrawnReason || op.lastError == kCollectionWithdrawnReason);
-}
 
 // What the row says of its error: the reasons this device writes when the user takes a row out of the queue
 // are already plain words; a server's or the network's error gets its friendly text.
@@ -81,29 +77,9 @@ OutboxRows outboxRows(const QList<OutboxOp>& ops, bool isAdmin) {
     return rows;
 }
 
-bool setApartByUser(const OutboxOp& op) {
-    return op.status == OutboxStatus::Failed &&
-           (isWithdrawnByUndo(op) || op.lastError == SyncService::kDiscardedReason);
-}
-
 bool OutboxRows::allSent() const {
     return waiting.isEmpty() && std::all_of(setApart.begin(), setApart.end(),
                                             [](const OutboxRow& row) { return setApartByUser(row.op); });
-}
-
-UnsentSales countUnsentSales(const QList<OutboxOp>& ops) {
-    UnsentSales count;
-    for (const OutboxOp& op : ops) {
-        if (op.kind != QLatin1String("create_sale"))
-            continue;
-        if (op.status == OutboxStatus::Pending || op.status == OutboxStatus::Syncing)
-            ++count.waiting;
-        else if (op.status == OutboxStatus::Conflict)
-            ++count.toReview;
-        else if (op.status == OutboxStatus::Failed && !setApartByUser(op))
-            ++count.refused;
-    }
-    return count;
 }
 
 } // namespace verallo

@@ -9,21 +9,16 @@
 #include "app/ui/key_button.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/text_block.h"
-#include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_menu.h"
-#include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/data_status/data/sync_screen_flow.h"
 #include "features/data_status/ui/sync_status_tile.h"
-#include "features/help/ui/help_topic_sheet.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/products/data/products_providers.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -66,42 +61,31 @@ QWidget* rowView(const OutboxRow& row, const std::function<void(QWidget* anchor)
 } // namespace
 
 SyncScreen::SyncScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }),
-      m_flow(new SyncScreenFlow(container, this)) {
+    : HubPage(container,
+              {.title = QStringLiteral("Sincronización"),
+               .buttons = {{kSync, QStringLiteral("Sincronizar ahora"), QStringLiteral("syncNow"),
+                            [this] {
+                                fireAndForget(syncNow(), lcSync(),
+                                              QStringLiteral("syncing from the outbox screen"));
+                            }}}},
+              parent),
+      m_watch(container, this, [this] { refresh(); }), m_flow(new SyncScreenFlow(container, this)),
+      m_syncNow(barButton(0)) {
     setObjectName(QStringLiteral("syncScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_syncNow = new IconButton(kSync, 24, QStringLiteral("Sincronizar ahora"));
-    m_syncNow->setObjectName(QStringLiteral("syncNow"));
-    m_syncNow->setFixedSize(48, 48);
-    connect(m_syncNow, &QToolButton::clicked, this,
-            [this] { fireAndForget(syncNow(), lcSync(), QStringLiteral("syncing from the outbox screen")); });
-    auto* bar = new HubPageBar(container, QStringLiteral("Sincronización"), {m_syncNow});
-    outer->addWidget(bar);
 
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = scrollingColumn(kColumnWidth, QMargins(16, 16, 16, 16));
     auto* intro = new ScreenIntro(
         QStringLiteral("sincronizacion"), kIntro, QStringLiteral("Ventas guardadas en el teléfono"),
         QStringLiteral("Cuando no hay internet, la app guarda tus ventas y las envía sola cuando vuelve la "
                        "conexión. Aquí ves las que aún no se han enviado."),
         QStringLiteral("sin-internet"));
-    bindScreenIntro(intro, container);
-    auto* introBox = new QWidget;
-    auto* introLayout = new QVBoxLayout(introBox);
-    introLayout->setContentsMargins(0, 0, 0, 8);
-    introLayout->addWidget(intro);
-    layout->addWidget(introBox);
+    addIntro(layout, intro, QMargins(0, 0, 0, 8));
 
     m_listHolder = new QVBoxLayout;
     m_listHolder->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_listHolder);
     layout->addStretch(1);
 
-    outer->addWidget(new VrColumn(verticalScroll(body), kColumnWidth), 1);
     connect(m_flow, &SyncScreenFlow::changed, this, [this] { m_watch.scheduleUpdate(); });
     refresh();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 #include "core/async/alive_token.h"
 #include "features/data_status/data/outbox_rows.h"
-
-#include <QWidget>
 
 #include <optional>
 
@@ -18,7 +17,7 @@ class VrMenu;
 
 // "Sincronización": every operation of this device not yet on the server with its state, what the user can
 // do with each, and a button that syncs at once.
-class SyncScreen : public QWidget {
+class SyncScreen : public HubPage {
     Q_OBJECT
 public:
     explicit SyncScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -44,7 +43,7 @@ private:
 
     ProviderWatcher m_watch;
     SyncScreenFlow* m_flow;
-    IconButton* m_syncNow = nullptr;
+    IconButton* m_syncNow;
     QVBoxLayout* m_listHolder = nullptr;
     QWidget* m_list = nullptr;
     QWidget* m_empty = nullptr;

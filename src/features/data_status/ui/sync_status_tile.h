@@ -3,7 +3,7 @@
 #include "app/state/provider_watcher.h"
 #include "app/theme/fonts.h"
 #include "app/ui/fold_header.h"
-#include "features/data_status/data/outbox_rows.h"
+#include "features/sales/data/unsent_sales.h"
 
 #include <QWidget>
 

@@ -1,6 +1,7 @@
 #include "features/expenses/ui/expenses_screen.h"
 
 #include "app/messages/message_bar.h"
+#include "app/state/intro_store.h"
 #include "app/theme/theme.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/fade_slide_in.h"
@@ -21,7 +22,6 @@
 #include "features/expenses/ui/expense_form.h"
 #include "features/expenses/ui/expense_list.h"
 #include "features/expenses/ui/result_card.h"
-#include "features/help/ui/help_topic_sheet.h"
 #include "features/reports/data/report_providers.h"
 #include "features/reports/ui/change_badge.h"
 #include "features/reports/ui/period_selector.h"

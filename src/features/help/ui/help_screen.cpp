@@ -8,6 +8,7 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/focus_stops.h"
 #include "app/ui/grouped_section.h"
+#include "app/ui/hub_search_field.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/text_block.h"
@@ -22,8 +23,6 @@
 #include "features/help/data/help_topics.h"
 #include "features/help/ui/help_row.h"
 #include "features/help/ui/help_topic_sheet.h"
-#include "features/more/ui/hub_page_bar.h"
-#include "features/more/ui/hub_search_field.h"
 #include "features/tour/ui/tour_run.h"
 
 #include <QHBoxLayout>
@@ -63,12 +62,9 @@ QWidget* inset(QWidget* child, const QMargins& margins) {
 } // namespace
 
 HelpScreen::HelpScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }) {
+    : HubPage(container, {.title = QStringLiteral("Ayuda")}, parent),
+      m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("helpScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, QStringLiteral("Ayuda")));
 
     auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
@@ -91,7 +87,8 @@ HelpScreen::HelpScreen(ProviderContainer& container, QWidget* parent)
     bodyLayout->addWidget(inset(m_support, QMargins(16, 0, 16, 0)));
     bodyLayout->addStretch(1);
     pageLayout->addWidget(verticalScroll(body), 1);
-    outer->addWidget(new VrColumn(page, kColumnWidth), 1);
+    // The search stays over the list that scrolls.
+    addBody(new VrColumn(page, kColumnWidth));
 
     connect(m_search, &HubSearchField::textChanged, this, [this] { refresh(); });
     refresh();
@@ -213,7 +210,7 @@ void HelpScreen::rebuildList() {
 }
 
 void HelpScreen::openTopic(const QString& id) {
-    showHelpTopic(this, m_watch.container(), id);
+    openHelpTopicSheet(this, m_watch.container(), id);
 }
 
 QWidget* HelpScreen::buildSupportCard() {

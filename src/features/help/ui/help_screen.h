@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,7 +21,7 @@ class KeyButton;
 // tutorial and what is new for the user) while nothing is searched, the topics the role allows by section
 // (each opens its sheet), and the ways to reach support: the problem report, the e-mail address (copied),
 // WhatsApp and the maker's pages.
-class HelpScreen : public QWidget {
+class HelpScreen : public HubPage {
     Q_OBJECT
 public:
     explicit HelpScreen(ProviderContainer& container, QWidget* parent = nullptr);

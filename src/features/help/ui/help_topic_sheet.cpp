@@ -1,14 +1,11 @@
 #include "features/help/ui/help_topic_sheet.h"
 
-#include "app/state/intro_store.h"
 #include "app/theme/theme.h"
 #include "app/ui/key_button.h"
-#include "app/ui/screen_intro.h"
 #include "app/ui/sheet_card.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "app/ui/tile_icon.h"
-#include "core/providers.h"
 #include "features/account/problem_report.h"
 #include "features/help/ui/guidance_place.h"
 #include "features/help/ui/step_rows.h"
@@ -75,7 +72,7 @@ HelpTopicSheet::HelpTopicSheet(SoftDialog& dialog, ProviderContainer& container,
     column->addWidget(m_problem, 0, Qt::AlignHCenter);
 }
 
-SoftDialog* showHelpTopic(QWidget* context, ProviderContainer& container, const QString& id) {
+SoftDialog* openHelpTopicSheet(QWidget* context, ProviderContainer& container, const QString& id) {
     const HelpTopic* topic = helpTopic(id);
     if (!topic || !context)
         return nullptr;
@@ -88,13 +85,6 @@ SoftDialog* showHelpTopic(QWidget* context, ProviderContainer& container, const 
     });
     dialog->setPlacement(SoftDialog::Placement::Bottom);
     return dialog;
-}
-
-void bindScreenIntro(ScreenIntro* intro, ProviderContainer& container) {
-    keepInStore(intro, container.read(databaseProvider));
-    ProviderContainer* scope = &container;
-    QObject::connect(intro, &ScreenIntro::helpTopicRequested, intro,
-                     [intro, scope](const QString& topic) { showHelpTopic(intro, *scope, topic); });
 }
 
 } // namespace verallo

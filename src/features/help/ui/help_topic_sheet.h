@@ -11,7 +11,6 @@ namespace verallo {
 
 class KeyButton;
 class ProviderContainer;
-class ScreenIntro;
 class SoftDialog;
 
 // The content of a topic's sheet: the icon and title, the summary, the numbered steps, "Llévame ahí" when the
@@ -35,10 +34,8 @@ private:
 };
 
 // Opens the sheet of the topic `id` (whatever the user's role) along the bottom of the window of `context`,
-// at most 85 % of its height, and gives it at once; nothing for an id that no topic has.
-SoftDialog* showHelpTopic(QWidget* context, ProviderContainer& container, const QString& id);
-
-// Keeps the user's choice of showing or hiding `intro` in the store, and opens its help topic when asked.
-void bindScreenIntro(ScreenIntro* intro, ProviderContainer& container);
+// at most 85 % of its height, and gives it at once; nothing for an id that no topic has. The other features
+// reach it through the app layer's showHelpTopic (app/state/intro_store), which the help feature answers.
+SoftDialog* openHelpTopicSheet(QWidget* context, ProviderContainer& container, const QString& id);
 
 } // namespace verallo

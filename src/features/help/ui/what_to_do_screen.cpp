@@ -10,16 +10,12 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
 #include "app/ui/tile_icon.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "core/providers.h"
 #include "features/help/ui/guidance_place.h"
 #include "features/help/ui/step_rows.h"
-#include "features/more/ui/hub_page_bar.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -103,16 +99,10 @@ SoftDialog* showTask(QWidget* context, ProviderContainer& container, const WhatT
 }
 
 WhatToDoScreen::WhatToDoScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }) {
+    : HubPage(container, {.title = QString::fromUtf8("¿Qué quieres hacer?")}, parent),
+      m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("whatToDoScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, QString::fromUtf8("¿Qué quieres hacer?")));
-
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(16, 8, 16, 24);
+    QVBoxLayout* layout = scrollingColumn(kColumnWidth, QMargins(16, 8, 16, 24));
     layout->setSpacing(12);
     auto* lead = new TextBlock(QStringLiteral("Toca lo que necesitas y te digo cómo, paso a paso."),
                                withSecondaryColor(appTextTheme().bodyMedium));
@@ -122,7 +112,6 @@ WhatToDoScreen::WhatToDoScreen(ProviderContainer& container, QWidget* parent)
     m_list->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_list);
     layout->addStretch(1);
-    outer->addWidget(new VrColumn(verticalScroll(body), kColumnWidth), 1);
     refresh();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 #include "features/help/data/what_to_do.h"
 
 #include <QList>
@@ -38,7 +39,7 @@ private:
 SoftDialog* showTask(QWidget* context, ProviderContainer& container, const WhatToDoTask& task);
 
 // "/mas/que-hacer": "¿Qué quieres hacer?", one card per job the role sees; a card opens the job's sheet.
-class WhatToDoScreen : public QWidget {
+class WhatToDoScreen : public HubPage {
     Q_OBJECT
 public:
     explicit WhatToDoScreen(ProviderContainer& container, QWidget* parent = nullptr);

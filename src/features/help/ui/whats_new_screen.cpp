@@ -11,19 +11,15 @@
 #include "app/ui/text_block.h"
 #include "app/ui/tile_icon.h"
 #include "app/ui/verallo_loader.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/database/app_database.h"
 #include "core/logging/log.h"
 #include "core/providers.h"
 #include "features/help/data/whats_new.h"
 #include "features/help/ui/guidance_place.h"
-#include "features/more/ui/hub_page_bar.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -71,16 +67,14 @@ QWidget* itemCard(const WhatsNewItem& item, const std::function<void()>& takeMe,
 } // namespace
 
 WhatsNewScreen::WhatsNewScreen(ProviderContainer& container, bool pendingOnly, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }), m_pendingOnly(pendingOnly) {
+    : HubPage(container, {.title = QStringLiteral("Novedades"), .onBack = [this] { goBackFrom(this); }},
+              parent),
+      m_watch(container, this, [this] { refresh(); }), m_pendingOnly(pendingOnly) {
     setObjectName(QStringLiteral("whatsNewScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(QStringLiteral("Novedades"), [this] { goBackFrom(this); }));
     auto* holder = new QWidget;
     m_holder = new QVBoxLayout(holder);
     m_holder->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(holder, 1);
+    addBody(holder);
     m_content = new VeralloLoader(VeralloSize::Medium);
     m_holder->addWidget(m_content, 0, Qt::AlignCenter);
     fireAndForget(load(), lcApp(), QStringLiteral("loading what is new"));
@@ -182,7 +176,7 @@ void WhatsNewScreen::rebuild() {
     m_done->setObjectName(QStringLiteral("understood"));
     column->addWidget(m_done);
     column->addStretch(1);
-    auto* content = new VrColumn(verticalScroll(body), kColumnWidth);
+    QWidget* content = scrollingColumnOf(body, kColumnWidth);
     m_content = content;
     m_holder->addWidget(content, 1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 #include "core/async/alive_token.h"
 
 #include <QCoroTask>
@@ -22,7 +23,7 @@ class KeyButton;
 // opens the feature above it. `pendingOnly` ("/novedades") lists only the versions the user has not been
 // shown and then records them as shown; otherwise ("/mas/novedades") the whole history, recording nothing.
 // A seller does not see the features for administrators; a version's heading stays.
-class WhatsNewScreen : public QWidget {
+class WhatsNewScreen : public HubPage {
     Q_OBJECT
 public:
     WhatsNewScreen(ProviderContainer& container, bool pendingOnly, QWidget* parent = nullptr);

@@ -9,7 +9,7 @@
 #include "features/inventory/data/stock_providers.h"
 #include "features/products/data/product_outbox_kinds.h"
 #include "features/products/data/products_providers.h"
-#include "features/sales/data/sales_history.h"
+#include "features/team/data/member_names.h"
 
 #include <QLocale>
 #include <QPointer>

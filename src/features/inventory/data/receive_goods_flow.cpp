@@ -15,10 +15,10 @@
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/inventory/data/receive_repository.h"
 #include "features/inventory/inventory_keys.h"
+#include "features/parties/data/suppliers_providers.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/products/data/product_outbox_kinds.h"
 #include "features/products/data/products_providers.h"
-#include "features/suppliers/data/suppliers_providers.h"
 
 #include <QPointer>
 #include <QUuid>

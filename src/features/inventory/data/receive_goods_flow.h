@@ -4,9 +4,9 @@
 #include "core/money/decimal.h"
 #include "core/state/state.h"
 #include "features/inventory/data/cost_notice.h"
+#include "features/parties/data/supplier.h"
 #include "features/products/data/product.h"
 #include "features/products/data/product_repository.h"
-#include "features/suppliers/data/supplier.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,5 +1,6 @@
 #include "features/inventory/ui/inventory_screen.h"
 
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/choice_chip.h"
@@ -17,7 +18,6 @@
 #include "app/ui/vr_table.h"
 #include "app/ui/width_switch.h"
 #include "core/money/money.h"
-#include "features/help/ui/help_topic_sheet.h"
 #include "features/inventory/ui/inventory_metric.h"
 #include "features/inventory/ui/inventory_screen_value.h"
 #include "features/inventory/ui/stock_icons.h"

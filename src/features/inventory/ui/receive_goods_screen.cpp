@@ -24,10 +24,10 @@
 #include "core/money/money.h"
 #include "core/text/normalize.h"
 #include "features/inventory/ui/stock_rows.h"
+#include "features/parties/ui/party_picker.h"
 #include "features/products/ui/cost_history_screen.h"
 #include "features/products/ui/form_field_box.h"
 #include "features/scanner/ui/scanner_page.h"
-#include "features/suppliers/ui/supplier_picker.h"
 
 #include <algorithm>
 
@@ -583,8 +583,8 @@ QCoro::Task<> ReceiveGoodsScreen::scan() {
 QCoro::Task<> ReceiveGoodsScreen::chooseSupplier() {
     QPointer<ReceiveGoodsScreen> self(this);
     const auto& current = m_flow->supplier();
-    const std::optional<SupplierChoice> choice = co_await pickSupplier(
-        this, m_container, current ? std::optional<QString>(current->id) : std::nullopt);
+    const std::optional<SupplierChoice> choice = co_await pickParty(
+        PartyKind::Supplier, this, m_container, current ? std::optional<QString>(current->id) : std::nullopt);
     if (!self || !choice)
         co_return;
     m_flow->setSupplier(choice);

@@ -10,7 +10,6 @@
 #include "features/inventory/ui/stock_count_history_tab.h"
 #include "features/inventory/ui/stock_count_icons.h"
 #include "features/inventory/ui/stock_count_tab.h"
-#include "features/more/ui/hub_page_bar.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -24,7 +23,7 @@ const QString kTitle = QStringLiteral("Conteo físico");
 } // namespace
 
 StockCountScreen::StockCountScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container),
+    : HubPage(container, {.title = kTitle}, parent), m_container(container),
       m_watcher(new ProviderWatcher(container, this, [this] { refresh(); })) {
     setObjectName(QStringLiteral("stockCountScreen"));
     m_seller = new EmptyState(stock_count_icons::lock,
@@ -49,12 +48,8 @@ StockCountScreen::StockCountScreen(ProviderContainer& container, QWidget* parent
     m_pages->addWidget(m_count);
     column->addWidget(m_pages, 1);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, kTitle));
-    outer->addWidget(new VrColumn(m_admin, kColumnWidth), 1);
-    outer->addWidget(m_seller, 1);
+    addBody(new VrColumn(m_admin, kColumnWidth));
+    addBody(m_seller);
     refresh();
 }
 

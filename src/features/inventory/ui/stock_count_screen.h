@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
 #include "core/state/state.h"
-
-#include <QWidget>
 
 class QStackedWidget;
 
@@ -17,7 +16,7 @@ class StockCountTab;
 // The screen of "/inventario/conteo": administrators count the shelves ("Contar") and see past counts
 // ("Conteos anteriores"); anybody else is told the count is theirs alone. While the membership loads the
 // tabs show (the server refuses a non-administrator anyway).
-class StockCountScreen : public QWidget {
+class StockCountScreen : public HubPage {
     Q_OBJECT
 public:
     static constexpr int kColumnWidth = 720;

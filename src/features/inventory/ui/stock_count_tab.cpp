@@ -23,7 +23,6 @@
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
-#include "features/help/ui/help_topic_sheet.h"
 #include "features/inventory/ui/receive_goods_screen.h"
 #include "features/inventory/ui/stock_count_dialogs.h"
 #include "features/inventory/ui/stock_count_icons.h"
@@ -73,9 +72,7 @@ StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
         QStringLiteral("Cuenta lo que de verdad tienes en el estante y la app lo compara con lo que dice el "
                        "inventario. Si hay diferencia, la corrige."),
         QStringLiteral("conteo"));
-    keepInStore(intro, container.read(databaseProvider));
-    connect(intro, &ScreenIntro::helpTopicRequested, this,
-            [this, scope = &container](const QString& topic) { showHelpTopic(this, *scope, topic); });
+    bindScreenIntro(intro, container);
     column->addWidget(intro);
 
     auto* searchRow = new QHBoxLayout;

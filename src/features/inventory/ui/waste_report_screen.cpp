@@ -1,6 +1,7 @@
 #include "features/inventory/ui/waste_report_screen.h"
 
 #include "app/errors/friendly_error.h"
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/choice_chip.h"
@@ -12,10 +13,8 @@
 #include "app/ui/vertical_scroll.h"
 #include "core/money/money.h"
 #include "core/providers.h"
-#include "features/help/ui/help_topic_sheet.h"
 #include "features/inventory/ui/stock_icons.h"
 #include "features/inventory/ui/stock_rows.h"
-#include "features/more/ui/hub_page_bar.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -36,13 +35,13 @@ QWidget* recordRow(const WasteRecord& record) {
 } // namespace
 
 WasteReportScreen::WasteReportScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container) {
-    setObjectName(QStringLiteral("wasteReportScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
     // The report lies over the hub or the inventory: the bar's arrow goes back there.
-    column->addWidget(new HubPageBar(container, QStringLiteral("Mermas")));
+    : HubPage(container, {.title = QStringLiteral("Mermas")}, parent), m_container(container) {
+    setObjectName(QStringLiteral("wasteReportScreen"));
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(8);
+    addBody(column);
 
     m_notAdmin =
         new EmptyState(stock_icons::loss, QStringLiteral("Solo el administrador puede ver las mermas."));

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
 #include "core/state/state.h"
 #include "features/inventory/data/waste_report.h"
-
-#include <QWidget>
 
 #include <vector>
 
@@ -15,7 +14,7 @@ class ChoiceChip;
 
 // "/mas/mermas": what the shop lost to waste in a period, for administrators; anybody else sees only that the
 // report is theirs, and nothing is asked of the server.
-class WasteReportScreen : public QWidget {
+class WasteReportScreen : public HubPage {
     Q_OBJECT
 public:
     explicit WasteReportScreen(ProviderContainer& container, QWidget* parent = nullptr);

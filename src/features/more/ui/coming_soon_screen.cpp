@@ -3,10 +3,7 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/key_button.h"
 #include "features/more/data/hub_icons.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/more/ui/themed_body.h"
-
-#include <QVBoxLayout>
 
 namespace verallo {
 
@@ -15,14 +12,10 @@ QWidget* makeComingSoonBody() {
 }
 
 ComingSoonScreen::ComingSoonScreen(ProviderContainer& container, QString title, QWidget* parent)
-    : QWidget(parent), m_bar(new HubPageBar(container, std::move(title))) {
+    : HubPage(container, {.title = std::move(title)}, parent) {
     setObjectName(QStringLiteral("comingSoonScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar);
     m_body = new ThemedBody(makeComingSoonBody);
-    layout->addWidget(m_body, 1);
+    addBody(m_body);
 }
 
 QWidget* ComingSoonScreen::body() const {

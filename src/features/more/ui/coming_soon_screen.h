@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "app/ui/hub_page.h"
 
 namespace verallo {
 
-class HubPageBar;
-class ProviderContainer;
 class ThemedBody;
 
 // What stands for a module that is not there yet: "Este módulo aún no está implementado." on an empty
@@ -13,16 +11,14 @@ class ThemedBody;
 QWidget* makeComingSoonBody();
 
 // The page of a module that is not there yet: its title over "Este módulo aún no está implementado.".
-class ComingSoonScreen : public QWidget {
+class ComingSoonScreen : public HubPage {
     Q_OBJECT
 public:
     ComingSoonScreen(ProviderContainer& container, QString title, QWidget* parent = nullptr);
 
-    HubPageBar* bar() const { return m_bar; }
     QWidget* body() const;
 
 private:
-    HubPageBar* m_bar;
     ThemedBody* m_body;
 };
 

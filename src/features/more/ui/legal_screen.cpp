@@ -2,12 +2,11 @@
 
 #include "app/router/way_back.h"
 #include "app/theme/theme.h"
+#include "app/ui/form_page.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/plain_label.h"
 #include "app/ui/verallo_loader.h"
 #include "core/errors.h"
-#include "features/onboarding/ui/form_page.h"
-#include "features/onboarding/ui/location_required_screen.h"
 
 #include <QFile>
 #include <QKeyEvent>

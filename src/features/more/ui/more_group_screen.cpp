@@ -3,15 +3,11 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/grouped_section.h"
 #include "app/ui/key_button.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "features/more/data/hub_icons.h"
 #include "features/more/ui/hub_access_watch.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/more/ui/menu_row.h"
 #include "features/more/ui/themed_body.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -30,16 +26,12 @@ QList<QWidget*> rowsOf(ProviderContainer& container, const QList<MenuEntry>& ent
 } // namespace
 
 MoreGroupScreen::MoreGroupScreen(ProviderContainer& container, QString id, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }), m_id(std::move(id)) {
+    : HubPage(container, {.title = groupTitle(id).value_or(QStringLiteral("Mi negocio"))}, parent),
+      m_watch(container, this, [this] { refresh(); }), m_id(std::move(id)) {
     setObjectName(QStringLiteral("moreGroupScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_bar = new HubPageBar(container, groupTitle(m_id).value_or(QStringLiteral("Mi negocio")));
-    layout->addWidget(m_bar);
     m_shown = watchHubAccess(m_watch);
     m_body = new ThemedBody([this] { return build(); });
-    layout->addWidget(m_body, 1);
+    addBody(m_body);
 }
 
 QWidget* MoreGroupScreen::body() const {
@@ -73,7 +65,7 @@ QWidget* MoreGroupScreen::build() {
         layout->addWidget(further);
     }
     layout->addStretch(1);
-    return new VrColumn(verticalScroll(column), kColumnWidth);
+    return scrollingColumnOf(column, kColumnWidth);
 }
 
 } // namespace verallo

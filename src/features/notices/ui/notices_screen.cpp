@@ -7,11 +7,8 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/swipe_dismiss.h"
 #include "app/ui/text_block.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/notices/data/notice_center.h"
 #include "features/notices/data/notice_texts.h"
 #include "features/notices/ui/notice_card.h"
@@ -20,7 +17,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -48,33 +44,28 @@ void keepGoing(SharedFuture<void> written, const QString& what) {
 } // namespace
 
 NoticesScreen::NoticesScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }) {
+    : HubPage(container,
+              {.title = QStringLiteral("Avisos"),
+               .buttons = {{VrIcons::settings, QStringLiteral("Ajustes de avisos"),
+                            QStringLiteral("noticeSettings"), [this] { openSettings(); }}},
+               // "Marcar todas como leídas", in the bar before the gear.
+               .actions = {textBarAction(QStringLiteral("Marcar todas como leídas"),
+                                         QStringLiteral("markAllRead"))}},
+              parent),
+      m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("noticesScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_markAll = new QPushButton(QStringLiteral("Marcar todas como leídas"));
-    m_markAll->setObjectName(QStringLiteral("markAllRead"));
-    m_markAll->setProperty("variant", QStringLiteral("text"));
+    m_markAll = static_cast<QPushButton*>(barAction(0));
     connect(m_markAll, &QPushButton::clicked, this, [this] {
         keepGoing(m_watch.container().notifier(noticeCenterProvider).markAllRead(),
                   QStringLiteral("marking every notice read"));
     });
-    m_settings = new IconButton(VrIcons::settings, 24, QStringLiteral("Ajustes de avisos"));
-    m_settings->setObjectName(QStringLiteral("noticeSettings"));
-    m_settings->setFixedSize(48, 48);
-    connect(m_settings, &QToolButton::clicked, this, [this] { openSettings(); });
-    outer->addWidget(new HubPageBar(container, QStringLiteral("Avisos"), {m_markAll, m_settings}));
+    m_settings = barButton(0);
 
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(16, 8, 16, 16);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = scrollingColumn(kColumnWidth, QMargins(16, 8, 16, 16));
     m_holder = new QVBoxLayout;
     m_holder->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_holder);
     layout->addStretch(1);
-    outer->addWidget(new VrColumn(verticalScroll(body), kColumnWidth), 1);
     refresh();
 }
 
@@ -159,22 +150,16 @@ void NoticesScreen::openSettings() {
     ProviderContainer* container = &m_watch.container();
     SoftDialog* dialog = openSoftDialog(this, [container](SoftDialog& host) -> QWidget* {
         QPointer<SoftDialog> page(&host);
-        auto* screen = new QWidget;
+        auto* screen =
+            new HubPage(*container, {.title = QStringLiteral("Ajustes de avisos"), .onBack = [page] {
+                                         if (page)
+                                             page->pop();
+                                     }});
         screen->setObjectName(QStringLiteral("noticeSettingsPage"));
         screen->setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(screen);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(new HubPageBar(QStringLiteral("Ajustes de avisos"), [page] {
-            if (page)
-                page->pop();
-        }));
-        auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(16, 8, 16, 16);
+        QVBoxLayout* column = screen->scrollingColumn(kColumnWidth, QMargins(16, 8, 16, 16));
         column->addWidget(new NoticeSettingsSection(*container));
         column->addStretch(1);
-        layout->addWidget(new VrColumn(verticalScroll(body), kColumnWidth), 1);
         return screen;
     });
     dialog->setPlacement(SoftDialog::Placement::Fill);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 #include "features/notices/data/app_notice.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ class SwipeDismiss;
 // "Avisos": the notices of the kinds this user may see, newest first under the headers HOY, AYER and ANTES.
 // A tap marks one read and opens where it points; a swipe to the left (or Delete) removes it; "Marcar todas
 // como leídas" shows while any is unread. The gear opens the notice settings above it.
-class NoticesScreen : public QWidget {
+class NoticesScreen : public HubPage {
     Q_OBJECT
 public:
     explicit NoticesScreen(ProviderContainer& container, QWidget* parent = nullptr);

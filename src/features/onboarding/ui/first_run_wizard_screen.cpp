@@ -5,7 +5,7 @@
 #include "app/router/way_back.h"
 #include "app/theme/theme.h"
 #include "app/ui/fade_slide_in.h"
-#include "app/ui/focus_stops.h"
+#include "app/ui/form_page.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "core/async/fire_and_forget.h"
@@ -13,12 +13,9 @@
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "features/onboarding/ui/choice_tile.h"
-#include "features/onboarding/ui/form_page.h"
-#include "features/onboarding/ui/location_required_screen.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
@@ -31,14 +28,6 @@ namespace {
 constexpr int kColumnWidth = 520;
 constexpr VrIcon kReceiveIcon{0xE092};
 constexpr VrIcon kSaleIcon{0xE01C};
-
-TextStyle titleStyle() {
-    return soraStyle(appTextTheme().headlineSmall, 24, -0.4);
-}
-
-TextStyle bodyStyle() {
-    return withSecondaryColor(appTextTheme().bodyMedium);
-}
 
 // One sample product: a check box with the name over its price, unit and category; a click anywhere on
 // the row ticks or unticks it.
@@ -86,29 +75,16 @@ protected:
 };
 
 FormColumn* page(QVBoxLayout*& column, const QString& title, const QString& text) {
-    auto* form = new FormColumn(nullptr, kColumnWidth);
-    column = form->column();
-    column->addSpacing(8);
-    column->addWidget(new TextBlock(title, titleStyle()));
-    column->addSpacing(6);
-    column->addWidget(new TextBlock(text, bodyStyle()));
-    column->addSpacing(20);
-    return form;
+    return stepQuestionPage(title, text, kColumnWidth, column);
 }
 
 } // namespace
 
 FirstRunWizardScreen::FirstRunWizardScreen(ProviderContainer& container, Router* router, QWidget* parent)
-    : QWidget(parent), m_router(router), m_wizard(new FirstRunWizard(container, this)) {
+    // The back key is refused while the products are being created.
+    : StepPage(router, {.busy = [this] { return m_wizard->isBusy(); }}, parent),
+      m_wizard(new FirstRunWizard(container, this)) {
     setObjectName(QStringLiteral("firstRunWizardScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_skip =
-        new KeyButton({.label = QStringLiteral("Saltar"), .variant = KeyVariant::Quiet, .compact = true});
-    m_skip->setObjectName(QStringLiteral("skip"));
-    m_bar = new FormTitleBar(QString(), nullptr, m_skip);
-    layout->addWidget(m_bar);
     m_pages = new QStackedWidget;
     m_typesPage = buildTypes();
     m_samplesPage = buildSamples();
@@ -116,7 +92,7 @@ FirstRunWizardScreen::FirstRunWizardScreen(ProviderContainer& container, Router*
     m_practicePage = buildPractice();
     for (QWidget* each : {m_typesPage, m_samplesPage, m_firstProductPage, m_practicePage})
         m_pages->addWidget(each);
-    layout->addWidget(m_pages, 1);
+    setBody(m_pages);
     connect(m_wizard, &FirstRunWizard::changed, this, [this] { refresh(); });
     refresh();
 }
@@ -198,7 +174,7 @@ QWidget* FirstRunWizardScreen::buildPractice() {
     column->addSpacing(24);
     column->addWidget(new DoneMark, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    m_practiceTitle = new TextBlock(QString(), titleStyle(), 0, Qt::AlignHCenter);
+    m_practiceTitle = new TextBlock(QString(), stepTitleStyle(), 0, Qt::AlignHCenter);
     m_practiceTitle->setObjectName(QStringLiteral("practiceTitle"));
     column->addWidget(m_practiceTitle);
     column->addSpacing(8);
@@ -207,7 +183,7 @@ QWidget* FirstRunWizardScreen::buildPractice() {
             "Ahora haz tu primera venta de práctica. Para vender, el producto tiene que tener existencias: "
             "primero anota cuánto tienes en «Recibir mercancía». Si la venta fue solo de práctica, puedes "
             "anularla después en Historial de ventas."),
-        bodyStyle(), 0, Qt::AlignHCenter));
+        stepTextStyle(), 0, Qt::AlignHCenter));
     column->addSpacing(24);
     struct Choice {
         QString label;
@@ -280,9 +256,9 @@ void FirstRunWizardScreen::refresh() {
     const FirstRunWizard& wizard = *m_wizard;
     const bool busy = wizard.isBusy();
     const int page = wizard.page();
-    m_bar->setTitle(QStringLiteral("Paso %1 de 3").arg(page + 1));
-    m_skip->setVisible(page < 2);
-    m_skip->setOnPressed(busy ? std::function<void()>() : [this] {
+    showStepOf(page + 1, 3);
+    skipButton()->setVisible(page < 2);
+    skipButton()->setOnPressed(busy ? std::function<void()>() : [this] {
         fireAndForget(pressSkip(), lcApp(), QStringLiteral("skipping the step"));
     });
 
@@ -314,25 +290,7 @@ void FirstRunWizardScreen::refresh() {
     else if (page == 2)
         shown = m_practicePage;
     m_pages->setCurrentWidget(shown);
-    focusPage();
-}
-
-void FirstRunWizardScreen::focusPage() {
-    // A page starts at its first control rather than at "Saltar", the first one the window meets.
-    QWidget* shown = m_pages->currentWidget();
-    if (shown == m_focusedPage || !isVisible())
-        return;
-    m_focusedPage = shown;
-    focusFirstIn(shown);
-}
-
-void FirstRunWizardScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    focusPage();
-}
-
-QString FirstRunWizardScreen::title() const {
-    return m_bar->title();
+    focusPage(shown);
 }
 
 KeyButton* FirstRunWizardScreen::backButton() const {
@@ -374,22 +332,11 @@ void FirstRunWizardScreen::apply(const WizardOutcome& outcome) {
 
 void FirstRunWizardScreen::leave(const QString& route) {
     if (route.isEmpty()) {
-        goBackFrom(this, m_router);
+        goBackFrom(this, router());
         return;
     }
-    if (Router* router = routerOf(this, m_router))
+    if (Router* router = this->router())
         router->go(route);
-}
-
-void FirstRunWizardScreen::keyPressEvent(QKeyEvent* event) {
-    if (isBackRequest(event)) {
-        // Refused while the products are being created.
-        event->accept();
-        if (!m_wizard->isBusy())
-            goBackFrom(this, m_router);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace verallo

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "app/ui/step_page.h"
 #include "features/onboarding/ui/first_run_wizard.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
@@ -16,15 +15,13 @@ class QVBoxLayout;
 namespace verallo {
 
 class ChoiceTile;
-class FormTitleBar;
 class KeyButton;
-class Router;
 class TextBlock;
 
 // "/asistente-inicial": the first-run wizard's three pages (kind of business, sample products, practice)
 // under "Paso N de 3", with "Saltar" on the first two. The back key goes back unless products are being
 // created.
-class FirstRunWizardScreen : public QWidget {
+class FirstRunWizardScreen : public StepPage {
     Q_OBJECT
 public:
     // `router` is the one to leave through; when null, the router that shows the screen.
@@ -38,8 +35,6 @@ public:
     QCoro::Task<> pressFirstProduct();
     QCoro::Task<> pressSkip();
 
-    QString title() const;
-    KeyButton* skipButton() const { return m_skip; }
     ChoiceTile* typeTile(int index) const { return m_typeTiles.value(index); }
     // The sample rows of the chosen kind, in list order.
     const QList<QCheckBox*>& sampleBoxes() const { return m_boxes; }
@@ -51,10 +46,6 @@ public:
     // The three practice buttons: goods received, a practice sale, home.
     KeyButton* practiceButton(int index) const { return m_practice.value(index); }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* buildTypes();
     QWidget* buildSamples();
@@ -63,17 +54,12 @@ private:
     void fillSamples();
     void putButtonsAfterSamples();
     void refresh();
-    // Puts the keys on the first control of the shown page, once per page, while the screen is up.
-    void focusPage();
     void leave(const QString& route);
     // Shows what a step of the wizard came to, once it has, while the screen is still up.
     QCoro::Task<> present(QCoro::Task<WizardOutcome> step);
     void apply(const WizardOutcome& outcome);
 
-    Router* m_router;
     FirstRunWizard* m_wizard;
-    FormTitleBar* m_bar = nullptr;
-    KeyButton* m_skip = nullptr;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_typesPage = nullptr;
     QWidget* m_samplesPage = nullptr;
@@ -91,7 +77,6 @@ private:
     KeyButton* m_firstProductBack = nullptr;
     TextBlock* m_practiceTitle = nullptr;
     QList<KeyButton*> m_practice;
-    QPointer<QWidget> m_focusedPage;
 };
 
 } // namespace verallo

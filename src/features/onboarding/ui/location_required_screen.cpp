@@ -3,13 +3,14 @@
 #include "app/errors/friendly_error.h"
 #include "app/messages/message_bar.h"
 #include "app/router/router.h"
+#include "app/router/way_back.h"
 #include "app/theme/theme.h"
+#include "app/ui/form_page.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "core/providers.h"
 #include "features/catalog/ui/location_picker.h"
 #include "features/onboarding/data/business_setup.h"
-#include "features/onboarding/ui/form_page.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,23 +18,6 @@
 #include <QVBoxLayout>
 
 namespace verallo {
-
-bool isBackRequest(const QEvent* event) {
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        const int key = static_cast<const QKeyEvent*>(event)->key();
-        return key == Qt::Key_Escape || key == Qt::Key_Back;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        return static_cast<const QMouseEvent*>(event)->button() == Qt::BackButton;
-    default:
-        return false;
-    }
-}
 
 LocationRequiredScreen::LocationRequiredScreen(ProviderContainer& container, Router* router, QWidget* parent)
     : QWidget(parent), m_router(router), m_watch(container, this, [this] { refresh(); }) {

@@ -62,7 +62,4 @@ private:
     ProviderWatcher m_watch;
 };
 
-// Whether `event` asks to go back (Escape, the back key, the mouse's back button).
-bool isBackRequest(const QEvent* event);
-
 } // namespace verallo

@@ -2,11 +2,11 @@
 
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
+#include "app/ui/form_page.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "core/providers.h"
 #include "features/onboarding/data/business_setup.h"
-#include "features/onboarding/ui/form_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

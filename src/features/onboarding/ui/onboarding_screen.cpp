@@ -5,6 +5,7 @@
 #include "app/router/router.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
+#include "app/ui/form_page.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
@@ -17,7 +18,6 @@
 #include "features/accessibility/accessibility_keys.h"
 #include "features/catalog/ui/location_picker.h"
 #include "features/onboarding/data/business_setup.h"
-#include "features/onboarding/ui/form_page.h"
 #include "features/team/ui/invite_code_dialog.h"
 
 #include <QFrame>

@@ -3,10 +3,9 @@
 #include "app/messages/date_picker.h"
 #include "app/messages/message_bar.h"
 #include "app/router/router.h"
-#include "app/router/way_back.h"
 #include "app/shell/tab_fade.h"
 #include "app/theme/theme.h"
-#include "app/ui/focus_stops.h"
+#include "app/ui/form_page.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
@@ -17,13 +16,9 @@
 #include "core/time/clock.h"
 #include "core/time/spanish_dates.h"
 #include "features/onboarding/ui/choice_tile.h"
-#include "features/onboarding/ui/form_page.h"
-#include "features/onboarding/ui/location_required_screen.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QKeyEvent>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -49,14 +44,6 @@ constexpr VrIcon kAverageIcon{0xE03F};
 constexpr VrIcon kLastPriceIcon{0xE074};
 constexpr VrIcon kBirthdayIcon{0xE7E9};
 
-TextStyle titleStyle() {
-    return soraStyle(appTextTheme().headlineSmall, 24, -0.4);
-}
-
-TextStyle explanationStyle() {
-    return withSecondaryColor(appTextTheme().bodyMedium);
-}
-
 TextStyle switchStyle() {
     return appTextTheme().bodyLarge;
 }
@@ -68,22 +55,10 @@ QString keyOf(SetupStep step, const QString& key) {
 } // namespace
 
 SetupFlowScreen::SetupFlowScreen(ProviderContainer& container, Router* router, QWidget* parent)
-    : QWidget(parent), m_router(router), m_flow(new SetupFlow(container, this)) {
+    // The back key is refused while a page is being saved.
+    : StepPage(router, {.progress = true, .busy = [this] { return m_flow->isBusy(); }}, parent),
+      m_flow(new SetupFlow(container, this)) {
     setObjectName(QStringLiteral("setupFlowScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_skip =
-        new KeyButton({.label = QStringLiteral("Saltar"), .variant = KeyVariant::Quiet, .compact = true});
-    m_skip->setObjectName(QStringLiteral("skip"));
-    m_bar = new FormTitleBar(QString(), nullptr, m_skip);
-    layout->addWidget(m_bar);
-    m_progress = new QProgressBar;
-    m_progress->setObjectName(QStringLiteral("progress"));
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(4);
-    layout->addWidget(m_progress);
 
     m_body = new QStackedWidget;
     m_loader = new QWidget;
@@ -102,7 +77,6 @@ SetupFlowScreen::SetupFlowScreen(ProviderContainer& container, Router* router, Q
     // A new page fades in under a clearing veil (the tiles carry effects of their own).
     m_fade = new TabFade(m_pages, 0);
     m_body->addWidget(m_fade);
-    layout->addWidget(m_body, 1);
 
     auto* bottom = new QWidget;
     m_bottom = new QVBoxLayout(bottom);
@@ -110,7 +84,7 @@ SetupFlowScreen::SetupFlowScreen(ProviderContainer& container, Router* router, Q
     m_main->setObjectName(QStringLiteral("main"));
     m_main->setFixedHeight(52);
     m_bottom->addWidget(m_main);
-    layout->addWidget(bottom);
+    setBody(m_body, bottom);
 
     connect(m_flow, &SetupFlow::changed, this, [this] { refresh(); });
     arrangeCategories(1);
@@ -119,17 +93,7 @@ SetupFlowScreen::SetupFlowScreen(ProviderContainer& container, Router* router, Q
 }
 
 QWidget* SetupFlowScreen::question(const QString& title, const QString& explanation, QVBoxLayout*& column) {
-    auto* page = new FormColumn(nullptr, kColumnWidth);
-    column = page->column();
-    column->setSpacing(0);
-    column->addSpacing(8);
-    column->addWidget(new TextBlock(title, titleStyle()));
-    if (!explanation.isEmpty()) {
-        column->addSpacing(6);
-        column->addWidget(new TextBlock(explanation, explanationStyle()));
-    }
-    column->addSpacing(20);
-    return page;
+    return stepQuestionPage(title, explanation, kColumnWidth, column);
 }
 
 QWidget* SetupFlowScreen::buildPage(SetupStep step) {
@@ -250,10 +214,6 @@ QWidget* SetupFlowScreen::buildPage(SetupStep step) {
     return page;
 }
 
-QString SetupFlowScreen::title() const {
-    return m_bar->title();
-}
-
 bool SetupFlowScreen::showsLoader() const {
     return m_body->currentWidget() == m_loader;
 }
@@ -268,12 +228,10 @@ void SetupFlowScreen::refresh() {
     const QList<SetupStep> steps = flow.steps();
     const int total = int(steps.size());
     const int current = std::min(flow.stepIndex() + 1, total);
-    m_bar->setTitle(QStringLiteral("Paso %1 de %2").arg(current).arg(total));
-    m_progress->setRange(0, total);
-    m_progress->setValue(current);
+    showStepOf(current, total);
 
     const bool busy = flow.isBusy();
-    m_skip->setOnPressed(busy ? std::function<void()>() : [this] {
+    skipButton()->setOnPressed(busy ? std::function<void()>() : [this] {
         fireAndForget(pressSkip(), lcApp(), QStringLiteral("skipping the step"));
     });
     m_main->setLabel(busy ? QStringLiteral("Guardando…")
@@ -325,15 +283,7 @@ void SetupFlowScreen::showStep(SetupStep step) {
     m_shown = step;
     m_pages->setCurrentWidget(m_pageOf[step]);
     m_fade->setBranch(int(step));
-    focusStep();
-}
-
-void SetupFlowScreen::focusStep() {
-    // A page starts at its first answer rather than at "Saltar", the first control the window meets.
-    if (!m_shown || m_focused == m_shown || !isVisible())
-        return;
-    m_focused = m_shown;
-    focusFirstIn(m_pageOf[*m_shown]);
+    focusPage(m_pageOf[step]);
 }
 
 QCoro::Task<> SetupFlowScreen::pressMain() {
@@ -361,7 +311,7 @@ void SetupFlowScreen::apply(const SetupOutcome& outcome) {
             showMessage(this, outcome.message);
         break;
     case SetupOutcome::Kind::Finished:
-        if (Router* router = routerOf(this, m_router)) {
+        if (Router* router = this->router()) {
             QPointer<Router> guarded(router);
             router->go(QStringLiteral("/inicio"));
             if (guarded && outcome.next)
@@ -383,27 +333,11 @@ QCoro::Task<> SetupFlowScreen::chooseBirthday() {
         m_flow->setBirthday(*picked);
 }
 
-void SetupFlowScreen::keyPressEvent(QKeyEvent* event) {
-    if (isBackRequest(event)) {
-        // Refused while a page is being saved.
-        event->accept();
-        if (!m_flow->isBusy())
-            goBackFrom(this, m_router);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void SetupFlowScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    StepPage::resizeEvent(event);
     const QMargins pad = formPaddingFor(width(), kColumnWidth);
     m_bottom->setContentsMargins(pad.left(), 12, pad.right(), 24);
     arrangeCategories(width() - pad.left() - pad.right() >= kTwoColumnsFrom ? 2 : 1);
-}
-
-void SetupFlowScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    focusStep();
 }
 
 void SetupFlowScreen::arrangeCategories(int columns) {

@@ -1,33 +1,29 @@
 #pragma once
 
+#include "app/ui/step_page.h"
 #include "features/onboarding/ui/setup_flow.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QPointer>
-#include <QWidget>
 
 #include <map>
 
 class QCheckBox;
 class QGridLayout;
-class QProgressBar;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace verallo {
 
 class ChoiceTile;
-class FormTitleBar;
 class KeyButton;
-class Router;
 class TabFade;
 
 // "/configuracion-inicial": the setup flow's pages, one question each, under "Paso N de M" and a progress
 // line, with "Saltar" and the main button. It shows a loader until the flow has read what it starts from,
 // and leaves for "/inicio" (and the page the flow names) when the flow ends. The back key closes it unless a
 // save runs.
-class SetupFlowScreen : public QWidget {
+class SetupFlowScreen : public StepPage {
     Q_OBJECT
 public:
     // `router` is the one to leave through; when null, the router that shows the screen.
@@ -41,11 +37,8 @@ public:
     // The birthday tile: asks for a date and keeps it when one is picked.
     QCoro::Task<> chooseBirthday();
 
-    QString title() const;
     bool showsLoader() const;
     KeyButton* mainButton() const { return m_main; }
-    KeyButton* skipButton() const { return m_skip; }
-    QProgressBar* progress() const { return m_progress; }
     // The tile of an answer on the page of `step`: a method code, "si"/"no"/"luego", a cost method or a
     // category code; the birthday tile for the profile page (any key). Null when there is none.
     ChoiceTile* tile(SetupStep step, const QString& key = {}) const;
@@ -53,27 +46,19 @@ public:
     QCheckBox* pushSwitch() const { return m_push; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildPage(SetupStep step);
     QWidget* question(const QString& title, const QString& explanation, QVBoxLayout*& column);
     void refresh();
     void showStep(SetupStep step);
-    // Puts the keys on the first answer of the shown page, once per page, while the screen is up.
-    void focusStep();
     void arrangeCategories(int columns);
     // Shows what a step of the flow came to, once it has, while the screen is still up.
     QCoro::Task<> present(QCoro::Task<SetupOutcome> step);
     void apply(const SetupOutcome& outcome);
 
-    Router* m_router;
     SetupFlow* m_flow;
-    FormTitleBar* m_bar = nullptr;
-    KeyButton* m_skip = nullptr;
-    QProgressBar* m_progress = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_loader = nullptr;
     QStackedWidget* m_pages = nullptr;
@@ -88,7 +73,6 @@ private:
     QVBoxLayout* m_bottom = nullptr;
     KeyButton* m_main = nullptr;
     std::optional<SetupStep> m_shown;
-    std::optional<SetupStep> m_focused;
 };
 
 } // namespace verallo

@@ -5,6 +5,7 @@
 #include "app/shell/tab_fade.h"
 #include "app/state/provider_watcher.h"
 #include "app/theme/theme.h"
+#include "app/ui/form_page.h"
 #include "app/ui/key_button.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/text_block.h"
@@ -12,8 +13,6 @@
 #include "core/async/shared_future.h"
 #include "core/logging/log.h"
 #include "core/providers.h"
-#include "features/onboarding/ui/form_page.h"
-#include "features/onboarding/ui/location_required_screen.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

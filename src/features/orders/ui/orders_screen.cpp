@@ -3,11 +3,11 @@
 #include "app/messages/confirm_dialogs.h"
 #include "app/messages/message_bar.h"
 #include "app/notifications/text_share_sheet.h"
+#include "app/state/intro_store.h"
 #include "app/theme/theme.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/fade_slide_in.h"
 #include "app/ui/focus_stops.h"
-#include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/offline_banner.h"
 #include "app/ui/padded.h"
@@ -19,13 +19,10 @@
 #include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
-#include "features/more/ui/hub_page_bar.h"
-#include "features/help/ui/help_topic_sheet.h"
 #include "features/orders/ui/confirm_sheet.h"
 #include "features/orders/ui/order_card.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -38,18 +35,18 @@ namespace {
 constexpr int kSide = 16;
 constexpr int kColumnWidth = 720;
 constexpr int kEmptyHeight = 280;
-constexpr VrIcon kRefresh{0xE5D5};
 
 } // namespace
 
 OrdersScreen::OrdersScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_flow(new OrdersFlow(container, this)), m_pages(new QStackedWidget) {
+    : HubPage(container,
+              {.title = QStringLiteral("Pedidos del catálogo"),
+               .buttons = {refreshBarButton([this] { m_flow->refresh(); }, 44)},
+               .onRefresh = [this] { m_flow->refresh(); }},
+              parent),
+      m_flow(new OrdersFlow(container, this)), m_pages(new QStackedWidget) {
     setObjectName(QStringLiteral("ordersScreen"));
     const AppTextTheme text = appTextTheme();
-    auto* refreshButton = new IconButton(kRefresh, 24, QStringLiteral("Actualizar"));
-    refreshButton->setObjectName(QStringLiteral("refresh"));
-    refreshButton->setFixedSize(44, 44);
-    connect(refreshButton, &QToolButton::clicked, this, [this] { m_flow->refresh(); });
 
     m_loading = new QWidget;
     auto* loading = new QVBoxLayout(m_loading);
@@ -66,7 +63,7 @@ OrdersScreen::OrdersScreen(ProviderContainer& container, QWidget* parent)
     failureColumn->setContentsMargins(kSide, 8, kSide, 24);
     failureColumn->addWidget(m_failure);
     failureColumn->addStretch(1);
-    m_pages->addWidget(new VrColumn(verticalScroll(failureBody), kColumnWidth));
+    m_pages->addWidget(scrollingColumnOf(failureBody, kColumnWidth));
 
     m_list = new QWidget;
     auto* column = new QVBoxLayout(m_list);
@@ -108,13 +105,9 @@ OrdersScreen::OrdersScreen(ProviderContainer& container, QWidget* parent)
     m_cards->setSpacing(0);
     column->addWidget(m_cardsBox);
     column->addStretch(1);
-    m_pages->addWidget(new VrColumn(verticalScroll(m_list), kColumnWidth));
+    m_pages->addWidget(scrollingColumnOf(m_list, kColumnWidth));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, QStringLiteral("Pedidos del catálogo"), {refreshButton}));
-    outer->addWidget(m_pages, 1);
+    addBody(m_pages);
 
     connect(m_flow, &OrdersFlow::changed, this, [this] { refresh(); });
     refresh();
@@ -133,15 +126,6 @@ OrderCard* OrdersScreen::card(const QString& key) const {
         if (card->order().key == key)
             return card;
     return nullptr;
-}
-
-void OrdersScreen::keyPressEvent(QKeyEvent* event) {
-    // The desktop's pull to refresh.
-    if (event->key() == Qt::Key_F5) {
-        m_flow->refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void OrdersScreen::refresh() {

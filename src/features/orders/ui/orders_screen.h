@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
 #include "core/state/state.h"
 #include "features/orders/data/orders_flow.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QWidget>
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -21,7 +21,7 @@ class VrPill;
 // "Pedidos del catálogo": the orders customers placed from the public catalogue, by status, each with its
 // delivery, lines and totals; a pending one is confirmed as a sale or cancelled here. F5 and the refresh
 // button read the list again (the desktop's pull).
-class OrdersScreen : public QWidget {
+class OrdersScreen : public HubPage {
     Q_OBJECT
 public:
     explicit OrdersScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -39,9 +39,6 @@ public:
 
     QCoro::Task<> confirmOrder(OrderView order);
     QCoro::Task<> cancelOrder(OrderView order);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();

@@ -1,10 +1,12 @@
 #include "features/parties/ui/party_list_screen.h"
 
 #include "app/router/open_location.h"
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/hub_search_field.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
@@ -12,21 +14,14 @@
 #include "app/ui/screen_intro.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "core/money/money.h"
-#include "features/help/ui/help_topic_sheet.h"
-#include "features/more/ui/hub_page_bar.h"
-#include "features/more/ui/hub_search_field.h"
 #include "features/parties/ui/party_icons.h"
 #include "features/parties/ui/party_tile.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -36,18 +31,19 @@ namespace {
 constexpr int kSide = 16;
 constexpr int kErrorHeight = 300;
 
-IconButton* barButton(VrIcon icon, const QString& label, const QString& name) {
-    auto* button = new IconButton(icon, 24, label);
-    button->setObjectName(name);
-    button->setFixedSize(44, 44);
-    return button;
-}
+constexpr int kBarButton = 44;
 
 } // namespace
 
 PartyListScreen::PartyListScreen(ProviderContainer& container, PartySearchFlow& flow, PartyListLook look,
                                  std::function<void(const QString& id)> open, QWidget* parent)
-    : QWidget(parent), m_look(std::move(look)), m_open(std::move(open)) {
+    : HubPage(container,
+              {.title = look.title,
+               .buttons = {refreshBarButton([this] { reload(); }, kBarButton),
+                           {look.addIcon, look.addLabel, look.addName, [this] { add(); }, kBarButton}},
+               .onRefresh = [this] { reload(); }},
+              parent),
+      m_look(std::move(look)), m_open(std::move(open)), m_add(barButton(1)), m_refresh(barButton(0)) {
     setObjectName(m_look.objectName);
     if (!m_open) {
         ProviderContainer* scope = &container;
@@ -55,14 +51,7 @@ PartyListScreen::PartyListScreen(ProviderContainer& container, PartySearchFlow& 
     }
     const AppTextTheme text = appTextTheme();
 
-    m_add = barButton(m_look.addIcon, m_look.addLabel, m_look.addName);
-    connect(m_add, &QToolButton::clicked, this, [this] { add(); });
-    m_refresh = barButton(party_icons::refresh, QStringLiteral("Actualizar"), QStringLiteral("refresh"));
-    connect(m_refresh, &QToolButton::clicked, this, [this] { reload(); });
-
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(kSide, 4, kSide, 24);
+    QVBoxLayout* column = scrollingColumn(kColumnWidth, QMargins(kSide, 4, kSide, 24));
     column->setSpacing(12);
 
     auto* loader = new VeralloLoader(VeralloSize::Medium);
@@ -132,12 +121,6 @@ PartyListScreen::PartyListScreen(ProviderContainer& container, PartySearchFlow& 
     column->addWidget(m_tilesBox);
     column->addStretch(1);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, m_look.title, {m_refresh, m_add}));
-    outer->addWidget(new VrColumn(verticalScroll(body), kColumnWidth), 1);
-
     connect(&flow, &PartySearchFlow::changed, this, [this] { showState(); });
 }
 
@@ -147,15 +130,6 @@ QList<PartyTile*> PartyListScreen::shownTiles() const {
         if (!tile->isHidden())
             shown << tile;
     return shown;
-}
-
-void PartyListScreen::keyPressEvent(QKeyEvent* event) {
-    // The desktop's pull to refresh.
-    if (event->key() == Qt::Key_F5) {
-        reload();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void PartyListScreen::showState() {

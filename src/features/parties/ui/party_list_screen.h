@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/theme/vr_icons.h"
+#include "app/ui/hub_page.h"
 #include "core/money/decimal.h"
 #include "core/state/state.h"
 #include "features/parties/data/party_search_flow.h"
@@ -8,7 +9,6 @@
 #include <QList>
 #include <QMargins>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -58,7 +58,7 @@ struct PartyListLook {
 // The scaffold of a list screen of people: the bar with refresh and add, the intro, the search, the total
 // owed, the empty and failed states and a tile per person who passes the search. A screen gives its look, its
 // flow and, through the hooks, what its list shows now.
-class PartyListScreen : public QWidget {
+class PartyListScreen : public HubPage {
     Q_OBJECT
 public:
     static constexpr int kColumnWidth = 720;
@@ -107,8 +107,6 @@ protected:
     void showState();
     // The tiles shown, in order.
     QList<PartyTile*> shownTiles() const;
-
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void syncTiles(qsizetype count);

@@ -4,11 +4,11 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/hub_search_field.h"
 #include "app/ui/verallo_loader.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
-#include "features/more/ui/hub_search_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -40,8 +40,10 @@ protected:
 } // namespace
 
 PartyPickerSheet::PartyPickerSheet(SoftDialog& dialog, QWidget* opener, PartySearchFlow& flow,
-                                   PartyPickerLook look, bool canCreate, bool offersNone, int height)
-    : m_dialog(dialog), m_opener(opener), m_look(std::move(look)) {
+                                   PartyPickerLook look, bool canCreate, bool offersNone,
+                                   PartyPicking picking, int height)
+    : m_dialog(dialog), m_opener(opener), m_flow(&flow), m_look(std::move(look)),
+      m_picking(std::move(picking)) {
     setObjectName(m_look.objectName);
     auto* card = new DialogCard;
     card->setFixedSize(kWidth, std::max(kMinHeight, height));
@@ -68,7 +70,7 @@ PartyPickerSheet::PartyPickerSheet(SoftDialog& dialog, QWidget* opener, PartySea
         column->addWidget(m_new);
     }
     if (offersNone) {
-        m_none = new PickerRow([this] { chooseNone(); });
+        m_none = new PickerRow([this] { pop(m_picking.none); });
         m_none->setObjectName(m_look.noneName);
         m_none->set(m_look.noneIcon, m_look.noneLabel, {}, false);
         column->addWidget(m_none);
@@ -97,6 +99,7 @@ PartyPickerSheet::PartyPickerSheet(SoftDialog& dialog, QWidget* opener, PartySea
 
     connect(&flow, &PartySearchFlow::changed, this, [this] { showState(); });
     m_search->setFocus();
+    showState();
 }
 
 QList<PickerRow*> PartyPickerSheet::personRows() const {
@@ -122,7 +125,7 @@ QCoro::Task<> PartyPickerSheet::createThenChoose() {
     QPointer<PartyPickerSheet> self(this);
     QWidget* context = m_opener ? m_opener.data() : static_cast<QWidget*>(this);
     m_creating = true;
-    const std::optional<QVariant> saved = co_await createNew(context);
+    const std::optional<QVariant> saved = co_await m_picking.create(context);
     if (!self)
         co_return;
     m_creating = false;
@@ -131,7 +134,7 @@ QCoro::Task<> PartyPickerSheet::createThenChoose() {
 }
 
 void PartyPickerSheet::showState() {
-    const State now = state();
+    const PartyPicking::State now = m_picking.state();
     m_loader->setVisible(now.loading);
     m_message->setVisible(!now.loading && !now.rows);
     m_message->setText(now.rows ? QString() : now.message);
@@ -141,14 +144,19 @@ void PartyPickerSheet::showState() {
     auto* layout = static_cast<QVBoxLayout*>(m_rowsBox->layout());
     while (m_rows.size() < count) {
         const qsizetype index = m_rows.size();
-        auto* row = new PickerRow([this, index] { chooseAt(index); });
+        auto* row = new PickerRow([this, index] {
+            if (const std::optional<QVariant> result = m_picking.chosen(index))
+                pop(*result);
+        });
         layout->insertWidget(int(m_rows.size()), row);
         m_rows << row;
     }
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         m_rows[i]->setVisible(i < count);
-        if (i < count)
-            fillRow(m_rows[i], i);
+        if (i < count) {
+            const PartyPicking::Row shown = m_picking.row(i);
+            m_rows[i]->set({}, shown.title, shown.subtitle, shown.checked);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -37,9 +38,38 @@ struct PartyPickerLook {
     QString creating;
 };
 
-// The scaffold of a picker sheet of people: a search, the row that creates a person, the row that chooses
-// nobody, and a row per person who passes the search, or the message when nobody does. A choice closes the
-// sheet's dialog with a result the picker's own type reads back.
+// What a picker does for its kind of person: what the sheet shows now, each person's row, what a choice
+// closes the sheet with, and how a new person is made.
+struct PartyPicking {
+    // What the sheet shows: the loader, else the rows when someone passes the search, else `message`.
+    struct State {
+        bool loading = false;
+        bool rows = false;
+        QString message;
+        qsizetype count = 0;
+    };
+    // One person's row.
+    struct Row {
+        QString title;
+        QString subtitle;
+        bool checked = false;
+    };
+
+    std::function<State()> state;
+    // The person at `index` of those who pass the search.
+    std::function<Row(qsizetype index)> row;
+    // What choosing the person at `index` closes the sheet with (nothing when nobody stands there any more),
+    // and what choosing nobody closes it with.
+    std::function<std::optional<QVariant>(qsizetype index)> chosen;
+    QVariant none;
+    // Opens the editor above `context`; gives the dialog's result for the saved person, none without one. It
+    // must not reach the sheet after its first await: the sheet may be gone.
+    std::function<QCoro::Task<std::optional<QVariant>>(QWidget* context)> create;
+};
+
+// A picker sheet of people: a search, the row that creates a person, the row that chooses nobody, and a row
+// per person who passes the search, or the message when nobody does. A choice closes the sheet's dialog with
+// a result the picker's own kind reads back.
 class PartyPickerSheet : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +77,11 @@ public:
     static constexpr qreal kHeightShare = 0.65;
     static constexpr int kMinHeight = 320;
 
+    // The rows are offered as `canCreate` and `offersNone` say; `flow` changes bring the sheet up to date.
+    PartyPickerSheet(SoftDialog& dialog, QWidget* opener, PartySearchFlow& flow, PartyPickerLook look,
+                     bool canCreate, bool offersNone, PartyPicking picking, int height);
+
+    PartySearchFlow* flow() const { return m_flow; }
     HubSearchField* searchField() const { return m_search; }
     PickerRow* newRow() const { return m_new; }
     PickerRow* noneRow() const { return m_none; }
@@ -57,40 +92,18 @@ public:
     // Opens the editor for a new person above the caller; a saved one is chosen.
     void createPerson();
 
-protected:
-    // What the sheet shows now: the loader, else the rows when someone passes the search, else `message`.
-    struct State {
-        bool loading = false;
-        bool rows = false;
-        QString message;
-        qsizetype count = 0;
-    };
-
-    // The rows are offered as `canCreate` and `offersNone` say. The sheet calls showState() once its flow
-    // is ready.
-    PartyPickerSheet(SoftDialog& dialog, QWidget* opener, PartySearchFlow& flow, PartyPickerLook look,
-                     bool canCreate, bool offersNone, int height);
-
-    virtual State state() const = 0;
-    // Shows the person at `index` of those who pass the search.
-    virtual void fillRow(PickerRow* row, qsizetype index) = 0;
-    virtual void chooseAt(qsizetype index) = 0;
-    virtual void chooseNone() = 0;
-    // Opens the editor above `context`; gives the dialog's result for the saved person, none without one.
-    // Runs nothing of the sheet after its await: the sheet may be gone.
-    virtual QCoro::Task<std::optional<QVariant>> createNew(QWidget* context) = 0;
-
-    // Brings the sheet up to date with state().
+private:
+    // Brings the sheet up to date with the picking's state.
     void showState();
     // Closes the sheet with `result` (once).
     void pop(const QVariant& result);
-
-private:
     QCoro::Task<> createThenChoose();
 
     SoftDialog& m_dialog;
     QPointer<QWidget> m_opener;
+    PartySearchFlow* m_flow;
     PartyPickerLook m_look;
+    PartyPicking m_picking;
     HubSearchField* m_search;
     PickerRow* m_new = nullptr;
     PickerRow* m_none = nullptr;
@@ -101,20 +114,5 @@ private:
     QList<PickerRow*> m_rows;
     bool m_creating = false;
 };
-
-// Opens the picker `Sheet` (constructed from the dialog, the opener, the container, `currentId` and its
-// height) over the page of `context`, and gives its dialog at once.
-template <class Sheet>
-SoftDialog* openPartyPicker(QWidget* context, ProviderContainer& container,
-                            std::optional<QString> currentId) {
-    ProviderContainer* scope = &container;
-    QPointer<QWidget> opener(context);
-    QWidget* host = dialogHostFor(context);
-    const int height =
-        host ? int(host->height() * PartyPickerSheet::kHeightShare) : PartyPickerSheet::kMinHeight;
-    return openSoftDialog(context, [scope, opener, currentId, height](SoftDialog& dialog) -> QWidget* {
-        return new Sheet(dialog, opener, *scope, currentId, height);
-    });
-}
 
 } // namespace verallo

@@ -11,14 +11,10 @@
 #include "app/ui/segmented_choice.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
 #include "core/money/pay_method.h"
 #include "core/providers.h"
-#include "features/help/ui/help_topic_sheet.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/payments/data/payments_flow.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/ui/business_rate_card.h"
@@ -28,7 +24,6 @@
 #include "features/payments/ui/warning_box.h"
 
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -58,16 +53,12 @@ void clear(QBoxLayout* layout) {
 } // namespace
 
 PaymentsScreen::PaymentsScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }),
-      m_flow(new PaymentsFlow(container, this)) {
+    : HubPage(container, {.title = QStringLiteral("Monedas y pagos")}, parent),
+      m_watch(container, this, [this] { refresh(); }), m_flow(new PaymentsFlow(container, this)) {
     setObjectName(QStringLiteral("paymentsScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, QStringLiteral("Monedas y pagos")));
     auto* pages = new QWidget;
     m_pages = new QStackedLayout(pages);
-    outer->addWidget(pages, 1);
+    addBody(pages);
 
     m_loaderPage = new QWidget;
     auto* loaderLayout = new QVBoxLayout(m_loaderPage);
@@ -89,8 +80,7 @@ PaymentsScreen::PaymentsScreen(ProviderContainer& container, QWidget* parent)
         QStringLiteral("Elige con qué formas de pago cobras (efectivo, dólares, transferencia…) y escribe a "
                        "cuánto está el dólar para que los precios cuadren."),
         QStringLiteral("metodos-pago"));
-    bindScreenIntro(intro, container);
-    layout->addWidget(padded(intro, QMargins(16, 0, 16, 8)));
+    addIntro(layout, intro, QMargins(16, 0, 16, 8));
 
     m_readOnly =
         new TextBlock(QStringLiteral("Solo el dueño o un administrador puede cambiar las monedas y los "
@@ -158,7 +148,7 @@ PaymentsScreen::PaymentsScreen(ProviderContainer& container, QWidget* parent)
     layout->addLayout(m_columns);
     layout->addStretch(1);
 
-    m_contentPage = new VrColumn(verticalScroll(body), kMaxWidth);
+    m_contentPage = scrollingColumnOf(body, kMaxWidth);
     m_pages->addWidget(m_contentPage);
 
     arrange(false);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 #include "features/payments/data/payment_config.h"
 
 #include <QList>
-#include <QWidget>
 
 #include <map>
 #include <optional>
@@ -28,7 +28,7 @@ class WarningBox;
 // peso method is accepted, whether the dollar rate follows the market, and the business rates of the foreign
 // currencies. The choices are saved together; a rate is saved at once from its dialog. Anybody but an
 // administrator sees it all read-only.
-class PaymentsScreen : public QWidget {
+class PaymentsScreen : public HubPage {
     Q_OBJECT
 public:
     // From this width on the screen shows two columns.

@@ -1,8 +1,8 @@
 #include "features/printing/data/receipt_pdf.h"
 
 #include "app/theme/fonts.h"
+#include "features/printing/data/receipt.h"
 #include "features/printing/data/ticket.h"
-#include "features/sales/data/receipt.h"
 
 #include <QBuffer>
 #include <QFont>

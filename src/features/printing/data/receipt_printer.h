@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/sales/data/receipt.h"
+#include "features/printing/data/receipt.h"
 
 #include <QCoroTask>
 

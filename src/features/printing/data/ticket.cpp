@@ -1,7 +1,7 @@
 #include "features/printing/data/ticket.h"
 
 #include "core/money/money.h"
-#include "features/sales/data/receipt.h"
+#include "features/printing/data/receipt.h"
 
 #include <array>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/state.h"
-#include "features/sales/data/receipt.h"
+#include "features/printing/data/receipt.h"
 
 #include <QCoroTask>
 

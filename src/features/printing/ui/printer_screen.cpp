@@ -10,11 +10,7 @@
 #include "app/ui/screen_intro.h"
 #include "app/ui/segmented_choice.h"
 #include "app/ui/text_block.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "core/providers.h"
-#include "features/help/ui/help_topic_sheet.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/printing/data/printing_log.h"
 #include "features/printing/ui/print_receipt.h"
 #include "features/printing/ui/printer_row.h"
@@ -22,7 +18,6 @@
 
 #include <QEvent>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <array>
@@ -89,17 +84,10 @@ void replaceIn(QVBoxLayout* holder, QWidget*& current, QWidget* next) {
 } // namespace
 
 PrinterScreen::PrinterScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }),
-      m_flow(new PrinterScreenFlow(container, this)) {
+    : HubPage(container, {.title = QStringLiteral("Impresora")}, parent),
+      m_watch(container, this, [this] { refresh(); }), m_flow(new PrinterScreenFlow(container, this)) {
     setObjectName(QStringLiteral("printerScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, QStringLiteral("Impresora")));
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 8, 0, 24);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = scrollingColumn(kColumnWidth, QMargins(0, 8, 0, 24));
 
     auto* intro = new ScreenIntro(
         QStringLiteral("impresora"), VrIcons::print, QStringLiteral("Imprime tus comprobantes"),
@@ -107,12 +95,7 @@ PrinterScreen::PrinterScreen(ProviderContainer& container, QWidget* parent)
             "Elige dónde salen los tickets: una impresora Bluetooth de tickets, la del sistema (Wi-Fi, "
             "USB o PDF) o la del terminal. Si la impresora falla, la venta queda guardada igual."),
         QStringLiteral("imprimir"));
-    bindScreenIntro(intro, container);
-    auto* introBox = new QWidget;
-    auto* introLayout = new QVBoxLayout(introBox);
-    introLayout->setContentsMargins(16, 0, 16, 8);
-    introLayout->addWidget(intro);
-    layout->addWidget(introBox);
+    addIntro(layout, intro, QMargins(16, 0, 16, 8));
 
     m_whereHolder = new QVBoxLayout;
     m_whereHolder->setContentsMargins(0, 0, 0, 0);
@@ -147,7 +130,6 @@ PrinterScreen::PrinterScreen(ProviderContainer& container, QWidget* parent)
     testLayout->addWidget(m_test);
     layout->addWidget(testBox);
     layout->addStretch(1);
-    outer->addWidget(new VrColumn(verticalScroll(body), kColumnWidth), 1);
 
     connect(m_flow, &PrinterScreenFlow::changed, this, [this] { m_watch.scheduleUpdate(); });
     refresh();

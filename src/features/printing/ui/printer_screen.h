@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 #include "features/printing/data/printer_link.h"
 
 #include <QList>
-#include <QWidget>
 
 #include <optional>
 
@@ -19,7 +19,7 @@ class SegmentedChoice;
 
 // "Impresora": where receipts are printed (the kind of printer, the paper, the paired Bluetooth printer) and
 // a test print. Every choice is saved at once.
-class PrinterScreen : public QWidget {
+class PrinterScreen : public HubPage {
     Q_OBJECT
 public:
     explicit PrinterScreen(ProviderContainer& container, QWidget* parent = nullptr);

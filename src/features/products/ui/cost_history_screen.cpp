@@ -5,6 +5,7 @@
 #include "app/theme/theme_changes.h"
 #include "app/theme/vr_icons.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/hub_page_bar.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
@@ -13,7 +14,6 @@
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
 #include "core/async/fire_and_forget.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/products/data/products_log.h"
 
 #include <QHBoxLayout>
@@ -154,17 +154,18 @@ QWidget* purchaseCard(const CostHistoryFlow::PurchaseCard& purchase) {
 CostHistoryScreen::CostHistoryScreen(ProviderContainer& container, QString productId,
                                      std::optional<QString> title, std::function<void()> onBack,
                                      QWidget* parent)
-    : QWidget(parent), m_flow(new CostHistoryFlow(container, std::move(productId), std::move(title), this)) {
+    : CostHistoryScreen(container, new CostHistoryFlow(container, std::move(productId), std::move(title)),
+                        std::move(onBack), parent) {}
+
+CostHistoryScreen::CostHistoryScreen(ProviderContainer& container, CostHistoryFlow* flow,
+                                     std::function<void()> onBack, QWidget* parent)
+    : HubPage(container, {.title = flow->title(), .onBack = std::move(onBack)}, parent), m_flow(flow) {
+    m_flow->setParent(this);
     setObjectName(QStringLiteral("costHistoryScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* bar = new HubPageBar(m_flow->title(), std::move(onBack));
-    m_back = bar->backButton();
-    outer->addWidget(bar);
+    m_back = bar()->backButton();
     m_bodyHolder = new QVBoxLayout;
     m_bodyHolder->setContentsMargins(0, 0, 0, 0);
-    outer->addLayout(m_bodyHolder, 1);
+    addBody(m_bodyHolder);
     connect(m_flow, &CostHistoryFlow::changed, this, [this] { refresh(); });
     refresh();
 }

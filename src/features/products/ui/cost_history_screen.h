@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
 #include "core/state/state.h"
 #include "features/products/ui/cost_history_flow.h"
 
 #include <QCoroTask>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -21,7 +21,7 @@ class TextBlock;
 // A product's purchase costs for admins: the last cost and the current one, how much was bought per week,
 // month or year with the average cost and its change, a chart of the six newest costs and every purchase.
 // It loads once, after its first frame; it needs the connection.
-class CostHistoryScreen : public QWidget {
+class CostHistoryScreen : public HubPage {
     Q_OBJECT
 public:
     // `onBack` closes the page.
@@ -46,6 +46,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    CostHistoryScreen(ProviderContainer& container, CostHistoryFlow* flow, std::function<void()> onBack,
+                      QWidget* parent);
+
     void refresh();
     void showBody(const QString& state);
     QWidget* buildList();

@@ -8,7 +8,6 @@
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "core/async/fire_and_forget.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/payments/ui/show_outcome.h"
 #include "features/products/data/products_log.h"
 #include "features/products/ui/cost_method_flow.h"
@@ -119,15 +118,12 @@ private:
 } // namespace
 
 CostMethodScreen::CostMethodScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_flow(new CostMethodFlow(container, this)) {
+    : HubPage(container, {.title = QStringLiteral("Cómo se calcula tu costo")}, parent),
+      m_flow(new CostMethodFlow(container, this)) {
     setObjectName(QStringLiteral("costMethodScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, QStringLiteral("Cómo se calcula tu costo")));
     m_bodyHolder = new QVBoxLayout;
     m_bodyHolder->setContentsMargins(0, 0, 0, 0);
-    outer->addLayout(m_bodyHolder, 1);
+    addBody(m_bodyHolder);
     connect(m_flow, &CostMethodFlow::changed, this, [this] { refresh(); });
     refresh();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
 #include "core/state/state.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QWidget>
 
 class QVBoxLayout;
 
@@ -16,7 +16,7 @@ class EmptyState;
 // "/mas/costo": how the server computes a product's cost when the same product is bought at different
 // prices, the average (recommended) or the last price paid. Admins choose; everybody else is told only the
 // admin can.
-class CostMethodScreen : public QWidget {
+class CostMethodScreen : public HubPage {
     Q_OBJECT
 public:
     explicit CostMethodScreen(ProviderContainer& container, QWidget* parent = nullptr);

@@ -24,9 +24,9 @@
 #include "features/products/data/products_log.h"
 #include "features/products/data/products_providers.h"
 #include "features/products/data/unit_catalogue.h"
+#include "features/products/ui/barcode_lookup_flow.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 
 namespace verallo {
 
@@ -87,7 +87,8 @@ struct ProductFormFlow::Prepared {
 ProductFormFlow::ProductFormFlow(ProviderContainer& container, std::optional<QString> productId,
                                  ProductFormHost* host, QObject* parent)
     : QObject(parent), m_container(container), m_host(host), m_editing(productId.has_value()),
-      m_productId(std::move(productId)) {
+      m_productId(std::move(productId)), m_barcode(new BarcodeLookupFlow(container, this)) {
+    connect(m_barcode, &BarcodeLookupFlow::changed, this, &ProductFormFlow::changed);
     m_texts[size_t(FormField::Unit)] = QStringLiteral("unidad");
     m_texts[size_t(FormField::InitialStock)] = QStringLiteral("0");
     m_texts[size_t(FormField::MinStock)] = QStringLiteral("0");
@@ -146,7 +147,7 @@ void ProductFormFlow::tryLoad() {
     m_categoryId = row.categoryId;
     m_active = row.isActive;
     m_showInCatalog = row.showInCatalog;
-    m_storedPhoto = row.imageUrl && !row.imageUrl->isEmpty() ? row.imageUrl : std::nullopt;
+    m_photo.setStored(row.imageUrl);
     takeSnapshot();
     emit textsReplaced();
     emit changed();
@@ -298,7 +299,7 @@ QCoro::Task<EnhanceOutcome> ProductFormFlow::enhancePhoto() {
     if (!canEnhancePhoto() || m_enhancing)
         co_return EnhanceOutcome::Ignored;
     QPointer<ProductFormFlow> self(this);
-    const QByteArray before = *m_photoBytes;
+    const QByteArray before = *m_photo.picked();
     m_enhancing = true;
     m_host->showEnhancing(true);
     const std::optional<QByteArray> after =
@@ -316,37 +317,15 @@ QCoro::Task<EnhanceOutcome> ProductFormFlow::enhancePhoto() {
     }
     const bool use = co_await m_host->chooseEnhanced(before, *after);
     // A photo picked again meanwhile is not replaced by the enhancement of the one before.
-    if (!self || !use || m_photoBytes != before)
+    if (!self || !use || m_photo.picked() != before)
         co_return EnhanceOutcome::Kept;
     setPhotoBytes(*after);
     co_return EnhanceOutcome::Replaced;
 }
 
 void ProductFormFlow::setPhotoBytes(const std::optional<QByteArray>& bytes) {
-    m_photoBytes = bytes;
+    m_photo.pick(bytes);
     emit changed();
-}
-
-std::optional<QByteArray> ProductFormFlow::shownPhotoBytes() const {
-    if (m_photoBytes && !m_photoBytes->isEmpty())
-        return m_photoBytes;
-    return std::nullopt;
-}
-
-std::optional<QString> ProductFormFlow::shownPhotoAddress() const {
-    if (m_photoBytes)
-        return std::nullopt;
-    return m_storedPhoto;
-}
-
-bool ProductFormFlow::canRemovePhoto() const {
-    return m_storedPhoto.has_value() || (m_photoBytes && !m_photoBytes->isEmpty());
-}
-
-QString ProductFormFlow::photoCaption() const {
-    if ((m_photoBytes && !m_photoBytes->isEmpty()) || (m_storedPhoto && !m_photoBytes))
-        return QStringLiteral("Toca para cambiar la foto");
-    return QStringLiteral("Añadir foto (aparece en el catálogo)");
 }
 
 // --- currencies
@@ -431,62 +410,46 @@ bool ProductFormFlow::needsFx() const {
 
 // --- barcode lookup
 
+bool ProductFormFlow::isLookupRunning() const {
+    return m_barcode->isRunning();
+}
+
+bool ProductFormFlow::isLookupNotFound() const {
+    return m_barcode->isNotFound();
+}
+
+const std::optional<BarcodeHit>& ProductFormFlow::hit() const {
+    return m_barcode->hit();
+}
+
+const QString& ProductFormFlow::lastLookedUpCode() const {
+    return m_barcode->lastCode();
+}
+
 QCoro::Task<> ProductFormFlow::lookup(QString code) {
-    static const QRegularExpression barcode(QStringLiteral("^[0-9]{8,14}$"));
-    code = code.trimmed();
-    const std::optional<Membership> membership = knownMembership(m_container);
-    if (m_editing || !membership || !membership->isAdmin() || code == m_lastCode ||
-        !barcode.match(code).hasMatch())
+    if (m_editing)
         co_return;
-    std::shared_ptr<ProductRepository> repository = m_container.read(productRepositoryProvider);
-    QPointer<ProductFormFlow> self(this);
-    m_lastCode = code;
-    m_lookupRunning = true;
-    m_hit.reset();
-    m_lookupNotFound = false;
-    emit changed();
-    std::optional<BarcodeHit> answer;
-    bool failed = false;
-    try {
-        answer = co_await repository->lookupBarcode(membership->businessId(), code);
-    } catch (...) {
-        failed = true;
-        qCInfo(lcProducts, "barcode lookup failed: %s",
-               qUtf8Printable(errorLogText(std::current_exception())));
-    }
-    if (!self)
-        co_return;
-    // Only a newer lookup may replace what the card shows; an answer for a code no longer in the field is
-    // dropped, and the card stops saying it is searching.
-    if (m_lastCode != code)
-        co_return;
-    m_lookupRunning = false;
-    if (text(FormField::Sku).trimmed() == code) {
-        m_hit = answer;
-        m_lookupNotFound = !failed && !answer;
-    }
-    emit changed();
+    co_await m_barcode->lookup(std::move(code), [this] { return text(FormField::Sku); });
 }
 
 void ProductFormFlow::useHit() {
-    if (!m_hit)
+    const std::optional<BarcodeHit> hit = m_barcode->take();
+    if (!hit)
         return;
-    const bool hasPhoto = m_photoBytes.has_value() || m_storedPhoto.has_value();
-    const BarcodeFill fill = fillFor(*m_hit, text(FormField::Name), text(FormField::PackSize),
-                                     m_allowsFraction, hasPhoto, unitValues(), text(FormField::Unit));
+    const BarcodeFill fill = fillFor(*hit, text(FormField::Name), text(FormField::PackSize), m_allowsFraction,
+                                     m_photo.isSet(), unitValues(), text(FormField::Unit));
     if (fill.name)
         replaceText(FormField::Name, *fill.name);
     if (fill.photo)
-        m_photoBytes = fill.photo;
+        m_photo.pick(fill.photo);
     if (fill.packSize)
         replaceText(FormField::PackSize, *fill.packSize);
-    m_hit.reset();
     emit textsReplaced();
     emit changed();
 }
 
 void ProductFormFlow::dismissHit() {
-    m_hit.reset();
+    m_barcode->take();
     emit changed();
 }
 
@@ -503,8 +466,8 @@ QString ProductFormFlow::fingerprint() const {
         values << text;
     values << flag(m_allowsFraction) << orNull(m_categoryId) << flag(m_active) << flag(m_showInCatalog)
            << m_priceCurrency << m_costCurrency
-           << (m_photoBytes ? QString::number(m_photoBytes->size()) : QStringLiteral("null"))
-           << orNull(m_storedPhoto);
+           << (m_photo.picked() ? QString::number(m_photo.picked()->size()) : QStringLiteral("null"))
+           << orNull(m_photo.stored());
     return values.join(kSeparator);
 }
 
@@ -620,7 +583,7 @@ ProductFormFlow::Prepared ProductFormFlow::prepare() const {
     prepared.costCurrency = m_costCurrency;
     prepared.costAmount =
         Money::tryParseAmount(text(FormField::Cost).isEmpty() ? QStringLiteral("0") : text(FormField::Cost));
-    prepared.photo = m_photoBytes;
+    prepared.photo = m_photo.picked();
     return prepared;
 }
 

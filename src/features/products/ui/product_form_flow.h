@@ -3,6 +3,7 @@
 #include "core/money/decimal.h"
 #include "core/state/state.h"
 #include "features/products/data/barcode_hit.h"
+#include "features/products/ui/product_photo_draft.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -20,6 +21,7 @@
 
 namespace verallo {
 
+class BarcodeLookupFlow;
 class ProductRepository;
 
 // What the product form asks of the screen that shows it: telling, asking and closing.
@@ -136,16 +138,17 @@ public:
     Decimal storedPrice() const;
 
     // --- the photo: none is unchanged, empty bytes remove it, other bytes replace it
-    const std::optional<QString>& storedPhoto() const { return m_storedPhoto; }
-    const std::optional<QByteArray>& photoBytes() const { return m_photoBytes; }
+    const ProductPhotoDraft& photo() const { return m_photo; }
+    const std::optional<QString>& storedPhoto() const { return m_photo.stored(); }
+    const std::optional<QByteArray>& photoBytes() const { return m_photo.picked(); }
     void setPhotoBytes(const std::optional<QByteArray>& bytes);
     // What the thumbnail shows: the new bytes, or the stored address unless it is being removed.
-    std::optional<QByteArray> shownPhotoBytes() const;
-    std::optional<QString> shownPhotoAddress() const;
-    bool canRemovePhoto() const;
-    QString photoCaption() const;
+    std::optional<QByteArray> shownPhotoBytes() const { return m_photo.shownBytes(); }
+    std::optional<QString> shownPhotoAddress() const { return m_photo.shownAddress(); }
+    bool canRemovePhoto() const { return m_photo.canRemove(); }
+    QString photoCaption() const { return m_photo.caption(); }
     // "Mejorar foto" is offered for a photo not stored yet.
-    bool canEnhancePhoto() const { return m_photoBytes && !m_photoBytes->isEmpty(); }
+    bool canEnhancePhoto() const { return m_photo.canEnhance(); }
     bool isEnhancing() const { return m_enhancing; }
     // Enhances the photo not stored yet and lets the user choose between it and the picked one.
     QCoro::Task<EnhanceOutcome> enhancePhoto();
@@ -168,10 +171,10 @@ public:
     bool needsFx() const;
 
     // --- barcode lookup (new products, admins only)
-    bool isLookupRunning() const { return m_lookupRunning; }
-    bool isLookupNotFound() const { return m_lookupNotFound; }
-    const std::optional<BarcodeHit>& hit() const { return m_hit; }
-    const QString& lastLookedUpCode() const { return m_lastCode; }
+    bool isLookupRunning() const;
+    bool isLookupNotFound() const;
+    const std::optional<BarcodeHit>& hit() const;
+    const QString& lastLookedUpCode() const;
     // Asks the shared base about `code` (trimmed) when creating, as an admin, for 8 to 14 digits not asked
     // about last; an answer that comes after the code was changed is dropped.
     QCoro::Task<> lookup(QString code);
@@ -236,13 +239,9 @@ private:
     std::optional<QString> m_categoryId;
     bool m_active = true;
     bool m_showInCatalog = true;
-    std::optional<QString> m_storedPhoto;
-    std::optional<QByteArray> m_photoBytes;
+    ProductPhotoDraft m_photo;
 
-    bool m_lookupRunning = false;
-    bool m_lookupNotFound = false;
-    std::optional<BarcodeHit> m_hit;
-    QString m_lastCode;
+    BarcodeLookupFlow* m_barcode;
 
     bool m_busy = false;
     bool m_saved = false;

@@ -2,21 +2,19 @@
 
 #include "core/state/state.h"
 #include "features/products/ui/product_form_flow.h"
+#include "features/products/ui/product_form_parts.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 #include <optional>
 
 class QCheckBox;
-class QLabel;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
-class QVBoxLayout;
 
 namespace verallo {
 
@@ -27,6 +25,12 @@ class FormFieldBox;
 class IconButton;
 class KeyButton;
 class ProductDiscountSection;
+class ProductFormBarcode;
+class ProductFormBasics;
+class ProductFormCost;
+class ProductFormLinks;
+class ProductFormMore;
+class ProductFormPhoto;
 class ProductPriceTiersSection;
 class SoftDialog;
 class ProductThumb;
@@ -43,9 +47,9 @@ struct ProductFormNavigation {
 
 // The product form of "/productos/nuevo" and "/productos/<id>": a photo, the basic fields, cost and category,
 // the barcode with its lookup, "Más opciones", the save button and, when editing, the links about the product
-// and its deletion. It shows its flow and hands it what the user does; every field and button is reached
-// with Tab, Enter in the last field saves (Ctrl+Enter or Ctrl+S anywhere), and Escape asks before leaving
-// unsaved changes.
+// and its deletion; each section is a view of its own (product_form_*) over the one flow. The screen shows
+// the flow and hands it what the user does; every field and button is reached with Tab, Enter in the last
+// field saves (Ctrl+Enter or Ctrl+S anywhere), and Escape asks before leaving unsaved changes.
 class ProductFormScreen : public QWidget, public ProductFormHost {
     Q_OBJECT
 public:
@@ -79,52 +83,41 @@ public:
     void close() override;
 
     // --- parts, for tests and the gallery
-    FormFieldBox* field(FormField field) const { return m_fields[size_t(field)]; }
+    FormFieldBox* field(FormField field) const { return m_fields.at(field); }
     QToolButton* currencyButton(FormField field) const;
-    ProductThumb* thumb() const { return m_thumb; }
-    QWidget* photoButton() const { return m_photoButton; }
-    TextBlock* photoCaption() const { return m_photoCaption; }
-    QPushButton* enhanceButton() const { return m_enhance; }
-    TextBlock* currencyInfo() const { return m_info; }
-    CategoryField* categoryField() const { return m_category; }
-    IconButton* scanButton() const { return m_scan; }
-    QWidget* hitCard() const { return m_hitCard; }
-    QPushButton* useHitButton() const { return m_useHit; }
-    QPushButton* dismissHitButton() const { return m_dismissHit; }
-    FoldHeader* moreHeader() const { return m_moreHeader; }
-    AnimatedSize* moreBody() const { return m_moreBody; }
-    QCheckBox* fractionSwitch() const { return m_fraction; }
-    QCheckBox* catalogSwitch() const { return m_catalog; }
-    QCheckBox* activeSwitch() const { return m_active; }
-    ProductPriceTiersSection* tiersSection() const { return m_tiers; }
+    ProductThumb* thumb() const;
+    QWidget* photoButton() const;
+    TextBlock* photoCaption() const;
+    QPushButton* enhanceButton() const;
+    TextBlock* currencyInfo() const;
+    CategoryField* categoryField() const;
+    IconButton* scanButton() const;
+    QWidget* hitCard() const;
+    QPushButton* useHitButton() const;
+    QPushButton* dismissHitButton() const;
+    FoldHeader* moreHeader() const;
+    AnimatedSize* moreBody() const;
+    QCheckBox* fractionSwitch() const;
+    QCheckBox* catalogSwitch() const;
+    QCheckBox* activeSwitch() const;
+    ProductPriceTiersSection* tiersSection() const;
     // Null until the edited product is loaded.
-    ProductDiscountSection* discountSection() const { return m_discount; }
+    ProductDiscountSection* discountSection() const;
     KeyButton* saveButton() const { return m_save; }
     Shake* saveShake() const { return m_shake; }
-    QWidget* linksSection() const { return m_links; }
-    QPushButton* costHistoryButton() const { return m_costHistory; }
-    QPushButton* deleteButton() const { return m_delete; }
+    QWidget* linksSection() const;
+    QPushButton* costHistoryButton() const;
+    QPushButton* deleteButton() const;
     IconButton* backButton() const { return m_back; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* buildPhoto();
-    QWidget* buildBasics();
-    QWidget* buildCostAndCategory();
-    QWidget* buildBarcode();
-    QWidget* buildMoreOptions();
     QWidget* buildSave();
-    QWidget* buildLinks();
-    FormFieldBox* makeField(FormField field, const QString& label, const QString& hint, bool numeric);
-    QToolButton* makeCurrencyButton(FormField field);
     void bindTexts();
     void refresh();
-    void refreshHit();
-    void revealHitCard();
     void refreshOnLoad();
     void guardLeaving();
     QCoro::Task<> backRequested();
@@ -132,47 +125,22 @@ private:
     ProductFormFlow* m_flow;
     ProductFormNavigation m_navigation;
     QPointer<QWidget> m_pickingPhoto;
-    bool m_tiersBuilt = false;
     bool m_guarded = false;
     bool m_focused = false;
 
-    std::array<FormFieldBox*, kFormFieldCount> m_fields{};
-    QToolButton* m_priceCurrency = nullptr;
-    QToolButton* m_costCurrency = nullptr;
+    product_form::Fields m_fields;
     IconButton* m_back = nullptr;
     QScrollArea* m_scroll = nullptr;
     TextBlock* m_title = nullptr;
-    QWidget* m_photoButton = nullptr;
-    ProductThumb* m_thumb = nullptr;
-    std::optional<QByteArray> m_shownBytes;
-    TextBlock* m_photoCaption = nullptr;
-    QPushButton* m_enhance = nullptr;
-    TextBlock* m_info = nullptr;
-    CategoryField* m_category = nullptr;
-    IconButton* m_scan = nullptr;
-    AnimatedSize* m_hitBox = nullptr;
-    QWidget* m_hitCard = nullptr;
-    QVBoxLayout* m_hitLayout = nullptr;
-    QPushButton* m_useHit = nullptr;
-    QPushButton* m_dismissHit = nullptr;
-    std::optional<BarcodeHit> m_shownHit;
-    int m_shownHitState = -1;
-    FoldHeader* m_moreHeader = nullptr;
-    AnimatedSize* m_moreBody = nullptr;
-    QWidget* m_moreChevron = nullptr;
-    QCheckBox* m_fraction = nullptr;
-    QCheckBox* m_catalog = nullptr;
-    QCheckBox* m_active = nullptr;
-    QVBoxLayout* m_moreColumn = nullptr;
-    ProductPriceTiersSection* m_tiers = nullptr;
-    ProductDiscountSection* m_discount = nullptr;
-    QWidget* m_discountSlot = nullptr;
+    ProductFormPhoto* m_photo = nullptr;
+    ProductFormBasics* m_basics = nullptr;
+    ProductFormCost* m_cost = nullptr;
+    ProductFormBarcode* m_barcode = nullptr;
+    ProductFormMore* m_more = nullptr;
+    ProductFormLinks* m_links = nullptr;
     QPointer<SoftDialog> m_enhancing;
     Shake* m_shake = nullptr;
     KeyButton* m_save = nullptr;
-    QWidget* m_links = nullptr;
-    QPushButton* m_costHistory = nullptr;
-    QPushButton* m_delete = nullptr;
 };
 
 // The screen the route table shows for "/productos/nuevo" (none) and "/productos/:id".

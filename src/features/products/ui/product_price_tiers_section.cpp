@@ -15,6 +15,7 @@
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/products/data/product_repository.h"
+#include "features/products/data/products_log.h"
 #include "features/products/data/products_providers.h"
 
 #include <QHBoxLayout>
@@ -153,6 +154,8 @@ void ProductPriceTiersSection::reload() {
     try {
         repository = m_container.read(productRepositoryProvider);
     } catch (...) {
+        qCWarning(lcProducts).noquote()
+            << "the price tiers have no repository to load from:" << errorLogText(std::current_exception());
         loadFailed();
         return;
     }

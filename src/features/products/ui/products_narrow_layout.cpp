@@ -1,5 +1,6 @@
 #include "features/products/ui/products_narrow_layout.h"
 
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/choice_chip.h"
@@ -12,7 +13,6 @@
 #include "app/ui/text_block.h"
 #include "app/ui/vr_menu.h"
 #include "core/providers.h"
-#include "features/help/ui/help_topic_sheet.h"
 #include "features/products/ui/product_card_list.h"
 #include "features/products/ui/product_icons.h"
 #include "features/products/ui/products_list_flow.h"

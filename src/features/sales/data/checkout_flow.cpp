@@ -17,6 +17,7 @@
 #include "features/products/data/price_tiers.h"
 #include "features/products/data/product_keys.h"
 #include "features/products/data/product_outbox_kinds.h"
+#include "features/sales/data/cart_receipt.h"
 #include "features/sales/data/sales_providers.h"
 #include "features/sales/domain/cart_exception.h"
 

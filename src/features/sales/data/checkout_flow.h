@@ -5,7 +5,7 @@
 #include "core/state/state.h"
 #include "core/time/clock.h"
 #include "features/payments/data/payment_config.h"
-#include "features/sales/data/receipt.h"
+#include "features/printing/data/receipt.h"
 #include "features/sales/data/sales_repository.h"
 #include "features/sales/domain/cart.h"
 

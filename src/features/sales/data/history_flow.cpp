@@ -9,12 +9,13 @@
 #include "core/notifications/share_file.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
-#include "features/data_status/data/outbox_rows.h"
 #include "features/printing/data/receipt_pdf.h"
 #include "features/products/data/product_outbox_kinds.h"
 #include "features/products/data/products_providers.h"
 #include "features/sales/data/sale_texts.h"
 #include "features/sales/data/sales_history_repository.h"
+#include "features/sales/data/unsent_sales.h"
+#include "features/team/data/member_names.h"
 
 #include <QPointer>
 

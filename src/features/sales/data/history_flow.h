@@ -2,7 +2,7 @@
 
 #include "core/state/state.h"
 #include "core/time/clock.h"
-#include "features/sales/data/receipt.h"
+#include "features/printing/data/receipt.h"
 #include "features/sales/data/sales_history.h"
 
 #include <QCoroTask>

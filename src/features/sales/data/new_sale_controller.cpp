@@ -9,6 +9,7 @@
 #include "core/providers.h"
 #include "features/products/data/products_providers.h"
 #include "features/sales/data/sale_keys.h"
+#include "features/sales/data/sale_tips.h"
 #include "features/sales/data/sales_providers.h"
 #include "features/shifts/data/shift_gate.h"
 
@@ -47,7 +48,8 @@ bool isLongCode(const QString& text) {
 
 NewSaleController::NewSaleController(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(container), m_db(container.read(databaseProvider)),
-      m_catalogue(std::make_shared<SaleCatalogue>()) {
+      m_tips(new SaleTipsFlow(container, m_db, this)), m_catalogue(std::make_shared<SaleCatalogue>()) {
+    connect(m_tips, &SaleTipsFlow::changed, this, &NewSaleController::changed);
     m_subscriptions.push_back(m_container.listen(productsProvider, [this](const auto&) { readProducts(); }));
     m_subscriptions.push_back(m_container.listen(categoriesProvider, [this](const auto&) { readContext(); }));
     m_subscriptions.push_back(m_container.listen(shiftGateProvider, [this](const auto&) { readContext(); }));
@@ -474,64 +476,15 @@ QCoro::Task<> NewSaleController::loadRecent() {
 }
 
 QCoro::Task<> NewSaleController::maybeShowTips() {
-    const std::optional<QString> userId = m_container.read(currentUserIdProvider);
-    if (!userId)
-        co_return;
-    QPointer<NewSaleController> alive(this);
-    const QString key = kv::saleTipsDone(*userId).name();
-    // The screen may close while the mark is read: the write goes on without it.
-    const std::shared_ptr<AppDatabase> db = m_db;
-    try {
-        if (co_await db->getValue(key) || !alive)
-            co_return;
-        co_await db->setValue(key, QStringLiteral("done"));
-    } catch (...) {
-        // Without the mark the tips would show again and again: not this time either.
-        qCWarning(lcDatabase) << "The sale tips mark could not be kept:"
-                              << errorLogText(std::current_exception());
-        co_return;
-    }
-    if (!alive)
-        co_return;
-    m_tipStep = 0;
-    emit changed();
+    co_await m_tips->maybeShow();
+}
+
+int NewSaleController::tipStep() const {
+    return m_tips->step();
 }
 
 void NewSaleController::advanceTip() {
-    if (m_tipStep < 0)
-        return;
-    m_tipStep = m_tipStep + 1 < kTipCount ? m_tipStep + 1 : -1;
-    emit changed();
-}
-
-QString NewSaleController::tipText(int step) {
-    switch (step) {
-    case 0:
-        return QStringLiteral("Toca un producto para venderlo");
-    case 1:
-        return QStringLiteral("Arriba: tus más vendidos con un toque, y «Repetir última»");
-    case 2:
-        return QStringLiteral("Aquí cobras: aparece al añadir productos");
-    default:
-        return {};
-    }
-}
-
-QString NewSaleController::tipHint(int step) {
-    if (step + 1 < kTipCount)
-        return QStringLiteral("Toca para seguir (%1/%2)").arg(step + 1).arg(kTipCount);
-    return QStringLiteral("Toca para cerrar");
-}
-
-qreal NewSaleController::tipPosition(int step) {
-    switch (step) {
-    case 0:
-        return -0.15;
-    case 1:
-        return -0.75;
-    default:
-        return 0.8;
-    }
+    m_tips->advance();
 }
 
 } // namespace verallo

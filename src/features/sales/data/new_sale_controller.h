@@ -18,6 +18,7 @@
 namespace verallo {
 
 class AppDatabase;
+class SaleTipsFlow;
 
 // What an action of the new-sale screen ended in, and what the screen tells the user about it.
 struct NewSaleOutcome {
@@ -57,9 +58,9 @@ struct NewSaleOutcome {
 
 // The new-sale screen without its widgets: what the user asked (search, order, category), what the providers
 // hold (products, categories, cart, shift gate), the favourites and recent sales of this user, the first-use
-// tips, and every action that puts products into the cart under the stock rules. Actions give a typed
-// outcome with the texts to show; the screen shows them while it is open. The available stock of a product
-// is its server stock less what unsent operations still take; an add never goes above it.
+// tips (SaleTipsFlow), and every action that puts products into the cart under the stock rules. Actions give
+// a typed outcome with the texts to show; the screen shows them while it is open. The available stock of a
+// product is its server stock less what unsent operations still take; an add never goes above it.
 class NewSaleController : public QObject {
     Q_OBJECT
 public:
@@ -68,8 +69,6 @@ public:
         std::function<QCoro::Task<std::optional<Decimal>>(QString title, QString initial, bool money)>;
     // The barcode scanner: the code read or typed, or none when it was closed without one.
     using ScanCode = std::function<QCoro::Task<std::optional<QString>>()>;
-
-    static constexpr int kTipCount = 3;
 
     // Reads the database of `container` once and keeps it.
     explicit NewSaleController(ProviderContainer& container, QObject* parent = nullptr);
@@ -169,14 +168,11 @@ public:
     QCoro::Task<> maybeShowTips();
 
     // --- first-use tips
+    SaleTipsFlow* tips() const { return m_tips; }
     // The tip on screen (0 to 2), or -1 for none.
-    int tipStep() const { return m_tipStep; }
+    int tipStep() const;
     // A tap on the tips layer: the next tip, or none after the last.
     void advanceTip();
-    static QString tipText(int step);
-    static QString tipHint(int step);
-    // Where the tip's card sits: -1 top, 0 middle, 1 bottom.
-    static qreal tipPosition(int step);
 
 signals:
     // The visible products were worked out again.
@@ -210,7 +206,7 @@ private:
     QList<QList<SoldItem>> m_recentSales;
     QStringList m_favIds;
     std::optional<QString> m_businessId;
-    int m_tipStep = -1;
+    SaleTipsFlow* m_tips;
 
     bool m_loaded = false;
     std::shared_ptr<SaleCatalogue> m_catalogue;

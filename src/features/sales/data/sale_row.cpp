@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "core/money/money.h"
-#include "features/sales/data/sale_fields.h"
+#include "features/printing/data/sale_fields.h"
 
 namespace verallo {
 

@@ -85,22 +85,6 @@ QCoro::Task<SalesHistory> buildHistory(Ref& ref, HistoryFilter filter) {
     co_return historyOf(cached);
 }
 
-QCoro::Task<std::map<QString, QString>> readMemberNames(Ref& ref) {
-    ref.watch(currentUserIdProvider);
-    BackendClient* client = ref.watch(backendProvider);
-    ApiQuery query = client->from(QStringLiteral("profiles")).select(QStringLiteral("id, full_name"));
-    const std::vector<Json> rows = co_await query;
-    std::map<QString, QString> names;
-    for (const Json& row : rows) {
-        const Json id = row.value("id", Json());
-        if (!id.is_string())
-            continue;
-        const Json name = row.value("full_name", Json());
-        names[qstr(id.get<std::string>())] = name.is_string() ? qstr(name.get<std::string>()) : QString();
-    }
-    co_return names;
-}
-
 } // namespace
 
 const QString kSalesHistorySelect = QStringLiteral(
@@ -185,7 +169,5 @@ const Family<FutureProvider<SalesHistory>, HistoryFilter> salesHistoryProvider{
 void invalidateSalesHistory(ProviderContainer& container) {
     container.invalidate(salesHistoryEpochProvider());
 }
-
-const FutureProvider<std::map<QString, QString>> memberNamesProvider{"sales.memberNames", readMemberNames};
 
 } // namespace verallo

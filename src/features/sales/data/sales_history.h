@@ -89,8 +89,4 @@ extern const Family<FutureProvider<SalesHistory>, HistoryFilter> salesHistoryPro
 // Reads every live member of salesHistoryProvider again (pull to refresh, after a cancellation or a return).
 void invalidateSalesHistory(ProviderContainer& container);
 
-// Member user id -> full name ("" for a profile without one), from the profiles the server lets the user
-// see. Read once and kept; read again when the user changes or it is invalidated.
-extern const FutureProvider<std::map<QString, QString>> memberNamesProvider;
-
 } // namespace verallo

@@ -1,5 +1,6 @@
 #include "features/sales/ui/history_narrow_layout.h"
 
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/choice_chip.h"
@@ -22,7 +23,6 @@
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
-#include "features/help/ui/help_topic_sheet.h"
 #include "features/sales/data/history_flow.h"
 #include "features/sales/data/sale_texts.h"
 #include "features/sales/ui/history_actions.h"

@@ -10,10 +10,8 @@
 
 #include <memory>
 #include <optional>
-#include <tuple>
 
 class QScrollArea;
-class QStackedWidget;
 
 namespace verallo {
 
@@ -23,13 +21,14 @@ class CheckoutFlow;
 class SaleUndoBar;
 class SoftDialog;
 class TicketPanel;
-struct ConfirmOutcome;
-struct SoldSale;
 class EmptyState;
 class FilterDrawer;
 class IconButton;
 class KeyButton;
+class NewSaleCheckout;
 class NewSaleController;
+class NewSaleFinder;
+class NewSaleProducts;
 class ProductCell;
 class ProductGrid;
 class SaleSearchField;
@@ -46,7 +45,8 @@ struct NewSaleOutcome;
 // cart under the stock rules. From 760 px a grid of compact tiles beside the ticket panel's place; below, a
 // grid of cards over the cart bar's place. Both show the one state of its controller. While it lives (and is
 // on screen), Ctrl+F and "/" move the focus to the search and Ctrl+Enter asks for the checkout of a cart with
-// lines.
+// lines. Its parts stand in files of their own: the search, filters and quick row (NewSaleFinder), the grids
+// (NewSaleProducts) and the charging with what follows a sale (NewSaleCheckout).
 class NewSaleScreen : public QWidget {
     Q_OBJECT
 public:
@@ -59,23 +59,23 @@ public:
     NewSaleController* controller() const { return m_controller; }
     bool isWide() const { return m_wide; }
 
-    SaleSearchField* searchField() const { return m_search; }
-    ScreenIntro* intro() const { return m_intro; }
-    FilterDrawer* filters() const { return m_filters; }
+    SaleSearchField* searchField() const;
+    ScreenIntro* intro() const;
+    FilterDrawer* filters() const;
     VrPill* sortChip(SaleSort sort) const;
     // The category chip labelled `label` ("Todos" or a category's name); null when there is none.
     VrPill* categoryChip(const QString& label) const;
-    QScrollArea* quickRow() const { return m_quickScroll; }
+    QScrollArea* quickRow() const;
     // "Repetir última venta", while offered; null otherwise.
     KeyButton* repeatButton() const;
     // The quick row's product buttons, in order.
     QList<KeyButton*> quickButtons() const;
     IconButton* emptyCartButton() const { return m_emptyCart; }
-    ProductGrid* wideGrid() const { return m_wideGrid; }
-    ProductGrid* narrowGrid() const { return m_narrowGrid; }
+    ProductGrid* wideGrid() const;
+    ProductGrid* narrowGrid() const;
     // The grid of the layout on screen.
     ProductGrid* grid() const;
-    EmptyState* emptyState() const { return m_empty; }
+    EmptyState* emptyState() const;
     bool showsEmptyState() const;
     TicketPanelSlot* ticketPanelSlot() const { return m_ticketSlot; }
     CartBarSlot* cartBarSlot() const { return m_cartSlot; }
@@ -113,12 +113,9 @@ private:
     void chooseLayout();
     GridSpec wideSpec() const;
     GridSpec narrowSpec() const;
-    void bindCell(ProductCell* cell, int row);
     void refreshList();
     void refreshCart();
     void refreshContext();
-    void rebuildCategoryChips();
-    void rebuildQuickRow();
     void present(const NewSaleOutcome& outcome);
 
     void startAdd(const Product& product, bool ask);
@@ -127,45 +124,24 @@ private:
     QCoro::Task<> submit(QString text);
     QCoro::Task<> scan();
     QCoro::Task<> toggle(Product product);
-    QCoro::Task<> showCheckout();
-    QCoro::Task<> runConfirm();
-    void presentSale(const ConfirmOutcome& outcome);
-    QCoro::Task<> undoSale(std::shared_ptr<const SoldSale> sale);
-    void shareReceipt(const SoldSale& sale);
-    void printSale(const SoldSale& sale);
     void openShift();
     void flyToCartFrom(const QString& productId);
 
     ProviderContainer& m_container;
     NewSaleController* m_controller;
     bool m_wide = false;
-    // What the grid shows: a change of it starts the grid from the top.
-    std::tuple<QString, SaleSort, std::optional<QString>> m_shownQuery;
 
     QWidget* m_body = nullptr;
     IconButton* m_emptyCart = nullptr;
-    ScreenIntro* m_intro = nullptr;
-    SaleSearchField* m_search = nullptr;
-    FilterDrawer* m_filters = nullptr;
-    QList<VrPill*> m_sortChips;
-    QWidget* m_categoryRow = nullptr;
-    QScrollArea* m_categoryScroll = nullptr;
-    QStringList m_categorySignature;
-    QScrollArea* m_quickScroll = nullptr;
-    QWidget* m_quickContent = nullptr;
-    QStringList m_quickSignature;
-    QStackedWidget* m_content = nullptr;
-    ProductGrid* m_wideGrid = nullptr;
-    ProductGrid* m_narrowGrid = nullptr;
-    EmptyState* m_empty = nullptr;
+    NewSaleFinder* m_finder = nullptr;
+    NewSaleProducts* m_products = nullptr;
     TicketPanelSlot* m_ticketSlot = nullptr;
     CartBarSlot* m_cartSlot = nullptr;
     SaleTipsOverlay* m_tips = nullptr;
     CheckoutFlow* m_checkout = nullptr;
+    NewSaleCheckout* m_charging = nullptr;
     TicketPanel* m_panel = nullptr;
     CartBar* m_bar = nullptr;
-    QPointer<SoftDialog> m_sheet;
-    QPointer<SaleUndoBar> m_undoBar;
     std::unique_ptr<SaleShortcutsScope> m_shortcuts;
 };
 

@@ -3,7 +3,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"
 #include "app/ui/text_block.h"
-#include "features/sales/data/new_sale_controller.h"
+#include "features/sales/data/sale_tips.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -39,14 +39,13 @@ void SaleTipsOverlay::setStep(int step) {
     if (step >= 0) {
         raise();
         setFocus(Qt::OtherFocusReason);
-        setAccessibleName(NewSaleController::tipText(step) + QStringLiteral(". ") +
-                          NewSaleController::tipHint(step));
+        setAccessibleName(SaleTipsFlow::text(step) + QStringLiteral(". ") + SaleTipsFlow::hint(step));
     }
     update();
 }
 
 QStringList SaleTipsOverlay::textLines(qreal width) const {
-    return wrappedLines(NewSaleController::tipText(m_step), tipFont(), width);
+    return wrappedLines(SaleTipsFlow::text(m_step), tipFont(), width);
 }
 
 QRectF SaleTipsOverlay::cardRect() const {
@@ -56,7 +55,7 @@ QRectF SaleTipsOverlay::cardRect() const {
     const qreal height =
         2 * kPadding + textLines(inner).size() * tipLine + kHintGap + QFontMetricsF(hintFont()).height();
     // As an alignment: -1 puts the card against the top, 1 against the bottom.
-    const qreal y = (this->height() - height) * (1 + NewSaleController::tipPosition(m_step)) / 2;
+    const qreal y = (this->height() - height) * (1 + SaleTipsFlow::position(m_step)) / 2;
     return QRectF(kSide, y, width, height);
 }
 
@@ -84,7 +83,7 @@ void SaleTipsOverlay::paintEvent(QPaintEvent*) {
     painter.setFont(hintFont());
     painter.setPen(AppColors::secondaryLabel());
     painter.drawText(QRectF(inner.left(), y + kHintGap, inner.width(), QFontMetricsF(hintFont()).height()),
-                     Qt::AlignCenter, NewSaleController::tipHint(m_step));
+                     Qt::AlignCenter, SaleTipsFlow::hint(m_step));
 }
 
 void SaleTipsOverlay::mousePressEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 #include "app/messages/date_picker.h"
 #include "app/messages/message_bar.h"
 #include "app/ui/grouped_section.h"
+#include "app/ui/hub_page_bar.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/settings_row.h"
 #include "app/ui/vertical_scroll.h"
@@ -18,7 +19,6 @@
 #include "core/time/spanish_dates.h"
 #include "features/account/user_profile.h"
 #include "features/more/data/hub_icons.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/more/ui/themed_body.h"
 #include "features/settings/ui/account_flows.h"
 #include "features/settings/ui/route_row.h"
@@ -61,15 +61,11 @@ QString birthdayText(const QDate& day) {
 }
 
 AccountScreen::AccountScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }),
-      m_bar(new HubPageBar(container, QStringLiteral("Mi cuenta"))) {
+    : HubPage(container, {.title = QStringLiteral("Mi cuenta")}, parent),
+      m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("accountScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar);
     m_body = new ThemedBody([this] { return build(); });
-    layout->addWidget(m_body, 1);
+    addBody(m_body);
 }
 
 QWidget* AccountScreen::build() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/settings_row.h"
 
@@ -13,19 +14,17 @@
 
 namespace verallo {
 
-class HubPageBar;
 class ThemedBody;
 struct UserProfile;
 
 // "Mi cuenta" ("/mas/cuenta"): the account's e-mail, a password for an account that only signs in with
 // Google, the data export and the legal texts, the notices and the birthday of the user's profile, signing
 // out (at once, the local data kept) and deleting the account.
-class AccountScreen : public QWidget {
+class AccountScreen : public HubPage {
     Q_OBJECT
 public:
     explicit AccountScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
-    HubPageBar* bar() const { return m_bar; }
     InfoRow* emailRow() const { return m_email; }
     // Null unless the account only signs in with Google.
     SettingsRow* createPasswordRow() const { return m_createPassword; }
@@ -46,7 +45,6 @@ private:
     void refresh();
 
     ProviderWatcher m_watch;
-    HubPageBar* m_bar;
     ThemedBody* m_body;
     // What the body was built for: the e-mail and whether the account is Google's alone.
     std::optional<std::pair<QString, bool>> m_builtFor;

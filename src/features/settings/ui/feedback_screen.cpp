@@ -3,6 +3,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/form_parts.h"
+#include "app/ui/hub_page_bar.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/labeled_field.h"
@@ -14,7 +15,6 @@
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
 #include "features/account/feedback_form.h"
-#include "features/more/ui/hub_page_bar.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -36,14 +36,10 @@ int lineHeight(const QPlainTextEdit* field) {
 } // namespace
 
 FeedbackScreen::FeedbackScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_flow(new FeedbackFormFlow(container, this)),
-      m_bar(new HubPageBar(container, QStringLiteral("Enviar comentarios"))) {
+    : HubPage(container, {.title = QStringLiteral("Enviar comentarios")}, parent),
+      m_flow(new FeedbackFormFlow(container, this)) {
     setObjectName(QStringLiteral("feedbackScreen"));
     const AppTextTheme text = appTextTheme();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar);
 
     auto* column = new QWidget;
     auto* form = new QVBoxLayout(column);
@@ -110,7 +106,7 @@ FeedbackScreen::FeedbackScreen(ProviderContainer& container, QWidget* parent)
     m_send->setObjectName(QStringLiteral("send"));
     form->addWidget(m_send);
     form->addStretch(1);
-    layout->addWidget(new VrColumn(verticalScroll(column), kColumnWidth), 1);
+    addBody(scrollingColumnOf(column, kColumnWidth));
 
     connect(m_flow, &FeedbackFormFlow::changed, this, [this] { refresh(); });
     refresh();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
 #include <QWidget>
 
 class QLabel;
@@ -8,7 +9,6 @@ class QPlainTextEdit;
 namespace verallo {
 
 class FeedbackFormFlow;
-class HubPageBar;
 class KeyButton;
 class ProviderContainer;
 class SegmentedChoice;
@@ -16,13 +16,12 @@ class SegmentedChoice;
 // "Enviar comentarios" ("/mas/comentarios"): what the comment is about, the comment itself (at most 2,000
 // characters, with a counter), and "Enviar". Problems show under the field and never take the text away; a
 // comment sent is thanked until the user writes again.
-class FeedbackScreen : public QWidget {
+class FeedbackScreen : public HubPage {
     Q_OBJECT
 public:
     explicit FeedbackScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     FeedbackFormFlow* flow() const { return m_flow; }
-    HubPageBar* bar() const { return m_bar; }
     SegmentedChoice* kinds() const { return m_kinds; }
     QPlainTextEdit* field() const { return m_field; }
     QLabel* errorLabel() const { return m_error; }
@@ -33,7 +32,6 @@ private:
     void refresh();
 
     FeedbackFormFlow* m_flow;
-    HubPageBar* m_bar;
     QWidget* m_thanks;
     SegmentedChoice* m_kinds;
     QPlainTextEdit* m_field;

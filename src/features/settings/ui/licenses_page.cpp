@@ -4,12 +4,12 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/accordion_section.h"
+#include "app/ui/hub_page_bar.h"
 #include "app/ui/plain_label.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
 #include "core/config/env.h"
-#include "features/more/ui/hub_page_bar.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -5,6 +5,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/dot_grid.h"
 #include "app/ui/grouped_section.h"
+#include "app/ui/hub_page_bar.h"
 #include "app/ui/settings_row.h"
 #include "app/ui/text_block.h"
 #include "app/ui/vertical_scroll.h"
@@ -14,7 +15,6 @@
 #include "core/backend/backend_client.h"
 #include "core/logging/log.h"
 #include "core/providers.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/more/ui/menu_row.h"
 #include "features/more/ui/themed_body.h"
 #include "features/products/data/products_providers.h"
@@ -62,15 +62,11 @@ int pendingOperations(ProviderWatcher& watch) {
 }
 
 SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }),
-      m_bar(new HubPageBar(container, QString::fromUtf8("Configuración"))) {
+    : HubPage(container, {.title = QString::fromUtf8("Configuración")}, parent),
+      m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("settingsScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar);
     m_body = new ThemedBody([this] { return build(); });
-    layout->addWidget(m_body, 1);
+    addBody(m_body);
     refresh();
 }
 

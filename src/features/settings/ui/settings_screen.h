@@ -2,6 +2,7 @@
 
 #include "app/state/provider_watcher.h"
 #include "app/ui/grouped_section.h"
+#include "app/ui/hub_page.h"
 #include "app/ui/settings_row.h"
 #include "app/ui/text_block.h"
 
@@ -11,17 +12,15 @@
 
 namespace verallo {
 
-class HubPageBar;
 class ThemedBody;
 
 // "Configuración" ("/mas/configuracion"): the business the user works in, the six settings sections and
 // signing out. The footer under "Cerrar sesión" and its dialog say how many operations wait to be sent.
-class SettingsScreen : public QWidget {
+class SettingsScreen : public HubPage {
     Q_OBJECT
 public:
     explicit SettingsScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
-    HubPageBar* bar() const { return m_bar; }
     QString businessName() const;
     SettingsRow* signOutRow() const { return m_signOut; }
     GroupedSection* signOutGroup() const { return m_signOutGroup; }
@@ -36,7 +35,6 @@ private:
     void refresh();
 
     ProviderWatcher m_watch;
-    HubPageBar* m_bar;
     ThemedBody* m_body;
     QPointer<TextBlock> m_business;
     QPointer<SettingsRow> m_signOut;

@@ -9,6 +9,7 @@
 #include "app/theme/theme_mode.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/grouped_section.h"
+#include "app/ui/hub_page_bar.h"
 #include "app/ui/segmented_choice.h"
 #include "app/ui/settings_row.h"
 #include "app/ui/tour_target.h"
@@ -26,7 +27,6 @@
 #include "features/accessibility/ui/accessibility_screen.h"
 #include "features/account/review_prompt.h"
 #include "features/more/data/hub_icons.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/more/ui/themed_body.h"
 #include "features/notices/ui/notice_settings_section.h"
 #include "features/onboarding/data/tutorial_progress.h"
@@ -98,19 +98,20 @@ QString wizardSubtitle(const AsyncValue<TutorialState>& state) {
     return QStringLiteral("Elige tu tipo de negocio y crea productos de ejemplo");
 }
 
+// The bar's title: the section's, or the settings' own for a section that no longer exists.
+QString sectionPageTitle(const QString& id) {
+    const std::optional<SettingsSection> section = settingsSection(id);
+    return section ? section->title : QString::fromUtf8("Configuración");
+}
+
 } // namespace
 
 SettingsSectionScreen::SettingsSectionScreen(ProviderContainer& container, QString id, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }), m_id(std::move(id)) {
+    : HubPage(container, {.title = sectionPageTitle(id)}, parent),
+      m_watch(container, this, [this] { refresh(); }), m_id(std::move(id)) {
     setObjectName(QStringLiteral("settingsSectionScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const std::optional<SettingsSection> section = settingsSection(m_id);
-    m_bar = new HubPageBar(container, section ? section->title : QString::fromUtf8("Configuración"));
-    layout->addWidget(m_bar);
     m_body = new ThemedBody([this] { return build(); });
-    layout->addWidget(m_body, 1);
+    addBody(m_body);
     refresh();
 }
 

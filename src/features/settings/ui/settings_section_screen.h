@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 #include "app/ui/segmented_choice.h"
 #include "app/ui/settings_row.h"
 
@@ -14,19 +15,17 @@
 
 namespace verallo {
 
-class HubPageBar;
 class ThemedBody;
 
 // One section of the settings ("/mas/ajustes/<id>"): the switches and links of the section `id`, most of them
 // owned by other features. An id that is not a section says that the section no longer exists. The body is
 // made again when the role changes; everything else follows its providers in place.
-class SettingsSectionScreen : public QWidget {
+class SettingsSectionScreen : public HubPage {
     Q_OBJECT
 public:
     SettingsSectionScreen(ProviderContainer& container, QString id, QWidget* parent = nullptr);
 
     const QString& sectionId() const { return m_id; }
-    HubPageBar* bar() const { return m_bar; }
     QWidget* body() const;
 
     // "Ayudas de cada pantalla": every screen introduction shows again.
@@ -46,7 +45,6 @@ private:
 
     ProviderWatcher m_watch;
     QString m_id;
-    HubPageBar* m_bar;
     ThemedBody* m_body;
     std::optional<bool> m_builtAdmin;
     QPointer<InfoRow> m_businessRow;

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/json/json_decimal.h"
 #include "core/json/json_fields.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 
 namespace verallo {
@@ -62,6 +63,8 @@ std::optional<ShiftInfo> ShiftInfo::fromJson(const std::optional<QString>& text)
                          parseExtra(copy.value("extra", Json()))};
     } catch (...) {
         // Whatever does not read is no shift: the server's row, when there is one, takes its place.
+        qCWarning(lcDatabase).noquote()
+            << "the kept shift does not read:" << errorLogText(std::current_exception());
         return std::nullopt;
     }
 }

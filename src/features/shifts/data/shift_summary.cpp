@@ -1,5 +1,6 @@
 #include "features/shifts/data/shift_summary.h"
 
+#include "core/errors.h"
 #include "core/json/json_fields.h"
 #include "core/money/money.h"
 #include "core/money/pay_method.h"
@@ -20,7 +21,7 @@ const QString kPlus = QStringLiteral("+");
 Decimal amount(const Json& value) {
     try {
         return Money::parse(value);
-    } catch (...) {
+    } catch (const FormatException&) {
         // A summary is shown as far as it reads: an amount the server wrote otherwise counts as nothing.
         return Decimal(0);
     }

@@ -2,13 +2,12 @@
 
 #include "app/messages/message_bar.h"
 #include "app/theme/theme.h"
-#include "app/ui/sheet_card.h"
+#include "app/ui/form_controls.h"
 #include "app/ui/key_button.h"
 #include "app/ui/labeled_field.h"
 #include "app/ui/sheet_card.h"
 #include "app/ui/text_block.h"
 #include "core/money/pay_method.h"
-#include "features/auth/ui/auth_widgets.h"
 #include "features/shifts/ui/shift_icons.h"
 #include "features/shifts/ui/shift_widgets.h"
 

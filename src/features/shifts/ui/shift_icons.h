@@ -14,6 +14,5 @@ inline constexpr VrIcon chevron{0xE01A};
 inline constexpr VrIcon offline{0xE02A};
 inline constexpr VrIcon schedule{0xE026};
 inline constexpr VrIcon flag{0xE079};
-inline constexpr VrIcon refresh{0xE5D5};
 
 } // namespace verallo::shift_icons

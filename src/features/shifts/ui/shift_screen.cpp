@@ -1,7 +1,6 @@
 #include "features/shifts/ui/shift_screen.h"
 
 #include "app/errors/friendly_error.h"
-#include "app/state/intro_store.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
@@ -9,11 +8,7 @@
 #include "app/ui/screen_intro.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/verallo_loader.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "core/providers.h"
-#include "features/help/ui/help_topic_sheet.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/shifts/data/shift_controller.h"
 #include "features/shifts/data/shift_lists.h"
 #include "features/shifts/ui/open_card.h"
@@ -23,9 +18,6 @@
 #include "features/shifts/ui/start_card.h"
 #include "features/shifts/ui/team_section.h"
 
-#include <QHBoxLayout>
-#include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -37,50 +29,29 @@ constexpr int kColumnWidth = 640;
 } // namespace
 
 ShiftScreen::ShiftScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }), m_cardHolder(new QVBoxLayout),
-      m_teamHolder(new QVBoxLayout),
-      m_refresh(new IconButton(shift_icons::refresh, 24, QStringLiteral("Actualizar"))) {
+    : HubPage(container,
+              {.title = QStringLiteral("Turno y caja"),
+               .buttons = {refreshBarButton([this] { refreshData(); })},
+               .onRefresh = [this] { refreshData(); }},
+              parent),
+      m_watch(container, this, [this] { refresh(); }), m_cardHolder(new QVBoxLayout),
+      m_teamHolder(new QVBoxLayout), m_refresh(barButton(0)) {
     setObjectName(QStringLiteral("shiftScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(0, 0, 12, 0);
-    bar->setSpacing(0);
-    bar->addWidget(new HubPageBar(container, QStringLiteral("Turno y caja")), 1);
-    m_refresh->setObjectName(QStringLiteral("refresh"));
-    m_refresh->setFixedSize(48, 48);
-    connect(m_refresh, &QToolButton::clicked, this, [this] { refreshData(); });
-    bar->addWidget(m_refresh);
-    outer->addLayout(bar);
-    auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
-    connect(shortcut, &QShortcut::activated, this, [this] { refreshData(); });
 
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 8, 0, 24);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = scrollingColumn(kColumnWidth, QMargins(0, 8, 0, 24));
     auto* intro = new ScreenIntro(
         QStringLiteral("turno"), shift_icons::till, QStringLiteral("Turno y caja"),
         QStringLiteral(
             "Aquí abres tu turno cuando empiezas a vender y lo cierras al terminar. Al cerrar, cuentas el "
             "dinero que tienes y la app te dice si cuadra."),
         QStringLiteral("iniciar-turno"));
-    keepInStore(intro, container.read(databaseProvider));
-    connect(intro, &ScreenIntro::helpTopicRequested, this,
-            [this, scope = &container](const QString& topic) { showHelpTopic(this, *scope, topic); });
     m_intro = intro;
-    auto* introBox = new QWidget;
-    auto* introLayout = new QVBoxLayout(introBox);
-    introLayout->setContentsMargins(16, 0, 16, 12);
-    introLayout->addWidget(intro);
-    layout->addWidget(introBox);
+    addIntro(layout, intro, QMargins(16, 0, 16, 12));
     m_cardHolder->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_cardHolder);
     m_teamHolder->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_teamHolder);
     layout->addStretch(1);
-    outer->addWidget(new VrColumn(verticalScroll(body), kColumnWidth), 1);
     refresh();
 }
 

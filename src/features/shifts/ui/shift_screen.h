@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
-
-#include <QWidget>
+#include "app/ui/hub_page.h"
 
 class QVBoxLayout;
 
@@ -16,7 +15,7 @@ class TeamSection;
 // "Turno y caja": where every member opens and closes their own cash shift. Under the intro, one card that
 // follows the shift (loading, failed, the start card, the open shift's card) and, for an administrator, the
 // team section. "Actualizar" (or F5) reads the shift and the recent shifts again without waiting for them.
-class ShiftScreen : public QWidget {
+class ShiftScreen : public HubPage {
     Q_OBJECT
 public:
     explicit ShiftScreen(ProviderContainer& container, QWidget* parent = nullptr);

@@ -1,7 +1,6 @@
 #include "features/shifts/ui/summary_dialogs.h"
 
 #include "app/theme/theme.h"
-#include "app/ui/sheet_card.h"
 #include "app/ui/key_button.h"
 #include "app/ui/sheet_card.h"
 #include "app/ui/soft_dialog.h"

@@ -12,7 +12,6 @@
 #include "core/logging/log.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/products/data/products_providers.h"
-#include "features/sales/data/sales_history.h"
 #include "features/shifts/data/shift_forms.h"
 #include "features/shifts/data/shift_gate.h"
 #include "features/shifts/data/shift_summary.h"
@@ -20,6 +19,7 @@
 #include "features/shifts/ui/shift_widgets.h"
 #include "features/shifts/ui/summary_dialogs.h"
 #include "features/shifts/ui/team_section_flow.h"
+#include "features/team/data/member_names.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

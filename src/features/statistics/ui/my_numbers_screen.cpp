@@ -3,7 +3,6 @@
 #include "core/providers.h"
 #include "features/expenses/ui/expenses_screen.h"
 #include "features/more/ui/coming_soon_screen.h"
-#include "features/more/ui/hub_page_bar.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
@@ -37,14 +36,11 @@ int myNumbersTabIndex(const std::optional<QString>& requested) {
 }
 
 MyNumbersScreen::MyNumbersScreen(ProviderContainer& container, std::optional<QString> tab, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }), m_requested(std::move(tab)),
-      m_bar(new HubPageBar(container, QStringLiteral("Mis números"))), m_pages(new QStackedWidget) {
+    : HubPage(container, {.title = QStringLiteral("Mis números")}, parent),
+      m_watch(container, this, [this] { refresh(); }), m_requested(std::move(tab)),
+      m_pages(new QStackedWidget) {
     setObjectName(QStringLiteral("myNumbersScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar);
-    layout->addWidget(m_pages, 1);
+    addBody(m_pages);
     // The sales statistics alone, for a seller and until the membership says who this is.
     m_sellerView = makeComingSoonBody();
     m_sellerView->setObjectName(QStringLiteral("statisticsView"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 
 #include <QList>
 #include <QString>
@@ -12,8 +13,6 @@ class QStackedWidget;
 class QTabBar;
 
 namespace verallo {
-
-class HubPageBar;
 
 // The tabs of "Mis números" for an administrator, in order: (id of the query parameter "tab", label).
 struct MyNumbersTab {
@@ -29,12 +28,11 @@ int myNumbersTabIndex(const std::optional<QString>& requested);
 // any other member, and an administrator until the membership has loaded, sees the sales statistics alone.
 // Each tab's view is made the first time it is shown, in its tab form, without a bar of its own. The tabs
 // whose screens are not there yet show the program's not-yet-built page.
-class MyNumbersScreen : public QWidget {
+class MyNumbersScreen : public HubPage {
     Q_OBJECT
 public:
     MyNumbersScreen(ProviderContainer& container, std::optional<QString> tab, QWidget* parent = nullptr);
 
-    HubPageBar* bar() const { return m_bar; }
     // Null in the seller's form.
     QTabBar* tabs() const { return m_tabs; }
     bool showsTabs() const { return m_tabs != nullptr; }
@@ -48,7 +46,6 @@ private:
 
     ProviderWatcher m_watch;
     std::optional<QString> m_requested;
-    HubPageBar* m_bar;
     QStackedWidget* m_pages;
     QWidget* m_sellerView = nullptr;
     QWidget* m_tabbed = nullptr;

@@ -1,14 +1,15 @@
 #include "features/statistics/ui/seller_sheet.h"
 
 #include "app/theme/theme.h"
-#include "app/ui/sheet_card.h"
+#include "app/ui/hub_page.h"
 #include "app/ui/key_button.h"
+#include "app/ui/sheet_card.h"
 #include "app/ui/skeleton.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
+#include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/time/spanish_dates.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/reports/ui/figure_row.h"
 #include "features/sales/ui/history_screen.h"
 
@@ -45,16 +46,12 @@ QCoro::Task<> showSellerHistory(QWidget* context, ProviderContainer& container, 
     ProviderContainer* scope = &container;
     SoftDialog* dialog = openSoftDialog(context, [scope, period, seller](SoftDialog& host) -> QWidget* {
         QPointer<SoftDialog> page(&host);
-        auto* box = new QWidget;
+        auto* box = new HubPage(*scope, {.title = seller.sellerName, .onBack = [page] {
+                                             if (page)
+                                                 page->pop();
+                                         }});
         box->setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(new HubPageBar(seller.sellerName, [page] {
-            if (page)
-                page->pop();
-        }));
-        layout->addWidget(new HistoryScreen(*scope, seller.sellerId, period.start(), period.end()), 1);
+        box->addBody(new HistoryScreen(*scope, seller.sellerId, period.start(), period.end()));
         return box;
     });
     dialog->setPlacement(SoftDialog::Placement::Fill);
@@ -134,6 +131,9 @@ void SellerSheet::refresh() {
         try {
             rows = sellerProductRows(*read.valueOrNull(), Money::baseCurrencyLabel());
         } catch (const std::exception&) {
+            // The sheet says the products did not read; the log says why.
+            qCWarning(lcApp).noquote()
+                << "a seller's products unreadable:" << errorLogText(std::current_exception());
             failed = true;
         }
     }

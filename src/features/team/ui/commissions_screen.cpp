@@ -2,12 +2,14 @@
 
 #include "app/messages/message_bar.h"
 #include "app/notifications/text_share_sheet.h"
+#include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/fade_slide_in.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/focus_stops.h"
+#include "app/ui/hub_page_bar.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
@@ -22,8 +24,6 @@
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/time/business_time.h"
-#include "features/help/ui/help_topic_sheet.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/team/data/salary_data.h"
 #include "features/team/ui/salary_dialogs.h"
 #include "features/team/ui/salary_section.h"
@@ -62,20 +62,19 @@ QString CommissionsScreen::rowDetail(const CommissionRow& row) {
 }
 
 CommissionsScreen::CommissionsScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_flow(new CommissionsFlow(container, shopToday(), this)) {
+    : HubPage(container, reloadingTeamPage(QStringLiteral("Salario y comisiones"), [this] { reload(); }),
+              parent),
+      m_flow(new CommissionsFlow(container, shopToday(), this)) {
     setObjectName(QStringLiteral("commissionsScreen"));
     const AppTextTheme text = appTextTheme();
-    QVBoxLayout* column = frameTeamPage(this, container, QStringLiteral("Salario y comisiones"), kColumnWidth,
-                                        [this] { reload(); });
-    column->setContentsMargins(kSide, kSide, kSide, 24);
+    QVBoxLayout* column = scrollingColumn(kColumnWidth, QMargins(kSide, kSide, kSide, 24));
     column->setSpacing(12);
     m_intro = new ScreenIntro(
         QStringLiteral("comisiones"), kTeam, QStringLiteral("Salario y comisiones"),
         QStringLiteral("Pon cuánto gana cada persona y cada cuánto le pagas: al abrir la app te avisa un día "
                        "antes y el día del pago. Cuando le pagues, toca «Registrar pago». Más abajo ves la "
                        "comisión de cada vendedor por lo que vendió."));
-    bindScreenIntro(m_intro, container);
-    column->addWidget(m_intro);
+    addIntro(column, m_intro, QMargins());
     m_section = new SalarySection(container);
     column->addWidget(m_section);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
 #include "features/team/ui/commissions_flow.h"
 
 #include <QCoroTask>
@@ -25,7 +26,7 @@ class VrPill;
 // "Salario y comisiones": the salary section, then what each seller earned in commission over the period
 // its chips choose (this week, this month, last month or a range of at most a year), the total, a summary
 // to share and each seller's percentage. F5 (or the bar's button) reads the report and the salaries again.
-class CommissionsScreen : public QWidget {
+class CommissionsScreen : public HubPage {
     Q_OBJECT
 public:
     explicit CommissionsScreen(ProviderContainer& container, QWidget* parent = nullptr);

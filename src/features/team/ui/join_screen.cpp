@@ -11,17 +11,13 @@
 #include "app/ui/labeled_field.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/team/ui/join_flow.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -48,16 +44,13 @@ QWidget* centred(QWidget* child) {
 } // namespace
 
 JoinScreen::JoinScreen(ProviderContainer& container, const QString& code, QWidget* parent)
-    : QWidget(parent), m_flow(new JoinFlow(container, code, this)) {
+    : HubPage(container, {.title = QStringLiteral("Invitación"), .onBack = [this] { goBack(); }}, parent),
+      m_flow(new JoinFlow(container, code, this)) {
     setObjectName(QStringLiteral("joinScreen"));
     const AppTextTheme text = appTextTheme();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(QStringLiteral("Invitación"), [this] { goBack(); }));
     auto* holder = new QWidget;
     m_states = new QStackedLayout(holder);
-    outer->addWidget(holder, 1);
+    addBody(holder);
 
     m_loading = centred(new VeralloLoader(VeralloSize::Medium));
     m_loading->setObjectName(QStringLiteral("joinLoading"));
@@ -123,7 +116,7 @@ JoinScreen::JoinScreen(ProviderContainer& container, const QString& code, QWidge
     m_signIn->setObjectName(QStringLiteral("signIn"));
     column->addWidget(m_signIn, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    m_valid = new VrColumn(verticalScroll(body), kColumnWidth);
+    m_valid = scrollingColumnOf(body, kColumnWidth);
     m_valid->setObjectName(QStringLiteral("joinValid"));
     m_states->addWidget(m_valid);
     connect(m_nameField, &QLineEdit::returnPressed, this, [this] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
@@ -19,7 +21,7 @@ class TextBlock;
 // seller's name, and joining at once when signed in, or through the sign-in (the code and the name kept)
 // when not. While the lookup runs a loader shows; a lookup that failed offers "Reintentar"; an unknown,
 // used or expired code says so. The code of the address is never shown as it came.
-class JoinScreen : public QWidget {
+class JoinScreen : public HubPage {
     Q_OBJECT
 public:
     JoinScreen(ProviderContainer& container, const QString& code, QWidget* parent = nullptr);

@@ -1,8 +1,10 @@
 #include "features/team/ui/my_salary_screen.h"
 
 #include "app/errors/friendly_error.h"
+#include "app/state/intro_store.h"
 #include "app/theme/theme.h"
 #include "app/ui/empty_state.h"
+#include "app/ui/hub_page_bar.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/offline_banner.h"
@@ -14,8 +16,6 @@
 #include "app/ui/vr_page.h"
 #include "core/money/money.h"
 #include "core/time/spanish_dates.h"
-#include "features/help/ui/help_topic_sheet.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/team/ui/salary_history_sheet.h"
 #include "features/team/ui/team_page.h"
 
@@ -115,16 +115,14 @@ ThemeColor mySalaryDueColor(int days) {
 }
 
 MySalaryScreen::MySalaryScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }) {
+    : HubPage(container, reloadingTeamPage(QStringLiteral("Mi salario"), [this] { reload(); }), parent),
+      m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("mySalaryScreen"));
-    QVBoxLayout* column =
-        frameTeamPage(this, container, QStringLiteral("Mi salario"), kColumnWidth, [this] { reload(); });
-    column->setContentsMargins(kSide, kSide, kSide, 24);
+    QVBoxLayout* column = scrollingColumn(kColumnWidth, QMargins(kSide, kSide, kSide, 24));
     column->setSpacing(12);
     m_intro = new ScreenIntro(QStringLiteral("mi_salario"), kSavings, QStringLiteral("Mi salario"),
                               QStringLiteral("Aquí ves tu salario y cuándo te pagan."));
-    bindScreenIntro(m_intro, container);
-    column->addWidget(m_intro);
+    addIntro(column, m_intro, QMargins());
     m_loader = new VeralloLoader(VeralloSize::Medium);
     column->addWidget(m_loader, 0, Qt::AlignHCenter);
     m_error = new EmptyState(kOffline, QString());

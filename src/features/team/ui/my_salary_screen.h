@@ -2,6 +2,7 @@
 
 #include "app/state/provider_watcher.h"
 #include "app/theme/app_colors.h"
+#include "app/ui/hub_page.h"
 #include "features/team/data/my_salary.h"
 
 #include <QDate>
@@ -27,7 +28,7 @@ ThemeColor mySalaryDueColor(int days);
 // "Mi salario": a member's own fixed salary and when it is paid, the commission earned since the last
 // payment and the payments received. Offline it shows the last copy with the time it was saved. F5 (or the
 // bar's button) reads it again.
-class MySalaryScreen : public QWidget {
+class MySalaryScreen : public HubPage {
     Q_OBJECT
 public:
     explicit MySalaryScreen(ProviderContainer& container, QWidget* parent = nullptr);

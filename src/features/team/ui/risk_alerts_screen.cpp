@@ -1,27 +1,21 @@
 #include "features/team/ui/risk_alerts_screen.h"
 
 #include "app/errors/friendly_error.h"
+#include "app/state/intro_store.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/fade_slide_in.h"
-#include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/text_block.h"
 #include "app/ui/verallo_loader.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
-#include "features/help/ui/help_topic_sheet.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/payments/ui/warning_box.h"
 #include "features/team/ui/team_page.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -121,11 +115,11 @@ RiskAlertsScreen::CardText RiskAlertsScreen::cardText(const RiskAlert& alert) {
 }
 
 RiskAlertsScreen::RiskAlertsScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }) {
+    : HubPage(container, reloadingTeamPage(QStringLiteral("Alertas del equipo"), [this] { reload(); }),
+              parent),
+      m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("riskAlertsScreen"));
-    QVBoxLayout* column = frameTeamPage(this, container, QStringLiteral("Alertas del equipo"), kColumnWidth,
-                                        [this] { reload(); });
-    column->setContentsMargins(0, kSide, 0, 24);
+    QVBoxLayout* column = scrollingColumn(kColumnWidth, QMargins(0, kSide, 0, 24));
     m_loader = new VeralloLoader(VeralloSize::Medium);
     column->addWidget(m_loader, 0, Qt::AlignHCenter);
     m_error = new EmptyState(kOffline, QString());

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 #include "features/team/data/risk_alerts.h"
 
 #include <QList>
-#include <QWidget>
 
 #include <optional>
 
@@ -19,7 +19,7 @@ class VeralloLoader;
 // "Alertas del equipo": what the server finds unusual in the sellers' recent activity, for the
 // administrator, each alert with its severity and what it is about; a seller sees the state without alerts.
 // The alerts on screen stay while they are read again; "Actualizar" (or F5) reads them again.
-class RiskAlertsScreen : public QWidget {
+class RiskAlertsScreen : public HubPage {
     Q_OBJECT
 public:
     explicit RiskAlertsScreen(ProviderContainer& container, QWidget* parent = nullptr);

@@ -1,20 +1,15 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
+
 #include <QString>
 
 #include <functional>
 
-class QVBoxLayout;
-class QWidget;
-
 namespace verallo {
 
-class ProviderContainer;
-
-// Frames `page` as a team page that can be read again: the hub's bar with `title` and an "Actualizar" button,
-// then a column at most `width` wide that scrolls. The button and F5 on the page (the desktop's pull to
-// refresh) call `reload`. Gives the column to fill, without margins or spacing of its own.
-QVBoxLayout* frameTeamPage(QWidget* page, ProviderContainer& container, const QString& title, int width,
-                           std::function<void()> reload);
+// What a team page that can be read again puts in the hub page scaffold: `title` and an "Actualizar" button
+// in the bar; the button and F5 (the desktop's pull to refresh) call `reload`.
+HubPageSpec reloadingTeamPage(QString title, std::function<void()> reload);
 
 } // namespace verallo

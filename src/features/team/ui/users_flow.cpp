@@ -4,7 +4,7 @@
 #include "core/errors.h"
 #include "core/logging/log.h"
 #include "core/providers.h"
-#include "features/sales/data/sales_history.h"
+#include "features/team/data/member_names.h"
 #include "features/team/data/team_repository.h"
 
 #include <QLoggingCategory>

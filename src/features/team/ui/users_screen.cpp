@@ -2,6 +2,7 @@
 
 #include "app/messages/message_bar.h"
 #include "app/messages/text_prompt.h"
+#include "app/state/intro_store.h"
 #include "app/theme/theme.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/focus_stops.h"
@@ -13,12 +14,8 @@
 #include "app/ui/skeleton.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
-#include "app/ui/vertical_scroll.h"
-#include "app/ui/vr_page.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
-#include "features/more/ui/hub_page_bar.h"
-#include "features/help/ui/help_topic_sheet.h"
 #include "features/team/ui/invite_seller.h"
 #include "features/team/ui/permission_switch_flow.h"
 #include "features/team/ui/sellers_receive_switch.h"
@@ -26,9 +23,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -41,7 +36,6 @@ constexpr int kSide = 16;
 constexpr int kRoomForInvite = 88;
 constexpr VrIcon kPersonAdd{0xE096};
 constexpr VrIcon kOffline{0xE02A};
-constexpr VrIcon kRefresh{0xE5D5};
 
 QWidget* memberRow(const UsersFlow::Line& line, QCheckBox* toggle, std::function<void()> onTap) {
     auto* row = new QWidget;
@@ -75,22 +69,15 @@ QWidget* inset(QWidget* child, int bottom = 12) {
 } // namespace
 
 UsersScreen::UsersScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_flow(new UsersFlow(container, this)) {
+    : HubPage(container,
+              {.title = QStringLiteral("Usuarios e invitaciones"),
+               .buttons = {refreshBarButton([this] { m_flow->reload(); }, 44)},
+               .onRefresh = [this] { m_flow->reload(); }},
+              parent),
+      m_flow(new UsersFlow(container, this)) {
     setObjectName(QStringLiteral("usersScreen"));
-    auto* reloadButton = new IconButton(kRefresh, 24, QStringLiteral("Actualizar"));
-    reloadButton->setObjectName(QStringLiteral("refresh"));
-    reloadButton->setFixedSize(44, 44);
-    connect(reloadButton, &QToolButton::clicked, this, [this] { m_flow->reload(); });
-    m_refresh = reloadButton;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new HubPageBar(container, QStringLiteral("Usuarios e invitaciones"), {reloadButton}));
-
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, kSide, 0, kRoomForInvite);
-    column->setSpacing(0);
+    m_refresh = barButton(0);
+    QVBoxLayout* column = scrollingColumn(kColumnWidth, QMargins(0, kSide, 0, kRoomForInvite));
     m_skeleton = new SkeletonList(5, QMargins(kSide, 0, kSide, 0));
     column->addWidget(m_skeleton);
     m_error = new EmptyState(kOffline, QString());
@@ -127,7 +114,6 @@ UsersScreen::UsersScreen(ProviderContainer& container, QWidget* parent)
     list->addWidget(m_rowsCard);
     column->addWidget(m_list);
     column->addStretch(1);
-    outer->addWidget(new VrColumn(verticalScroll(body), kColumnWidth), 1);
 
     m_invite = new KeyButton(
         {.label = QStringLiteral("Invitar vendedor"),
@@ -201,15 +187,6 @@ void UsersScreen::rebuildRows() {
 void UsersScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeInvite();
-}
-
-void UsersScreen::keyPressEvent(QKeyEvent* event) {
-    // The desktop's pull to refresh.
-    if (event->key() == Qt::Key_F5) {
-        m_flow->reload();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void UsersScreen::placeInvite() {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/ui/hub_page.h"
 #include "core/async/alive_token.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QWidget>
 
 #include <optional>
 
@@ -25,7 +25,7 @@ class UsersFlow;
 // "Usuarios e invitaciones": the members of the business, each with a switch that pauses or resumes their
 // access (not the user's own) and a tap that names them; the switch that lets sellers receive goods; and
 // the floating "Invitar vendedor". The server accepts or refuses each change.
-class UsersScreen : public QWidget {
+class UsersScreen : public HubPage {
     Q_OBJECT
 public:
     explicit UsersScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -47,7 +47,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();

@@ -6,8 +6,8 @@
 #include "features/more/ui/coming_soon_screen.h"
 #include "features/more/ui/hub_board_card.h"
 
+#include "app/ui/hub_page_bar.h"
 #include "app/ui/tour_target.h"
-#include "features/more/ui/hub_page_bar.h"
 #include "features/more/ui/more_group_screen.h"
 #include "hub_fixture.h"
 #include <QPushButton>

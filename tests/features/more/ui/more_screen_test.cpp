@@ -1,6 +1,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/grouped_section.h"
+#include "app/ui/hub_search_field.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
@@ -10,7 +11,6 @@
 #include "features/more/data/hub_menu.h"
 #include "features/more/data/more_search.h"
 #include "features/more/ui/hub_board_card.h"
-#include "features/more/ui/hub_search_field.h"
 #include "features/more/ui/hub_search_results.h"
 #include "hub_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "features/printing/data/printers.h"
+#include "features/printing/data/receipt.h"
 #include "features/printing/data/receipt_pdf.h"
-#include "features/sales/data/receipt.h"
 
 #include <QPdfDocument>
 #include <QProcess>

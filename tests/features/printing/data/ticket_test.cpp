@@ -1,6 +1,6 @@
 #include "core/money/money.h"
+#include "features/printing/data/receipt.h"
 #include "features/printing/data/ticket.h"
-#include "features/sales/data/receipt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "../new_sale_fixture.h"
 
 #include "features/sales/data/sale_keys.h"
+#include "features/sales/data/sale_tips.h"
 
 using namespace verallo;
 using namespace verallo::test;
@@ -250,7 +251,7 @@ TEST_F(NewSaleTest, TheTipsShowOncePerUserAndCountAsSeenAsSoonAsTheyShow) {
     await(controller->maybeShowTips());
     EXPECT_EQ(controller->tipStep(), 0);
     EXPECT_EQ(await(db->getValue(kv::saleTipsDone(shop.userId).name())), "done");
-    EXPECT_EQ(NewSaleController::tipHint(0), "Toca para seguir (1/3)");
+    EXPECT_EQ(SaleTipsFlow::hint(0), "Toca para seguir (1/3)");
     controller->advanceTip();
     EXPECT_EQ(controller->tipStep(), 1);
 
@@ -259,7 +260,7 @@ TEST_F(NewSaleTest, TheTipsShowOncePerUserAndCountAsSeenAsSoonAsTheyShow) {
     open();
     await(controller->maybeShowTips());
     EXPECT_EQ(controller->tipStep(), -1);
-    EXPECT_EQ(NewSaleController::tipHint(2), "Toca para cerrar");
+    EXPECT_EQ(SaleTipsFlow::hint(2), "Toca para cerrar");
 }
 
 TEST_F(NewSaleTest, TheQuantityOfALineIsCappedAtTheAvailableStock) {

@@ -2,6 +2,7 @@
 
 #include "core/backend/backend_errors.h"
 #include "core/database/app_database.h"
+#include "features/team/data/member_names.h"
 #include "support/backend/customer_procedures.h"
 
 #include <set>
