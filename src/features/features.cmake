@@ -43,7 +43,7 @@ verallo_feature(inventory USES exchange_rates parties payments products scanner 
 verallo_feature(more USES accessibility data_status notices orders payments shifts)
 # "Mis números": the tabs of the shop's figures; a tab still to come shows the hub's placeholder.
 verallo_feature(statistics USES expenses more reports sales)
-verallo_feature(exports USES expenses more products reports sales)
+verallo_feature(exports USES expenses products reports sales team)
 # Notices raised from the shop's events: sales, stock, rates, shifts, new versions.
 verallo_feature(alerts USES dashboard exchange_rates notices products sales shifts team updates)
 # "Configuración" and its sections, the account, comments and closing the business.

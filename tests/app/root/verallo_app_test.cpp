@@ -62,8 +62,14 @@ protected:
         markFirstRunDone(*database, betoId);
     }
     ~VeralloAppTest() override {
-        // Reads the screens started on the database finish first: its worker answers in order.
-        test::settle(*database, {.rounds = 4});
+        // The screens' requests get their answers (Inicio reads its figures as soon as it shows; one the
+        // program keeps open never ends), then what they started on the database finishes: its worker
+        // answers in order.
+        test::settle(*database, {.network = net.client.get(),
+                                 .container = container.get(),
+                                 .rounds = 4,
+                                 .networkLimit = std::chrono::milliseconds(500),
+                                 .requestsMayStayOpen = true});
         app.reset();
         container.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -14,7 +14,7 @@
 #include "features/exports/data/export_flow.h"
 #include "features/exports/ui/export_kind_row.h"
 #include "features/exports/ui/export_screen.h"
-#include "features/more/ui/hub_page_bar.h"
+#include "app/ui/hub_page_bar.h"
 #include "features/reports/ui/period_selector.h"
 #include "support/answering_save_dialog.h"
 #include "support/keeping_share_sheet.h"

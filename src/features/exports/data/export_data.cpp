@@ -16,6 +16,7 @@
 #include "features/reports/data/report_providers.h"
 #include "features/sales/data/sale_row.h"
 #include "features/sales/data/sales_history.h"
+#include "features/team/data/member_names.h"
 
 #include <algorithm>
 

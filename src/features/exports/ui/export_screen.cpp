@@ -20,7 +20,7 @@
 #include "features/exports/data/export_flow.h"
 #include "features/exports/data/exports_log.h"
 #include "features/exports/ui/export_kind_row.h"
-#include "features/more/ui/hub_page_bar.h"
+#include "app/ui/hub_page_bar.h"
 #include "features/reports/ui/period_selector.h"
 
 #include <QAbstractButton>
