@@ -340,14 +340,7 @@ void CatalogScreen::refresh() {
         m_pages->setCurrentIndex(0);
         return;
     case Content::Error:
-        // The placeholder's text is fixed at its making: one with another text takes its place.
-        if (m_failure->message() != m_flow->errorText()) {
-            m_failure->setParent(nullptr);
-            m_failure->deleteLater();
-            m_failure = new EmptyState(kOffline, m_flow->errorText());
-            m_failure->setObjectName(QStringLiteral("catalogFailure"));
-            m_pages->insertWidget(1, m_failure);
-        }
+        m_failure->setMessage(m_flow->errorText());
         m_pages->setCurrentIndex(1);
         return;
     case Content::Nothing:

@@ -289,14 +289,7 @@ void CustomizeCatalogScreen::refresh() {
         m_pages->setCurrentIndex(kDenied);
         return;
     case Content::Error:
-        // The placeholder's text is fixed at its making: one with the text takes its place.
-        if (m_failure->message() != m_flow->errorText()) {
-            m_pages->removeWidget(m_failure);
-            m_failure->deleteLater();
-            m_failure = new EmptyState(kOffline, m_flow->errorText());
-            m_failure->setObjectName(QStringLiteral("designFailure"));
-            m_pages->insertWidget(kError, m_failure);
-        }
+        m_failure->setMessage(m_flow->errorText());
         m_pages->setCurrentIndex(kError);
         return;
     case Content::Editor:
