@@ -14,6 +14,7 @@
 #include "support/backend/onboarding_procedures.h"
 #include "support/backend/outbox_procedures.h"
 #include "support/backend/payment_procedures.h"
+#include "support/backend/platform_procedures.h"
 #include "support/backend/product_procedures.h"
 #include "support/backend/rate_service.h"
 #include "support/backend/receive_procedures.h"
@@ -158,6 +159,9 @@ void installDemoBackend(TestBackend& backend, const DemoShop& shop, int releaseB
     installReleaseFeed(backend,
                        Json{{"build", releaseBuild}, {"version", sstr(releaseVersion)}, {"notes", ""}});
     installNoticeEvents(backend);
+    // The demo owner also runs the platform: its panel, the comments and the usage figures have data.
+    installPlatformProcedures(backend);
+    seedDemoPlatform(backend, shop.userId);
 }
 
 void DevBackend::seed(const DevBackendOptions& options) {

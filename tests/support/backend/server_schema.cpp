@@ -99,6 +99,11 @@ void declareServerSchema(TestBackend& backend) {
         backend.declareReadRule(QLatin1String(pay), ReadRule{.readers = Readers::Admins});
     // Comments to the makers are read through the platform's own procedures only.
     backend.declareReadRule(QStringLiteral("feedback"), ReadRule{.businessColumn = ""});
+    // So is what the platform keeps: its administrators, the accounts' state, the reports against
+    // catalogues (never shown to the reported shop), its log and the usage counters.
+    for (const char* platform :
+         {"platform_admins", "platform_accounts", "catalog_reports", "platform_audit", "usage_counters"})
+        backend.declareReadRule(QLatin1String(platform), ReadRule{.businessColumn = ""});
     // A seller sees their own shifts; the administrator the whole team's.
     backend.declareReadRule(QStringLiteral("shifts"), ReadRule{.sellerOwnColumn = "user_id"});
 

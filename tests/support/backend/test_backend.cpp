@@ -820,6 +820,18 @@ QString TestBackend::requireRole(const QString& businessId, const QString& userI
     return *role;
 }
 
+bool TestBackend::isPlatformAdmin(const QString& userId) const {
+    if (userId.isEmpty())
+        return false;
+    const auto admins = m_tables.find(QStringLiteral("platform_admins"));
+    if (admins == m_tables.end())
+        return false;
+    for (const Json& row : admins->second)
+        if (row.value("user_id", Json()) == sstr(userId))
+            return true;
+    return false;
+}
+
 std::optional<QByteArray> TestBackend::object(const QString& path) const {
     auto it = m_objects.find(path);
     if (it == m_objects.end())
@@ -1436,6 +1448,8 @@ TestBackend::Response TestBackend::rpcRoute(const LoggedRequest& request, const 
             const Json business = params.value("p_business", Json());
             requireRole(business.is_string() ? qstr(business.get<std::string>()) : QString(), userId, access);
         }
+        if (access == Access::PlatformAdmin && !isPlatformAdmin(userId))
+            throw RpcError::business(QStringLiteral("PLATFORM_ADMIN_REQUIRED"), 403);
         const Json result = procedure(params, context);
         for (const ProcedureHook& hook : std::vector<ProcedureHook>(m_procedureHooks))
             hook(name, params, result, context);

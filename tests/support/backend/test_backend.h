@@ -99,6 +99,9 @@ enum class Access {
     // An active administrator of it: NOT_A_MEMBER (403) for an outsider, ADMIN_REQUIRED (403) for its
     // sellers.
     Admin,
+    // One of the people who run the platform for every shop (the table "platform_admins"):
+    // PLATFORM_ADMIN_REQUIRED (403) for anybody else, a shop's administrator too.
+    PlatformAdmin,
 };
 
 // Which rows of a table a signed-in user reads through GET "/rest/v1/<table>", as the server's row policies
@@ -263,6 +266,8 @@ public:
     // Raises NOT_A_MEMBER or ADMIN_REQUIRED (403) when `userId` does not meet `access` (Member or Admin) in
     // `businessId`; gives the role.
     QString requireRole(const QString& businessId, const QString& userId, Access access) const;
+    // Whether `userId` runs the platform (a row of "platform_admins").
+    bool isPlatformAdmin(const QString& userId) const;
     // Runs `hook` after every call of a procedure that succeeded, with its name, parameters and answer: what
     // the server's triggers do on the rows a call wrote (the realtime events they send).
     using ProcedureHook = std::function<void(const QString& name, const Json& params, const Json& result,
