@@ -49,3 +49,5 @@ verallo_feature(alerts USES dashboard exchange_rates notices products sales shif
 # "Configuración" and its sections, the account, comments and closing the business.
 verallo_feature(settings USES accessibility account auth more notices onboarding printing products team tour
                                 updates)
+# The platform administrators' panel, the users' comments and the usage figures.
+verallo_feature(platform_admin USES account)

@@ -21,6 +21,7 @@
 #include "features/outbox_kinds.h"
 #include "features/parties/parties_feature.h"
 #include "features/payments/payments_feature.h"
+#include "features/platform_admin/platform_admin_feature.h"
 #include "features/printing/printing_feature.h"
 #include "features/products/products_feature.h"
 #include "features/sales/sales_feature.h"
@@ -68,6 +69,7 @@ void registerFeatures() {
     registerUpdatesFeature(app);
     registerTourFeature(app);
     registerHelpFeature(app);
+    registerPlatformAdminFeature(app);
     // Before any sync runs: the engine knows only the kinds registered here.
     registerOutboxKinds();
 }

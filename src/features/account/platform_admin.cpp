@@ -10,7 +10,7 @@ namespace verallo {
 
 namespace {
 
-constexpr Millis kAdminCheckLimit{15000};
+constexpr Millis kAdminCheckLimit{10000};
 
 QCoro::Task<bool> askPlatformAdmin(BackendClient* backend) {
     try {

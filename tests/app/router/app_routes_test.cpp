@@ -13,6 +13,7 @@
 #include "features/features.h"
 #include "features/help/ui/whats_new_screen.h"
 #include "features/onboarding/ui/setup_flow_screen.h"
+#include "features/platform_admin/ui/feedback_admin_screen.h"
 #include "features/onboarding/ui/tutorial_screen.h"
 #include "features/team/ui/join_flow.h"
 #include "features/team/ui/join_screen.h"
@@ -257,6 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/mas/cuenta", "/mas/cuenta", "accountScreen"},
         TableCase{"/mas/comentarios", "/mas/comentarios", "feedbackScreen"},
         TableCase{"/mas/personalizar", "/mas/personalizar", "brandingScreen"},
+        TableCase{"/mas/plataforma", "/mas/plataforma", "adminScreen"},
         TableCase{"/mas/precios", "/mas/precios", "placeholder:/mas/precios"},
         TableCase{"/mas/resumen-mensual", "/mas/mis-numeros?tab=mes", "myNumbersScreen"},
         TableCase{"/mas/gastos", "/mas/mis-numeros?tab=ganancias", "myNumbersScreen"},
@@ -367,7 +369,7 @@ TEST_F(AppRoutesTest, AnAdministratorGetsTheScreenOnceConfirmed) {
     admin.complete(true);
     settle();
     EXPECT_EQ(router().currentLocation(), "/admin/comentarios");
-    EXPECT_NE(router().currentScreen()->findChild<PlaceholderPage*>(), nullptr);
+    EXPECT_NE(router().currentScreen()->findChild<FeedbackAdminScreen*>(), nullptr);
 }
 
 TEST_F(AppRoutesTest, TheTutorialShowsTheNewsOnlyForNovedadesOne) {
