@@ -97,11 +97,16 @@ protected:
         }
         return screen;
     }
-    void shootTabs(const QString& suffix) {
-        for (int index = 0; index < 5; ++index)
+    // The businesses and the users draw nothing at all for an empty list (no message), so only the other
+    // tabs have an empty shot.
+    void shootTabs(const QString& suffix, bool empty = false) {
+        for (int index = 0; index < 5; ++index) {
+            if (empty && (index == 2 || index == 3))
+                continue;
             shootPage(
                 signedIn(), QStringLiteral("platform-%1%2").arg(QLatin1String(kTabNames[index]), suffix),
                 QSize(420, 900), [index](ProviderContainer& container) { return panelOn(container, index); });
+        }
     }
     void shootComments(const QString& name) {
         shootPage(signedIn(), name, QSize(420, 900), [](ProviderContainer& container) {
@@ -141,7 +146,7 @@ TEST_F(PlatformGallery, PanelTabs) {
 
 TEST_F(PlatformGallery, PanelTabsEmpty) {
     emptyPlatform();
-    shootTabs(QStringLiteral("-empty"));
+    shootTabs(QStringLiteral("-empty"), true);
 }
 
 TEST_F(PlatformGallery, CommentsAndUsage) {

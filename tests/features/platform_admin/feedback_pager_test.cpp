@@ -147,6 +147,8 @@ TEST(FeedbackPager, AFailureKeepsWhatWasLoadedAndLoadsAgainOnRequest) {
     ASSERT_EQ(server.calls.size(), 3u);
     EXPECT_FALSE(pager.error()) << "a new try clears the failure";
     EXPECT_EQ(server.calls[2].offset, 100);
+    server.calls[2].answer.complete(QList<FeedbackItem>{});
+    ASSERT_TRUE(runUntil([&] { return !pager.isLoading(); }));
 }
 
 TEST(FeedbackPager, CommentsArrivingBetweenPagesAreNeitherRepeatedNorSkipped) {

@@ -159,9 +159,12 @@ TEST_F(PlatformScreensTest, TheKeyboardAloneSearchesActsAndClosesTheNote) {
                users->actionButtons().size() == 1;
     }));
     EXPECT_EQ(lastParams("admin_list_users"), (Json{{"p_search", "mayra"}}));
+    settleLayouts();
     QTest::keyClick(users->searchField(), Qt::Key_Tab);
     QAbstractButton* suspend = users->actionButtons().front();
-    ASSERT_EQ(QApplication::focusWidget(), suspend);
+    ASSERT_EQ(QApplication::focusWidget(), suspend)
+        << QApplication::focusWidget()->metaObject()->className() << " "
+        << QApplication::focusWidget()->objectName().toStdString();
     QTest::keyClick(suspend, Qt::Key_Return);
     ASSERT_TRUE(until([&] { return !dialogs().isEmpty(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

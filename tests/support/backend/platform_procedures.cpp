@@ -104,13 +104,17 @@ bool isHidden(const Json& business) {
     return business.value("moderation_status", Json()) == "hidden";
 }
 
-// The owner of a shop: its first active administrator.
+// The owner of a shop: its first active administrator, or the last one of a closed shop.
 QString ownerOf(TestBackend& backend, const Json& business) {
-    for (const Json& member : backend.table(QStringLiteral("business_members")))
-        if (ofBusiness(member, business) && member.value("role", Json()) == "admin" &&
-            isUp(member, "is_active"))
+    QString former;
+    for (const Json& member : backend.table(QStringLiteral("business_members"))) {
+        if (!ofBusiness(member, business) || member.value("role", Json()) != "admin")
+            continue;
+        if (isUp(member, "is_active"))
             return textOf(member, "user_id");
-    return {};
+        former = textOf(member, "user_id");
+    }
+    return former;
 }
 
 std::vector<Json> accounts(TestBackend& backend) {
@@ -545,20 +549,23 @@ void seedDemoPlatform(TestBackend& backend, const QString& ownerId) {
                             {"created_at", sstr(now.addSecs(-3600 * hoursAgo).toString(Qt::ISODateWithMs))}});
         hoursAgo *= 4;
     }
-    // The usage counters of the last 90 days, slowly growing, with the versions of the app that opened.
+    // The usage counters of the last 90 days, slowly growing, with the versions of the app that opened. Each
+    // key and day comes once, so the rows go in as they are.
+    Json& usage = backend.table(kUsage);
+    const auto count = [&usage](const QString& key, const QString& day, int n) {
+        usage.push_back(Json{{"key", sstr(key)}, {"day", sstr(day)}, {"n", n}});
+    };
     for (int day = 0; day < 90; ++day) {
         const QString date = now.date().addDays(-day).toString(Qt::ISODate);
         const int base = 40 + (89 - day) / 3;
-        countUsage(backend, QStringLiteral("app:open"), date, base + (day % 7) * 3);
-        countUsage(backend, QStringLiteral("app:sale"), date, base * 3 + (day % 5) * 7);
-        countUsage(backend, QStringLiteral("web:home"), date, 12 + day % 9);
+        count(QStringLiteral("app:open"), date, base + (day % 7) * 3);
+        count(QStringLiteral("app:sale"), date, base * 3 + (day % 5) * 7);
+        count(QStringLiteral("web:home"), date, 12 + day % 9);
         if (day % 3 == 0)
-            countUsage(backend, QStringLiteral("app:install"), date, 1 + day % 4);
+            count(QStringLiteral("app:install"), date, 1 + day % 4);
         if (day % 10 == 0)
-            countUsage(backend, QStringLiteral("dl:64"), date, 2);
-        countUsage(backend,
-                   day < 30 ? QStringLiteral("app:open:v0.26.0") : QStringLiteral("app:open:v0.25.2"), date,
-                   base);
+            count(QStringLiteral("dl:64"), date, 2);
+        count(day < 30 ? QStringLiteral("app:open:v0.26.0") : QStringLiteral("app:open:v0.25.2"), date, base);
     }
     backend.table(kAudit).push_back(Json{{"id", newId()},
                                          {"action", "user.reactivate"},

@@ -329,7 +329,7 @@ void AdminOverviewView::refresh() {
                                             QStringLiteral("Comentarios"), {}, 0, true),
                             [scope] { openLocation(*scope, QStringLiteral("/admin/comentarios")); });
         comments->setObjectName(QStringLiteral("comments"));
-        column->addWidget(new GroupedSection({usage, comments}, true, QStringLiteral("Uso y comentarios")));
+        column->addWidget(new GroupedSection({usage, comments}, false, QStringLiteral("Uso y comentarios")));
         column->addWidget(
             new TextBlock(QStringLiteral("Este panel solo muestra datos de cuentas y negocios. No "
                                          "muestra ventas, clientes ni contraseñas."),

@@ -117,7 +117,8 @@ void FeedbackCard::refresh() {
     // A TextBlock cuts at its line limit; 0 shows the whole message.
     auto* whole = new TextBlock(m_item.message, m_message->style(), m_expanded ? 0 : kFoldedLines);
     whole->setObjectName(QStringLiteral("message"));
-    m_message->parentWidget()->layout()->replaceWidget(m_message, whole);
+    // The layout hands back the old item to be deleted.
+    delete m_message->parentWidget()->layout()->replaceWidget(m_message, whole);
     m_message->deleteLater();
     m_message = whole;
     if (m_link)

@@ -108,15 +108,17 @@ StatsBody::StatsBody(ProviderContainer& container, QWidget* parent)
         for (int i = pair * 2; i < pair * 2 + 2; ++i) {
             auto* card = new StatCard(QString::fromUtf8(figures[i].first), QStringLiteral("0"), std::nullopt,
                                       std::nullopt, figures[i].second);
+            // Two columns of one width, whatever their labels.
+            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             m_cards << card;
+            if (!cards.isEmpty()) {
+                auto* gap = new QWidget;
+                gap->setFixedWidth(12);
+                cards << gap;
+            }
             cards << card;
         }
-        auto* row = new QWidget;
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(12);
-        rowLayout->addWidget(new StatRow(cards), 1);
-        column->addWidget(row);
+        column->addWidget(new StatRow(cards));
     }
     column->addWidget(new TextBlock(
         QString::fromUtf8(
