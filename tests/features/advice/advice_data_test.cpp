@@ -22,10 +22,11 @@ protected:
 };
 
 TEST_F(AdviceDataTest, TheAdministratorReadsEachAdviceWithTheBusinessAlone) {
+    membership();
     runLow(0, 2, 5);
     recordSale(0, "3", utc(2026, 12, 10));
     recordSale(1, "1", utc(2026, 12, 14, 18));
-    riskOn(2, "95");
+    riskOn(2, "230");
     // The demo shop's detergent runs low too, and did not sell: no figure of days for it.
     const QList<RestockSuggestion> restock = valueOf(restockProvider);
     ASSERT_EQ(restock.size(), 2);
@@ -197,7 +198,8 @@ TEST_F(PriceFlowTest, TheTickedRowsGoWithTheirPricesInTheListsOrder) {
 
     // Ticked again, with an edited price: sent once, edited.
     flow->toggle(rows[1].productId);
-    flow->acceptEdit(rows[1], QStringLiteral("720,5"), QString());
+    // Still short of the former margin: the product stays in the list.
+    flow->acceptEdit(rows[1], QStringLiteral("600,5"), QString());
     flow->toggle(rows[0].productId);
     const PriceApplyOutcome outcome = apply();
     EXPECT_EQ(outcome.kind, PriceApplyOutcome::Kind::Applied);
@@ -207,11 +209,11 @@ TEST_F(PriceFlowTest, TheTickedRowsGoWithTheirPricesInTheListsOrder) {
               (Json{{"p_business", sstr(business())},
                     {"p_items", Json::array({Json{{"product_id", sstr(rows[0].productId)},
                                                   {"price_cup", rows[0].suggestedPriceCup.toStdString()}},
-                                             Json{{"product_id", sstr(rows[1].productId)}, {"price_cup", "720.5"}}})}}));
+                                             Json{{"product_id", sstr(rows[1].productId)}, {"price_cup", "600.5"}}})}}));
     // The edits and ticks start again; the list and the brief are read anew.
     EXPECT_FALSE(flow->isEdited(rows[1].productId));
     EXPECT_FALSE(flow->isApplying());
-    EXPECT_EQ(serverPrice(1), Decimal::parse("720.5"));
+    EXPECT_EQ(serverPrice(1), Decimal::parse("600.5"));
     EXPECT_EQ(valueOf(priceRiskProvider).size(), 1);
     EXPECT_EQ(calls("price_risk"), 2);
 }
@@ -249,6 +251,7 @@ TEST_F(PriceFlowTest, ARefusalKeepsTheTicksAndEditsAndASlowSyncDoesNotUndoTheCha
     EXPECT_EQ(flow->price(rows[1]), Decimal(900));
 
     // The products read of the sync hangs: the success is reported after 8 s all the same.
+    const int productReads = backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/products"));
     backend.addFault(QStringLiteral("GET"), QStringLiteral("/rest/v1/products"), Fault::hanging());
     auto applying = SharedFuture<PriceApplyOutcome>::start(flow->apply(rows));
     ASSERT_TRUE(runUntil([&] { return calls("apply_price_updates") == 2; }));
@@ -256,7 +259,9 @@ TEST_F(PriceFlowTest, ARefusalKeepsTheTicksAndEditsAndASlowSyncDoesNotUndoTheCha
     EXPECT_EQ(flow->applyLabel(rows), QString::fromUtf8("Aplicando…"));
     // A second press while it runs sends nothing.
     EXPECT_EQ(apply().kind, PriceApplyOutcome::Kind::Nothing);
-    ASSERT_TRUE(runUntil([&] { return backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/products")) > 0; }));
+    ASSERT_TRUE(runUntil([&] {
+        return backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/products")) > productReads;
+    }));
     clock.advance(8s);
     const PriceApplyOutcome outcome = await(applying.task());
     EXPECT_EQ(outcome.kind, PriceApplyOutcome::Kind::Applied);

@@ -26,7 +26,7 @@ protected:
     void open() {
         followContainer(container.get());
         screen = show(new MyDayScreen(*container));
-        ASSERT_TRUE(settleUntil([&] { return !screen->loader()->isVisible(); }));
+        ASSERT_TRUE(settleUntil([&] { return !screen->loader()->isVisibleTo(screen); }));
     }
     QStringList actionTexts() const {
         QStringList texts;

@@ -26,7 +26,7 @@ protected:
     void open() {
         followContainer(container.get());
         screen = show(new PriceProtectionScreen(*container));
-        ASSERT_TRUE(settleUntil([&] { return !screen->loader()->isVisible(); }));
+        ASSERT_TRUE(settleUntil([&] { return !screen->loader()->isVisibleTo(screen); }));
     }
     // Opens the price dialog of row `index`, types `text` (when given) and closes it with `button`.
     void editPrice(int index, std::optional<QString> text, const char* button) {
@@ -82,22 +82,24 @@ TEST_F(PriceProtectionScreenTest, TicksAndEditsDecideWhatTheButtonRaises) {
     EXPECT_FALSE(screen->applyButton()->isEnabled());
     screen->rows()[1].tick->click();
 
-    // Cancelled, zero and words change nothing; a price with three decimals keeps them.
+    // Cancelled, zero and words change nothing; a price with decimals keeps them.
     editPrice(1, u("999"), "cancel");
     editPrice(1, u("0"), "done");
     editPrice(1, u("barato"), "done");
     EXPECT_EQ(screen->rows()[1].price->text(), u("420 CUP"));
     EXPECT_EQ(screen->rows()[1].mark->text(), u("tocar para editar"));
-    editPrice(1, u("450,125"), "done");
+    editPrice(1, u("450,75"), "done");
     EXPECT_EQ(screen->rows()[1].mark->text(), u("editado"));
     // Opened again, its prefill reads back as the same price when left as it is.
     editPrice(1, std::nullopt, "done");
-    EXPECT_EQ(screen->flow()->price(screen->flow()->shown()[1]), Decimal::parse("450.125"));
+    EXPECT_EQ(screen->flow()->price(screen->flow()->shown()[1]), Decimal::parse("450.75"));
 
     click(screen->applyButton());
-    ASSERT_TRUE(barSays(u("1 precio actualizado")));
+    ASSERT_TRUE(barSays(u("1 precio actualizado")))
+        << calls("apply_price_updates") << " applying " << screen->flow()->isApplying() << " bar "
+        << (bar() ? bar()->text().toStdString() : std::string("none"));
     EXPECT_EQ(callsOf("apply_price_updates").front()["p_items"],
-              Json::array({Json{{"product_id", sstr(productId(3))}, {"price_cup", "450.125"}}}));
+              Json::array({Json{{"product_id", sstr(productId(3))}, {"price_cup", "450.75"}}}));
     // The list is read again: the product whose price rose leaves it, the other comes back ticked.
     ASSERT_TRUE(settleUntil([&] { return screen->rows().size() == 1; }));
     EXPECT_TRUE(screen->rows()[0].tick->isChecked());

@@ -300,6 +300,8 @@ QCoro::Task<> PriceProtectionScreen::edit(int index) {
     const QVariant typed = co_await m_dialog->result();
     if (!self)
         co_return;
+    // The closed dialog goes later; another may open now.
+    m_dialog = nullptr;
     if (typed.typeId() == QMetaType::QString)
         m_flow->acceptEdit(row, typed.toString(), prefill);
 }
