@@ -33,10 +33,10 @@ QString u(const char* text) {
 }
 
 QList<PriceRiskRow> atRisk() {
-    return {PriceRiskRow{"p-1", u("Aceite vegetal 1 L"), d("990"), d("900"), d("0.0909"), d("0.285"), d("1259"),
-                         d("0.125")},
-            PriceRiskRow{"p-2", u("Detergente en polvo 500 g con un nombre muy largo para el renglón"), d("560"),
-                         d("520"), d("0.0714"), d("0.3"), d("743"), d("0.125")},
+    return {PriceRiskRow{"p-1", u("Aceite vegetal 1 L"), d("990"), d("900"), d("0.0909"), d("0.285"),
+                         d("1259"), d("0.125")},
+            PriceRiskRow{"p-2", u("Detergente en polvo 500 g con un nombre muy largo para el renglón"),
+                         d("560"), d("520"), d("0.0714"), d("0.3"), d("743"), d("0.125")},
             PriceRiskRow{"p-3", u("Frijoles negros"), d("450"), d("430"), d("0.0444"), d("0.255"), d("578"),
                          d("0.125")}};
 }
@@ -121,18 +121,21 @@ TEST_F(AdviceGallery, Assistant) {
 
 TEST_F(AdviceGallery, MyDay) {
     const auto make = [](ProviderContainer& container) { return new MyDayScreen(container); };
-    const Brief busy = Brief::fromJson(Json{{"today", {{"sales", 14}, {"revenue", "18450"}, {"cost", "12100"}}},
-                                            {"lastweek_revenue", "15000"},
-                                            {"price_risk", 3},
-                                            {"out_of_stock", 1},
-                                            {"low_stock", 4},
-                                            {"receivables", {{"count", 2}, {"total", "1730"}}},
-                                            {"waste_cost", "240"}});
-    shootPage(containerOver(true, {briefProvider.overrideWithValue(busy), salaryDueCountProvider.overrideWithValue(1),
+    const Brief busy =
+        Brief::fromJson(Json{{"today", {{"sales", 14}, {"revenue", "18450"}, {"cost", "12100"}}},
+                             {"lastweek_revenue", "15000"},
+                             {"price_risk", 3},
+                             {"out_of_stock", 1},
+                             {"low_stock", 4},
+                             {"receivables", {{"count", 2}, {"total", "1730"}}},
+                             {"waste_cost", "240"}});
+    shootPage(containerOver(true, {briefProvider.overrideWithValue(busy),
+                                   salaryDueCountProvider.overrideWithValue(1),
                                    riskAlertsProvider.overrideWithValue(
                                        {RiskAlert{u("cash"), u("warn"), u("Luis"), u("Faltó dinero"), {}}})}),
               u("advice-my-day"), QSize(420, 1400), make);
-    shootPage(containerOver(true, {briefProvider.overrideWithValue(Brief{}), salaryDueCountProvider.overrideWithValue(0),
+    shootPage(containerOver(true, {briefProvider.overrideWithValue(Brief{}),
+                                   salaryDueCountProvider.overrideWithValue(0),
                                    riskAlertsProvider.overrideWithValue({})}),
               u("advice-my-day-calm"), QSize(420, 1000), make);
     shootPage(containerOver(false, {briefProvider.overrideWithValue(std::nullopt),

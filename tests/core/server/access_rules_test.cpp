@@ -292,7 +292,8 @@ const std::vector<AdminCall>& adminCalls() {
         {"price_risk", [](ServerTest& t) { return t.params(); }},
         {"apply_price_updates",
          [](ServerTest& t) {
-             return t.params({{"p_items", Json::array({{{"product_id", t.productId(0)}, {"price_cup", "1234.5"}}})}});
+             return t.params(
+                 {{"p_items", Json::array({{{"product_id", t.productId(0)}, {"price_cup", "1234.5"}}})}});
          }},
         {"upsert_supplier",
          [](ServerTest& t) {

@@ -88,9 +88,9 @@ TEST_F(AdviceDataTest, AListThatIsNotAListOrDoesNotComeFailsItsProvider) {
 
 TEST_F(AdviceDataTest, PatternRowsWithoutAWholeNumberAreSkippedNotFatal) {
     answerWith("sales_patterns", Json::array({Json{{"kind", "hour"}, {"bucket", nullptr}, {"sales_count", 3}},
-                                          Json{{"kind", "hour"}, {"bucket", 10}, {"sales_count", "7"}},
-                                          Json{{"kind", "dow"}, {"bucket", 9}, {"sales_count", 7}},
-                                          Json{{"kind", "hour"}, {"bucket", 11}, {"sales_count", 2}}}));
+                                              Json{{"kind", "hour"}, {"bucket", 10}, {"sales_count", "7"}},
+                                              Json{{"kind", "dow"}, {"bucket", 9}, {"sales_count", 7}},
+                                              Json{{"kind", "hour"}, {"bucket", 11}, {"sales_count", 2}}}));
     EXPECT_EQ(valueOf(patternsProvider), (QList<SalesPattern>{{PatternKind::Hour, 11, 2}}));
 }
 
@@ -207,9 +207,10 @@ TEST_F(PriceFlowTest, TheTickedRowsGoWithTheirPricesInTheListsOrder) {
     ASSERT_EQ(calls("apply_price_updates"), 1);
     EXPECT_EQ(callsOf("apply_price_updates").front(),
               (Json{{"p_business", sstr(business())},
-                    {"p_items", Json::array({Json{{"product_id", sstr(rows[0].productId)},
-                                                  {"price_cup", rows[0].suggestedPriceCup.toStdString()}},
-                                             Json{{"product_id", sstr(rows[1].productId)}, {"price_cup", "600.5"}}})}}));
+                    {"p_items",
+                     Json::array({Json{{"product_id", sstr(rows[0].productId)},
+                                       {"price_cup", rows[0].suggestedPriceCup.toStdString()}},
+                                  Json{{"product_id", sstr(rows[1].productId)}, {"price_cup", "600.5"}}})}}));
     // The edits and ticks start again; the list and the brief are read anew.
     EXPECT_FALSE(flow->isEdited(rows[1].productId));
     EXPECT_FALSE(flow->isApplying());

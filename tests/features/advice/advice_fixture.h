@@ -35,7 +35,8 @@ protected:
                                Fault::answer(200, std::move(body)));
     }
     void hang(const char* procedure) {
-        this->backend.addFault(QStringLiteral("POST"), this->rpcPath(QLatin1String(procedure)), Fault::hanging());
+        this->backend.addFault(QStringLiteral("POST"), this->rpcPath(QLatin1String(procedure)),
+                               Fault::hanging());
     }
     void refuse(const char* procedure) {
         this->backend.addFault(QStringLiteral("POST"), this->rpcPath(QLatin1String(procedure)),
@@ -49,7 +50,8 @@ protected:
         product["min_stock"] = minimum;
     }
 
-    // The dollar rose by 12.5 % for the demo product `index`: restocking it costs `cost`, where it kept 28.5 %.
+    // The dollar rose by 12.5 % for the demo product `index`: restocking it costs `cost`, where it kept 28.5
+    // %.
     void riskOn(int index, const char* cost) {
         addPriceWatch(this->backend, this->business(), this->productId(index), Decimal::parse(cost),
                       Decimal::parse("0.285"), Decimal::parse("0.125"));

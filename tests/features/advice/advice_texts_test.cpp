@@ -22,17 +22,20 @@ TEST(PriceTexts, MarginsAndTheDollarsRiseAreRoundedOnTheExactDecimal) {
         const char* shown;
     };
     // 0.285 and 0.255 lie just below their halves in binary floating point, which would give 28 and 25.
-    const Row rows[] = {{"0.285", 0, "29"},   {"0.285", 1, "28.5"},   {"0.255", 0, "26"},  {"0.125", 1, "12.5"},
-                        {"0.1", 1, "10"},     {"0.12345", 1, "12.3"}, {"-0.125", 0, "-13"}, {"0", 1, "0"},
-                        {"0.0049", 0, "0"},   {"1.5", 1, "150"}};
+    const Row rows[] = {{"0.285", 0, "29"},   {"0.285", 1, "28.5"}, {"0.255", 0, "26"},
+                        {"0.125", 1, "12.5"}, {"0.1", 1, "10"},     {"0.12345", 1, "12.3"},
+                        {"-0.125", 0, "-13"}, {"0", 1, "0"},        {"0.0049", 0, "0"},
+                        {"1.5", 1, "150"}};
     for (const Row& row : rows)
         EXPECT_EQ(percentText(d(row.fraction), row.places), QString::fromUtf8(row.shown)) << row.fraction;
     EXPECT_EQ(PriceProtectionScreen::rateText(d("0.125")), QString::fromUtf8("Variación del dólar: 12.5 %"));
     PriceRiskRow row{"p", "Arroz", d("100"), d("90"), d("0.1"), d("0.285"), d("126"), d("0.125")};
     EXPECT_EQ(PriceProtectionScreen::marginsText(row), QString::fromUtf8("Ganas 10 % (antes 29 %)"));
     EXPECT_EQ(PriceProtectionScreen::pricesText(row), QString::fromUtf8("Hoy 100 CUP · repones a 90 CUP"));
-    EXPECT_TRUE(PriceProtectionScreen::summaryText(1).contains(QString::fromUtf8("estos 1 producto cuesta más")));
-    EXPECT_TRUE(PriceProtectionScreen::summaryText(3).contains(QString::fromUtf8("estos 3 productos cuesta más")));
+    EXPECT_TRUE(
+        PriceProtectionScreen::summaryText(1).contains(QString::fromUtf8("estos 1 producto cuesta más")));
+    EXPECT_TRUE(
+        PriceProtectionScreen::summaryText(3).contains(QString::fromUtf8("estos 3 productos cuesta más")));
 }
 
 TEST(PriceRiskRows, ReadAmountsAsNumbersOrTextsAndNeedAProductId) {
@@ -84,7 +87,8 @@ TEST(BriefTexts, TheHeadlineComparesWithLastWeekBeyondFourPercent) {
         EXPECT_TRUE(headline.endsWith(QString::fromUtf8(row.ending))) << headline.toStdString();
         EXPECT_TRUE(headline.startsWith(QStringLiteral("Hoy llevas "))) << headline.toStdString();
     }
-    EXPECT_TRUE(briefOf(Json{{"today", {{"sales", 1}, {"revenue", 50}}}}).headline().contains(" en 1 venta."));
+    EXPECT_TRUE(
+        briefOf(Json{{"today", {{"sales", 1}, {"revenue", 50}}}}).headline().contains(" en 1 venta."));
     EXPECT_EQ(briefOf(Json::object()).headline(), QString::fromUtf8("Todavía no hay ventas hoy."));
 }
 
@@ -114,15 +118,18 @@ TEST(BriefTexts, AtMostThreeActionsInTheirFixedOrder) {
                                    {"receivables", {{"count", 2}, {"total", "300"}}}});
     const QList<BriefAction> actions = all.actions();
     ASSERT_EQ(actions.size(), 3);
-    EXPECT_EQ(actions[0], (BriefAction{VrIcon{57488}, "/mas/precios",
-                                       QString::fromUtf8("Sube el precio de 1 producto: el dólar subió y ya no "
-                                                         "ganas lo de antes")}));
-    EXPECT_EQ(actions[1], (BriefAction{VrIcon{57501}, "/mas/asistente",
-                                       QString::fromUtf8("2 productos agotados: repón para no perder ventas")}));
+    EXPECT_EQ(actions[0],
+              (BriefAction{VrIcon{57488}, "/mas/precios",
+                           QString::fromUtf8("Sube el precio de 1 producto: el dólar subió y ya no "
+                                             "ganas lo de antes")}));
+    EXPECT_EQ(actions[1],
+              (BriefAction{VrIcon{57501}, "/mas/asistente",
+                           QString::fromUtf8("2 productos agotados: repón para no perder ventas")}));
     EXPECT_EQ(actions[2],
               (BriefAction{VrIcon{57444}, "/mas/asistente", QString::fromUtf8("1 producto con poco stock")}));
 
-    const QList<BriefAction> owed = briefOf(Json{{"receivables", {{"count", 1}, {"total", "1500"}}}}).actions();
+    const QList<BriefAction> owed =
+        briefOf(Json{{"receivables", {{"count", 1}, {"total", "1500"}}}}).actions();
     ASSERT_EQ(owed.size(), 1);
     EXPECT_EQ(owed[0], (BriefAction{VrIcon{57382}, "/mas/por-cobrar",
                                     QString::fromUtf8("Cobra 1 venta fiada (1.500 CUP)")}));
@@ -144,9 +151,10 @@ TEST(BriefReading, CountsMustBeNumbersAndAmountsDecimals) {
     EXPECT_EQ(read.owedCount, 0);
     EXPECT_EQ(read.waste, Decimal(3));
     // Each of these would give a wrong figure or none: the whole brief is refused instead.
-    for (const Json& bad : {Json{{"price_risk", "3"}}, Json{{"today", {{"sales", "2"}}}},
-                            Json{{"receivables", {{"count", true}}}}, Json{{"today", "hoy"}},
-                            Json{{"waste_cost", "mucho"}}, Json{{"low_stock", 1e12}}, Json::array(), Json("x")})
+    for (const Json& bad :
+         {Json{{"price_risk", "3"}}, Json{{"today", {{"sales", "2"}}}},
+          Json{{"receivables", {{"count", true}}}}, Json{{"today", "hoy"}}, Json{{"waste_cost", "mucho"}},
+          Json{{"low_stock", 1e12}}, Json::array(), Json("x")})
         EXPECT_THROW(briefOf(bad), FormatException) << bad.dump();
 }
 
@@ -156,8 +164,10 @@ TEST(SalesPatterns, RowsThatSayNothingShowableAreLeftOut) {
         std::optional<SalesPattern> read;
     };
     const Row rows[] = {
-        {Json{{"kind", "hour"}, {"bucket", 18}, {"sales_count", 40}}, SalesPattern{PatternKind::Hour, 18, 40}},
-        {Json{{"kind", "dow"}, {"bucket", 7.0}, {"sales_count", 3.9}}, SalesPattern{PatternKind::Weekday, 7, 3}},
+        {Json{{"kind", "hour"}, {"bucket", 18}, {"sales_count", 40}},
+         SalesPattern{PatternKind::Hour, 18, 40}},
+        {Json{{"kind", "dow"}, {"bucket", 7.0}, {"sales_count", 3.9}},
+         SalesPattern{PatternKind::Weekday, 7, 3}},
         {Json{{"kind", "hour"}, {"bucket", nullptr}, {"sales_count", 4}}, std::nullopt},
         {Json{{"kind", "hour"}, {"bucket", 9}, {"sales_count", nullptr}}, std::nullopt},
         {Json{{"kind", "hour"}, {"bucket", 9}}, std::nullopt},
@@ -213,8 +223,10 @@ TEST(AssistantTexts, TheRestockStatusAndTheShoppingList) {
 
     EXPECT_EQ(shoppingListText({soldOut, lasting, low}, QStringLiteral("Bodega")),
               QString::fromUtf8("Lista de compra · Bodega\n• Arroz: 5 kg\n• Jabón: 1,25 u"));
-    EXPECT_EQ(shoppingListText({lasting}, QStringLiteral("Bodega")), QString::fromUtf8("Lista de compra · Bodega"));
-    EXPECT_EQ(shoppingListText({}, QStringLiteral("mi negocio")), QString::fromUtf8("Lista de compra · mi negocio"));
+    EXPECT_EQ(shoppingListText({lasting}, QStringLiteral("Bodega")),
+              QString::fromUtf8("Lista de compra · Bodega"));
+    EXPECT_EQ(shoppingListText({}, QStringLiteral("mi negocio")),
+              QString::fromUtf8("Lista de compra · mi negocio"));
 }
 
 TEST(AssistantTexts, SlowMoversAndRestockRowsReadNumbersOrTexts) {

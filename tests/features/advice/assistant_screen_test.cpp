@@ -23,7 +23,8 @@ protected:
         followContainer(container.get());
         screen = show(new AssistantScreen(*container));
         ASSERT_TRUE(settleUntil([&] {
-            return !screen->shownTexts(Section::Restock).isEmpty() && !screen->shownTexts(Section::Slow).isEmpty() &&
+            return !screen->shownTexts(Section::Restock).isEmpty() &&
+                   !screen->shownTexts(Section::Slow).isEmpty() &&
                    !screen->shownTexts(Section::Patterns).isEmpty() &&
                    screen->shownTexts(Section::Today).value(0) != u("…");
         }));
@@ -98,7 +99,8 @@ TEST_F(AssistantScreenTest, TodayTheMoneyOwedAndTheDayReport) {
 TEST_F(AssistantScreenTest, NothingOwedNothingToRestockAndTheReportKeepsTwoLines) {
     serverProduct(6)["stock_quantity"] = 30;
     open();
-    EXPECT_EQ(screen->shownTexts(Section::Restock), (QStringList{u("Todo bien surtido: nada se acaba pronto. ✓")}));
+    EXPECT_EQ(screen->shownTexts(Section::Restock),
+              (QStringList{u("Todo bien surtido: nada se acaba pronto. ✓")}));
     EXPECT_EQ(screen->shownTexts(Section::Receivables), (QStringList{u("Nadie te debe nada. ✓")}));
     EXPECT_FALSE(screen->shoppingListButton()->isVisible());
     EXPECT_EQ(screen->dayReport().count(QLatin1Char('\n')), 1);
@@ -106,14 +108,14 @@ TEST_F(AssistantScreenTest, NothingOwedNothingToRestockAndTheReportKeepsTwoLines
 }
 
 TEST_F(AssistantScreenTest, TiedCapitalAndWhenTheShopSellsMost) {
-    answerWith("slow_movers", Json::array({Json{{"name", "Ron"}, {"stock", 4}, {"unit", "u"}, {"tied_cup", "1200"}},
-                                           Json{{"name", "Vino"}, {"stock", "2.5"}, {"unit", "L"}, {"tied_cup", 300}}}));
-    answerWith("sales_patterns",
-               Json::array({Json{{"kind", "hour"}, {"bucket", 9}, {"sales_count", 10}},
-                            Json{{"kind", "hour"}, {"bucket", 18}, {"sales_count", 30}},
-                            Json{{"kind", "dow"}, {"bucket", 6}, {"sales_count", 8}},
-                            Json{{"kind", "dow"}, {"bucket", 9}, {"sales_count", 99}},
-                            Json{{"kind", "dow"}, {"bucket", 2}, {"sales_count", 8}}}));
+    answerWith("slow_movers",
+               Json::array({Json{{"name", "Ron"}, {"stock", 4}, {"unit", "u"}, {"tied_cup", "1200"}},
+                            Json{{"name", "Vino"}, {"stock", "2.5"}, {"unit", "L"}, {"tied_cup", 300}}}));
+    answerWith("sales_patterns", Json::array({Json{{"kind", "hour"}, {"bucket", 9}, {"sales_count", 10}},
+                                              Json{{"kind", "hour"}, {"bucket", 18}, {"sales_count", 30}},
+                                              Json{{"kind", "dow"}, {"bucket", 6}, {"sales_count", 8}},
+                                              Json{{"kind", "dow"}, {"bucket", 9}, {"sales_count", 99}},
+                                              Json{{"kind", "dow"}, {"bucket", 2}, {"sales_count", 8}}}));
     open();
     EXPECT_EQ(screen->shownTexts(Section::Slow),
               (QStringList{u("1.500 CUP de inventario inmovilizado (a costo): llevan 30 días sin venderse"),
@@ -148,7 +150,8 @@ TEST_F(AssistantScreenTest, EachListFailsOnItsOwnAndTheRefreshAsksAgain) {
 TEST_F(AssistantScreenTest, ASellerSeesTheEmptyTextsAndNothingIsAsked) {
     becomeRole("seller");
     open();
-    EXPECT_EQ(screen->shownTexts(Section::Restock), (QStringList{u("Todo bien surtido: nada se acaba pronto. ✓")}));
+    EXPECT_EQ(screen->shownTexts(Section::Restock),
+              (QStringList{u("Todo bien surtido: nada se acaba pronto. ✓")}));
     EXPECT_EQ(screen->shownTexts(Section::Slow), (QStringList{u("Todo lo que tienes se está vendiendo. ✓")}));
     EXPECT_EQ(screen->shownTexts(Section::Patterns),
               (QStringList{u("Todavía no hay suficientes ventas para ver un patrón.")}));

@@ -50,10 +50,10 @@ TEST_F(MyDayScreenTest, TheBriefShowsTheLightTheProfitAndWhatToDo) {
     EXPECT_EQ(screen->profit()->text(), u("170 CUP"));
     EXPECT_TRUE(screen->profitNote()->isVisible());
     EXPECT_TRUE(screen->owedNote()->isVisible());
-    EXPECT_EQ(actionTexts(),
-              (QStringList{u("Sube el precio de 1 producto: el dólar subió y ya no ganas lo de antes"),
-                           u("1 producto agotado: repón para no perder ventas"),
-                           u("1 producto con poco stock")}));
+    EXPECT_EQ(
+        actionTexts(),
+        (QStringList{u("Sube el precio de 1 producto: el dólar subió y ya no ganas lo de antes"),
+                     u("1 producto agotado: repón para no perder ventas"), u("1 producto con poco stock")}));
     EXPECT_FALSE(screen->calmCard()->isVisible());
     EXPECT_FALSE(screen->wasteLine()->isVisible());
 

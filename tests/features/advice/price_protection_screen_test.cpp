@@ -125,8 +125,9 @@ TEST_F(PriceProtectionScreenTest, NothingAtRiskAndASellerSeeTheCalmPage) {
     open();
     EXPECT_TRUE(screen->intro()->isVisible());
     EXPECT_TRUE(screen->emptyState()->isVisible());
-    EXPECT_EQ(screen->emptyState()->message(), u("Tus precios siguen cubriendo lo que cuesta reponer.\nSi el dólar "
-                                                 "sube, aquí te avisaré qué precios ajustar."));
+    EXPECT_EQ(screen->emptyState()->message(),
+              u("Tus precios siguen cubriendo lo que cuesta reponer.\nSi el dólar "
+                "sube, aquí te avisaré qué precios ajustar."));
     EXPECT_FALSE(screen->applyButton()->isVisible());
 
     riskOn(0, "180");

@@ -147,17 +147,19 @@ Json dailyBrief(const Json& params, const RequestContext& context) {
         if (!at.isValid() || at < start || at >= start.addDays(1))
             continue;
         const Json* product = productRow(backend, id, qstr(movement.value("product_id", std::string())));
-        waste += (amountAt(movement, "quantity_delta").abs() * (product ? amountAt(*product, "cost_cup") : Decimal(0)))
+        waste += (amountAt(movement, "quantity_delta").abs() *
+                  (product ? amountAt(*product, "cost_cup") : Decimal(0)))
                      .round(2);
     }
-    return Json{{"today",
-                 {{"sales", today.salesCount}, {"revenue", number(today.revenue)}, {"cost", number(today.cost)}}},
-                {"lastweek_revenue", number(lastWeek.revenue)},
-                {"price_risk", int(priceRiskRows(backend, id).size())},
-                {"out_of_stock", out},
-                {"low_stock", low},
-                {"receivables", {{"count", owedCount}, {"total", number(owed)}}},
-                {"waste_cost", number(waste)}};
+    return Json{
+        {"today",
+         {{"sales", today.salesCount}, {"revenue", number(today.revenue)}, {"cost", number(today.cost)}}},
+        {"lastweek_revenue", number(lastWeek.revenue)},
+        {"price_risk", int(priceRiskRows(backend, id).size())},
+        {"out_of_stock", out},
+        {"low_stock", low},
+        {"receivables", {{"count", owedCount}, {"total", number(owed)}}},
+        {"waste_cost", number(waste)}};
 }
 
 Json applyPriceUpdates(const Json& params, const RequestContext& context) {
@@ -198,8 +200,8 @@ void installAdviceProcedures(TestBackend& backend) {
     backend.registerProcedure(QStringLiteral("sales_patterns"), byBusiness, salesPatterns, Access::Admin);
     backend.registerProcedure(QStringLiteral("daily_brief"), byBusiness, dailyBrief, Access::Admin);
     backend.registerProcedure(QStringLiteral("price_risk"), byBusiness, priceRisk, Access::Admin);
-    backend.registerProcedure(QStringLiteral("apply_price_updates"), ProcedureParams{{"p_business", "p_items"}},
-                              applyPriceUpdates, Access::Admin);
+    backend.registerProcedure(QStringLiteral("apply_price_updates"),
+                              ProcedureParams{{"p_business", "p_items"}}, applyPriceUpdates, Access::Admin);
 }
 
 void addPriceWatch(TestBackend& backend, const QString& businessId, const QString& productId,

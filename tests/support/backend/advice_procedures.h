@@ -26,10 +26,11 @@ class TestBackend;
 //                         "price_cup", "repl_cost_cup", "margin_now", "margin_before" (fractions),
 //                         "suggested_price_cup" (the price that keeps the former margin, up to whole pesos)
 //                         and "rate_change";
-//   "apply_price_updates" {p_business, p_items: [{product_id, price_cup (decimal text)}]}: every price or none
+//   "apply_price_updates" {p_business, p_items: [{product_id, price_cup (decimal text)}]}: every price or
+//   none
 //                         (PRODUCT_NOT_FOUND, INVALID_PRICE for a price that is not above 0 with at most two
-//                         decimals, INVALID_ITEMS for an empty or malformed list). A price already in place is
-//                         left alone, so the same list sent again changes nothing; answers {"updated": n}.
+//                         decimals, INVALID_ITEMS for an empty or malformed list). A price already in place
+//                         is left alone, so the same list sent again changes nothing; answers {"updated": n}.
 void installAdviceProcedures(TestBackend& backend);
 
 // What the server noticed of a product when the dollar rose: restocking it now costs `replCost`, where it

@@ -33,8 +33,8 @@ Json restockSuggestions(const Json& params, const RequestContext& context) {
         return (*a)["name"].get<std::string>() < (*b)["name"].get<std::string>();
     });
     const QDateTime now = context.backend.clock().now();
-    const SoldFigures month = soldFigures(context.backend, qstr(business.get<std::string>()),
-                                          now.addDays(-kSalesDays), now);
+    const SoldFigures month =
+        soldFigures(context.backend, qstr(business.get<std::string>()), now.addDays(-kSalesDays), now);
     Json answer = Json::array();
     for (const Json* product : low) {
         const Decimal stock = decimalFromJson(product->value("stock_quantity", Json()));

@@ -153,8 +153,8 @@ QString dayReportText(const QString& shopName, const Decimal& owed, int salesCou
                       const Decimal& salesTotal) {
     QStringList lines{QStringLiteral("Resumen de ") + shopName + QStringLiteral(" · ") +
                           spanishLongDay(appClock().now().toLocalTime().date()),
-                      QStringLiteral("• Ventas de hoy: ") + QString::number(salesCount) + QStringLiteral(" (") +
-                          Money::cup(salesTotal) + QLatin1Char(')')};
+                      QStringLiteral("• Ventas de hoy: ") + QString::number(salesCount) +
+                          QStringLiteral(" (") + Money::cup(salesTotal) + QLatin1Char(')')};
     if (restockCount > 0)
         lines << QStringLiteral("• Por reponer: ") + QString::number(restockCount) +
                      (restockCount == 1 ? QStringLiteral(" producto") : QStringLiteral(" productos"));

@@ -103,7 +103,8 @@ QString Brief::headline() const {
     if (sales == 0)
         return QStringLiteral("Todavía no hay ventas hoy.");
     QString text = QStringLiteral("Hoy llevas ") + Money::cup(revenue) + QStringLiteral(" en ") +
-                   QString::number(sales) + (sales == 1 ? QStringLiteral(" venta") : QStringLiteral(" ventas"));
+                   QString::number(sales) +
+                   (sales == 1 ? QStringLiteral(" venta") : QStringLiteral(" ventas"));
     const std::optional<Decimal> change = changePercent();
     if (change && *change > Decimal(4))
         return text + QStringLiteral(", un ") + change->toString() +
@@ -126,8 +127,7 @@ QList<BriefAction> Brief::actions() const {
     QList<BriefAction> actions;
     if (risk > 0)
         actions.append({kPriceIcon, QStringLiteral("/mas/precios"),
-                        QStringLiteral("Sube el precio de ") +
-                            plural(risk, "producto", "productos") +
+                        QStringLiteral("Sube el precio de ") + plural(risk, "producto", "productos") +
                             QStringLiteral(": el dólar subió y ya no ganas lo de antes")});
     if (out > 0)
         actions.append({kOutIcon, QStringLiteral("/mas/asistente"),

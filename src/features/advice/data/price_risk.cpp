@@ -42,13 +42,14 @@ PriceRiskRow PriceRiskRow::fromJson(const Json& row) {
     const Json id = row.value("product_id", Json());
     if (!id.is_string() || id.get<std::string>().empty())
         throw FormatException(QStringLiteral("A price risk row has no product id"));
-    return PriceRiskRow{qstr(id.get<std::string>()),     nameOf(row),
-                        amountAt(row, "price_cup"),      amountAt(row, "repl_cost_cup"),
-                        amountAt(row, "margin_now"),     amountAt(row, "margin_before"),
+    return PriceRiskRow{qstr(id.get<std::string>()),          nameOf(row),
+                        amountAt(row, "price_cup"),           amountAt(row, "repl_cost_cup"),
+                        amountAt(row, "margin_now"),          amountAt(row, "margin_before"),
                         amountAt(row, "suggested_price_cup"), amountAt(row, "rate_change")};
 }
 
-const FutureProvider<QList<PriceRiskRow>> priceRiskProvider{"priceRisk", readPriceRisk, Lifetime::autoDispose};
+const FutureProvider<QList<PriceRiskRow>> priceRiskProvider{"priceRisk", readPriceRisk,
+                                                            Lifetime::autoDispose};
 
 QString percentText(const Decimal& fraction, int places) {
     // Exact decimals: 0.285 × 100 is 28.5 here, where binary floating point gives 28.499… and rounds down.
@@ -58,9 +59,11 @@ QString percentText(const Decimal& fraction, int places) {
 QCoro::Task<> applyPriceUpdates(BackendClient& backend, QString businessId, QList<PriceUpdate> updates) {
     Json items = Json::array();
     for (const PriceUpdate& update : updates)
-        items.push_back(Json{{"product_id", sstr(update.productId)}, {"price_cup", update.priceCup.toStdString()}});
+        items.push_back(
+            Json{{"product_id", sstr(update.productId)}, {"price_cup", update.priceCup.toStdString()}});
     co_await backend
-        .rpc(QStringLiteral("apply_price_updates"), Json{{"p_business", sstr(businessId)}, {"p_items", items}})
+        .rpc(QStringLiteral("apply_price_updates"),
+             Json{{"p_business", sstr(businessId)}, {"p_items", items}})
         .timeout(PriceProtectionFlow::kApplyLimit);
 }
 
@@ -149,7 +152,8 @@ QCoro::Task<PriceApplyOutcome> PriceProtectionFlow::apply(QList<PriceRiskRow> ro
         container.invalidate(priceRiskProvider);
         container.invalidate(briefProvider);
         try {
-            co_await timeout(container.read(syncServiceProvider)->run(membership->businessId(), true), kSyncWait);
+            co_await timeout(container.read(syncServiceProvider)->run(membership->businessId(), true),
+                             kSyncWait);
         } catch (...) {
             // The prices are changed on the server; the next sync brings them to the device.
             qCInfo(lcSync) << "The products were not synced after new prices:"

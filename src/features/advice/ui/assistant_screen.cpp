@@ -87,7 +87,8 @@ void WeekdayBars::setView(const SalesPatternView& view) {
     m_view = view;
     QStringList days;
     for (int day = 1; day <= 7; ++day)
-        days << QString::fromUtf8(kDayLabels[day - 1]) + QLatin1Char(' ') + QString::number(view.dayCounts[day]);
+        days << QString::fromUtf8(kDayLabels[day - 1]) + QLatin1Char(' ') +
+                    QString::number(view.dayCounts[day]);
     setAccessibleDescription(days.join(QStringLiteral(", ")));
     update();
 }
@@ -128,9 +129,10 @@ AssistantScreen::AssistantScreen(ProviderContainer& container, QWidget* parent)
     setObjectName(QStringLiteral("assistantScreen"));
     const AppTextTheme text = appTextTheme();
     QVBoxLayout* column = scrollingColumn(kColumnWidth, QMargins(0, kSide, 0, 24));
-    m_intro = new ScreenIntro(QStringLiteral("asistente"), kAssistant, QStringLiteral("Asistente del negocio"),
-                              QStringLiteral("Mira tus ventas y te dice qué productos reponer, a quién cobrar y a "
-                                             "qué hora vendes más."));
+    m_intro =
+        new ScreenIntro(QStringLiteral("asistente"), kAssistant, QStringLiteral("Asistente del negocio"),
+                        QStringLiteral("Mira tus ventas y te dice qué productos reponer, a quién cobrar y a "
+                                       "qué hora vendes más."));
     addIntro(column, m_intro, QMargins(kSide, 0, kSide, 12));
     auto* lead = new TextBlock(QStringLiteral("Esto es lo que tus ventas dicen que hagas hoy."),
                                withSecondaryColor(text.bodyMedium));
@@ -180,10 +182,11 @@ AssistantScreen::AssistantScreen(ProviderContainer& container, QWidget* parent)
                                 .expand = true});
     m_shopping->setObjectName(QStringLiteral("shoppingList"));
     ProviderContainer* scope = &container;
-    m_receive = new KeyButton({.label = QStringLiteral("Recibir"),
-                               .onPressed = [scope] { openLocation(*scope, QStringLiteral("/inventario/recibir")); },
-                               .variant = KeyVariant::Secondary,
-                               .expand = true});
+    m_receive =
+        new KeyButton({.label = QStringLiteral("Recibir"),
+                       .onPressed = [scope] { openLocation(*scope, QStringLiteral("/inventario/recibir")); },
+                       .variant = KeyVariant::Secondary,
+                       .expand = true});
     m_receive->setObjectName(QStringLiteral("receive"));
     buttons->addWidget(m_shopping, 1);
     buttons->addWidget(m_receive, 1);
@@ -197,14 +200,16 @@ AssistantScreen::AssistantScreen(ProviderContainer& container, QWidget* parent)
     body->addWidget(m_owedTotal);
     m_owedCount = line(small, "owedCount");
     body->addWidget(m_owedCount);
-    m_collect = new KeyButton({.label = QStringLiteral("Ver y cobrar"),
-                               .onPressed = [scope] { openLocation(*scope, QStringLiteral("/mas/por-cobrar")); },
-                               .variant = KeyVariant::Secondary,
-                               .expand = true});
+    m_collect =
+        new KeyButton({.label = QStringLiteral("Ver y cobrar"),
+                       .onPressed = [scope] { openLocation(*scope, QStringLiteral("/mas/por-cobrar")); },
+                       .variant = KeyVariant::Secondary,
+                       .expand = true});
     m_collect->setObjectName(QStringLiteral("collect"));
     body->addWidget(m_collect);
 
-    addSection(column, Section::Slow, kTied, AppColors::danger(), QStringLiteral("Capital inmovilizado"), body);
+    addSection(column, Section::Slow, kTied, AppColors::danger(), QStringLiteral("Capital inmovilizado"),
+               body);
     m_slowLoader = new VeralloLoader(VeralloSize::Medium);
     body->addWidget(m_slowLoader, 0, Qt::AlignHCenter);
     m_slowNote = line(plain, "slowNote");
@@ -311,8 +316,9 @@ SoftDialog* AssistantScreen::shareDay() {
 SoftDialog* AssistantScreen::shareShoppingList() {
     const QString text = shoppingList();
     return openTextShare(this, m_watch.container(),
-                         TextShare{QStringLiteral("Lista de compra"), text, QStringLiteral("lista-de-compra.txt"),
-                                   whatsAppLink(text), QStringLiteral("Abrir en WhatsApp")});
+                         TextShare{QStringLiteral("Lista de compra"), text,
+                                   QStringLiteral("lista-de-compra.txt"), whatsAppLink(text),
+                                   QStringLiteral("Abrir en WhatsApp")});
 }
 
 void AssistantScreen::reload() {
@@ -326,11 +332,13 @@ void AssistantScreen::reload() {
 
 void AssistantScreen::refresh() {
     m_watch.watch(membershipProvider);
-    const std::optional<TodaySummary> today = m_watch.watch(todaySummaryProvider).valueOrNull().value_or(std::nullopt);
+    const std::optional<TodaySummary> today =
+        m_watch.watch(todaySummaryProvider).valueOrNull().value_or(std::nullopt);
     m_todayTotal->setText(today ? Money::cup(today->total) : QStringLiteral("…"));
-    m_todayCount->setText(today ? QString::number(today->count) +
-                                      (today->count == 1 ? QStringLiteral(" venta") : QStringLiteral(" ventas"))
-                                : QString());
+    m_todayCount->setText(today
+                              ? QString::number(today->count) +
+                                    (today->count == 1 ? QStringLiteral(" venta") : QStringLiteral(" ventas"))
+                              : QString());
     showRestock();
     showReceivables();
     showSlow();
@@ -373,9 +381,10 @@ void AssistantScreen::showRestock() {
         auto* name = new TextBlock(row.name, text.bodyMedium, 1);
         name->setObjectName(QStringLiteral("name"));
         lines->addWidget(name);
-        auto* status = new TextBlock(
-            restockStatusText(row),
-            withColor(withWeight(text.bodySmall, 600), row.stock.sign() > 0 ? AppColors::warning() : AppColors::danger()));
+        auto* status =
+            new TextBlock(restockStatusText(row),
+                          withColor(withWeight(text.bodySmall, 600),
+                                    row.stock.sign() > 0 ? AppColors::warning() : AppColors::danger()));
         status->setObjectName(QStringLiteral("status"));
         lines->addWidget(status);
         TextBlock* buy = nullptr;
@@ -400,7 +409,8 @@ void AssistantScreen::showReceivables() {
     if (count == 0)
         return;
     m_owedTotal->setText(Money::cup(owedOf(state)));
-    m_owedCount->setText(QString::number(count) + (count == 1 ? QStringLiteral(" venta") : QStringLiteral(" ventas")) +
+    m_owedCount->setText(QString::number(count) +
+                         (count == 1 ? QStringLiteral(" venta") : QStringLiteral(" ventas")) +
                          QStringLiteral(" sin cobrar"));
 }
 
@@ -424,8 +434,9 @@ void AssistantScreen::showSlow() {
     Decimal tied;
     for (const SlowMover& row : *rows)
         tied += row.tiedCup;
-    m_slowTotal->setText(Money::cup(tied) +
-                         QStringLiteral(" de inventario inmovilizado (a costo): llevan 30 días sin venderse"));
+    m_slowTotal->setText(
+        Money::cup(tied) +
+        QStringLiteral(" de inventario inmovilizado (a costo): llevan 30 días sin venderse"));
     if (m_slowShown == *rows)
         return;
     m_slowShown = *rows;
@@ -435,10 +446,12 @@ void AssistantScreen::showSlow() {
     const AppTextTheme text = appTextTheme();
     for (qsizetype i = 0; i < std::min<qsizetype>(kSlowShown, rows->size()); ++i) {
         const SlowMover& row = (*rows)[i];
-        auto* name = new TextBlock(row.name + QStringLiteral(" · ") + Money::qty(row.stock) + QLatin1Char(' ') + row.unit,
+        auto* name = new TextBlock(row.name + QStringLiteral(" · ") + Money::qty(row.stock) +
+                                       QLatin1Char(' ') + row.unit,
                                    text.bodyMedium, 1);
         name->setObjectName(QStringLiteral("name"));
-        auto* amount = new TextBlock(Money::cup(row.tiedCup), withWeight(text.bodyMedium, 600), 1, Qt::AlignRight);
+        auto* amount =
+            new TextBlock(Money::cup(row.tiedCup), withWeight(text.bodyMedium, 600), 1, Qt::AlignRight);
         amount->setObjectName(QStringLiteral("tied"));
         QWidget* shown = listRow(name, amount);
         m_slowRows->addWidget(shown);
@@ -451,7 +464,8 @@ void AssistantScreen::showPatterns() {
     const std::optional<QList<SalesPattern>>& rows = state.valueOrNull();
     const bool failed = state.hasError() && !state.isLoading();
     m_patternsLoader->setVisible(!rows && !failed);
-    const SalesPatternView view = SalesPatternView::of(failed ? QList<SalesPattern>{} : rows.value_or(QList<SalesPattern>{}));
+    const SalesPatternView view =
+        SalesPatternView::of(failed ? QList<SalesPattern>{} : rows.value_or(QList<SalesPattern>{}));
     const bool drawn = !failed && rows && view.hasHours;
     m_patternsNote->setVisible(failed || (rows && !view.hasHours));
     m_patternsNote->setText(failed ? kOffline1 + QLatin1Char('\n') + kOffline2

@@ -38,9 +38,9 @@ private:
 };
 
 // "Asistente": what the shop's own sales say to do today, on one page that scrolls: today's figures with a
-// report to share, what to restock with a shopping list, the money owed, the stock that does not sell and when
-// the shop sells most. Each section fills in as its answer arrives; "Actualizar" (or F5) asks again for all
-// but today's figures.
+// report to share, what to restock with a shopping list, the money owed, the stock that does not sell and
+// when the shop sells most. Each section fills in as its answer arrives; "Actualizar" (or F5) asks again for
+// all but today's figures.
 class AssistantScreen : public HubPage {
     Q_OBJECT
 public:
@@ -74,8 +74,8 @@ private:
     void showReceivables();
     void showSlow();
     void showPatterns();
-    QWidget* addSection(QVBoxLayout* column, Section section, VrIcon icon, ThemeColor color, const QString& title,
-                        QVBoxLayout*& body);
+    QWidget* addSection(QVBoxLayout* column, Section section, VrIcon icon, ThemeColor color,
+                        const QString& title, QVBoxLayout*& body);
 
     ProviderWatcher m_watch;
     ScreenIntro* m_intro = nullptr;

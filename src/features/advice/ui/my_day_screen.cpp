@@ -164,10 +164,11 @@ MyDayScreen::MyDayScreen(ProviderContainer& container, QWidget* parent)
     auto* data = new QVBoxLayout(m_data);
     data->setContentsMargins(0, 0, 0, 0);
     data->setSpacing(12);
-    m_intro = new ScreenIntro(QStringLiteral("tu-dia"), kIntroIcon, QStringLiteral("Tu día"),
-                              QStringLiteral("Un resumen corto de cómo va hoy tu negocio y qué te conviene hacer "
-                                             "ahora. Toca cada aviso para ir directo."),
-                              QStringLiteral("tu-dia"));
+    m_intro =
+        new ScreenIntro(QStringLiteral("tu-dia"), kIntroIcon, QStringLiteral("Tu día"),
+                        QStringLiteral("Un resumen corto de cómo va hoy tu negocio y qué te conviene hacer "
+                                       "ahora. Toca cada aviso para ir directo."),
+                        QStringLiteral("tu-dia"));
     bindScreenIntro(m_intro, container);
     data->addWidget(m_intro);
 
@@ -190,7 +191,8 @@ MyDayScreen::MyDayScreen(ProviderContainer& container, QWidget* parent)
     auto* profit = new QVBoxLayout(m_profitBox);
     profit->setContentsMargins(0, 4, 0, 0);
     profit->setSpacing(2);
-    profit->addWidget(new TextBlock(QStringLiteral("Ganancia estimada de hoy"), withSecondaryColor(text.bodySmall)));
+    profit->addWidget(
+        new TextBlock(QStringLiteral("Ganancia estimada de hoy"), withSecondaryColor(text.bodySmall)));
     m_profit = new TextBlock(QString(), soraStyle(text.headlineSmall, 28, -0.4));
     m_profit->setObjectName(QStringLiteral("profit"));
     profit->addWidget(m_profit);
@@ -201,7 +203,8 @@ MyDayScreen::MyDayScreen(ProviderContainer& container, QWidget* parent)
     m_owedNote = new HelpNote(QStringLiteral("Fiado = lo que te deben tus clientes y aún no te han pagado."));
     m_owedNote->setObjectName(QStringLiteral("owedNote"));
     day->addWidget(m_owedNote);
-    auto* dayCard = new KeyCard(dayBody, {}, QMargins(18, 16, 18, 16), QMargins(), QString(), KeyCardKind::Hero);
+    auto* dayCard =
+        new KeyCard(dayBody, {}, QMargins(18, 16, 18, 16), QMargins(), QString(), KeyCardKind::Hero);
     dayCard->setObjectName(QStringLiteral("dayCard"));
     data->addWidget(dayCard);
 
@@ -213,7 +216,8 @@ MyDayScreen::MyDayScreen(ProviderContainer& container, QWidget* parent)
     m_actionsLayout->setContentsMargins(0, 0, 0, 0);
     m_actionsLayout->setSpacing(10);
     data->addWidget(actions);
-    m_calm = rowCard(kCheck, AppColors::success(), QStringLiteral("Nada urgente por ahora. Sigue así."), QString(), {});
+    m_calm = rowCard(kCheck, AppColors::success(), QStringLiteral("Nada urgente por ahora. Sigue así."),
+                     QString(), {});
     m_calm->setObjectName(QStringLiteral("calm"));
     data->addWidget(m_calm);
     ProviderContainer* scope = &container;
@@ -222,8 +226,9 @@ MyDayScreen::MyDayScreen(ProviderContainer& container, QWidget* parent)
                        [scope] { openLocation(*scope, QStringLiteral("/mas/comisiones")); });
     m_salary->setObjectName(QStringLiteral("salaryDue"));
     data->addWidget(m_salary);
-    m_alerts = rowCard(kAlerts, AppColors::warning(), QStringLiteral("Hay alertas del equipo para revisar con calma"),
-                       QString(), [scope] { openLocation(*scope, QStringLiteral("/mas/alertas")); });
+    m_alerts = rowCard(kAlerts, AppColors::warning(),
+                       QStringLiteral("Hay alertas del equipo para revisar con calma"), QString(),
+                       [scope] { openLocation(*scope, QStringLiteral("/mas/alertas")); });
     m_alerts->setObjectName(QStringLiteral("teamAlerts"));
     data->addWidget(m_alerts);
     m_waste = new TextBlock(QString(), withSecondaryColor(text.bodyMedium));

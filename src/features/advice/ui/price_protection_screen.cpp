@@ -60,8 +60,8 @@ SoftDialog* openPriceDialog(QWidget* context, const PriceRiskRow& row, const QSt
         column->addWidget(new TextBlock(QStringLiteral("Te costaría reponerlo ") + cost,
                                         withSecondaryColor(appTextTheme().bodySmall)));
         column->addSpacing(6);
-        QPushButton* done = addDialogButtons(column, dialog, QStringLiteral("Cancelar"), QStringLiteral("Listo"),
-                                             QStringLiteral("done"));
+        QPushButton* done = addDialogButtons(column, dialog, QStringLiteral("Cancelar"),
+                                             QStringLiteral("Listo"), QStringLiteral("done"));
         QPointer<SoftDialog> guarded(&dialog);
         QObject::connect(done, &QPushButton::clicked, &dialog, [guarded, field] {
             if (guarded && !guarded->isClosing())
@@ -76,9 +76,11 @@ SoftDialog* openPriceDialog(QWidget* context, const PriceRiskRow& row, const QSt
 } // namespace
 
 QString PriceProtectionScreen::summaryText(int count) {
-    return QStringLiteral("Desde que fijaste los costos, el dólar subió. Reponer estos ") + QString::number(count) +
+    return QStringLiteral("Desde que fijaste los costos, el dólar subió. Reponer estos ") +
+           QString::number(count) +
            (count == 1 ? QStringLiteral(" producto cuesta") : QStringLiteral(" productos cuesta")) +
-           QStringLiteral(" más y tu margen se achica. Te propongo el precio que mantiene tu ganancia de antes.");
+           QStringLiteral(
+               " más y tu margen se achica. Te propongo el precio que mantiene tu ganancia de antes.");
 }
 
 QString PriceProtectionScreen::rateText(const Decimal& rateChange) {
@@ -117,13 +119,15 @@ PriceProtectionScreen::PriceProtectionScreen(ProviderContainer& container, QWidg
     auto* data = new QVBoxLayout(m_data);
     data->setContentsMargins(0, 0, 0, 0);
     data->setSpacing(0);
-    m_intro = new ScreenIntro(QStringLiteral("proteccion-precios"), kShield, QStringLiteral("Protección de precios"),
-                              QStringLiteral("Cuando el dólar sube, reponer tu mercancía te cuesta más. Aquí la "
-                                             "app te dice qué precios subir para no perder ganancia."),
-                              QStringLiteral("proteccion-precios"));
+    m_intro = new ScreenIntro(
+        QStringLiteral("proteccion-precios"), kShield, QStringLiteral("Protección de precios"),
+        QStringLiteral("Cuando el dólar sube, reponer tu mercancía te cuesta más. Aquí la "
+                       "app te dice qué precios subir para no perder ganancia."),
+        QStringLiteral("proteccion-precios"));
     addIntro(data, m_intro, QMargins(kSide, 0, kSide, 12));
-    m_empty = new EmptyState(kCalm, QStringLiteral("Tus precios siguen cubriendo lo que cuesta reponer.\nSi el "
-                                                   "dólar sube, aquí te avisaré qué precios ajustar."));
+    m_empty =
+        new EmptyState(kCalm, QStringLiteral("Tus precios siguen cubriendo lo que cuesta reponer.\nSi el "
+                                             "dólar sube, aquí te avisaré qué precios ajustar."));
     m_empty->setObjectName(QStringLiteral("priceEmpty"));
     m_empty->setFixedHeight(300);
     data->addWidget(m_empty);
@@ -151,10 +155,10 @@ PriceProtectionScreen::PriceProtectionScreen(ProviderContainer& container, QWidg
     m_footer = new QWidget;
     auto* footer = new QVBoxLayout(m_footer);
     footer->setContentsMargins(kSide, 8, kSide, 16);
-    m_apply = new KeyButton({.label = QString(), .onPressed = [this] {
-                                 fireAndForget(apply(), lcApp(), QStringLiteral("applying new prices"));
-                             },
-                             .expand = true});
+    m_apply = new KeyButton(
+        {.label = QString(),
+         .onPressed = [this] { fireAndForget(apply(), lcApp(), QStringLiteral("applying new prices")); },
+         .expand = true});
     m_apply->setObjectName(QStringLiteral("apply"));
     m_apply->setMinimumHeight(52);
     footer->addWidget(m_apply);
@@ -214,7 +218,8 @@ void PriceProtectionScreen::rebuildRows(const QList<PriceRiskRow>& rows) {
         view.tick->setAccessibleName(QStringLiteral("Subir el precio de ") + risk.name);
         const QString id = risk.productId;
         PriceProtectionFlow* flow = m_flow;
-        connect(view.tick, &QCheckBox::toggled, this, [flow, id](bool ticked) { flow->setTicked(id, ticked); });
+        connect(view.tick, &QCheckBox::toggled, this,
+                [flow, id](bool ticked) { flow->setTicked(id, ticked); });
         line->addWidget(view.tick, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -232,8 +237,8 @@ void PriceProtectionScreen::rebuildRows(const QList<PriceRiskRow>& rows) {
         auto* priceLines = new QVBoxLayout(priceColumn);
         priceLines->setContentsMargins(0, 0, 0, 0);
         priceLines->setSpacing(0);
-        view.price = new TextBlock(QString(), withColor(withWeight(text.titleMedium, 800), AppColors::success()), 1,
-                                   Qt::AlignRight);
+        view.price = new TextBlock(
+            QString(), withColor(withWeight(text.titleMedium, 800), AppColors::success()), 1, Qt::AlignRight);
         view.price->setObjectName(QStringLiteral("price"));
         priceLines->addWidget(view.price);
         view.mark = new TextBlock(QString(), withSecondaryColor(text.labelMedium), 1, Qt::AlignRight);
@@ -251,8 +256,8 @@ void PriceProtectionScreen::rebuildRows(const QList<PriceRiskRow>& rows) {
         view.priceBox->setObjectName(QStringLiteral("priceBox"));
         view.priceBox->setMinimumWidth(120);
         line->addWidget(view.priceBox, 0, Qt::AlignVCenter);
-        view.card = new KeyCard(body, [flow, id] { flow->toggle(id); }, QMargins(14, 12, 14, 12), QMargins(),
-                                risk.name);
+        view.card = new KeyCard(
+            body, [flow, id] { flow->toggle(id); }, QMargins(14, 12, 14, 12), QMargins(), risk.name);
         view.card->setObjectName(QStringLiteral("priceRow"));
         m_rowsLayout->addWidget(view.card);
         m_rows.append(view);
@@ -283,7 +288,7 @@ void PriceProtectionScreen::updateRows() {
         view.tick->setChecked(m_flow->isTicked(row.productId));
         view.price->setText(Money::cup(m_flow->price(row)));
         view.mark->setText(m_flow->isEdited(row.productId) ? QStringLiteral("editado")
-                                                            : QStringLiteral("tocar para editar"));
+                                                           : QStringLiteral("tocar para editar"));
     }
     m_apply->setLabel(m_flow->applyLabel(rows));
     m_apply->setEnabled(!m_flow->isApplying() && m_flow->tickedCount(rows) > 0);

@@ -4,8 +4,8 @@
 #include "core/money/decimal.h"
 #include "core/state/state.h"
 
-#include <QList>
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <optional>
