@@ -9,6 +9,7 @@
 #include "app/ui/verallo_loader.h"
 #include "features/advice/ui/price_protection_screen.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,6 +150,35 @@ TEST_F(PriceProtectionScreenTest, WithoutTheServerItSaysSoAndF5TriesAgain) {
     QTest::keyClick(screen, Qt::Key_F5);
     ASSERT_TRUE(settleUntil([&] { return screen->rows().size() == 1; }));
     EXPECT_FALSE(screen->errorState()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PriceProtectionScreenTest, TheKeysTickEditAndRaise) {
+    riskOn(0, "180");
+    riskOn(3, "300");
+    open();
+    QCheckBox* first = screen->rows()[0].tick;
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Space);
+    ASSERT_TRUE(settleUntil([&] { return screen->applyButton()->spec().label == u("Subir 1 precio"); }));
+    // Down the cards as drawn: the tick, then its price.
+    QTest::keyClick(first, Qt::Key_Tab);
+    QWidget* price = QApplication::focusWidget();
+    ASSERT_EQ(price, screen->rows()[0].priceBox);
+    EXPECT_FALSE(price->accessibleName().isEmpty());
+    QTest::keyClick(price, Qt::Key_Return);
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(settleUntil([&] { return (field = dialogContent<QLineEdit>()) != nullptr; }));
+    EXPECT_EQ(field->text(), u("252"));
+    EXPECT_EQ(field->accessibleName(), u("Precio nuevo (CUP)"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    ASSERT_TRUE(settleUntil([&] { return dialogs().isEmpty(); }));
+    EXPECT_EQ(screen->rows()[0].mark->text(), u("tocar para editar"));
+    QTest::keyClick(price, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), screen->rows()[1].tick);
 }
 
 } // namespace

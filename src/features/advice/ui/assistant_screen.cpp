@@ -6,6 +6,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
+#include "app/ui/padded.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/text_block.h"
 #include "app/ui/tile_icon.h"
@@ -136,11 +137,7 @@ AssistantScreen::AssistantScreen(ProviderContainer& container, QWidget* parent)
     addIntro(column, m_intro, QMargins(kSide, 0, kSide, 12));
     auto* lead = new TextBlock(QStringLiteral("Esto es lo que tus ventas dicen que hagas hoy."),
                                withSecondaryColor(text.bodyMedium));
-    auto* leadBox = new QWidget;
-    auto* leadLayout = new QVBoxLayout(leadBox);
-    leadLayout->setContentsMargins(kSide, 0, kSide, 12);
-    leadLayout->addWidget(lead);
-    column->addWidget(leadBox);
+    column->addWidget(padded(lead, QMargins(kSide, 0, kSide, 12)));
 
     const TextStyle big = soraStyle(text.headlineSmall, 28, -0.4);
     const TextStyle plain = text.bodyMedium;

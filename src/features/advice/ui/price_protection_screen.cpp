@@ -9,6 +9,7 @@
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/labeled_field.h"
+#include "app/ui/padded.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
@@ -37,11 +38,7 @@ constexpr VrIcon kOffline{0xE02A};
 constexpr VrIcon kCalm{0xE022};
 
 QWidget* inset(QWidget* child, int bottom = 12) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(kSide, 0, kSide, bottom);
-    layout->addWidget(child);
-    return box;
+    return padded(child, QMargins(kSide, 0, kSide, bottom));
 }
 
 SoftDialog* openPriceDialog(QWidget* context, const PriceRiskRow& row, const QString& prefill) {
