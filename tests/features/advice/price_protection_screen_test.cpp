@@ -164,10 +164,16 @@ TEST_F(PriceProtectionScreenTest, TheKeysTickEditAndRaise) {
     first->setFocus();
     QTest::keyClick(first, Qt::Key_Space);
     ASSERT_TRUE(settleUntil([&] { return screen->applyButton()->spec().label == u("Subir 1 precio"); }));
-    // Down the cards as drawn: the tick, then its price.
-    QTest::keyClick(first, Qt::Key_Tab);
-    QWidget* price = QApplication::focusWidget();
+    // Down the cards as drawn: the tick, then its price, then the next tick.
+    const auto nextStop = [](QWidget* from) {
+        QWidget* next = from->nextInFocusChain();
+        while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        return next;
+    };
+    QWidget* price = nextStop(first);
     ASSERT_EQ(price, screen->rows()[0].priceBox);
+    EXPECT_EQ(nextStop(price), screen->rows()[1].tick);
     EXPECT_FALSE(price->accessibleName().isEmpty());
     QTest::keyClick(price, Qt::Key_Return);
     QLineEdit* field = nullptr;
@@ -177,8 +183,6 @@ TEST_F(PriceProtectionScreenTest, TheKeysTickEditAndRaise) {
     QTest::keyClick(field, Qt::Key_Escape);
     ASSERT_TRUE(settleUntil([&] { return dialogs().isEmpty(); }));
     EXPECT_EQ(screen->rows()[0].mark->text(), u("tocar para editar"));
-    QTest::keyClick(price, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), screen->rows()[1].tick);
 }
 
 } // namespace

@@ -276,9 +276,14 @@ QStringList AssistantScreen::shownTexts(Section which) const {
     QStringList texts;
     QWidget* card = section(which);
     for (TextBlock* block : card->findChildren<TextBlock*>()) {
-        if (block->objectName() == QLatin1String("sectionTitle") || !block->isVisibleTo(card))
+        if (block->objectName() == QLatin1String("sectionTitle"))
             continue;
-        texts << block->text();
+        // Hidden on purpose, here or above; a row just added is shown by its layout a moment later.
+        bool hidden = false;
+        for (QWidget* widget = block; widget && widget != card; widget = widget->parentWidget())
+            hidden = hidden || (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide));
+        if (!hidden)
+            texts << block->text();
     }
     return texts;
 }
