@@ -39,10 +39,12 @@ verallo_feature(dashboard USES exchange_rates notices onboarding orders payments
 # The shop's people: customers with what they owe (receivables), suppliers with what the shop owes them.
 verallo_feature(parties USES dashboard payments sales)
 verallo_feature(inventory USES exchange_rates parties payments products scanner team)
+# What the shop's own figures advise: the assistant, the day's brief and the price protection.
+verallo_feature(advice USES dashboard sales team)
 # The business hub: opens the settings and screens of the features below it.
 verallo_feature(more USES accessibility data_status notices orders payments shifts)
 # "Mis números": the tabs of the shop's figures; a tab still to come shows the hub's placeholder.
-verallo_feature(statistics USES expenses more reports sales)
+verallo_feature(statistics USES advice expenses more reports sales)
 verallo_feature(exports USES expenses products reports sales team)
 # Notices raised from the shop's events: sales, stock, rates, shifts, new versions.
 verallo_feature(alerts USES dashboard exchange_rates notices products sales shifts team updates)

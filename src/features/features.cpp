@@ -3,6 +3,7 @@
 #include "app/root/app_registry.h"
 #include "features/accessibility/accessibility_feature.h"
 #include "features/account/account_feature.h"
+#include "features/advice/advice_feature.h"
 #include "features/alerts/alerts_feature.h"
 #include "features/auth/auth_feature.h"
 #include "features/branding/branding_feature.h"
@@ -52,6 +53,7 @@ void registerFeatures() {
     registerDashboardFeature(app);
     registerShiftsFeature(app);
     registerStatisticsFeature(app);
+    registerAdviceFeature(app);
     registerExportsFeature(app);
     registerDataStatusFeature(app);
     registerTeamFeature(app);

@@ -259,7 +259,9 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/mas/comentarios", "/mas/comentarios", "feedbackScreen"},
         TableCase{"/mas/personalizar", "/mas/personalizar", "brandingScreen"},
         TableCase{"/mas/plataforma", "/mas/plataforma", "adminScreen"},
-        TableCase{"/mas/precios", "/mas/precios", "placeholder:/mas/precios"},
+        TableCase{"/mas/precios", "/mas/precios", "priceProtectionScreen"},
+        TableCase{"/mas/asistente", "/mas/asistente", "assistantScreen"},
+        TableCase{"/mas/mi-dia", "/mas/mis-numeros?tab=hoy", "myNumbersScreen"},
         TableCase{"/mas/resumen-mensual", "/mas/mis-numeros?tab=mes", "myNumbersScreen"},
         TableCase{"/mas/gastos", "/mas/mis-numeros?tab=ganancias", "myNumbersScreen"},
         TableCase{"/mas/estadisticas", "/mas/mis-numeros?tab=ventas", "myNumbersScreen"},
@@ -290,10 +292,10 @@ TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     // A branch's own page: the side bar leads to the hub, not back from this page to it.
     router().go(QStringLiteral("/mas/precios"));
     settle();
-    auto* inShell = qobject_cast<PlaceholderPage*>(router().currentScreen());
+    auto* inShell = router().currentScreen()->findChild<HubPageBar*>();
     ASSERT_NE(inShell, nullptr);
     ASSERT_TRUE(inShell->backButton()->isVisible());
-    inShell->backButton()->spec().onPressed();
+    inShell->backButton()->click();
     settle();
     EXPECT_EQ(router().currentLocation(), "/mas");
     router().go(QStringLiteral("/mas/precios"));

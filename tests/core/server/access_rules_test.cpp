@@ -286,6 +286,15 @@ const std::vector<AdminCall>& adminCalls() {
                               {"p_to", t.now()}});
          }},
         {"restock_suggestions", [](ServerTest& t) { return t.params(); }},
+        {"slow_movers", [](ServerTest& t) { return t.params(); }},
+        {"sales_patterns", [](ServerTest& t) { return t.params(); }},
+        {"daily_brief", [](ServerTest& t) { return t.params(); }},
+        {"price_risk", [](ServerTest& t) { return t.params(); }},
+        {"apply_price_updates",
+         [](ServerTest& t) {
+             return t.params(
+                 {{"p_items", Json::array({{{"product_id", t.productId(0)}, {"price_cup", "1234.5"}}})}});
+         }},
         {"upsert_supplier",
          [](ServerTest& t) {
              return t.params({{"p_id", nullptr},
@@ -407,7 +416,8 @@ TEST_F(ServerTest, EachTableShowsTheShopsRowsToItsMembersOnly) {
         {"goods_receipts", SellerReads::Nothing},     {"stock_counts", SellerReads::Nothing},
         {"supplier_purchases", SellerReads::Nothing}, {"supplier_payments", SellerReads::Nothing},
         {"business_invites", SellerReads::Nothing},   {"shifts", SellerReads::OwnRows},
-        {"member_salaries", SellerReads::Nothing},    {"salary_payments", SellerReads::Nothing}};
+        {"member_salaries", SellerReads::Nothing},    {"salary_payments", SellerReads::Nothing},
+        {"price_watch", SellerReads::Nothing}};
 
     int checked = 0;
     for (const QString& table : backend.tableNames()) {

@@ -1,6 +1,7 @@
 #include "support/backend/dev_backend.h"
 
 #include "support/backend/account_procedures.h"
+#include "support/backend/advice_procedures.h"
 #include "support/backend/backend_store.h"
 #include "support/backend/barcode_procedures.h"
 #include "support/backend/catalog_order_procedures.h"
@@ -127,6 +128,9 @@ void installDemoBackend(TestBackend& backend, const DemoShop& shop, int releaseB
     seedDemoSuppliers(backend, shop);
     installReceiveProcedures(backend);
     installRestockProcedures(backend);
+    // What the assistant, the day's brief and the price protection tell the owner.
+    installAdviceProcedures(backend);
+    seedDemoPriceWatch(backend, shop.businessId);
     installStockCountProcedures(backend);
     installStockProcedures(backend);
     // The dev backend also plays the maker's web service: the demo shop starts with a dollar rate it

@@ -383,6 +383,27 @@ std::map<QString, SellerTotals> salesBySeller(TestBackend& backend, const QStrin
     return totals;
 }
 
+SoldFigures soldFigures(TestBackend& backend, const QString& business, const QDateTime& from,
+                        const QDateTime& to) {
+    Window window;
+    window.business = business;
+    window.from = from.toUTC();
+    window.to = to.toUTC();
+    window.zone = zoneOf(backend, business);
+    window.admin = true;
+    SoldFigures figures;
+    for (const SoldSale& sale : soldIn(backend, window)) {
+        ++figures.salesCount;
+        figures.revenue += sale.revenue;
+        for (const SoldLine& line : sale.lines) {
+            figures.cost += line.cost.value_or(Decimal(0));
+            if (!line.productId.isEmpty())
+                figures.unitsByProduct[line.productId] += line.units;
+        }
+    }
+    return figures;
+}
+
 void installReportProcedures(TestBackend& backend) {
     // The report subtracts the expenses, whether or not the expense procedure is there.
     declareExpensesTable(backend);

@@ -23,6 +23,17 @@ QTimeZone businessClockZone(TestBackend& backend, const QString& business);
 std::map<QString, SellerTotals> salesBySeller(TestBackend& backend, const QString& business,
                                               const QDateTime& from, const QDateTime& to);
 
+// All completed sales of `business` sold in [from, to), counted as the reports count them: their number,
+// revenue, the cost of what they sold (0 for a line without a known cost) and the units of each product id.
+struct SoldFigures {
+    int salesCount = 0;
+    Decimal revenue;
+    Decimal cost;
+    std::map<QString, Decimal> unitsByProduct;
+};
+SoldFigures soldFigures(TestBackend& backend, const QString& business, const QDateTime& from,
+                        const QDateTime& to);
+
 // The report procedures over the backend's "sales", "sale_items", "products", "categories" and "expenses":
 //   "sales_report"      {p_business, p_from, p_to, p_granularity ("day" or "month")}: one row per day or
 //                       month (of the business's clock) that has sales or CUP expenses, oldest first:

@@ -97,6 +97,8 @@ void declareServerSchema(TestBackend& backend) {
     // them are the administrators' alone.
     for (const char* pay : {"member_salaries", "salary_payments"})
         backend.declareReadRule(QLatin1String(pay), ReadRule{.readers = Readers::Admins});
+    // The restocking costs and margins behind the price advice are read through "price_risk".
+    backend.declareReadRule(QStringLiteral("price_watch"), ReadRule{.readers = Readers::Admins});
     // Comments to the makers are read through the platform's own procedures only.
     backend.declareReadRule(QStringLiteral("feedback"), ReadRule{.businessColumn = ""});
     // So is what the platform keeps: its administrators, the accounts' state, the reports against

@@ -9,7 +9,15 @@ namespace verallo {
 
 namespace {
 
+// Each advice procedure may take this long.
 constexpr Millis kRestockLimit{20000};
+
+QString nameOf(const Json& map) {
+    const auto it = map.find("name");
+    if (it == map.end() || it->is_null())
+        return {};
+    return it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
+}
 
 QString textOf(const Json& map, const char* key) {
     const auto it = map.find(key);
@@ -21,16 +29,7 @@ QString textOf(const Json& map, const char* key) {
 }
 
 QCoro::Task<QList<RestockSuggestion>> readRestock(Ref& ref) {
-    BackendClient* backend = ref.watch(backendProvider);
-    const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
-    if (!membership || !membership->isAdmin())
-        co_return QList<RestockSuggestion>{};
-    const Json answer =
-        co_await backend
-            ->rpc(QStringLiteral("restock_suggestions"), Json{{"p_business", sstr(membership->businessId())}})
-            .timeout(kRestockLimit);
-    if (!answer.is_array())
-        throw FormatException(QStringLiteral("restock_suggestions did not answer a list"));
+    const Json answer = co_await adviceRows(ref, QStringLiteral("restock_suggestions"));
     QList<RestockSuggestion> suggestions;
     for (const Json& row : answer)
         suggestions.append(RestockSuggestion::fromJson(row));
@@ -39,13 +38,29 @@ QCoro::Task<QList<RestockSuggestion>> readRestock(Ref& ref) {
 
 } // namespace
 
+QCoro::Task<Json> adviceRows(Ref& ref, QString procedure) {
+    BackendClient* backend = ref.watch(backendProvider);
+    const std::optional<Membership> membership = co_await ref.watchFuture(membershipProvider);
+    if (!membership || !membership->isAdmin())
+        co_return Json::array();
+    Json answer = co_await backend->rpc(procedure, Json{{"p_business", sstr(membership->businessId())}})
+                      .timeout(kRestockLimit);
+    if (!answer.is_array())
+        throw FormatException(procedure + QStringLiteral(" did not answer a list"));
+    co_return answer;
+}
+
 RestockSuggestion RestockSuggestion::fromJson(const Json& map) {
     if (!map.is_object())
         throw FormatException(QStringLiteral("A restock suggestion is not an object"));
     RestockSuggestion suggestion;
-    suggestion.name = textOf(map, "name");
+    suggestion.name = nameOf(map);
     suggestion.suggestedQty = Money::parse(map.value("suggested_qty", Json()));
     suggestion.unit = textOf(map, "unit");
+    suggestion.stock = Money::parse(map.value("stock", Json()));
+    const Json days = map.value("days_left", Json());
+    if (!days.is_null())
+        suggestion.daysLeft = Money::parse(days);
     return suggestion;
 }
 

@@ -1,6 +1,7 @@
 #include "features/statistics/ui/my_numbers_screen.h"
 
 #include "core/providers.h"
+#include "features/advice/ui/my_day_screen.h"
 #include "features/expenses/ui/expenses_screen.h"
 #include "features/more/ui/coming_soon_screen.h"
 
@@ -12,6 +13,7 @@ namespace verallo {
 
 namespace {
 
+constexpr int kToday = 0;
 constexpr int kGains = 2;
 
 } // namespace
@@ -95,6 +97,8 @@ void MyNumbersScreen::refresh() {
 }
 
 QWidget* MyNumbersScreen::viewFor(int index) {
+    if (index == kToday)
+        return new MyDayScreen(m_watch.container());
     if (index == kGains)
         return new ExpensesScreen(m_watch.container());
     return makeComingSoonBody();

@@ -78,12 +78,12 @@ TEST(SupplierTest, APurchaseSaysWhatWasPaidOnlyWhileNotPaidInFull) {
 }
 
 TEST(SupplierTest, TheOrderListsWhatToOrderOrASingleEmptyLine) {
-    const QList<RestockSuggestion> rows{{"Arroz", Decimal::parse("12.5"), "kg"},
-                                        {"Aceite", Decimal(0), "L"},
-                                        {"Jabón", Decimal::parse("3.14159"), "u"}};
+    const QList<RestockSuggestion> rows{{"Arroz", Decimal::parse("12.5"), "kg", {}, {}},
+                                        {"Aceite", Decimal(0), "L", {}, {}},
+                                        {"Jabón", Decimal::parse("3.14159"), "u", {}, {}}};
     EXPECT_EQ(restockOrderText(rows), QStringLiteral("Hola, necesito:\n• Arroz: 12,5 kg\n• Jabón: 3,142 u"));
     EXPECT_EQ(restockOrderText({}), QStringLiteral("Hola, necesito:\n• "));
-    EXPECT_EQ(restockOrderText({{"Aceite", Decimal(-1), "L"}}), QStringLiteral("Hola, necesito:\n• "));
+    EXPECT_EQ(restockOrderText({{"Aceite", Decimal(-1), "L", {}, {}}}), QStringLiteral("Hola, necesito:\n• "));
 }
 
 } // namespace
