@@ -38,8 +38,10 @@ void addOptional(std::optional<Decimal>& sum, const std::optional<Decimal>& valu
         sum = *value;
 }
 
-// The bucket start a row names. A date alone or a date-time without a zone is a reading of the business
-// clock as it stands; one with a zone is an instant, read on the business clock.
+// The bucket start a row names, on the fields as the server wrote them: a date alone, a date-time without
+// a zone, or one with a zone, whose offset says how the server's own clock stood and does not move the day.
+// Turning a zoned text into another zone's reading would put a bucket written at midnight into the day
+// before it wherever the two clocks differ.
 QDateTime bucketStart(const Json& value) {
     if (!value.is_string())
         throw FormatException(QStringLiteral("A report row without a text \"period\""));
@@ -53,12 +55,12 @@ QDateTime bucketStart(const Json& value) {
     }
     static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
     const bool zoned = zone.match(text.section(QLatin1Char('T'), 1)).hasMatch();
-    // Read as UTC so that the device's own zone rules cannot move a zone-less reading.
-    const QDateTime read =
-        QDateTime::fromString(zoned ? text : text + QLatin1Char('Z'), Qt::ISODateWithMs).toUTC();
+    // A zone-less text is read as UTC so that the device's own zone rules cannot move it; either way the
+    // date and time keep the fields written (no conversion to UTC or to any other clock).
+    const QDateTime read = QDateTime::fromString(zoned ? text : text + QLatin1Char('Z'), Qt::ISODateWithMs);
     if (!read.isValid())
         throw FormatException(QStringLiteral("A report row whose \"period\" is not a date"));
-    return zoned ? toBusinessWall(read) : businessWall(read.date(), read.time());
+    return businessWall(read.date(), read.time());
 }
 
 int countAt(const Json& row) {

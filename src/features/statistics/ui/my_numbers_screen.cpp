@@ -3,6 +3,7 @@
 #include "core/providers.h"
 #include "features/expenses/ui/expenses_screen.h"
 #include "features/more/ui/coming_soon_screen.h"
+#include "features/statistics/ui/statistics_screen.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
@@ -12,6 +13,7 @@ namespace verallo {
 
 namespace {
 
+constexpr int kSales = 1;
 constexpr int kGains = 2;
 
 } // namespace
@@ -42,7 +44,7 @@ MyNumbersScreen::MyNumbersScreen(ProviderContainer& container, std::optional<QSt
     setObjectName(QStringLiteral("myNumbersScreen"));
     addBody(m_pages);
     // The sales statistics alone, for a seller and until the membership says who this is.
-    m_sellerView = makeComingSoonBody();
+    m_sellerView = new StatisticsScreen(container);
     m_sellerView->setObjectName(QStringLiteral("statisticsView"));
     m_pages->addWidget(m_sellerView);
     refresh();
@@ -95,6 +97,8 @@ void MyNumbersScreen::refresh() {
 }
 
 QWidget* MyNumbersScreen::viewFor(int index) {
+    if (index == kSales)
+        return new StatisticsScreen(m_watch.container());
     if (index == kGains)
         return new ExpensesScreen(m_watch.container());
     return makeComingSoonBody();
