@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <map>
 #include <utility>
+#include <vector>
 
 namespace verallo {
 
@@ -172,13 +172,23 @@ Decimal ReportTotals::average() const {
 QList<Decimal> ReportTotals::series(const Period& period,
                                     const std::function<Decimal(const ReportRow&)>& valueOf) const {
     const bool byMonth = period.granularity() == QLatin1String("month");
-    std::map<qint64, Decimal> byBucket;
-    for (const ReportRow& row : m_rows)
-        byBucket[bucketKey(row.period.date(), byMonth)] = valueOf(row);
-    QList<Decimal> values;
-    for (const QDate& bucket : period.buckets()) {
-        const auto found = byBucket.find(bucketKey(bucket, byMonth));
-        values.append(found == byBucket.end() ? Decimal(0) : found->second);
+    const QList<QDate> buckets = period.buckets();
+    QList<Decimal> values(buckets.size());
+    if (buckets.isEmpty())
+        return values;
+    // The buckets run without a gap from the first one, so a row's key gives its place at once. The last
+    // row of a bucket is the one that counts: read from the end, each bucket takes the first row it meets and
+    // the rows it would have replaced are never read.
+    const qint64 first = bucketKey(buckets.first(), byMonth);
+    std::vector<bool> taken(size_t(buckets.size()), false);
+    qsizetype left = buckets.size();
+    for (auto row = m_rows.crbegin(); row != m_rows.crend() && left > 0; ++row) {
+        const qint64 index = bucketKey(row->period.date(), byMonth) - first;
+        if (index < 0 || index >= values.size() || taken[size_t(index)])
+            continue;
+        taken[size_t(index)] = true;
+        --left;
+        values[index] = valueOf(*row);
     }
     return values;
 }

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 
@@ -137,6 +138,7 @@ void BarChart::setData(QList<double> values, QStringList labels, LabelFor labelF
         from << (i < m_values.size() ? animatedFraction(int(i)) : 0);
     m_values = std::move(values);
     m_labels = std::move(labels);
+    m_laidOut.clear();
     m_labelFor = std::move(labelFor);
     m_from = std::move(from);
     m_to.clear();
@@ -231,7 +233,10 @@ void BarChart::paintEvent(QPaintEvent*) {
     const QColor track = AppColors::track();
     const QColor highlighted = AppColors::accent2();
     const QColor other = withOpacity(QColor(AppColors::accent()), 0.45);
-    const qreal r = bar_chart::radius(bar_chart::slotWidth(plotRect().width(), count));
+    const qreal slot = bar_chart::slotWidth(plotRect().width(), count);
+    const qreal r = bar_chart::radius(slot);
+    // Bars a few pixels wide gain nothing from smoothing but its cost, a year of them at every frame.
+    painter.setRenderHint(QPainter::Antialiasing, slot > 4);
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < count; ++i) {
         const QColor* fill = &other;
@@ -254,16 +259,28 @@ void BarChart::paintEvent(QPaintEvent*) {
         return;
     // Each label has its share of the width; a wide one runs over its neighbours' space rather than being
     // cut.
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(labelFont());
     painter.setPen(QColor(AppColors::secondaryLabel()));
     const qreal share = qreal(width()) / m_labels.size();
     const qreal top = plotRect().bottom() + 6;
+    const QFont font = painter.font();
+    // Laid out once per text and font, not at every frame of the bars' growth.
+    if (m_laidOutFont != font || m_laidOut.size() != m_labels.size()) {
+        m_laidOutFont = font;
+        m_laidOut.clear();
+        for (const QString& label : m_labels) {
+            QStaticText text(label);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font);
+            m_laidOut << text;
+        }
+    }
     for (qsizetype i = 0; i < m_labels.size(); ++i) {
         if (m_labels[i].isEmpty())
             continue;
-        const QRectF cell(share * i - share, top, share * 3, bar_chart::kLabelsHeight);
-        painter.drawText(cell, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-                         m_labels[i]);
+        const QStaticText& text = m_laidOut[i];
+        painter.drawStaticText(QPointF(share * i + (share - text.size().width()) / 2, top), text);
     }
 }
 

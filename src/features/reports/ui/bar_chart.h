@@ -2,7 +2,9 @@
 
 #include "app/ui/accessible_node.h"
 
+#include <QFont>
 #include <QList>
+#include <QStaticText>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -101,6 +103,8 @@ private:
 
     QList<double> m_values;
     QStringList m_labels;
+    QList<QStaticText> m_laidOut;
+    QFont m_laidOutFont;
     LabelFor m_labelFor;
     QString m_accessibleName;
     std::optional<int> m_selected;
