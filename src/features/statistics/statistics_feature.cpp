@@ -1,7 +1,9 @@
 #include "features/statistics/statistics_feature.h"
 
 #include "app/root/app_registry.h"
+#include "features/statistics/ui/ipv_screen.h"
 #include "features/statistics/ui/my_numbers_screen.h"
+#include "features/statistics/ui/sellers_screen.h"
 
 namespace verallo {
 
@@ -10,6 +12,13 @@ void registerStatisticsFeature(AppRegistry& app) {
                     [](ProviderContainer& container, const RouteMatch& match) -> QWidget* {
                         return new MyNumbersScreen(container, match.query(QStringLiteral("tab")));
                     });
+    app.screens.add(QStringLiteral("/mas/vendedores"),
+                    [](ProviderContainer& container, const RouteMatch&) -> QWidget* {
+                        return new SellersScreen(container);
+                    });
+    app.screens.add(
+        QStringLiteral("/mas/ipv"),
+        [](ProviderContainer& container, const RouteMatch&) -> QWidget* { return new IpvScreen(container); });
 }
 
 } // namespace verallo

@@ -265,6 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"/mas/resumen-mensual", "/mas/mis-numeros?tab=mes", "myNumbersScreen"},
         TableCase{"/mas/gastos", "/mas/mis-numeros?tab=ganancias", "myNumbersScreen"},
         TableCase{"/mas/estadisticas", "/mas/mis-numeros?tab=ventas", "myNumbersScreen"},
+        TableCase{"/mas/vendedores", "/mas/vendedores", "sellersScreen"},
+        TableCase{"/mas/ipv", "/mas/ipv", "ipvScreen"},
         TableCase{"/productos/p-42", "/productos/p-42", "productFormScreen"},
         TableCase{"/productos/nuevo", "/productos/nuevo", "productFormScreen"},
         TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "inventoryScreen"},

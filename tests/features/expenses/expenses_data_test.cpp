@@ -317,13 +317,23 @@ TEST_F(ExpensesTest, TheListSumsCupExpensesByCategoryAndNamesTheDollarsApart) {
         expenseListModel({make("a", "transporte", "300", "CUP"), make("b", "luz", "100", "CUP"),
                           make("c", "transporte", "50.5", "CUP"), make("d", "alquiler", "8000", "CUP"),
                           make("e", "otros", "40", "USD")});
-    ASSERT_EQ(list.byCategory.size(), 2);
+    // The unknown "luz" reads "Otros" in its row and is summed there too.
+    ASSERT_EQ(list.byCategory.size(), 3);
     EXPECT_EQ(list.byCategory[0].category.id, "transporte");
     EXPECT_EQ(list.byCategory[0].amount, "350,50 CUP");
     EXPECT_EQ(list.byCategory[1].category.id, "alquiler");
+    EXPECT_EQ(list.byCategory[2].category.id, "otros");
+    EXPECT_EQ(list.byCategory[2].amount, "100 CUP");
     EXPECT_EQ(list.lines[1].category.id, "otros");
     EXPECT_EQ(list.lines[1].caption, "7 de mar · Otros");
     EXPECT_EQ(list.lines[4].amount, "40 USD");
+    // Any other currency names its own code, and is neither in the pesos by category nor the dollars.
+    const ExpenseListModel euros =
+        expenseListModel({make("f", "servicios", "25", "EUR"), make("g", "otros", "10", "CUP")});
+    EXPECT_EQ(euros.lines[0].amount, "25 EUR");
+    ASSERT_EQ(euros.byCategory.size(), 1);
+    EXPECT_EQ(euros.byCategory[0].category.id, "otros");
+    EXPECT_EQ(euros.footer, "Toca un gasto para corregirlo.");
     EXPECT_EQ(list.footer,
               "Toca un gasto para corregirlo.\nGastos en USD: 40 USD (no se restan de la ganancia en CUP).");
 

@@ -39,9 +39,13 @@ TEST(ReportDataTest, RowsReadTheirBucketAndAmounts) {
     EXPECT_EQ(full.costCup, Decimal::parse("700.25"));
     EXPECT_FALSE(full.expensesCup.has_value());
 
-    // A date alone, and an instant read on the business clock (Havana, UTC-5 in March before the change).
+    // A date alone, and zoned texts on their fields as written: the offset moves neither the day nor the
+    // hour.
     EXPECT_EQ(ReportRow::fromJson(row("2025-03-07", 0, 0)).period, businessWall(QDate(2025, 3, 7)));
-    EXPECT_EQ(ReportRow::fromJson(row("2025-03-07T05:00:00Z", 0, 0)).period, businessWall(QDate(2025, 3, 7)));
+    EXPECT_EQ(ReportRow::fromJson(row("2025-03-07T05:00:00Z", 0, 0)).period,
+              businessWall(QDate(2025, 3, 7), QTime(5, 0)));
+    EXPECT_EQ(ReportRow::fromJson(row("2025-03-07T00:00:00+00:00", 0, 0)).period,
+              businessWall(QDate(2025, 3, 7)));
 
     struct Bad {
         const char* what;

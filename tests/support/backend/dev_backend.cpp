@@ -23,6 +23,7 @@
 #include "support/backend/restock_procedures.h"
 #include "support/backend/salary_procedures.h"
 #include "support/backend/sale_change_procedures.h"
+#include "support/backend/seller_procedures.h"
 #include "support/backend/settings_procedures.h"
 #include "support/backend/setup_procedures.h"
 #include "support/backend/stock_count_procedures.h"
@@ -147,6 +148,8 @@ void installDemoBackend(TestBackend& backend, const DemoShop& shop, int releaseB
     seedDemoFigures(backend, shop, now);
     // The daily point-of-sale report over the same sales and the stock moves of the receipts.
     installIpvProcedures(backend);
+    // What each of the two sellers sold, over the same sales.
+    installSellerProcedures(backend);
     installOnboardingProcedures(backend);
     // The owner's team: invitations, members, the two permissions and what the server's checks noticed.
     installTeamProcedures(backend);

@@ -379,6 +379,14 @@ std::map<QString, SellerTotals> salesBySeller(TestBackend& backend, const QStrin
         SellerTotals& total = totals[qstr(seller.get<std::string>())];
         ++total.salesCount;
         total.revenue += sale.revenue;
+        for (const SoldLine& line : sale.lines)
+            total.units += line.units;
+        if (total.cost && sale.cost)
+            *total.cost += *sale.cost;
+        else
+            total.cost.reset();
+        if (!total.lastSaleAt.isValid() || sale.soldAt > total.lastSaleAt)
+            total.lastSaleAt = sale.soldAt;
     }
     return totals;
 }

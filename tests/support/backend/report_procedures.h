@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <map>
+#include <optional>
 
 namespace verallo {
 
@@ -16,6 +17,11 @@ class TestBackend;
 struct SellerTotals {
     int salesCount = 0;
     Decimal revenue;
+    Decimal units;
+    // What the sales cost; none once a line's cost is not known.
+    std::optional<Decimal> cost = Decimal(0);
+    // UTC.
+    QDateTime lastSaleAt;
 };
 // The business's clock: its "timezone", "America/Havana" without a usable one.
 QTimeZone businessClockZone(TestBackend& backend, const QString& business);

@@ -78,16 +78,18 @@ ExpenseListModel expenseListModel(const QList<Expense>& expenses) {
     Decimal usdTotal;
     for (const Expense& expense : expenses) {
         const ExpenseCategory& category = ExpenseCategory::of(expense.category);
+        const bool cup = expense.currency == QLatin1String("CUP");
         if (expense.isUsd())
             usdTotal += expense.amount;
-        else if (expense.currency == QLatin1String("CUP"))
-            cupByCategory[expense.category] += expense.amount;
+        else if (cup)
+            // Summed under the category the row shows, so an unknown text adds to "Otros" as it reads.
+            cupByCategory[category.id] += expense.amount;
+        // An amount in any currency but CUP names its own code rather than passing for pesos.
         model.lines.append({expense, category,
                             dayAndShortMonth(expense.date) + QStringLiteral(" · ") + category.label,
-                            expense.isUsd() ? Money::amount(expense.amount) + QStringLiteral(" USD")
-                                            : Money::cup(expense.amount)});
+                            cup ? Money::cup(expense.amount)
+                                : Money::amount(expense.amount) + QLatin1Char(' ') + expense.currency});
     }
-    // A category text that is none of the five is shown as "Otros" in the list, but not summed here.
     for (const ExpenseCategory& category : ExpenseCategory::all())
         if (const auto found = cupByCategory.find(category.id); found != cupByCategory.end())
             model.byCategory.append({category, Money::cup(found->second)});

@@ -23,8 +23,10 @@ QString twoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-QCoro::Task<QByteArray> fileBytes(ExportTable table, ExportFormat format, QString businessName,
-                                  QString subtitle) {
+} // namespace
+
+QCoro::Task<QByteArray> exportFileBytes(ExportTable table, ExportFormat format, QString businessName,
+                                        QString subtitle) {
     switch (format) {
     case ExportFormat::pdf:
         co_return co_await toPdf(std::move(table), std::move(businessName), std::move(subtitle));
@@ -35,8 +37,6 @@ QCoro::Task<QByteArray> fileBytes(ExportTable table, ExportFormat format, QStrin
     }
     co_return QByteArray();
 }
-
-} // namespace
 
 QString exportSubtitle(ExportKind kind, const Period& period, const QDate& today) {
     if (exportUsesPeriod(kind))
@@ -110,7 +110,7 @@ QCoro::Task<ExportOutcome> ExportFlow::exportNow(std::shared_ptr<ShareSheet> she
         const QString subtitle = exportSubtitle(kind, period, now.date());
         const QString subject = table.title + QStringLiteral(" · ") + subtitle;
         const QString name = exportFileName(kind, period, now) + QLatin1Char('.') + exportExtension(format);
-        QByteArray bytes = co_await fileBytes(std::move(table), format, membership->name(), subtitle);
+        QByteArray bytes = co_await exportFileBytes(std::move(table), format, membership->name(), subtitle);
         co_await shareFileBytes(sheet, std::move(bytes), name, exportMimeType(format), subject);
         outcome = ExportOutcome{ExportOutcome::Kind::Shared, QString(), name};
     } catch (...) {

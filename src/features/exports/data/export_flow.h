@@ -2,6 +2,7 @@
 
 #include "core/state/state.h"
 #include "features/exports/data/export_kinds.h"
+#include "features/exports/data/export_table.h"
 #include "features/reports/data/period.h"
 
 #include <QCoroTask>
@@ -85,6 +86,11 @@ private:
     bool m_busy = false;
     std::vector<ProviderSubscription> m_subscriptions;
 };
+
+// The bytes of `table` in `format`: the spreadsheet and the CSV written on a worker thread, the PDF with
+// `businessName` and `subtitle` in its header.
+QCoro::Task<QByteArray> exportFileBytes(ExportTable table, ExportFormat format, QString businessName,
+                                        QString subtitle);
 
 // The subtitle of an export of `kind` for `period` made on the local date `today`: "Marzo 2025", or
 // "al 15/03/2025" for the products and the inventory.

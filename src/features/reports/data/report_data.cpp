@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <map>
 #include <utility>
+#include <vector>
 
 namespace verallo {
 
@@ -38,8 +38,10 @@ void addOptional(std::optional<Decimal>& sum, const std::optional<Decimal>& valu
         sum = *value;
 }
 
-// The bucket start a row names. A date alone or a date-time without a zone is a reading of the business
-// clock as it stands; one with a zone is an instant, read on the business clock.
+// The bucket start a row names, on the fields as the server wrote them: a date alone, a date-time without
+// a zone, or one with a zone, whose offset says how the server's own clock stood and does not move the day.
+// Turning a zoned text into another zone's reading would put a bucket written at midnight into the day
+// before it wherever the two clocks differ.
 QDateTime bucketStart(const Json& value) {
     if (!value.is_string())
         throw FormatException(QStringLiteral("A report row without a text \"period\""));
@@ -53,12 +55,12 @@ QDateTime bucketStart(const Json& value) {
     }
     static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
     const bool zoned = zone.match(text.section(QLatin1Char('T'), 1)).hasMatch();
-    // Read as UTC so that the device's own zone rules cannot move a zone-less reading.
-    const QDateTime read =
-        QDateTime::fromString(zoned ? text : text + QLatin1Char('Z'), Qt::ISODateWithMs).toUTC();
+    // A zone-less text is read as UTC so that the device's own zone rules cannot move it; either way the
+    // date and time keep the fields written (no conversion to UTC or to any other clock).
+    const QDateTime read = QDateTime::fromString(zoned ? text : text + QLatin1Char('Z'), Qt::ISODateWithMs);
     if (!read.isValid())
         throw FormatException(QStringLiteral("A report row whose \"period\" is not a date"));
-    return zoned ? toBusinessWall(read) : businessWall(read.date(), read.time());
+    return businessWall(read.date(), read.time());
 }
 
 int countAt(const Json& row) {
@@ -170,13 +172,23 @@ Decimal ReportTotals::average() const {
 QList<Decimal> ReportTotals::series(const Period& period,
                                     const std::function<Decimal(const ReportRow&)>& valueOf) const {
     const bool byMonth = period.granularity() == QLatin1String("month");
-    std::map<qint64, Decimal> byBucket;
-    for (const ReportRow& row : m_rows)
-        byBucket[bucketKey(row.period.date(), byMonth)] = valueOf(row);
-    QList<Decimal> values;
-    for (const QDate& bucket : period.buckets()) {
-        const auto found = byBucket.find(bucketKey(bucket, byMonth));
-        values.append(found == byBucket.end() ? Decimal(0) : found->second);
+    const QList<QDate> buckets = period.buckets();
+    QList<Decimal> values(buckets.size());
+    if (buckets.isEmpty())
+        return values;
+    // The buckets run without a gap from the first one, so a row's key gives its place at once. The last
+    // row of a bucket is the one that counts: read from the end, each bucket takes the first row it meets and
+    // the rows it would have replaced are never read.
+    const qint64 first = bucketKey(buckets.first(), byMonth);
+    std::vector<bool> taken(size_t(buckets.size()), false);
+    qsizetype left = buckets.size();
+    for (auto row = m_rows.crbegin(); row != m_rows.crend() && left > 0; ++row) {
+        const qint64 index = bucketKey(row->period.date(), byMonth) - first;
+        if (index < 0 || index >= values.size() || taken[size_t(index)])
+            continue;
+        taken[size_t(index)] = true;
+        --left;
+        values[index] = valueOf(*row);
     }
     return values;
 }

@@ -4,6 +4,7 @@
 #include "features/advice/ui/my_day_screen.h"
 #include "features/expenses/ui/expenses_screen.h"
 #include "features/more/ui/coming_soon_screen.h"
+#include "features/statistics/ui/statistics_screen.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
@@ -14,6 +15,7 @@ namespace verallo {
 namespace {
 
 constexpr int kToday = 0;
+constexpr int kSales = 1;
 constexpr int kGains = 2;
 
 } // namespace
@@ -44,7 +46,7 @@ MyNumbersScreen::MyNumbersScreen(ProviderContainer& container, std::optional<QSt
     setObjectName(QStringLiteral("myNumbersScreen"));
     addBody(m_pages);
     // The sales statistics alone, for a seller and until the membership says who this is.
-    m_sellerView = makeComingSoonBody();
+    m_sellerView = new StatisticsScreen(container);
     m_sellerView->setObjectName(QStringLiteral("statisticsView"));
     m_pages->addWidget(m_sellerView);
     refresh();
@@ -99,6 +101,8 @@ void MyNumbersScreen::refresh() {
 QWidget* MyNumbersScreen::viewFor(int index) {
     if (index == kToday)
         return new MyDayScreen(m_watch.container());
+    if (index == kSales)
+        return new StatisticsScreen(m_watch.container());
     if (index == kGains)
         return new ExpensesScreen(m_watch.container());
     return makeComingSoonBody();

@@ -14,9 +14,9 @@
 
 namespace verallo {
 
-RankingBar::RankingBar(qreal fraction, ThemeColor color, QWidget* parent)
+RankingBar::RankingBar(qreal fraction, ThemeColor color, QWidget* parent, int height)
     : QWidget(parent), m_fraction(std::clamp<qreal>(fraction, 0, 1)), m_color(std::move(color)) {
-    setFixedHeight(6);
+    setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_grow.setStartValue(0.0);
     m_grow.setEndValue(m_fraction);

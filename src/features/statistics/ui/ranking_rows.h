@@ -18,14 +18,14 @@ struct RankingEntry {
     QString amount;
 };
 
-// A bar 6 high over the track colour, filled to `fraction` (0..1); it grows from empty over 420 ms as it
-// first shows, at once under reduced motion.
+// A bar 6 high (or `height`) over the track colour, filled to `fraction` (0..1); it grows from empty over
+// 420 ms as it first shows, at once under reduced motion.
 class RankingBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kGrowMs = 420;
 
-    RankingBar(qreal fraction, ThemeColor color, QWidget* parent = nullptr);
+    RankingBar(qreal fraction, ThemeColor color, QWidget* parent = nullptr, int height = 6);
     qreal fraction() const { return m_fraction; }
     // The share drawn now.
     qreal shown() const { return m_shown; }
