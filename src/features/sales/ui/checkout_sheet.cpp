@@ -12,6 +12,7 @@
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/plain_label.h"
+#include "app/ui/retire_widgets.h"
 #include "app/ui/rolling_number.h"
 #include "app/ui/segmented_choice.h"
 #include "app/ui/soft_dialog.h"
@@ -57,13 +58,6 @@ QPushButton* textButton(const QString& label, const QString& name) {
     button->setMinimumHeight(44);
     button->setProperty("variant", QStringLiteral("outlined"));
     return button;
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
 }
 
 } // namespace
@@ -265,7 +259,8 @@ void CheckoutSheet::rebuildLines() {
     if (ids == m_lineIds)
         return;
     m_lineIds = ids;
-    clearLayout(m_lines);
+    // A quantity field or step button of a line may be the one whose handler changed the cart.
+    retireLayoutItems(m_lines);
     const AppTextTheme text = appTextTheme();
     NewSaleController* controller = m_actions.controller;
     const QPointer<CheckoutSheet> self(this);
@@ -330,7 +325,7 @@ void CheckoutSheet::rebuildLines() {
 
 void CheckoutSheet::rebuildMethods(const QStringList& methods) {
     m_shownMethods = methods;
-    clearLayout(m_methodRow->layout());
+    retireLayoutItems(m_methodRow->layout());
     for (const QString& code : methods) {
         const std::optional<PayMethod> method = payMethodOf(code);
         auto* chip = new ChoiceChip(
@@ -348,7 +343,7 @@ void CheckoutSheet::rebuildMethods(const QStringList& methods) {
 
 void CheckoutSheet::rebuildCashChips(const QString& currency) {
     m_chipCurrency = currency;
-    clearLayout(m_cashChips->layout());
+    retireLayoutItems(m_cashChips->layout());
     const auto add = [this](const QString& label, std::function<void()> pick) {
         auto* chip = new QPushButton(label);
         chip->setObjectName(QStringLiteral("cash:") + label);

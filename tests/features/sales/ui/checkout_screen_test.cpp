@@ -141,6 +141,55 @@ TEST_F(CheckoutScreenTest, AQuantityFieldCapsAtTheStockAndAWholeUnitFieldRefuses
     EXPECT_EQ(inCart(kRice), Decimal::parse("1.5"));
 }
 
+// A typed quantity changes the cart, and the cart makes the lines again: the field whose handler runs must
+// outlive it, whether Enter or leaving the field commits it.
+TEST_F(CheckoutScreenTest, EveryQuantityFieldOfTheSaleTakesATypedQuantityByEnterAndByLeavingIt) {
+    openScreen();
+    setCart(Cart().add(lineOf(kCola, "1")).add(lineOf(kWater, "1")));
+    QCoreApplication::processEvents();
+    const auto typeInto = [&](QtyField* field, const char* quantity, bool byEnter) {
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(quantity));
+        if (byEnter)
+            QTest::keyClick(field, Qt::Key_Return);
+        else
+            screen->searchField()->setFocus();
+        // The lines made again are deleted on the next turn.
+        QCoreApplication::processEvents();
+    };
+
+    typeInto(panel()->qtyFieldOf(productId(kCola)), "4", true);
+    EXPECT_EQ(inCart(kCola), Decimal(4));
+    typeInto(panel()->qtyFieldOf(productId(kWater)), "2", false);
+    EXPECT_EQ(inCart(kWater), Decimal(2));
+
+    ASSERT_TRUE(ctrlEnter());
+    CheckoutSheet* open = sheet();
+    ASSERT_NE(open, nullptr);
+    const auto sheetField = [&](int index) -> QtyField* {
+        QWidget* line = open->findChild<QWidget*>("line:" + productId(index));
+        return line ? line->findChild<QtyField*>() : nullptr;
+    };
+    typeInto(sheetField(kCola), "5", true);
+    EXPECT_EQ(inCart(kCola), Decimal(5));
+    EXPECT_EQ(open->totalText(), Money::cup(Decimal(5 * 180 + 2 * 150)));
+    typeInto(sheetField(kWater), "3", false);
+    EXPECT_EQ(inCart(kWater), Decimal(3));
+    // Clicking elsewhere in the sheet commits too.
+    QtyField* cola = sheetField(kCola);
+    ASSERT_NE(cola, nullptr);
+    cola->setFocus();
+    cola->selectAll();
+    QTest::keyClicks(cola, QStringLiteral("6"));
+    click(open->cashField());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inCart(kCola), Decimal(6));
+    EXPECT_EQ(sheetField(kCola)->text(), QStringLiteral("6"));
+    EXPECT_EQ(open->totalText(), Money::cup(Decimal(6 * 180 + 3 * 150)));
+}
+
 TEST_F(CheckoutScreenTest, TheNarrowCartBarCountsTheArticlesAndBouncesWhenOneIsAdded) {
     openScreen({480, 800});
     ScopedReduceMotion moving{false};
