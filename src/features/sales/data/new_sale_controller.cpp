@@ -205,7 +205,14 @@ Decimal NewSaleController::articleCount() const {
 
 // --- actions
 
+Product NewSaleController::current(const Product& product) const {
+    const std::optional<int> index = m_catalogue->indexOf(product.id());
+    return index ? m_catalogue->products()[*index] : product;
+}
+
 QCoro::Task<NewSaleOutcome> NewSaleController::addProduct(Product product, bool ask) {
+    // A quick button, a tile or a search result may hold a copy from before the stock last changed.
+    product = current(product);
     if (product.availableStock() <= Decimal(0)) {
         Feedback::error();
         co_return outcome(
@@ -254,6 +261,8 @@ QCoro::Task<NewSaleOutcome> NewSaleController::addProductNow(Product product, bo
         if (!alive || !asked)
             co_return outcome(NewSaleOutcome::Kind::Cancelled);
         quantity = *asked;
+        // The stock may have moved while the dialog was open.
+        product = current(product);
     }
 
     NewSaleOutcome result = outcome(NewSaleOutcome::Kind::Added);

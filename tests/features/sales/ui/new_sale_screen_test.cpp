@@ -171,6 +171,33 @@ TEST_F(NewSaleScreenTest, ATapAtTheLimitDoesNothingAndOneOutOfStockSaysWhy) {
     EXPECT_FALSE(inCart(kOil));
 }
 
+// The quick row is made once for the products it lists; their stock moves on under it.
+TEST_F(NewSaleScreenTest, AQuickButtonOfAProductThatRanOutSinceItWasDrawnAddsNothing) {
+    ASSERT_EQ(sell(Cart().add(lineOf(kSoap, "1"))).op.status, OutboxStatus::Synced);
+    openScreen();
+    KeyButton* quick = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (KeyButton* button : screen->quickButtons())
+            if (button->objectName() == "quick:" + productId(kSoap))
+                quick = button;
+        return quick != nullptr;
+    }));
+    serverStock(kSoap, 0);
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return product(kSoap).availableStock() == Decimal(0);
+    }));
+    // The row lists the same products: it is not made again.
+    ASSERT_TRUE(screen->quickButtons().contains(quick));
+    quick->spec().onPressed();
+    EXPECT_TRUE(runUntil([&] {
+        return message() ==
+               product(kSoap).name() + " está agotado. Anota mercancía en Inventario para poder venderlo.";
+    }));
+    settle();
+    EXPECT_TRUE(cart().isEmpty());
+}
+
 TEST_F(NewSaleScreenTest, ALongPressMakesAFavouriteAndARightClickAsksTheQuantity) {
     openScreen();
     ProductTile* cola = tileOf(kCola);
