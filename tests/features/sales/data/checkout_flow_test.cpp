@@ -234,6 +234,26 @@ TEST_F(CheckoutFlowTest, AnErrorOnTheWayNeverLeavesCheckoutLocked) {
     EXPECT_EQ(calls("create_sale"), 0);
 }
 
+TEST_F(CheckoutFlowTest, WhatIsAddedWhileTheSaleIsConfirmedWaitsInTheNextCart) {
+    setCart(Cart().add(lineOf(kCola, "1")));
+    backend.addFault("POST", rpcPath(QStringLiteral("business_rates")), Fault::delayed(200, 1));
+    QCoro::Task<ConfirmOutcome> running = flow->confirm();
+    // One more cola and a soap while the set-up is read again.
+    setCart(cart().setQuantity(productId(kCola), Decimal(3)).add(lineOf(kSoap, "1")));
+    const ConfirmOutcome outcome = await(std::move(running));
+    ASSERT_EQ(outcome.kind, ConfirmOutcome::Kind::Sold);
+    EXPECT_EQ(outcome.message, QStringLiteral("Venta N.º 1 registrada · 180 CUP"));
+    EXPECT_EQ(serverProduct(kCola)["stock_quantity"], 47);
+    EXPECT_EQ(serverProduct(kSoap)["stock_quantity"], 3);
+    EXPECT_EQ(outcome.sale->cart.lines().size(), 1);
+    EXPECT_EQ(inCart(kCola), Decimal(2));
+    EXPECT_EQ(inCart(kSoap), Decimal(1));
+    settle();
+    // The next start brings back what waits, not what was sold.
+    const QString kept = await(db->getValue(QStringLiteral("cart:v1"))).value_or(QString());
+    EXPECT_TRUE(kept.contains(productId(kSoap)));
+}
+
 TEST_F(CheckoutFlowTest, AnOfflineSaleIsSavedAndSentExactlyOnceWhenTheServerReturns) {
     goOfflineForSales();
     setCart(Cart().add(lineOf(kCola, "3")));
