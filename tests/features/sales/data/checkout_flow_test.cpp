@@ -5,6 +5,7 @@
 #include "features/payments/data/payments_providers.h"
 #include "features/sales/data/checkout_flow.h"
 #include "support/backend/demo_shop.h"
+#include "support/device_zone.h"
 
 using namespace verallo;
 using namespace verallo::test;
@@ -159,6 +160,18 @@ TEST_F(CheckoutFlowTest, AConfirmedSaleIsRecordedClearsTheCartAndCelebratesTheFi
     EXPECT_TRUE(outcome.sale->receiptText.contains(QStringLiteral("Refresco de cola 355 ml")));
     EXPECT_TRUE(outcome.sale->receiptText.contains(QStringLiteral("90 CUP")));
     EXPECT_EQ(serverSale(outcome.sale->saleKey)["notes"], "entregar mañana");
+}
+
+// The receipt of a sale just made, on screen, shared and printed, reads the device's clock as those of past
+// sales do.
+TEST_F(CheckoutFlowTest, TheReceiptOfASaleJustMadeShowsTheTimeOfTheDevicesClock) {
+    const DeviceZone havana{"CST5CDT"};
+    setCart(Cart().add(lineOf(kCola, "1")));
+    const ConfirmOutcome outcome = confirm();
+    ASSERT_EQ(outcome.kind, ConfirmOutcome::Kind::Sold);
+    const QString local = clock.now().toUTC().addSecs(-5 * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    EXPECT_EQ(outcome.sale->receipt.date(), local);
+    EXPECT_TRUE(outcome.sale->receiptText.contains(local));
 }
 
 TEST_F(CheckoutFlowTest, ACreditSaleIsNotCelebratedAndGoesBackToPaid) {
