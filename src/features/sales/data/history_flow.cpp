@@ -51,7 +51,7 @@ QString rangeLabel(HistoryRange range) {
 HistoryFlow::Totals totalsOf(const QList<SaleRow>& rows, const std::vector<int>* only) {
     HistoryFlow::Totals totals;
     const auto add = [&totals](const SaleRow& sale) {
-        if (sale.cancelled)
+        if (!sale.stands())
             return;
         ++totals.count;
         // Counted as a sale, but no figure stands for it in the sum.
