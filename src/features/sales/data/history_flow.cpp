@@ -366,6 +366,10 @@ QString HistoryFlow::emptyText() const {
 
 void HistoryFlow::refresh() {
     invalidateSalesHistory(m_container);
+    // The names are read once for the whole program; when that read failed (first opened offline), only
+    // a new one brings the sellers' names back.
+    if (m_container.read(memberNamesProvider).hasError())
+        m_container.invalidate(memberNamesProvider);
 }
 
 void HistoryFlow::openUnsent() {

@@ -4,6 +4,7 @@
 #include "core/money/money.h"
 #include "features/sales/data/sale_texts.h"
 #include "features/sales/data/sales_history_repository.h"
+#include "features/team/data/member_names.h"
 
 #include <QUuid>
 
@@ -433,3 +434,24 @@ TEST_F(HistoryFlowTest, ADayOfSalesReadsInTheHistoryAsTheServerHoldsIt) {
     EXPECT_EQ(history->rangeTotals(), (HistoryFlow::Totals{Decimal(560), 1}));
 }
 
+// "Mis ventas" first opened without connection: "Actualizar" once it is back brings the sellers' names.
+TEST_F(HistoryFlowTest, TheSellersNamesComeBackWithTheFirstRefreshAfterAFailedRead) {
+    const QString seller = addSeller();
+    record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "2", 180, seller);
+    backend.addFault(QStringLiteral("GET"), QStringLiteral("/rest/v1/profiles"),
+                     Fault::answer(503, Json{{"message", "down"}}));
+    auto history = flow();
+    settle(*history);
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return container->read(memberNamesProvider).hasError();
+    }));
+    EXPECT_FALSE(history->memberName(seller).has_value());
+
+    backend.clearFaults();
+    readAgain(*history);
+    EXPECT_TRUE(runUntil([&] {
+        container->flush();
+        return history->memberName(seller) == QStringLiteral("Luis Martínez");
+    }));
+}
