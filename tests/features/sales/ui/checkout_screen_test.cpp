@@ -375,6 +375,35 @@ TEST_F(CheckoutScreenTest, ASaleFromSearchToReceipt) {
     EXPECT_TRUE(receipt.contains(Money::cup(Decimal(650))));
 }
 
+// A message during the undo bar's life (a failed print, a product out of stock) stands above it.
+TEST_F(CheckoutScreenTest, AMessageDuringTheUndoBarsLifeLeavesItInView) {
+    openScreen();
+    setCart(Cart().add(lineOf(kCola, "1")));
+    ASSERT_TRUE(ctrlEnter());
+    CheckoutSheet* open = sheet();
+    ASSERT_NE(open, nullptr);
+    click(open->confirmButton());
+    ASSERT_TRUE(runUntil([&] { return screen->undoBar() != nullptr; }));
+    SaleUndoBar* undo = screen->undoBar();
+
+    showMessage(screen, QStringLiteral("No se pudo imprimir"), true);
+    MessageBarManager* bars = MessageBarManager::forContext(screen);
+    ASSERT_TRUE(runUntil([&] { return bars->current() != nullptr; }));
+    const auto inWindow = [&](QWidget* widget) {
+        return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+    };
+    EXPECT_FALSE(inWindow(bars->current()).intersects(inWindow(undo)));
+    EXPECT_LT(inWindow(bars->current()).bottom(), inWindow(undo).top());
+
+    // Once the undo bar is gone, the next message sits at the bottom again.
+    undo->dismiss();
+    bars->closeCurrent();
+    showMessage(screen, QStringLiteral("Otra cosa"));
+    ASSERT_TRUE(runUntil([&] { return bars->current() && bars->current()->isVisible(); }));
+    QWidget* page = bars->page();
+    EXPECT_EQ(bars->current()->geometry().bottom() + 1, page->height() - MessageBar::kMargin);
+}
+
 TEST_F(CheckoutScreenTest, DeshacerBringsTheSaleBackAndTheCartStartedMeanwhileStaysWithinReach) {
     openScreen();
     setCart(Cart().add(lineOf(kCola, "2")));
