@@ -28,7 +28,8 @@ CostNoticeInput inputOf(const Example& e) {
                            dec(e.q),
                            Decimal::parse(e.d),
                            Decimal::parse(e.a),
-                           e.method ? std::optional<QString>(QLatin1String(e.method)) : std::nullopt};
+                           e.method ? std::optional<QString>(QLatin1String(e.method)) : std::nullopt,
+                           std::nullopt};
 }
 
 TEST(CostNoticeTest, WorkedExamplesAndEdges) {
@@ -112,8 +113,8 @@ TEST(CostNoticeTest, ApplyingTheSuggestionOnceIsStable) {
 TEST(CostNoticeTest, TheSuggestionIsTheCeilingOfTheExactFraction) {
     // 15.0000001 × 100 ÷ (3 × 5) = 100.000000666…: cut to 6 decimals first it would be 100 steps (500); the
     // exact fraction is just above, so 101 steps.
-    const CostNotice notice =
-        costNotice({dec("3"), dec("15.0000001"), dec("1"), Decimal(100), Decimal(0), QStringLiteral("last")});
+    const CostNotice notice = costNotice({dec("3"), dec("15.0000001"), dec("1"), Decimal(100), Decimal(0),
+                                          QStringLiteral("last"), std::nullopt});
     EXPECT_EQ(notice.suggestedPrice, Decimal(505));
 }
 
