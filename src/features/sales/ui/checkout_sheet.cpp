@@ -289,6 +289,8 @@ void CheckoutSheet::rebuildLines() {
         figures->setObjectName(QStringLiteral("figures"));
         textColumn->addWidget(figures);
         texts->setMinimumHeight(name->sizeHint().height() + figures->sizeHint().height() + 12);
+        // A button of labels: it reads out as what it shows.
+        texts->setAccessibleName(line.name() + QStringLiteral(", ") + figures->text());
         const QString quantity = Money::qty(line.quantity());
         connect(texts, &QPushButton::clicked, this, [this, id, quantity] { askQuantity(id, quantity); });
         layout->addWidget(texts, 1);
@@ -403,6 +405,7 @@ void CheckoutSheet::editNotes() {
                                              withWeight(appTextTheme().titleLarge, 700)));
                 auto* field = new QLineEdit(current);
                 field->setObjectName(QStringLiteral("notes"));
+                field->setAccessibleName(QStringLiteral("Observaciones de la venta"));
                 field->setPlaceholderText(QStringLiteral("Ej.: entregar mañana, pagó con billetes de 1000"));
                 field->setMinimumHeight(44);
                 column->addWidget(field);

@@ -21,6 +21,7 @@
 #include "features/sales/ui/sale_search_field.h"
 #include "features/sales/ui/sale_undo_bar.h"
 #include "features/sales/ui/ticket_panel.h"
+#include "support/readable_controls.h"
 #include "support/with_window.h"
 
 #include <QApplication>
@@ -373,6 +374,24 @@ TEST_F(CheckoutScreenTest, ASaleFromSearchToReceipt) {
     EXPECT_TRUE(receipt.contains(QStringLiteral("Aceite vegetal 1 L")));
     EXPECT_TRUE(receipt.contains(Money::amount(Decimal(1350))));
     EXPECT_TRUE(receipt.contains(Money::cup(Decimal(650))));
+}
+
+// What a screen reader meets on the sheet: every control has a name, none an icon glyph.
+TEST_F(CheckoutScreenTest, EveryControlOfTheCheckoutHasAName) {
+    openScreen();
+    setCart(Cart().add(lineOf(kCola, "2")).add(lineOf(kWater, "1")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(unreadableControls(panel()), QStringList());
+    ASSERT_TRUE(ctrlEnter());
+    CheckoutSheet* open = sheet();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(unreadableControls(open), QStringList());
+    click(open->noteButton());
+    QLineEdit* notes = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (notes = window->findChild<QLineEdit*>(QStringLiteral("notes"))); }));
+    EXPECT_EQ(
+        unreadableControls(notes->window()->findChild<QLineEdit*>(QStringLiteral("notes"))->parentWidget()),
+        QStringList());
 }
 
 // A message during the undo bar's life (a failed print, a product out of stock) stands above it.
