@@ -388,10 +388,9 @@ TEST_F(CheckoutScreenTest, EveryControlOfTheCheckoutHasAName) {
     EXPECT_EQ(unreadableControls(open), QStringList());
     click(open->noteButton());
     QLineEdit* notes = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (notes = window->findChild<QLineEdit*>(QStringLiteral("notes"))); }));
-    EXPECT_EQ(
-        unreadableControls(notes->window()->findChild<QLineEdit*>(QStringLiteral("notes"))->parentWidget()),
-        QStringList());
+    ASSERT_TRUE(runUntil(
+        [&] { return (notes = window->findChild<QLineEdit*>(QStringLiteral("notes"))) != nullptr; }));
+    EXPECT_EQ(unreadableControls(notes->parentWidget()), QStringList());
 }
 
 // A message during the undo bar's life (a failed print, a product out of stock) stands above it.
