@@ -313,7 +313,7 @@ TEST_F(SharedElementsTest, PasswordFieldStartsHiddenAndTogglesWithTheRightToolti
     EXPECT_EQ(submitted, QStringLiteral("secreto1"));
     // The eye, drawn by the line edit as a button of its own, is read out by what it does.
     field.show();
-    EXPECT_EQ(unreadableControls(&field), QStringList());
+    EXPECT_EQ(test::unreadableControls(&field), QStringList());
 }
 
 TEST_F(SharedElementsTest, SuccessCheckOvershootIsHeldAtOnePointTwo) {
