@@ -7,6 +7,7 @@
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "features/products/data/product_labels.h"
 #include "features/products/data/products_providers.h"
 #include "features/sales/data/sale_keys.h"
 #include "features/sales/data/sale_tips.h"
@@ -270,9 +271,10 @@ QCoro::Task<NewSaleOutcome> NewSaleController::addProductNow(Product product, bo
     const Decimal left = remaining(product);
     if (quantity > left) {
         quantity = left;
-        result = outcome(NewSaleOutcome::Kind::Capped,
-                         QStringLiteral("Solo quedan ") + Money::qty(left) + QLatin1Char(' ') + row.unit +
-                             QStringLiteral(" de ") + row.name + QStringLiteral("; se agregó lo que hay."));
+        result = outcome(NewSaleOutcome::Kind::Capped, QStringLiteral("Solo quedan ") + Money::qty(left) +
+                                                           QLatin1Char(' ') + unitLabel(row.unit, left) +
+                                                           QStringLiteral(" de ") + row.name +
+                                                           QStringLiteral("; se agregó lo que hay."));
         if (quantity <= Decimal(0))
             co_return result;
     }
