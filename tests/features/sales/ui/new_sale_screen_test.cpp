@@ -71,8 +71,8 @@ TEST_F(NewSaleScreenTest, AnUnknownCodeSaysSoAndIsSelectedForTheNextOne) {
     EXPECT_TRUE(runUntil([&] { return message() == "No hay un producto con ese código"; }));
     EXPECT_TRUE(cart().isEmpty());
     EXPECT_TRUE(screen->showsEmptyState());
-    EXPECT_EQ(screen->emptyState()->message(),
-              "No hay productos que mostrar.\nAñade productos en la pestaña «Productos».");
+    // The shop has products: the search found none, nothing more.
+    EXPECT_EQ(screen->emptyState()->message(), "Sin resultados para \"7777777\"");
     EXPECT_TRUE(runUntil([&] {
         return focused() == screen->searchField() && screen->searchField()->selectedText() == "7777777";
     }));
