@@ -336,12 +336,15 @@ TEST_F(MoreScreenTest, TypingInTheFieldSearchesFromTheKeyboard) {
 }
 
 TEST_F(MoreScreenTest, EnterInTheSearchOpensItsOnlyResultAndNothingWhenThereAreMore) {
-    joinAs("seller");
+    joinAs("admin");
     MoreScreen* screen = openHub({420, 800});
     type(screen, u("cobr"));
+    auto* several = screen->content()->findChild<HubSearchResults*>();
+    ASSERT_NE(several, nullptr);
+    ASSERT_GT(several->search().results.size(), 1);
     QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Return);
     settle();
-    EXPECT_EQ(hub(), screen) << "two results: the user picks";
+    EXPECT_EQ(hub(), screen) << "several results: the user picks";
     screen->searchField()->lineEdit()->clear();
     type(screen, u("monedas"));
     auto* results = screen->content()->findChild<HubSearchResults*>();
