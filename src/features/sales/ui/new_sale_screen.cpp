@@ -6,6 +6,8 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/theme/theme_font.h"
+#include "app/ui/filter_drawer.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/no_internet_band.h"
 #include "app/ui/reduced_motion.h"
@@ -35,6 +37,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -313,6 +316,9 @@ void NewSaleScreen::refreshCart() {
 
 void NewSaleScreen::refreshContext() {
     m_finder->refresh();
+    // The chips and the quick row are made again as they change: Tab goes top to bottom as they are drawn,
+    // the search, the filters, the quick row, then the products.
+    chainTabs({m_finder->search(), m_finder->filters(), m_finder->quickRow(), m_products->widget()});
     const bool tipsWereShown = m_tips->step() >= 0;
     m_tips->setStep(m_controller->tipStep());
     // The layer had the keyboard: it goes back to the search once the tips end.

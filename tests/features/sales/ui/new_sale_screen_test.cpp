@@ -8,6 +8,7 @@
 #include "features/sales/data/sale_keys.h"
 #include "features/sales/ui/cart_bar_slot.h"
 #include "features/sales/ui/new_sale_screen.h"
+#include "features/sales/ui/product_cell.h"
 #include "features/sales/ui/product_grid.h"
 #include "features/sales/ui/product_tile.h"
 #include "features/sales/ui/sale_search_field.h"
@@ -15,9 +16,11 @@
 #include "features/scanner/ui/scanner_page.h"
 #include "support/with_window.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -196,6 +199,34 @@ TEST_F(NewSaleScreenTest, AQuickButtonOfAProductThatRanOutSinceItWasDrawnAddsNot
     }));
     settle();
     EXPECT_TRUE(cart().isEmpty());
+}
+
+// The quick row is made after the grid; the grid's cells are reused as it scrolls. Tab goes as drawn: the
+// search, the quick row, then the products in their order.
+TEST_F(NewSaleScreenTest, TabGoesFromTheSearchThroughTheQuickRowToTheProductsInOrder) {
+    ASSERT_EQ(sell(Cart().add(lineOf(kSoap, "1"))).op.status, OutboxStatus::Synced);
+    openScreen();
+    ASSERT_TRUE(runUntil([&] { return !screen->quickButtons().isEmpty(); }));
+    QApplication::setActiveWindow(window.get());
+    screen->searchField()->setFocus();
+    int quickStops = 0;
+    QStringList products;
+    for (int i = 0; i < 30 && products.size() < 4; ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QWidget* now = focused();
+        if (screen->quickButtons().contains(qobject_cast<KeyButton*>(now))) {
+            EXPECT_TRUE(products.isEmpty()) << "a quick button after the products";
+            ++quickStops;
+        } else if (auto* cell = qobject_cast<ProductCell*>(now)) {
+            products << cell->productId();
+        }
+    }
+    EXPECT_EQ(quickStops, screen->quickButtons().size());
+    QStringList expected;
+    for (int i = 0; i < products.size(); ++i)
+        expected << screen->controller()->visibleProduct(i).id();
+    ASSERT_FALSE(products.isEmpty());
+    EXPECT_EQ(products, expected);
 }
 
 TEST_F(NewSaleScreenTest, ALongPressMakesAFavouriteAndARightClickAsksTheQuantity) {
