@@ -218,6 +218,7 @@ void NewSaleScreen::build() {
     bodyColumn->addLayout(row, 1);
     bodyColumn->addWidget(m_cartSlot);
     m_tips = new SaleTipsOverlay([this] { m_controller->advanceTip(); }, m_body);
+    m_tips->setKeySource(m_finder->search());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -321,7 +322,7 @@ void NewSaleScreen::refreshContext() {
     chainTabs({m_finder->search(), m_finder->filters(), m_finder->quickRow(), m_products->widget()});
     const bool tipsWereShown = m_tips->step() >= 0;
     m_tips->setStep(m_controller->tipStep());
-    // The layer had the keyboard: it goes back to the search once the tips end.
+    // Once the tips end the keys are in the search, ready for the first code.
     if (tipsWereShown && m_tips->step() < 0)
         m_finder->search()->setFocus(Qt::OtherFocusReason);
     if (!m_wide)

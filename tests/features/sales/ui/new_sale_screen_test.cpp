@@ -12,10 +12,12 @@
 #include "features/sales/ui/product_grid.h"
 #include "features/sales/ui/product_tile.h"
 #include "features/sales/ui/sale_search_field.h"
+#include "features/sales/ui/sale_tips_overlay.h"
 #include "features/sales/ui/ticket_panel_slot.h"
 #include "features/scanner/ui/scanner_page.h"
 #include "support/with_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -65,6 +67,31 @@ TEST_F(NewSaleScreenTest, ATypedBarcodeAndEnterAddExactlyOneProductAndKeepTheFoc
     }
     EXPECT_EQ(screen->controller()->visibleCount(), 7);
     EXPECT_EQ(message(), QString());
+}
+
+// The first visit's tips lie over the screen, but the keys stay in the search: a code scanned meanwhile is
+// sold, not lost, and a screen reader hears each tip.
+TEST_F(NewSaleScreenTest, WhileTheFirstTipsShowACodeTypedReachesTheSearchAndEachTipIsAnnounced) {
+    openScreen({1280, 800}, false);
+    SaleTipsOverlay* tips = screen->tips();
+    ASSERT_TRUE(runUntil([&] { return tips->step() == 0 && tips->isVisible(); }));
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(tips);
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(node->text(QAccessible::Name).isEmpty());
+
+    QApplication::setActiveWindow(window.get());
+    screen->searchField()->setFocus();
+    QTest::keyClicks(focused(), QStringLiteral("750100000001"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_TRUE(runUntil([&] { return inCart(kCola) == Decimal(1); }));
+    EXPECT_EQ(focused(), screen->searchField());
+
+    // Escape in the search goes on to the next tip.
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_TRUE(runUntil([&] {
+        container->flush();
+        return tips->step() == 1;
+    }));
 }
 
 TEST_F(NewSaleScreenTest, AnUnknownCodeSaysSoAndIsSelectedForTheNextOne) {
