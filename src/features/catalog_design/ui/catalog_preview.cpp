@@ -10,6 +10,7 @@
 #include "features/products/data/product_image_cache.h"
 
 #include <QAccessible>
+#include <QDataStream>
 #include <QFontMetricsF>
 #include <QHostAddress>
 #include <QPainter>
@@ -45,6 +46,18 @@ QColor blend(const QColor& under, const QColor& over, qreal alpha) {
     return QColor::fromRgbF(float(under.redF() + (over.redF() - under.redF()) * alpha),
                             float(under.greenF() + (over.greenF() - under.greenF()) * alpha),
                             float(under.blueF() + (over.blueF() - under.blueF()) * alpha));
+}
+
+// What a drawing step's shape and paint are, exactly: two layouts that write the same bytes draw the same
+// shapes and pictures.
+void writeShape(QDataStream& out, const PreviewOp& op) {
+    out << int(op.kind) << op.path << op.border << op.rect << op.source;
+    if (op.brush.style() == Qt::TexturePattern)
+        out << op.brush.textureImage().cacheKey() << op.brush.transform();
+    else
+        out << op.brush;
+    if (op.kind == PreviewOp::Kind::Image)
+        out << op.image.cacheKey();
 }
 
 // Every text the preview draws, as one line of text.
@@ -621,6 +634,28 @@ void CatalogPreview::relayout(int width) const {
     layout.zone(m_look.productsBg, productsTop, firstProductOp);
     m_ops = std::move(layout.ops);
     const int height = int(std::ceil(layout.y));
+    m_shapes.clear();
+    {
+        QDataStream out(&m_shapes, QIODevice::WriteOnly);
+        out << width << height << m_look.page.bg;
+        for (const PreviewOp& op : m_ops)
+            if (op.kind != PreviewOp::Kind::Text)
+                writeShape(out, op);
+    }
+    // The texts may go over one picture of everything else only when no shape is drawn over a text.
+    m_textsOnTop = true;
+    for (qsizetype i = 0; i < m_ops.size() && m_textsOnTop; ++i) {
+        if (m_ops[i].kind != PreviewOp::Kind::Text)
+            continue;
+        for (qsizetype later = i + 1; later < m_ops.size(); ++later) {
+            const PreviewOp& op = m_ops[later];
+            const QRectF covers = op.kind == PreviewOp::Kind::Image ? op.rect : op.path.boundingRect();
+            if (op.kind != PreviewOp::Kind::Text && covers.intersects(m_ops[i].rect)) {
+                m_textsOnTop = false;
+                break;
+            }
+        }
+    }
     if (QSize(width, height) != m_cornersSize) {
         m_cornersSize = QSize(width, height);
         // Four small shapes outside the rounded corners, made once per size: path arithmetic costs.
@@ -670,33 +705,16 @@ void CatalogPreview::render(QPainter& painter, int width, bool textsOnly) const 
     relayout(width);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF outer(0, 0, width, m_height);
-    if (!textsOnly)
-        painter.fillRect(outer, m_look.page.bg);
-    for (const PreviewOp& op : m_ops) {
-        switch (op.kind) {
-        case PreviewOp::Kind::Fill:
-            if (textsOnly)
-                break;
-            painter.setPen(op.border);
-            painter.setBrush(op.brush);
-            painter.drawPath(op.path);
-            break;
-        case PreviewOp::Kind::Image: {
-            if (textsOnly)
-                break;
-            // The picture cut to its shape and scaled to the pixels it covers once, then only copied: no
-            // clipping and no filtering while drawing, which cost the most.
-            const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-            painter.drawImage(op.rect.topLeft(), scaledPicture(op, ratio));
-            break;
-        }
-        case PreviewOp::Kind::Text:
-            painter.setFont(op.font);
-            painter.setPen(op.color);
-            painter.drawText(op.rect, op.flags, op.text);
-            break;
-        }
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (textsOnly) {
+        paintOps(painter, false, true);
+    } else if (m_textsOnTop && painter.transform().type() <= QTransform::TxTranslate) {
+        // A keystroke mostly changes texts: the shapes and pictures under them are drawn once and copied.
+        painter.drawImage(QPointF(0, 0), backdrop(ratio));
+        paintOps(painter, false, true);
+    } else {
+        painter.fillRect(QRectF(0, 0, width, m_height), m_look.page.bg);
+        paintOps(painter, true, true);
     }
     if (!textsOnly) {
         // The rounded outer corners: what lies outside them takes the colour behind the picture.
@@ -705,6 +723,53 @@ void CatalogPreview::render(QPainter& painter, int width, bool textsOnly) const 
         painter.drawPath(m_corners);
     }
     painter.restore();
+}
+
+void CatalogPreview::paintOps(QPainter& painter, bool shapes, bool texts) const {
+    for (const PreviewOp& op : m_ops) {
+        switch (op.kind) {
+        case PreviewOp::Kind::Fill:
+            if (!shapes)
+                break;
+            painter.setPen(op.border);
+            painter.setBrush(op.brush);
+            painter.drawPath(op.path);
+            break;
+        case PreviewOp::Kind::Image: {
+            if (!shapes)
+                break;
+            // The picture cut to its shape and scaled to the pixels it covers once, then only copied: no
+            // clipping and no filtering while drawing, which cost the most.
+            const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+            painter.drawImage(op.rect.topLeft(), scaledPicture(op, ratio));
+            break;
+        }
+        case PreviewOp::Kind::Text:
+            if (!texts)
+                break;
+            painter.setFont(op.font);
+            painter.setPen(op.color);
+            painter.drawText(op.rect, op.flags, op.text);
+            break;
+        }
+    }
+}
+
+const QImage& CatalogPreview::backdrop(qreal ratio) const {
+    const QSize pixels = (QSizeF(m_laidOutWidth, m_height) * ratio).toSize().expandedTo(QSize(1, 1));
+    if (m_backdrop.size() == pixels && m_backdrop.devicePixelRatio() == ratio && m_backdropShapes == m_shapes)
+        return m_backdrop;
+    m_backdrop = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_backdrop.setDevicePixelRatio(ratio);
+    m_backdrop.fill(Qt::transparent);
+    {
+        QPainter painter(&m_backdrop);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(0, 0, m_laidOutWidth, m_height), m_look.page.bg);
+        paintOps(painter, true, false);
+    }
+    m_backdropShapes = m_shapes;
+    return m_backdrop;
 }
 
 const QImage& CatalogPreview::scaledPicture(const PreviewOp& op, qreal ratio) const {
@@ -723,7 +788,8 @@ const QImage& CatalogPreview::scaledPicture(const PreviewOp& op, qreal ratio) co
         return *found;
     if (m_scaled.size() > 32)
         m_scaled.clear();
-    const QImage part = op.image.copy(op.source.toAlignedRect())
+    // Rounded outwards, the part may reach a pixel past the picture, which copy() would fill with black.
+    const QImage part = op.image.copy(op.source.toAlignedRect() & op.image.rect())
                             .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage cut(pixels, QImage::Format_ARGB32_Premultiplied);
     cut.fill(Qt::transparent);

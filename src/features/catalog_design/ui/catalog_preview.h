@@ -148,6 +148,10 @@ private:
     QImage picture(const std::optional<QString>& address, int width, bool brand, bool* failed) const;
     // The part of the step's picture it shows, at the pixels it covers on a device of `ratio`.
     const QImage& scaledPicture(const PreviewOp& op, qreal ratio) const;
+    // Draws the steps of the kinds asked for, in order.
+    void paintOps(QPainter& painter, bool shapes, bool texts) const;
+    // The page's background, shapes and pictures drawn once at `ratio`, while they stay what they were.
+    const QImage& backdrop(qreal ratio) const;
 
     std::shared_ptr<ProductImageCache> m_images;
     std::unique_ptr<PreviewTextCache> m_texts;
@@ -157,6 +161,12 @@ private:
     mutable int m_height = 0;
     mutable QList<PreviewOp> m_ops;
     mutable QHash<QString, QImage> m_scaled;
+    // What the shapes and pictures of the present layout are, to tell whether the backdrop still holds; and
+    // whether the texts may be drawn after all of them (no shape is drawn over a text).
+    mutable QByteArray m_shapes;
+    mutable bool m_textsOnTop = false;
+    mutable QImage m_backdrop;
+    mutable QByteArray m_backdropShapes;
     mutable QPainterPath m_corners;
     mutable QSize m_cornersSize;
 };

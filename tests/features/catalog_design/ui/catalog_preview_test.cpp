@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace verallo {
 namespace {
 
@@ -206,6 +210,115 @@ TEST(CatalogPreview, CoversAndLogosOnlyOverHttps) {
     preview.resize(360, preview.heightForWidth(360));
     EXPECT_EQ(cache->state(*spec.theme.logo, 88), ProductImageCache::State::Absent);
     EXPECT_FALSE(preview.texts().contains(QStringLiteral("?")));
+}
+
+QImage painted(const CatalogPreview& preview, int width, int ratio = 1) {
+    QImage canvas(width * ratio, preview.heightForWidth(width) * ratio, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::magenta);
+    QPainter painter(&canvas);
+    preview.render(painter, width);
+    return canvas;
+}
+
+QImage photoOfSide(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(QColor(0xD6, 0x33, 0x6C));
+    return image;
+}
+
+// The preview keeps what it drew under its texts from one keystroke to the next: after any edit it must
+// paint exactly what a preview drawing the edited design for the first time paints.
+TEST(CatalogPreview, AfterEachEditItPaintsWhatAFreshPreviewPaints) {
+    const QString base = QStringLiteral("https://api.example.com");
+    auto cache = std::make_shared<ProductImageCache>(base);
+    const QString photo = base + QStringLiteral("/storage/v1/object/public/productos/b-1/p-1.jpg");
+    CatalogPreviewSpec spec;
+    spec.presets = serverPresets();
+    spec.items = {item("Café", "1 500 CUP"), item("Ron", "800 CUP", QStringLiteral("low"), 2)};
+    spec.items[0].imageUrl = photo;
+    spec.categories = {QStringLiteral("Bebidas"), QStringLiteral("Granos")};
+    spec.now = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+    constexpr int kWidth = 360;
+    CatalogPreview edited(cache);
+    edited.resize(kWidth, edited.heightForWidth(kWidth));
+
+    struct Edit {
+        const char* what;
+        std::function<void(CatalogPreviewSpec&)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"first drawing", [](CatalogPreviewSpec&) {}},
+        {"a letter of the slogan", [](CatalogPreviewSpec& s) { s.theme.tagline = QStringLiteral("L"); }},
+        {"another letter", [](CatalogPreviewSpec& s) { s.theme.tagline = QStringLiteral("Lo"); }},
+        {"a slogan on two lines",
+         [](CatalogPreviewSpec& s) {
+             s.theme.tagline = QStringLiteral("Lo fresco del barrio, a tu puerta cada mañana y cada tarde");
+         }},
+        {"another accent", [](CatalogPreviewSpec& s) { s.theme.accent = QStringLiteral("#2F9E44"); }},
+        {"square corners", [](CatalogPreviewSpec& s) { s.theme.corners = QStringLiteral("square"); }},
+        {"a coloured products zone",
+         [](CatalogPreviewSpec& s) { s.theme.productsBg = ZoneBg::solid(QStringLiteral("#FFF3BF")); }},
+        {"the photo arrives",
+         [&cache, &photo](CatalogPreviewSpec&) {
+             for (const int side : {316, 76, 328, 152, 632})
+                 cache->insert(photo, side, photoOfSide(side));
+         }},
+        {"a price", [](CatalogPreviewSpec& s) { s.items[1].priceText = QStringLiteral("950 CUP"); }},
+        {"an announcement",
+         [](CatalogPreviewSpec& s) { s.theme.announcement = QStringLiteral("Envío gratis"); }},
+    };
+    for (const Edit& edit : edits) {
+        edit.apply(spec);
+        edited.setSpec(spec);
+        CatalogPreview fresh(cache);
+        fresh.setSpec(spec);
+        fresh.resize(kWidth, fresh.heightForWidth(kWidth));
+        const QImage before = painted(edited, kWidth);
+        EXPECT_EQ(before, painted(fresh, kWidth)) << edit.what;
+        EXPECT_EQ(painted(edited, kWidth), before) << edit.what << ": drawn again unchanged";
+    }
+    const QList<PreviewOp>& ops = edited.ops();
+    EXPECT_TRUE(std::any_of(ops.begin(), ops.end(), [](const PreviewOp& op) {
+        return op.kind == PreviewOp::Kind::Image;
+    })) << "the photo is drawn";
+}
+
+// A cover that fills its box to the last column: the picture is cut to the box, never past its own edge
+// (a pixel past it would be black).
+TEST(CatalogPreview, ACoverIsDrawnToItsEdgesInItsOwnColour) {
+    const QString base = QStringLiteral("https://api.example.com");
+    // Pictures wider and narrower than the box, as owners upload them, at widths the editor's column takes.
+    for (const int kWidth : {360, 372, 392, 412})
+        for (const QSize size :
+             {QSize(720, 300), QSize(kWidth * 2, 240), QSize(1600, 900), QSize(500, 500)}) {
+            auto cache = std::make_shared<ProductImageCache>(base);
+            CatalogPreviewSpec spec;
+            spec.theme.cover =
+                base + QStringLiteral("/storage/v1/object/public/productos/b-1/brand/portada-1.jpg");
+            QImage orange(size, QImage::Format_RGB32);
+            orange.fill(QColor(0xE8, 0x59, 0x0C));
+            cache->insert(*spec.theme.cover, kWidth * 2, orange);
+            CatalogPreview preview(cache);
+            preview.setSpec(spec);
+            preview.resize(kWidth, preview.heightForWidth(kWidth));
+            // On a sharp display, as the gallery draws it.
+            const QImage canvas = painted(preview, kWidth, 2);
+            const QList<PreviewOp>& ops = preview.ops();
+            const auto cover = std::find_if(ops.begin(), ops.end(), [](const PreviewOp& op) {
+                return op.kind == PreviewOp::Kind::Image;
+            });
+            ASSERT_NE(cover, ops.end());
+            const QRect box = cover->rect.toAlignedRect() & canvas.rect();
+            for (const int x : {box.left(), box.left() + 1, box.center().x(), box.right() - 1, box.right()}) {
+                const QColor seen = canvas.pixelColor(x, box.center().y());
+                EXPECT_LE(std::abs(seen.red() - 0xE8) + std::abs(seen.green() - 0x59) +
+                              std::abs(seen.blue() - 0x0C),
+                          12)
+                    << size.width() << "x" << size.height() << " at " << kWidth << " px, column " << x << ": "
+                    << seen.name().toStdString();
+            }
+        }
 }
 
 quint32 crc32Of(const QByteArray& bytes) {
