@@ -141,11 +141,12 @@ TEST_F(PaymentsFlowTest, ASaveWhoseScreenClosedMeanwhileStillReachesTheRestOfThe
         return container->read(paymentConfigProvider).hasValue();
     }));
     accept({QStringLiteral("cup_cash"), QStringLiteral("usd_zelle")});
-    backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/set_payment_settings"),
-                     Fault::delayed(200, 1));
+    // The screen goes while the save waits for the server's answer.
     auto saving = SharedFuture<WriteOutcome>::start(flow->save());
+    ASSERT_FALSE(saving.isReady());
     flow.reset();
-    ASSERT_TRUE(runUntil([&] { return saving.isReady(); }));
+    // Gone with its screen, the save tells nobody how it ended; it ends all the same.
+    await(saving.task());
     EXPECT_TRUE(runUntil([&] {
         container->flush();
         const std::optional<PaymentConfig> now = container->read(paymentConfigProvider).valueOrNull();

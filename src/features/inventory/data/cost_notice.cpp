@@ -44,12 +44,12 @@ CostNotice costNotice(const CostNoticeInput& input) {
                        QStringLiteral(").");
         if (d.sign() > 0) {
             const Decimal margin = quotient((d - c1) * Decimal(100), d).round(0);
-            const Decimal before =
-                p0.sign() > 0 ? quotient((p0 - c0) * Decimal(100), p0).round(0) : Decimal(0);
+            // Exact, before rounding: 32,7 % after 33,3 % has fallen though both read 33 %.
+            const bool falls = p0.sign() <= 0 || (d - c1) * p0 < (p0 - c0) * d;
             if (margin.sign() > 0)
                 text += QStringLiteral(" Tu precio de venta es ") + Money::amount(d) +
-                        (margin < before ? QStringLiteral(" y tu ganancia baja a ")
-                                         : QStringLiteral(" y tu ganancia queda en ")) +
+                        (falls ? QStringLiteral(" y tu ganancia baja a ")
+                               : QStringLiteral(" y tu ganancia queda en ")) +
                         margin.toString() + QStringLiteral(" %.");
             else
                 text += QStringLiteral(" Con tu precio de venta de ") + Money::amount(d) +

@@ -77,11 +77,13 @@ TEST(ProductGridTest, TabGoesRowByRowAndOnBeyondTheCellsOnScreen) {
         samples.append({.id = QStringLiteral("p%1").arg(i), .name = QStringLiteral("Producto %1").arg(i)});
     const QList<Product> products = makeProducts(samples);
     QWidget window;
-    auto* grid = new ProductGrid([](QWidget* parent) { return new ProductTile(parent); },
-                                 [&](ProductCell* cell, int row) {
-                                     cell->bind({products[row], std::nullopt, false, false, {}, {}, {}, {}});
-                                 },
-                                 [&](int row) { return products[row].id(); }, &window);
+    auto* grid =
+        new ProductGrid([](QWidget* parent) { return new ProductTile(parent); },
+                        [&](ProductCell* cell, int row) {
+                            // A cell with something to do when pressed: one Tab stops at.
+                            cell->bind({products[row], std::nullopt, false, false, [] {}, {}, {}, {}});
+                        },
+                        [&](int row) { return products[row].id(); }, &window);
     grid->setSpec(GridSpec{130, 96, 8, QMargins(16, 8, 16, 16)});
     grid->resize(600, 300);
     window.resize(600, 300);
