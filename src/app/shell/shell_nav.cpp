@@ -446,7 +446,7 @@ void AppNavigationBar::paintEvent(QPaintEvent*) {
     else
         shadows = {{QColor(0x1B, 0x2A, 0x4A, 0x14), {0, 1}, 3, 0},
                    {QColor(0x1B, 0x2A, 0x4A, 0x26), {0, 12}, 32, 0}};
-    paintShadows(painter, shape, shadows);
+    paintShadows(painter, QRectF(barRect()), {kRadius, kRadius, kRadius, kRadius}, shadows);
     // Widgets cannot blur what lies behind them. The bar sits below the content, over the plain page
     // background, so the blurred backdrop would be that background: paint it, then the glass over it.
     painter.fillPath(shape, AppColors::background());

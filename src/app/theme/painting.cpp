@@ -1,5 +1,8 @@
 #include "app/theme/painting.h"
 
+#include <QCache>
+#include <QDataStream>
+#include <QIODevice>
 #include <QImage>
 #include <QPainter>
 
@@ -44,6 +47,16 @@ void boxBlurRows(std::vector<quint32>& pixels, int w, int h, int r, std::vector<
         }
         std::copy(scratch.begin(), scratch.end(), row);
     }
+}
+
+// A blurred shadow is the dearest thing the kit paints, and the same ones come back frame after frame (a
+// list scrolled, an animation, a layout redone) and card after card (twenty cards of one size): each is
+// kept by what it is made of. Painting happens on one thread at a time per cache.
+constexpr qsizetype kShadowCacheBytes = 24 * 1024 * 1024;
+
+QCache<QByteArray, QImage>& shadowCache() {
+    thread_local QCache<QByteArray, QImage> cache(kShadowCacheBytes);
+    return cache;
 }
 
 void transpose(const std::vector<quint32>& in, std::vector<quint32>& out, int w, int h) {
@@ -111,36 +124,116 @@ void blurImage(QImage& image, qreal sigma) {
         std::copy_n(pixels.data() + size_t(y) * w, w, reinterpret_cast<quint32*>(image.scanLine(y)));
 }
 
+namespace {
+
+// The scale from the painter's units to its device's pixels.
+qreal deviceScale(const QPainter& painter) {
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    return dpr * std::sqrt(std::abs(painter.worldTransform().determinant()));
+}
+
+// The reach of a shadow's blur beyond its grown shape.
+qreal shadowReach(const BoxShadow& s) {
+    return 3 * sigmaForBlur(s.blur) + 1;
+}
+
+// Where the picture of `s` for `shape` stands (before its offset).
+QRectF shadowArea(const QRectF& bounds, const BoxShadow& s) {
+    const qreal reach = shadowReach(s);
+    return bounds.adjusted(-s.spread - reach, -s.spread - reach, s.spread + reach, s.spread + reach);
+}
+
+// The blurred picture of `s` for `shape`, over shadowArea(shape's bounds) at `scale` pixels per unit.
+QImage shadowPicture(const QPainterPath& shape, const BoxShadow& s, qreal scale) {
+    const QRectF area = shadowArea(shape.boundingRect(), s);
+    // The picture is made in the shadow's own frame, so where the shape stands does not change it.
+    const QPainterPath placed = shape.translated(-area.topLeft());
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << placed << s.color << s.blur << s.spread << scale << area.size();
+    }
+    if (const QImage* kept = shadowCache().object(key))
+        return *kept;
+    QImage image((area.size() * scale).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        QPainterPath grown = placed;
+        if (s.spread > 0) {
+            QPainterPathStroker stroker;
+            stroker.setWidth(2 * s.spread);
+            grown = (placed + stroker.createStroke(placed)).simplified();
+        }
+        p.fillPath(grown, s.color);
+    }
+    blurImage(image, sigmaForBlur(s.blur) * scale);
+    image.setDevicePixelRatio(scale);
+    const qsizetype bytes = std::max<qsizetype>(1, image.sizeInBytes());
+    if (bytes <= kShadowCacheBytes / 4)
+        shadowCache().insert(key, new QImage(image), bytes);
+    return image;
+}
+
+// `model` made `extra` pixels wider and taller by repeating its column `cx` and its row `cy`.
+QImage stretched(const QImage& model, int cx, int cy, QSize extra) {
+    QImage out(model.size() + extra, QImage::Format_ARGB32_Premultiplied);
+    const int w = model.width();
+    for (int y = 0; y < out.height(); ++y) {
+        const int from = y < cy ? y : (y <= cy + extra.height() ? cy : y - extra.height());
+        const auto* in = reinterpret_cast<const quint32*>(model.constScanLine(from));
+        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
+        std::copy_n(in, cx, row);
+        std::fill_n(row + cx, extra.width() + 1, in[cx]);
+        std::copy_n(in + cx + 1, w - cx - 1, row + cx + 1 + extra.width());
+    }
+    out.setDevicePixelRatio(model.devicePixelRatio());
+    return out;
+}
+
+} // namespace
+
 void paintShadows(QPainter& painter, const QPainterPath& shape, const ShadowList& shadows) {
     if (shadows.isEmpty())
         return;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const qreal scale = dpr * std::sqrt(std::abs(painter.worldTransform().determinant()));
+    const qreal scale = deviceScale(painter);
     for (const auto& s : shadows) {
         if (s.color.alpha() == 0)
             continue;
-        const qreal sigma = sigmaForBlur(s.blur);
-        const qreal reach = 3 * sigma + 1;
-        const QRectF box = shape.boundingRect().adjusted(-s.spread, -s.spread, s.spread, s.spread);
-        const QRectF area = box.adjusted(-reach, -reach, reach, reach);
-        QImage image((area.size() * scale).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(scale, scale);
-            p.translate(-area.topLeft());
-            QPainterPath grown = shape;
-            if (s.spread > 0) {
-                QPainterPathStroker stroker;
-                stroker.setWidth(2 * s.spread);
-                grown = (shape + stroker.createStroke(shape)).simplified();
-            }
-            p.fillPath(grown, s.color);
+        painter.drawImage(shadowArea(shape.boundingRect(), s).topLeft() + s.offset,
+                          shadowPicture(shape, s, scale));
+    }
+}
+
+void paintShadows(QPainter& painter, const QRectF& box, const CornerRadii& radii, const ShadowList& shadows) {
+    if (shadows.isEmpty())
+        return;
+    const qreal scale = deviceScale(painter);
+    // The radii as the full box has them: the smaller box below must not cap them otherwise.
+    const qreal limit = std::max(0.0, std::min(box.width(), box.height()) / 2);
+    const auto cap = [limit](qreal r) { return std::clamp(r, 0.0, limit); };
+    const CornerRadii capped{cap(radii.topLeft), cap(radii.topRight), cap(radii.bottomLeft),
+                             cap(radii.bottomRight)};
+    const qreal largest = std::max({capped.topLeft, capped.topRight, capped.bottomLeft, capped.bottomRight});
+    for (const auto& s : shadows) {
+        if (s.color.alpha() == 0)
+            continue;
+        const QPointF at = shadowArea(box, s).topLeft() + s.offset;
+        // Along a rounded box's straight sides its shadow does not change: it is blurred once for a box just
+        // large enough to hold its corners and their blur, whatever the box's size, and its middle column and
+        // row are repeated. The box grows by whole pixels, so the corners land exactly where they would.
+        const qreal least = 2 * (largest + s.spread + shadowReach(s)) + 4;
+        const QSize extra(box.width() > least ? int(std::floor((box.width() - least) * scale)) : 0,
+                          box.height() > least ? int(std::floor((box.height() - least) * scale)) : 0);
+        const QRectF small(box.topLeft(), box.size() - QSizeF(extra) / scale);
+        const QImage model = shadowPicture(roundedPath(small, capped), s, scale);
+        if (extra.width() == 0 && extra.height() == 0) {
+            painter.drawImage(at, model);
+            continue;
         }
-        blurImage(image, sigma * scale);
-        image.setDevicePixelRatio(scale);
-        painter.drawImage(area.topLeft() + s.offset, image);
+        painter.drawImage(at, stretched(model, model.width() / 2, model.height() / 2, extra));
     }
 }
 

@@ -31,6 +31,10 @@ QMarginsF shadowExtent(const ShadowList& shadows);
 // ratio.
 void paintShadows(QPainter& painter, const QPainterPath& shape, const ShadowList& shadows);
 
+// The same for the rounded box `box` with `radii` (as roundedPath draws it), at a cost that does not grow
+// with the box's size.
+void paintShadows(QPainter& painter, const QRectF& box, const CornerRadii& radii, const ShadowList& shadows);
+
 // Blurs an ARGB32 premultiplied image in place with a gaussian-like kernel of standard deviation `sigma`
 // (device pixels).
 void blurImage(QImage& image, qreal sigma);

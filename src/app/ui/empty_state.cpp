@@ -34,7 +34,7 @@ protected:
         const QRectF square(22, 22, 76, 76);
         const CornerRadii radii{26, 26, 26, 26};
         const QPainterPath shape = roundedPath(square, radii);
-        paintShadows(painter, shape,
+        paintShadows(painter, square, radii,
                      {BoxShadow{withOpacity(AppColors::accent(), 0.28), QPointF(0, 8), 18, 0}});
         QLinearGradient gradient(square.topLeft(), square.bottomRight());
         gradient.setColorAt(0, AppColors::accentTop());

@@ -46,7 +46,7 @@ protected:
         }
         if (s.m_drawOpacity != 1)
             painter->setOpacity(painter->opacity() * s.m_drawOpacity);
-        paintCachedShadows(*painter, box, shape);
+        paintCachedShadows(*painter, box);
         // Always through a pixmap: drawing the source directly lands at a doubled offset when a parent is
         // rendered with QWidget::render.
         QPoint offset;
@@ -58,7 +58,7 @@ protected:
     }
 
 private:
-    void paintCachedShadows(QPainter& painter, const QRectF& box, const QPainterPath& shape) {
+    void paintCachedShadows(QPainter& painter, const QRectF& box) {
         const auto& shadows = m_surface->m_decoration.shadows;
         if (shadows.isEmpty())
             return;
@@ -75,7 +75,7 @@ private:
             m_cache.fill(Qt::transparent);
             QPainter p(&m_cache);
             p.translate(-area.topLeft());
-            paintShadows(p, shape, shadows);
+            paintShadows(p, box, m_surface->m_decoration.radii, shadows);
         }
         painter.drawImage(area.topLeft(), m_cache);
     }

@@ -28,7 +28,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -kBelow);
         const QPainterPath shape = roundedPath(box, {12, 12, 12, 12});
-        paintShadows(painter, shape,
+        paintShadows(painter, box, {12, 12, 12, 12},
                      {BoxShadow{withOpacity(Qt::black, themeIsDark() ? 0.4 : 0.12), QPointF(0, 1), 3, 0}});
         painter.fillPath(shape, AppColors::card());
         painter.fillPath(shape, withOpacity(AppColors::accent(), 0.08));

@@ -35,6 +35,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -44,6 +46,8 @@ namespace {
 
 constexpr int kSide = 16;
 constexpr int kRowHeight = 64;
+// Enough rows to fill the tallest window, and as many again each time the list is scrolled near its end.
+constexpr qsizetype kRowsAtOnce = 40;
 
 } // namespace
 
@@ -58,7 +62,7 @@ struct StockCountTab::Row {
 
 StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_flow(std::make_unique<StockCountFlow>(container)),
-      m_watcher(new ProviderWatcher(container, this, [this] { refresh(); })) {
+      m_watcher(new ProviderWatcher(container, this, [this] { refresh(); })), m_rowLimit(kRowsAtOnce) {
     setObjectName(QStringLiteral("stockCountTab"));
     const AppTextTheme text = appTextTheme();
 
@@ -144,6 +148,12 @@ StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
     footerColumn->addWidget(m_review);
 
     QWidget* content = scrollAboveFooter(body, footer);
+    m_scroll = content->findChild<QScrollArea*>();
+    if (m_scroll) {
+        // The focus moved onto the last rows scrolls them into view, so Tab reaches the rest as well.
+        connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(); });
+        connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { followScroll(); });
+    }
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(new SkeletonList);
@@ -286,7 +296,15 @@ void StockCountTab::syncRows() {
                 active << category.name;
         m_drawer->setActiveLabels(active);
     }
-    const QList<Product> visible = isLoaded() ? m_flow->visible(m_searchText, m_category) : QList<Product>{};
+    QList<Product> visible = isLoaded() ? m_flow->visible(m_searchText, m_category) : QList<Product>{};
+    const QString filter = m_searchText + QChar(0x1F) + m_category.value_or(QString());
+    if (filter != m_rowsFilter) {
+        m_rowsFilter = filter;
+        m_rowLimit = kRowsAtOnce;
+    }
+    m_matching = visible.size();
+    if (visible.size() > m_rowLimit)
+        visible.erase(visible.begin() + m_rowLimit, visible.end());
     const AppTextTheme text = appTextTheme();
     while (m_rows.size() < size_t(visible.size())) {
         auto row = std::make_unique<Row>();
@@ -356,6 +374,17 @@ void StockCountTab::syncRows() {
     })
                                    : std::function<void()>());
     m_review->setLoading(m_flow->isBusy());
+}
+
+void StockCountTab::followScroll() {
+    if (!m_scroll || m_matching <= m_rowLimit)
+        return;
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    // Within a few rows of the end of what is shown, or a list too short to scroll at all.
+    if (bar->value() < bar->maximum() - 4 * kRowHeight)
+        return;
+    m_rowLimit += kRowsAtOnce;
+    syncRows();
 }
 
 QCoro::Task<> StockCountTab::ask(Product product) {

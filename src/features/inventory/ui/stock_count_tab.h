@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -41,8 +42,11 @@ public:
     QCheckBox* expectedSwitch() const { return m_showExpected; }
     KeyButton* reviewButton() const { return m_review; }
     AnimatedValueText* progressText() const { return m_progressText; }
-    // The product rows shown, in order.
+    // The product rows shown, in order: the first ones of the products that match, more as the list is
+    // scrolled (or tabbed) towards its end.
     QList<KeyCard*> rows() const;
+    // How many products match the search and the category, shown or not yet.
+    qsizetype matchingCount() const { return m_matching; }
     // The subtitle shown under the row of `productId` (empty when not listed).
     QString subtitleOf(const QString& productId) const;
     bool isLoaded() const { return m_flow->draft().has_value(); }
@@ -57,6 +61,8 @@ private:
     void refresh();
     void syncCategories();
     void syncRows();
+    // Shows the next rows when the list is scrolled close to the last one shown.
+    void followScroll();
     QString subtitle(const Product& product) const;
     QCoro::Task<> load();
 
@@ -76,6 +82,12 @@ private:
     QCheckBox* m_showExpected;
     QWidget* m_rowsBox;
     std::vector<std::unique_ptr<Row>> m_rows;
+    QScrollArea* m_scroll = nullptr;
+    // Rows are made only as far as they are reached: a shop with thousands of products opens its count at
+    // once, and a screen reader is not handed thousands of objects nobody sees.
+    qsizetype m_rowLimit;
+    qsizetype m_matching = 0;
+    QString m_rowsFilter;
     EmptyState* m_empty;
     AnimatedValueText* m_progressText;
     StockCountProgressBar* m_progress;

@@ -190,7 +190,7 @@ private:
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.translate(reach.left(), reach.top());
-        paintShadows(p, roundedPath(QRectF(QPointF(), size), look.radii), look.shadows);
+        paintShadows(p, QRectF(QPointF(), size), look.radii, look.shadows);
         p.end();
         if (m_shadows.size() > 32)
             m_shadows.clear();

@@ -10,10 +10,14 @@
 #include "features/inventory/ui/stock_count_screen.h"
 #include "features/inventory/ui/stock_count_tab.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QUuid>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -94,6 +98,47 @@ TEST_F(StockCountScreenTest, CountingReviewingAndApplyingShowWhatChanged) {
     ASSERT_TRUE(settleUntil([&] { return screen->historyTab()->rows().size() == 1; }));
     screen->historyTab()->toggle(0);
     EXPECT_TRUE(screen->historyTab()->isOpen(0));
+}
+
+// A shop with many products: the rows are made as the list is scrolled or tabbed towards its end, and a
+// new search starts again from the first ones.
+TEST_F(StockCountScreenTest, ManyProductsAreListedAsTheListIsReached) {
+    Json& products = backend.table(QStringLiteral("products"));
+    const Json model = products.at(0);
+    for (int i = 0; i < 100; ++i) {
+        Json row = model;
+        row["id"] = sstr(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        row["name"] = sstr(QStringLiteral("Surtido n.º %1").arg(i + 1));
+        row["sku"] = nullptr;
+        products.push_back(row);
+    }
+    await(refreshProducts(*db, *client, business()));
+    productsWhen([](const QList<Product>& all) { return all.size() == 107; });
+    StockCountScreen* screen = open();
+    StockCountTab* tab = screen->countTab();
+    settleLayouts();
+    ASSERT_GE(tab->matchingCount(), 100);
+    const qsizetype first = tab->rows().size();
+    EXPECT_GE(first, 20) << "enough to fill the window";
+    EXPECT_LT(first, tab->matchingCount());
+
+    QScrollBar* bar = screen->findChild<QScrollArea*>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settleLayouts();
+    EXPECT_GT(tab->rows().size(), first) << "scrolling to the end shows the next rows";
+
+    // By keyboard alone: Tab from the last row shown reaches the next product.
+    bar->setValue(0);
+    tab->searchField()->setText(QStringLiteral("surtido"));
+    settleLayouts();
+    EXPECT_EQ(tab->matchingCount(), 100);
+    ASSERT_EQ(tab->rows().size(), first) << "a new search starts from the first rows";
+    tab->rows().front()->setFocus(Qt::TabFocusReason);
+    for (int press = 0; press < 400 && tab->rows().size() < 100; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settleLayouts();
+    }
+    EXPECT_EQ(tab->rows().size(), 100) << "every product is reached by Tab";
 }
 
 TEST_F(StockCountScreenTest, ASellerIsToldTheCountIsForTheAdministrator) {

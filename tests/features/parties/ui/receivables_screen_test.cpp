@@ -174,9 +174,12 @@ TEST_F(ReceivablesScreenTest, TheTableCutsLongTextWithAnEllipsisAndShowsTheWhole
     const QList<VrTableRow*> rows = screen->tableRows();
     auto* detail = qobject_cast<TextBlock*>(rows[1]->cell(1));
     ASSERT_NE(detail, nullptr);
-    const QStringList shown = detail->linesFor(detail->width());
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("…"))) << shown[0].toStdString();
+    // The table gives its columns their widths once its layout has run: wait for it, not for a clock.
+    QStringList shown;
+    EXPECT_TRUE(settleUntil([&] {
+        shown = detail->linesFor(detail->width());
+        return shown.size() == 1 && shown[0].endsWith(QStringLiteral("…"));
+    })) << shown.join(QLatin1Char('|')).toStdString();
     for (VrTableRow* row : rows) {
         VrBadge* age = row->cell(3)->findChild<VrBadge*>();
         ASSERT_NE(age, nullptr);
