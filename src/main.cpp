@@ -2,6 +2,7 @@
 
 #include "app/notifications/tray_notification_platform.h"
 #include "app/root/app_icon.h"
+#include "app/root/first_window_size.h"
 #include "app/root/licenses.h"
 #include "app/root/single_instance.h"
 #include "app/root/verallo_app.h"
@@ -108,7 +109,7 @@ std::unique_ptr<QWidget> makeNotConfiguredWindow() {
                                  "Compila de nuevo con los ajustes de compilación tomados del archivo .env "
                                  "(consulta .env.example y README)."));
     layout->addWidget(text, 0, Qt::AlignCenter);
-    window->resize(1280, 800);
+    window->resize(firstWindowSize(kDesignWindowSize, window->screen()));
     return window;
 }
 

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 namespace verallo {
 
@@ -158,13 +159,34 @@ void MessageBarManager::place() {
         return;
     const int width = std::max(0, std::min(m_page->width() - 2 * MessageBar::kMargin, MessageBar::kMaxWidth));
     const int height = m_current->heightFor(width);
-    m_current->setGeometry((m_page->width() - width) / 2, m_page->height() - MessageBar::kMargin - height,
-                           width, height);
+    int bottom = m_page->height() - MessageBar::kMargin;
+    if (m_keepClear && m_keepClear->isVisible() && m_page->isAncestorOf(m_keepClear))
+        bottom =
+            std::min(bottom, m_keepClear->mapTo(m_page.data(), QPoint(0, 0)).y() - MessageBar::kMargin / 2);
+    m_current->setGeometry((m_page->width() - width) / 2, std::max(0, bottom - height), width, height);
+}
+
+void MessageBarManager::keepClear(QWidget* widget) {
+    if (m_keepClear)
+        m_keepClear->removeEventFilter(this);
+    m_keepClear = widget;
+    if (widget) {
+        widget->installEventFilter(this);
+        // Gone without a hide first (its page closed): the bar goes back down.
+        connect(widget, &QObject::destroyed, this,
+                [this] { QTimer::singleShot(0, this, [this] { place(); }); });
+    }
+    place();
 }
 
 bool MessageBarManager::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_page && event->type() == QEvent::Resize)
         place();
+    if (m_keepClear && watched == m_keepClear.data()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
+            place();
+    }
     return QObject::eventFilter(watched, event);
 }
 

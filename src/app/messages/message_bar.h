@@ -90,6 +90,10 @@ public:
     // Closes the bar on screen and drops those waiting: what they said belongs to a step the user has left.
     void clear();
 
+    // While `widget` is shown, the bars stand above it instead of over it: a bar of its own that sits at the
+    // bottom of the page (a sale's undo bar) stays in view and within reach.
+    void keepClear(QWidget* widget);
+
     MessageBar* current() const { return m_current; }
     int queued() const { return int(m_queue.size()); }
     QWidget* page() const { return m_page; }
@@ -110,6 +114,7 @@ private:
     };
     QPointer<QWidget> m_page;
     QPointer<MessageBar> m_current;
+    QPointer<QWidget> m_keepClear;
     std::deque<Pending> m_queue;
     CancelHandle m_autoClose;
 };

@@ -3,6 +3,7 @@
 #include "app/app_keys.h"
 #include "app/root/app_icon.h"
 #include "app/root/app_registry.h"
+#include "app/root/first_window_size.h"
 #include "app/root/spanish_texts.h"
 #include "app/router/app_routes.h"
 #include "app/router/location.h"
@@ -144,7 +145,7 @@ VeralloApp::VeralloApp(ProviderContainer& container, SyncHooks sync, QWidget* pa
 
     // The theme, its fonts and the text scale of the window's size are installed before the router builds
     // the first screen: a widget built earlier keeps the toolkit's default font.
-    resize(1280, 800);
+    resize(firstWindowSize(kDesignWindowSize, screen()));
     rebuild();
 
     m_column = new QWidget(this);

@@ -35,7 +35,8 @@ QString css(const QColor& color) {
 class AppStyle : public QProxyStyle {
     static bool isSwitch(const QWidget* widget) { return widget && widget->property("switch").toBool(); }
 
-    // Track accent when on and track colour when off (outlined in separator), thumb onAccent or card.
+    // Track accent when on and track colour when off, thumb onAccent when on. Off, the outline and the thumb
+    // take the secondary text colour: a card-coloured thumb on a dark track is all but invisible.
     static void drawSwitch(const QStyleOption* option, QPainter* painter) {
         const bool on = option->state & State_On;
         const QRectF track = QRectF(option->rect).adjusted(1, 1, -1, -1);
@@ -43,13 +44,13 @@ class AppStyle : public QProxyStyle {
         painter->setRenderHint(QPainter::Antialiasing);
         if (!(option->state & State_Enabled))
             painter->setOpacity(0.5);
-        painter->setPen(on ? QPen(Qt::NoPen) : QPen(AppColors::separator(), 1));
+        painter->setPen(on ? QPen(Qt::NoPen) : QPen(AppColors::secondaryLabel(), 1));
         painter->setBrush(on ? AppColors::accent() : AppColors::track());
         painter->drawRoundedRect(track, track.height() / 2, track.height() / 2);
         const qreal d = track.height() - 6;
         const qreal x = on ? track.right() - 3 - d : track.left() + 3;
         painter->setPen(Qt::NoPen);
-        painter->setBrush(on ? AppColors::onAccent() : AppColors::card());
+        painter->setBrush(on ? AppColors::onAccent() : AppColors::secondaryLabel());
         painter->drawEllipse(QRectF(x, track.top() + 3, d, d));
         if (option->state & State_HasFocus) {
             const qreal radius = option->rect.height() / 2.0;

@@ -8,6 +8,7 @@
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -54,6 +55,15 @@ HubPage::HubPage(ProviderContainer& container, HubPageSpec spec, QWidget* parent
         auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
         connect(shortcut, &QShortcut::activated, this, std::move(spec.onRefresh));
     }
+}
+
+void HubPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        event->accept();
+        m_bar->backButton()->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QVBoxLayout* HubPage::scrollingColumn(int maxWidth, QMargins margins) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
 class QLayout;
 class QPushButton;
 class QVBoxLayout;
@@ -73,6 +74,10 @@ public:
     // Adds the page's intro to `column`, in a box of its own `margins` wide (so that the column gives it the
     // height its width needs), keeping the user's choice and opening its help when asked.
     void addIntro(QVBoxLayout* column, ScreenIntro* intro, QMargins margins);
+
+protected:
+    // Esc (or the back key) that no control of the page took goes back, as the bar's arrow does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ProviderContainer& m_container;

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QToolButton>
 
 namespace verallo {
 
@@ -43,6 +44,10 @@ void PasswordField::setObscured(bool obscured) {
         obscured ? QStringLiteral("Mostrar contraseña") : QStringLiteral("Ocultar contraseña");
     m_toggle->setToolTip(tip);
     m_toggle->setText(tip);
+    // The line edit draws the action as a button of its own, which a screen reader must be able to name.
+    for (QToolButton* button : m_edit->findChildren<QToolButton*>())
+        if (button->defaultAction() == m_toggle)
+            button->setAccessibleName(tip);
 }
 
 } // namespace verallo

@@ -4,10 +4,13 @@
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace verallo {
 
@@ -293,6 +296,17 @@ void VrColumn::resizeEvent(QResizeEvent* event) {
     } else {
         m_child->setGeometry(rect());
     }
+}
+
+void VrColumn::wheelEvent(QWheelEvent* event) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(m_child.data());
+    if (!area && m_child)
+        area = m_child->findChild<QAbstractScrollArea*>();
+    if (!area) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    QCoreApplication::sendEvent(area->viewport(), event);
 }
 
 } // namespace verallo

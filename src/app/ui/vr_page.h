@@ -127,6 +127,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The wheel over the margins beside the column scrolls the column, as it does over the column itself.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QPointer<QWidget> m_child;

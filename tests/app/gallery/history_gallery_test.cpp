@@ -53,8 +53,9 @@ protected:
         HistoryTest::TearDown();
     }
 
-    // A week of a small shop: cash and transfer, a credit sale, a cancelled one, a partly returned one with a
-    // delivery fee and a note, dollar rates, three sellers; and two sales still on this device.
+    // A week of a small shop: cash and transfer, a credit sale, a cancelled one, an undone one, a partly
+    // returned one with a delivery fee and a note, dollar rates, three sellers; and two sales still on this
+    // device.
     void seedWeek() {
         const QString luis = addSeller(kSellerEmail, "Luis Martínez");
         const QString yudith = addSeller(QStringLiteral("yudith@example.com"), "Yudith Cabrera");
@@ -106,7 +107,12 @@ protected:
                 sale.deliveryFee = Decimal(150);
                 sale.notes = QStringLiteral("Entregar en calle 23 entre L y M");
             }
-            addRecordedSale(backend, sale);
+            const Json recorded = addRecordedSale(backend, sale);
+            // Undone by its seller right after it was made.
+            if (seed.number == 35)
+                for (Json& row : backend.table(QStringLiteral("sales")))
+                    if (row["id"] == recorded["id"])
+                        row["status"] = "undone";
         }
         goOfflineForSales();
         sell(Cart().add(lineOf(0, "1")));

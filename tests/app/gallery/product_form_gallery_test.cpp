@@ -171,14 +171,20 @@ TEST_F(ProductFormGallery, UnitPickerAndScanner) {
     ASSERT_TRUE(runUntil([&] { return unit.isReady(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+    // Without a camera the scanner goes straight to typing the code.
     auto code = SharedFuture<std::optional<QString>>::start(scanBarcode(&window, *container));
-    ASSERT_TRUE(runUntil([&] { return window.findChild<ScannerPage*>() != nullptr; }));
+    ScannerPage* page = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        page = window.findChild<ScannerPage*>();
+        return page && page->typingDialog();
+    }));
     settle();
     const QImage shot = renderAt(&window, 2);
     EXPECT_TRUE(shot.save(QStringLiteral("%1/product-form-scanner.png").arg(dir)));
-    EXPECT_GT(expectReadableTexts(&window, shot, QStringLiteral("scanner"), window.findChild<ScannerPage*>()),
-              0);
-    window.findChild<SoftDialog*>()->pop();
+    EXPECT_GT(expectReadableTexts(&window, shot, QStringLiteral("scanner"), page->typingDialog()), 0);
+    for (SoftDialog* open : window.findChildren<SoftDialog*>())
+        if (!open->isClosing())
+            open->pop();
     ASSERT_TRUE(runUntil([&] { return code.isReady(); }));
 }
 

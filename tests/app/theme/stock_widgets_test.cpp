@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -119,6 +120,17 @@ TEST_P(StockWidgets, ATextButtonThatWarnsIsDrawnInTheWarningColour) {
     EXPECT_GT(pixelsOf(plainImage, AppColors::accent()), 0);
     EXPECT_GT(pixelsOf(warningImage, AppColors::warning()), 0);
     EXPECT_EQ(pixelsOf(warningImage, AppColors::accent()), 0);
+}
+
+// An "off" switch is still a control one can see: its thumb stands out of its track in every look.
+TEST_P(StockWidgets, AnOffSwitchShowsItsThumb) {
+    QCheckBox toggle;
+    toggle.setProperty("switch", true);
+    toggle.setChecked(false);
+    toggle.resize(toggle.sizeHint());
+    const QImage image = toggle.grab().toImage();
+    EXPECT_GT(pixelsOf(image, AppColors::secondaryLabel()), 0);
+    EXPECT_GE(contrastRatio(AppColors::secondaryLabel(), AppColors::track()), 3.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLook, StockWidgets, ::testing::ValuesIn(kLooks), [](const auto& info) {

@@ -83,6 +83,19 @@ TEST(HubPage, TheBarHoldsTheWayBackTheTitleAndThePagesControlsInOrder) {
     EXPECT_EQ(shown.backs, 1);
 }
 
+TEST(HubPage, EscGoesBackFromAnywhereOnThePage) {
+    ShownPage shown(false);
+    QVBoxLayout* column = shown.page->scrollingColumn(640, QMargins(16, 16, 16, 16));
+    auto* field = new QLineEdit;
+    column->addWidget(field);
+    shown.show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(shown.backs, 1);
+    QTest::keyClick(shown.page->barButton(0), Qt::Key_Escape);
+    EXPECT_EQ(shown.backs, 2);
+}
+
 TEST(HubPage, F5ReadsThePageAgainOnlyWhenThePageRefreshes) {
     for (const bool refreshes : {true, false}) {
         SCOPED_TRACE(refreshes ? "refreshing page" : "page without refresh");

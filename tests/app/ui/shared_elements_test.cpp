@@ -15,6 +15,7 @@
 #include "app/ui/text_block.h"
 #include "app/ui/tile_icon.h"
 #include "core/feedback/feedback.h"
+#include "support/readable_controls.h"
 
 #include <QAction>
 #include <QLabel>
@@ -310,6 +311,9 @@ TEST_F(SharedElementsTest, PasswordFieldStartsHiddenAndTogglesWithTheRightToolti
     field.lineEdit()->setText(QStringLiteral("secreto1"));
     QTest::keyClick(field.lineEdit(), Qt::Key_Return);
     EXPECT_EQ(submitted, QStringLiteral("secreto1"));
+    // The eye, drawn by the line edit as a button of its own, is read out by what it does.
+    field.show();
+    EXPECT_EQ(test::unreadableControls(&field), QStringList());
 }
 
 TEST_F(SharedElementsTest, SuccessCheckOvershootIsHeldAtOnePointTwo) {

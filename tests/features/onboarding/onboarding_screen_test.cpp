@@ -11,6 +11,7 @@
 #include "features/team/ui/invite_code_dialog.h"
 #include "onboarding_fixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -61,6 +62,11 @@ protected:
 };
 
 } // namespace
+
+TEST_F(OnboardingScreenTest, TheNameFieldTakesTheKeysAsThePageShows) {
+    QApplication::setActiveWindow(screen.get());
+    EXPECT_TRUE(runUntil([&] { return screen->nameField()->hasFocus(); }));
+}
 
 TEST_F(OnboardingScreenTest, CreatesTheShopEndToEndAndTheMembershipAppears) {
     EXPECT_EQ(screen->emailText()->text(), QStringLiteral("Tu correo: ana@example.com"));

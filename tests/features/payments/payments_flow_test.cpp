@@ -1,6 +1,7 @@
 #include "payments_fixture.h"
 
 #include "app/errors/friendly_error.h"
+#include "core/async/shared_future.h"
 #include "features/payments/data/payments_flow.h"
 
 using namespace verallo;
@@ -129,6 +130,28 @@ TEST_F(PaymentsFlowTest, SavingSendsTheDerivedBaseAndChangesWhatTheCheckoutOffer
     EXPECT_EQ(save().kind, Kind::Done);
     EXPECT_EQ(flow->chosenBase(), QStringLiteral("USD"));
     EXPECT_EQ(config().checkoutMethods(), (QStringList{"usd_cash", "eur"}));
+}
+
+// The screen closed while its save ran: the program takes the new set-up at once, not at its next refresh.
+TEST_F(PaymentsFlowTest, ASaveWhoseScreenClosedMeanwhileStillReachesTheRestOfTheProgram) {
+    open();
+    ProviderSubscription shown = container->listen(paymentConfigProvider, [](const auto&) {});
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return container->read(paymentConfigProvider).hasValue();
+    }));
+    accept({QStringLiteral("cup_cash"), QStringLiteral("usd_zelle")});
+    // The screen goes while the save waits for the server's answer.
+    auto saving = SharedFuture<WriteOutcome>::start(flow->save());
+    ASSERT_FALSE(saving.isReady());
+    flow.reset();
+    // Gone with its screen, the save tells nobody how it ended; it ends all the same.
+    await(saving.task());
+    EXPECT_TRUE(runUntil([&] {
+        container->flush();
+        const std::optional<PaymentConfig> now = container->read(paymentConfigProvider).valueOrNull();
+        return now && now->checkoutMethods() == QStringList{"cup_cash", "usd_zelle", "eur"};
+    }));
 }
 
 TEST_F(PaymentsFlowTest, WithoutAMethodNothingIsSent) {

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -183,12 +184,14 @@ TEST_F(PaymentsScreenTest, TheRateDialogTakesOnlyAValueAboveZeroAndAFailedSaveOf
     EXPECT_EQ(calls(QStringLiteral("set_business_rate")), 1);
     EXPECT_TRUE(MessageBarManager::forContext(screen.get())->current()->isError());
 
-    // The value typed before comes back in the next dialog, and goes through this time.
+    // The value typed before comes back in the next dialog, and goes through this time. The first one is
+    // gone before the next opens: a new dialog may take the address of the deleted one.
     MessageBarManager::forContext(screen.get())->closeCurrent();
+    const QPointer<SoftDialog> first(open);
+    ASSERT_TRUE(runUntil([&] { return first.isNull(); }));
     click(card(QStringLiteral("EUR"))->writeButton());
     SoftDialog* again = dialog();
     ASSERT_NE(again, nullptr);
-    ASSERT_NE(again, open);
     auto* second = again->findChild<RateField*>(QStringLiteral("rateField"));
     EXPECT_EQ(second->text(), QStringLiteral("1234,5"));
     QTest::keyClick(second->edit(), Qt::Key_Return);

@@ -30,6 +30,8 @@ public:
     // While set, a search waits until the test releases it.
     bool holdSearch = false;
     bool searchThrows = false;
+    // While set, an accepted connection waits until the test releases it.
+    bool holdConnect = false;
 
     QStringList calls;
     QList<QByteArray> written;
@@ -54,8 +56,16 @@ public:
     }
     QCoro::Task<bool> connectTo(QString address) override {
         calls << QStringLiteral("connect ") + address;
+        // Like a real printer, one connection at a time: a second one is refused until the first closes.
+        if (m_linked)
+            co_return false;
+        m_linked = true;
         switch (connect) {
         case Connect::Accept:
+            if (holdConnect) {
+                m_connectHeld = Promise<void>();
+                co_await m_connectHeld.future();
+            }
             co_return true;
         case Connect::Refuse:
             co_return false;
@@ -76,6 +86,7 @@ public:
     }
     QCoro::Task<> disconnect() override {
         calls << QStringLiteral("disconnect");
+        m_linked = false;
         // Like a real link, closing ends an attempt that still waits.
         m_attempt.complete(false);
         if (disconnectThrows)
@@ -85,10 +96,14 @@ public:
 
     bool searchWaiting() const { return holdSearch && !m_search.isSettled(); }
     void releaseSearch() { m_search.complete(); }
+    bool connectWaiting() const { return holdConnect && m_linked && !m_connectHeld.isSettled(); }
+    void releaseConnect() { m_connectHeld.complete(); }
 
 private:
     Promise<bool> m_attempt;
     Promise<void> m_search;
+    Promise<void> m_connectHeld;
+    bool m_linked = false;
 };
 
 // A print dialog that keeps every job instead of showing itself.

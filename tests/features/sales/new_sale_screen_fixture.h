@@ -19,9 +19,10 @@ protected:
     }
 
     // The screen filling the window once it lists the products and knows the business. The first visit's
-    // tips are not what these tests look at: they were seen before.
-    void openScreen(QSize size = {1280, 800}) {
-        await(db->setValue(kv::saleTipsDone(shop.userId).name(), QStringLiteral("done")));
+    // tips are not what most tests look at: they were seen before, unless `tipsSeen` is false.
+    void openScreen(QSize size = {1280, 800}, bool tipsSeen = true) {
+        if (tipsSeen)
+            await(db->setValue(kv::saleTipsDone(shop.userId).name(), QStringLiteral("done")));
         window->resize(size);
         screen = new NewSaleScreen(*container, window.get());
         screen->setGeometry(window->rect());

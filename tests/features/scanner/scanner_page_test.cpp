@@ -90,11 +90,12 @@ TEST_F(ScannerPageTest, TheDesktopHasNoCameraSoThePageOffersTyping) {
     EXPECT_FALSE(page->torchButton()->isVisible());
     EXPECT_EQ(page->geometry().size(), window.size()) << "a full-window page";
 
-    QTest::mouseClick(page->typeButton(), Qt::LeftButton);
+    // Typing opens by itself, its field holding the keys: a reader types straight into it.
     SoftDialog* typing = typingDialog(page);
     ASSERT_NE(typing, nullptr);
     auto* field = typing->findChild<QLineEdit*>(QStringLiteral("typedCode"));
     EXPECT_EQ(field->placeholderText(), "Código de barras o SKU");
+    EXPECT_TRUE(runUntil([&] { return field->hasFocus(); }));
     QTest::keyClicks(field, QStringLiteral(" 7501000000107 "));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return code.isReady(); }));
@@ -127,7 +128,8 @@ TEST_F(ScannerPageTest, AReaderTypingWhileAButtonHasTheKeysStillEndsTheCode) {
     QTest::keyClick(focused(), Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return code.isReady(); }));
     EXPECT_EQ(code.result(), QStringLiteral("7501000000107"));
-    EXPECT_EQ(page->typingDialog(), nullptr);
+    // The typing that opened by itself goes with the page.
+    EXPECT_TRUE(!page->typingDialog() || page->typingDialog()->isClosing());
 }
 
 TEST_F(ScannerPageTest, ADeniedCameraSaysWhereToAllowIt) {

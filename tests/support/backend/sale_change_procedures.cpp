@@ -19,12 +19,12 @@ namespace {
 
 using namespace procedures;
 
-// The sale "p_sale_id" of the business, which must not be cancelled.
+// The sale "p_sale_id" of the business, which must stand: neither cancelled nor undone.
 Json& completedSale(const Json& params, const RequestContext& context) {
     Json* sale = findSale(context.backend, text(params, "p_business"), "id", text(params, "p_sale_id"));
     if (!sale)
         throw RpcError::business(QStringLiteral("SALE_NOT_FOUND"));
-    if ((*sale)["status"] == "cancelled")
+    if ((*sale)["status"] != "completed")
         throw RpcError::business(QStringLiteral("SALE_NOT_COMPLETED"));
     return *sale;
 }

@@ -6,14 +6,13 @@
 #include "app/theme/vr_icons.h"
 #include "app/ui/grouped_section.h"
 #include "app/ui/screen_intro.h"
-#include "core/database/app_database.h"
+#include "app/ui/settings_row.h"
 #include "core/providers.h"
 #include "features/accessibility/data/accessibility.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <array>
@@ -23,6 +22,7 @@ namespace verallo {
 namespace {
 
 constexpr std::array<double, 3> kScales{1.0, 1.15, 1.3};
+constexpr int kColumnWidth = 640;
 
 int scaleIndex(double scale) {
     for (size_t i = 0; i < kScales.size(); ++i)
@@ -64,26 +64,18 @@ QWidget* previewRow() {
 } // namespace
 
 AccessibilityScreen::AccessibilityScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_watch(container, this, [this] { refresh(); }) {
+    : HubPage(container, {.title = QStringLiteral("Letra y contraste")}, parent),
+      m_watch(container, this, [this] { refresh(); }) {
     setObjectName(QStringLiteral("accessibilityScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(16, 16, 16, 16);
+    QVBoxLayout* layout = scrollingColumn(kColumnWidth, QMargins(16, 16, 16, 16));
     layout->setSpacing(16);
 
-    auto* intro = new ScreenIntro(
-        QStringLiteral("accessibility"), VrIcons::visibility, QStringLiteral("Ver mejor"),
-        QStringLiteral(
-            "Elige el tamaño de la letra y, si lo necesitas, más contraste. Se guarda en este teléfono."),
-        std::nullopt, body);
-    keepInStore(intro, container.read(databaseProvider));
-    layout->addWidget(intro);
+    addIntro(
+        layout,
+        new ScreenIntro(QStringLiteral("accessibility"), VrIcons::visibility, QStringLiteral("Ver mejor"),
+                        QStringLiteral("Elige el tamaño de la letra y, si lo necesitas, más contraste. Se "
+                                       "guarda en este teléfono.")),
+        QMargins());
 
     m_size = new SegmentedChoice(
         {QStringLiteral("Normal"), QStringLiteral("Grande"), QStringLiteral("Muy grande")});
@@ -93,17 +85,18 @@ AccessibilityScreen::AccessibilityScreen(ProviderContainer& container, QWidget* 
     });
     layout->addWidget(new GroupedSection({m_size}, true, QStringLiteral("Tamaño de letra")));
 
-    m_contrast = new QCheckBox(QStringLiteral("Alto contraste"));
+    // A row of the kit: the switch keeps its room whatever the text size, and carries the title as its name.
+    auto* contrast = new SwitchRow(SettingsRowSpec{VrIcon{}, std::nullopt, QStringLiteral("Alto contraste")});
+    m_contrast = contrast->toggle();
     m_contrast->setObjectName(QStringLiteral("highContrastSwitch"));
     connect(m_contrast, &QCheckBox::clicked, this,
             [this](bool on) { m_watch.container().notifier(accessibilityProvider).setContrast(on); });
     layout->addWidget(new GroupedSection(
-        {m_contrast}, true, QStringLiteral("Contraste"),
+        {contrast}, true, QStringLiteral("Contraste"),
         QStringLiteral("Oscurece los textos grises y los bordes para que se vean más claros.")));
 
     layout->addWidget(new GroupedSection({previewRow()}, true, QStringLiteral("Vista previa")));
     layout->addStretch(1);
-    scroll->setWidget(body);
     refresh();
 }
 

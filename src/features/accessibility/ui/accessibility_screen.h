@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/hub_page.h"
 #include "app/ui/segmented_choice.h"
 
 #include <QWidget>
@@ -9,8 +10,9 @@ class QCheckBox;
 
 namespace verallo {
 
-// "Letra y contraste": the text size and the high-contrast switch, with a preview of both.
-class AccessibilityScreen : public QWidget {
+// "Letra y contraste": the text size and the high-contrast switch, with a preview of both, under the bar
+// and the way back of every hub page.
+class AccessibilityScreen : public HubPage {
     Q_OBJECT
 public:
     explicit AccessibilityScreen(ProviderContainer& container, QWidget* parent = nullptr);

@@ -227,7 +227,9 @@ ExportTable salesTable(const std::vector<Json>& sales, const std::map<QString, Q
         const ExportCell soldAt(toBusinessWall(sale.soldAt));
         const auto name = memberNames.find(sale.soldBy);
         const QString seller = name == memberNames.end() ? QString() : name->second;
-        const QString state = sale.cancelled ? QStringLiteral("Anulada") : QStringLiteral("Completada");
+        const QString state = sale.cancelled ? QStringLiteral("Anulada")
+                              : sale.undone  ? QStringLiteral("Deshecha")
+                                             : QStringLiteral("Completada");
         const std::optional<QString> source = jsonTextField(*it, "exchange_rate_source");
         const QString sourceText = !source                              ? QString()
                                    : *source == QLatin1String("manual") ? QStringLiteral("Manual")

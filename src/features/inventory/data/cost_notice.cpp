@@ -30,6 +30,7 @@ CostNotice costNotice(const CostNoticeInput& input) {
     const Decimal& c0 = *input.previousCost;
     const Decimal& c1 = *input.newCost;
     const Decimal& d = input.salePrice;
+    const Decimal& p0 = input.priceBefore ? *input.priceBefore : d;
     const Decimal change = quotient((c1 - c0) * Decimal(100), c0);
 
     if (change <= Decimal(-1)) {
@@ -43,16 +44,20 @@ CostNotice costNotice(const CostNoticeInput& input) {
                        QStringLiteral(").");
         if (d.sign() > 0) {
             const Decimal margin = quotient((d - c1) * Decimal(100), d).round(0);
+            // Exact, before rounding: 32,7 % after 33,3 % has fallen though both read 33 %.
+            const bool falls = p0.sign() <= 0 || (d - c1) * p0 < (p0 - c0) * d;
             if (margin.sign() > 0)
                 text += QStringLiteral(" Tu precio de venta es ") + Money::amount(d) +
-                        QStringLiteral(" y tu ganancia baja a ") + margin.toString() + QStringLiteral(" %.");
+                        (falls ? QStringLiteral(" y tu ganancia baja a ")
+                               : QStringLiteral(" y tu ganancia queda en ")) +
+                        margin.toString() + QStringLiteral(" %.");
             else
                 text += QStringLiteral(" Con tu precio de venta de ") + Money::amount(d) +
                         QStringLiteral(" ya no ganas nada.");
-            if (d > c0) {
-                const Decimal step = d < Decimal(50) ? Decimal(1) : Decimal(5);
+            if (p0 > c0) {
+                const Decimal step = p0 < Decimal(50) ? Decimal(1) : Decimal(5);
                 // Rounded up on the exact fraction: a cut quotient could fall just under a whole step.
-                const Decimal suggested = ((c1 * d) / (c0 * step)).ceil() * step;
+                const Decimal suggested = ((c1 * p0) / (c0 * step)).ceil() * step;
                 if (suggested > d) {
                     notice.suggestedPrice = suggested;
                     text += QStringLiteral(" Precio sugerido para mantener tu ganancia: ") +

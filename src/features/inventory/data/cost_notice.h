@@ -22,6 +22,10 @@ struct CostNoticeInput {
     Decimal available;
     // The shop's cost method ("average" or "last"); none while it loads.
     std::optional<QString> costMethod;
+    // The product's sale price before this receipt, at which it earned its margin on the previous cost; none
+    // for the sale price itself. Once the suggestion is applied the sale price has moved, but the margin to
+    // keep has not.
+    std::optional<Decimal> priceBefore;
 
     bool operator==(const CostNoticeInput& other) const = default;
 };
@@ -47,9 +51,10 @@ struct CostNotice {
 };
 
 // The notice of a received line: how the unit cost moved against the previous one (from a change of 1 %
-// either way), what that leaves of the margin at the sale price, the whole sale price that keeps the margin
-// (rounded up on the exact fraction, to 5 from a sale price of 50), and the new average cost. A quotient
-// without a finite decimal form is cut to 6 decimals before it is rounded.
+// either way), what that leaves of the margin at the sale price (said to fall only when it is below the one
+// earned before), the whole sale price that keeps the margin of the price before (rounded up on the exact
+// fraction, to 5 from a sale price of 50) while the sale price is below it, and the new average cost. A
+// quotient without a finite decimal form is cut to 6 decimals before it is rounded.
 CostNotice costNotice(const CostNoticeInput& input);
 
 // A change in percent as the notice writes it: "+" above zero, one decimal rounded half away from zero, a

@@ -426,9 +426,10 @@ LineNotice ReceiveGoodsFlow::notice(int index) {
     std::optional<QString> method;
     if (const auto value = m_container.read(costMethodProvider).valueOrNull())
         method = *value;
-    result.notice = costNotice(CostNoticeInput{
-        line.previousCost, costCup(line), Money::tryParse(line.quantity),
-        typedPrice.value_or(line.product.row().priceCup), line.product.availableStock(), method});
+    result.notice =
+        costNotice(CostNoticeInput{line.previousCost, costCup(line), Money::tryParse(line.quantity),
+                                   typedPrice.value_or(line.product.row().priceCup),
+                                   line.product.availableStock(), method, line.product.row().priceCup});
     if (result.notice.change == CostNotice::Change::Dearer)
         result.cue = takeSuggestion(line.lastSuggestion, result.notice.suggestedPrice);
     return result;

@@ -1,5 +1,6 @@
 #include "features/more/ui/more_screen.h"
 
+#include "app/router/open_location.h"
 #include "app/theme/theme.h"
 #include "app/ui/fade_slide_in.h"
 #include "app/ui/grouped_section.h"
@@ -57,6 +58,15 @@ MoreScreen::MoreScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_watch(container, this, [this] { refresh(); }), m_search(new HubSearchField(this)) {
     setObjectName(QStringLiteral("moreScreen"));
     connect(m_search, &HubSearchField::textChanged, this, [this] { m_watch.scheduleUpdate(); });
+    // Enter opens the one place the search leaves; with several, the user picks.
+    connect(m_search->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        const QString typed = m_search->text();
+        if (!m_shown || typed.trimmed().isEmpty())
+            return;
+        const HubSearch found = hubSearch(typed, m_shown->access.isAdmin, m_shown->access.canReceive);
+        if (found.results.size() == 1)
+            openLocation(m_watch.container(), found.results.first().route);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_body = new ThemedBody([this] { return build(); });

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -157,6 +158,15 @@ QWidget* OnboardingScreen::buildLocationStep() {
     column->addStretch(1);
     layout->addWidget(form, 1);
     return page;
+}
+
+void OnboardingScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_step == 0)
+        QTimer::singleShot(0, m_name, [name = m_name] {
+            if (name->isVisible())
+                name->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 void OnboardingScreen::continueToLocation() {

@@ -58,6 +58,10 @@ public:
     IconButton* backButton() const { return m_back; }
     TextBlock* emailText() const { return m_email; }
 
+protected:
+    // The name is what the page asks first: its field takes the keys as the page shows.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildNameStep();
     QWidget* buildLocationStep();

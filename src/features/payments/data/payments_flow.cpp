@@ -24,6 +24,24 @@ QString adminOnly() {
     return friendlyError(QStringLiteral("ADMIN_REQUIRED"));
 }
 
+// After a write of the set-up or a rate: the whole program, not only the screen that wrote, takes what was
+// saved. It runs even when that screen has closed meanwhile.
+QCoro::Task<> refreshAfterWrite(ProviderContainer* container, QString businessId) {
+    // Invalidated before the download, so that whoever shows the current rate reads the downloaded one at
+    // its next invalidation.
+    container->invalidate(paymentConfigProvider);
+    container->invalidate(currentRateProvider);
+    std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
+    BackendClient* backend = container->read(backendProvider);
+    try {
+        co_await refreshRate(*db, *backend, businessId);
+    } catch (...) {
+        // The settings are saved already; the rate follows with the next sync.
+        qCInfo(lcNetwork) << "The rate download after a payment settings change failed:"
+                          << errorLogText(std::current_exception());
+    }
+}
+
 } // namespace
 
 PaymentsFlow::PaymentsFlow(ProviderContainer& container, QObject* parent)
@@ -128,23 +146,6 @@ void PaymentsFlow::setSaving(bool saving) {
     emit changed();
 }
 
-QCoro::Task<> PaymentsFlow::refresh(QString businessId) {
-    ProviderContainer* container = &m_container;
-    // Invalidated before the download, so that whoever shows the current rate reads the downloaded one at
-    // its next invalidation.
-    container->invalidate(paymentConfigProvider);
-    container->invalidate(currentRateProvider);
-    std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
-    BackendClient* backend = container->read(backendProvider);
-    try {
-        co_await refreshRate(*db, *backend, businessId);
-    } catch (...) {
-        // The settings are saved already; the rate follows with the next sync.
-        qCInfo(lcNetwork) << "The rate download after a payment settings change failed:"
-                          << errorLogText(std::current_exception());
-    }
-}
-
 QCoro::Task<WriteOutcome> PaymentsFlow::save() {
     const std::optional<QString> business = businessId();
     if (!business || m_saving)
@@ -156,15 +157,14 @@ QCoro::Task<WriteOutcome> PaymentsFlow::save() {
                                QStringLiteral("Activa al menos un método de pago.")};
 
     QPointer<PaymentsFlow> self(this);
+    ProviderContainer* container = &m_container;
     std::shared_ptr<PaymentsRepository> repository = m_container.read(paymentsRepositoryProvider);
     setSaving(true);
     WriteOutcome outcome;
     try {
         const QString saved =
             co_await repository->savePaymentSettings(*business, m_methods, m_base, m_usdMode);
-        if (!self)
-            co_return WriteOutcome{};
-        co_await refresh(*business);
+        co_await refreshAfterWrite(container, *business);
         if (!self)
             co_return WriteOutcome{};
         m_base = saved;
@@ -183,14 +183,14 @@ QCoro::Task<WriteOutcome> PaymentsFlow::setRate(QString currency, Decimal value,
     if (business && !isAdmin())
         co_return WriteOutcome{WriteOutcome::Kind::Refused, adminOnly()};
     QPointer<PaymentsFlow> self(this);
+    ProviderContainer* container = &m_container;
     try {
         if (!business)
             throw StateError(QStringLiteral("NOT_A_MEMBER"));
         co_await m_container.read(paymentsRepositoryProvider)->setBusinessRate(*business, currency, value);
-        if (!self)
-            co_return WriteOutcome{};
-        m_rateDrafts.erase(currency);
-        co_await refresh(*business);
+        if (self)
+            self->m_rateDrafts.erase(currency);
+        co_await refreshAfterWrite(container, *business);
     } catch (...) {
         const WriteOutcome failed{WriteOutcome::Kind::Failed, friendlyError(std::current_exception())};
         if (self)

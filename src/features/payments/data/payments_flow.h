@@ -60,12 +60,13 @@ public:
     void setUsdMode(const QString& mode);
 
     // Saves the methods, the derived base and the dollar rate mode, then reads the configuration again and
-    // downloads the rate. Invalid without a method; Done with "Configuración guardada", after which the
-    // chosen base is the derived one; Failed with the error's text, the choices kept for another try.
+    // downloads the rate, also when the flow has gone meanwhile. Invalid without a method; Done with
+    // "Configuración guardada", after which the chosen base is the derived one; Failed with the error's text,
+    // the choices kept for another try.
     QCoro::Task<WriteOutcome> save();
     // Saves `value` (above 0, in units of `base` per 1 `currency`) as the rate of `currency`, then reads the
-    // configuration again. Done with "Tasa guardada: 1 USD = …"; Failed with the error's text (without a
-    // membership too), the value kept for the next dialog.
+    // configuration again (also when the flow has gone meanwhile). Done with "Tasa guardada: 1 USD = …";
+    // Failed with the error's text (without a membership too), the value kept for the next dialog.
     QCoro::Task<WriteOutcome> setRate(QString currency, Decimal value, QString base);
 
 signals:
@@ -73,7 +74,6 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<> refresh(QString businessId);
     std::optional<QString> businessId() const;
     void setSaving(bool saving);
 

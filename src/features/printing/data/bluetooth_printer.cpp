@@ -18,6 +18,7 @@ QCoro::Task<> BluetoothPrinter::printReceipt(Receipt receipt) {
 
 QCoro::Task<> BluetoothPrinter::printBytes(QByteArray bytes) {
     const auto link = m_link;
+    const SerialQueue::Turn turn = co_await link->prints().next();
     if (!co_await link->isPermissionGranted())
         throw StateError(QStringLiteral("PRINTER_BT_PERMISSION"));
     if (!co_await link->isOn())

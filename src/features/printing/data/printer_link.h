@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/serial_queue.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -33,6 +35,13 @@ public:
     virtual QCoro::Task<bool> write(QByteArray bytes) = 0;
     // Closes the connection or the attempt; harmless when there is none.
     virtual QCoro::Task<> disconnect() = 0;
+
+    // A printer takes one connection at a time: a print holds a turn from its connection to its disconnect,
+    // and a second one (an automatic print and a tap on "Imprimir") waits for it.
+    SerialQueue& prints() { return m_prints; }
+
+private:
+    SerialQueue m_prints;
 };
 
 } // namespace verallo

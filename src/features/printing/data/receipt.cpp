@@ -104,7 +104,9 @@ Receipt saleReceipt(const Json& row, const QString& shopName) {
     receipt.usdRate = optionalAmount(field(row, "exchange_rate_value"));
     receipt.rateSource = textEquals(field(row, "exchange_rate_source"), "manual") ? QStringLiteral("manual")
                                                                                   : QStringLiteral("elTOQUE");
-    receipt.cancelled = textEquals(field(row, "status"), "cancelled");
+    // An undone sale no more stands than a cancelled one: its receipt must not pass for a valid one.
+    receipt.cancelled =
+        textEquals(field(row, "status"), "cancelled") || textEquals(field(row, "status"), "undone");
     receipt.pending = textEquals(field(row, "payment_status"), "pending");
     return receipt;
 }

@@ -15,7 +15,8 @@ Receipt receiptFromCart(const Cart& cart, const CartSale& sale) {
     receipt.total = cart.total();
     receipt.usdTotal = Money::cupToUsd(receipt.total, sale.usdRate);
     receipt.usdRate = sale.usdRate;
-    receipt.time = sale.time;
+    // The clock gives UTC; the receipt shows the time of the shop's own clock, as those of past sales do.
+    receipt.time = sale.time.toLocalTime();
     receipt.paymentLabel = sale.paymentLabel;
     receipt.pending = sale.pending;
     receipt.rateSource = sale.rateSource;

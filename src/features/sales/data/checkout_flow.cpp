@@ -185,6 +185,9 @@ QCoro::Task<ConfirmOutcome> CheckoutFlow::confirm() {
     ProviderContainer& container = m_container;
     if (!membership || container.read(cartProvider).isEmpty() || m_busy)
         co_return outcome;
+    // The cart as it was when "Confirmar venta" was pressed is the one sold, at the total the user saw; what
+    // is added while the confirmation runs waits in the next cart.
+    const Cart pressed = container.read(cartProvider);
     QPointer<CheckoutFlow> self(this);
     BusyGuard guard([self](bool busy) {
         if (self)
@@ -233,9 +236,9 @@ QCoro::Task<ConfirmOutcome> CheckoutFlow::confirm() {
         for (const LocalProduct& product : mirror)
             prices.insert_or_assign(product.id, product.priceCup);
         const TiersByProduct tiers = parseTiers(co_await db->getValue(kv::tiers.name()));
-        const RepricedCart repriced = container.read(cartProvider).repriced(prices, tiers);
+        const RepricedCart repriced = pressed.repriced(prices, tiers);
         if (!repriced.changed.isEmpty()) {
-            container.notifier(cartProvider).set(repriced.cart);
+            container.notifier(cartProvider).set(container.read(cartProvider).repriced(prices, tiers).cart);
             QStringList names;
             for (const CartLine& line : repriced.changed)
                 names << line.name();
@@ -256,6 +259,9 @@ QCoro::Task<ConfirmOutcome> CheckoutFlow::confirm() {
         const std::optional<QString> userId = container.read(currentUserIdProvider);
         if (!userId)
             throw StateError(QStringLiteral("NOT_SIGNED_IN"));
+        // Emptied meanwhile ("Vaciar"): the user no longer wants it sold.
+        if (container.read(cartProvider).isEmpty())
+            throw CartException(QStringLiteral("El carrito está vacío"));
         std::shared_ptr<SalesRepository> sales = container.read(salesRepositoryProvider);
         const SaleResult result = co_await sales->confirm(
             membership->businessId(), cart, notes.isEmpty() ? std::nullopt : std::optional(notes), paid,
@@ -274,7 +280,7 @@ QCoro::Task<ConfirmOutcome> CheckoutFlow::confirm() {
         const bool conflict = result.op.status == OutboxStatus::Conflict;
         if (!paid || conflict)
             Feedback::success();
-        container.notifier(cartProvider).clear();
+        container.notifier(cartProvider).set(container.read(cartProvider).leftAfter(pressed));
         if (!self) {
             outcome.kind = conflict ? ConfirmOutcome::Kind::Conflict : ConfirmOutcome::Kind::Sold;
             outcome.screenGone = true;

@@ -51,7 +51,7 @@ QString rangeLabel(HistoryRange range) {
 HistoryFlow::Totals totalsOf(const QList<SaleRow>& rows, const std::vector<int>* only) {
     HistoryFlow::Totals totals;
     const auto add = [&totals](const SaleRow& sale) {
-        if (sale.cancelled)
+        if (!sale.stands())
             return;
         ++totals.count;
         // Counted as a sale, but no figure stands for it in the sum.
@@ -366,6 +366,10 @@ QString HistoryFlow::emptyText() const {
 
 void HistoryFlow::refresh() {
     invalidateSalesHistory(m_container);
+    // The names are read once for the whole program; when that read failed (first opened offline), only
+    // a new one brings the sellers' names back.
+    if (m_container.read(memberNamesProvider).hasError())
+        m_container.invalidate(memberNamesProvider);
 }
 
 void HistoryFlow::openUnsent() {

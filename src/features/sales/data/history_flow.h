@@ -144,7 +144,8 @@ public:
     QString emptyText() const;
 
     // --- actions
-    // Reads every history again; the rows shown stay until the new ones come.
+    // Reads every history again, and the members' names when their read failed; the rows shown stay until
+    // the new ones come.
     void refresh();
     // Opens the synchronisation screen.
     void openUnsent();

@@ -7,6 +7,7 @@
 #include "core/logging/log.h"
 #include "core/money/money.h"
 #include "core/providers.h"
+#include "features/products/data/product_labels.h"
 #include "features/products/data/products_providers.h"
 #include "features/sales/data/sale_keys.h"
 #include "features/sales/data/sale_tips.h"
@@ -205,7 +206,14 @@ Decimal NewSaleController::articleCount() const {
 
 // --- actions
 
+Product NewSaleController::current(const Product& product) const {
+    const std::optional<int> index = m_catalogue->indexOf(product.id());
+    return index ? m_catalogue->products()[*index] : product;
+}
+
 QCoro::Task<NewSaleOutcome> NewSaleController::addProduct(Product product, bool ask) {
+    // A quick button, a tile or a search result may hold a copy from before the stock last changed.
+    product = current(product);
     if (product.availableStock() <= Decimal(0)) {
         Feedback::error();
         co_return outcome(
@@ -254,6 +262,8 @@ QCoro::Task<NewSaleOutcome> NewSaleController::addProductNow(Product product, bo
         if (!alive || !asked)
             co_return outcome(NewSaleOutcome::Kind::Cancelled);
         quantity = *asked;
+        // The stock may have moved while the dialog was open.
+        product = current(product);
     }
 
     NewSaleOutcome result = outcome(NewSaleOutcome::Kind::Added);
@@ -261,9 +271,10 @@ QCoro::Task<NewSaleOutcome> NewSaleController::addProductNow(Product product, bo
     const Decimal left = remaining(product);
     if (quantity > left) {
         quantity = left;
-        result = outcome(NewSaleOutcome::Kind::Capped,
-                         QStringLiteral("Solo quedan ") + Money::qty(left) + QLatin1Char(' ') + row.unit +
-                             QStringLiteral(" de ") + row.name + QStringLiteral("; se agregó lo que hay."));
+        result = outcome(NewSaleOutcome::Kind::Capped, QStringLiteral("Solo quedan ") + Money::qty(left) +
+                                                           QLatin1Char(' ') + unitLabel(row.unit, left) +
+                                                           QStringLiteral(" de ") + row.name +
+                                                           QStringLiteral("; se agregó lo que hay."));
         if (quantity <= Decimal(0))
             co_return result;
     }

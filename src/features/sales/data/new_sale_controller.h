@@ -187,6 +187,8 @@ signals:
 
 private:
     QCoro::Task<NewSaleOutcome> addProductNow(Product product, bool ask);
+    // `product` as the catalogue lists it now; the copy itself when the catalogue no longer lists it.
+    Product current(const Product& product) const;
     void readProducts();
     void readContext();
     void readCart();

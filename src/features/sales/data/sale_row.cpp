@@ -49,6 +49,7 @@ SaleRow SaleRow::fromJson(const Json& row) {
     sale.rate = optionalAmount(field(row, "exchange_rate_value"));
     sale.manualRate = textEquals(field(row, "exchange_rate_source"), "manual");
     sale.cancelled = textEquals(field(row, "status"), "cancelled");
+    sale.undone = textEquals(field(row, "status"), "undone");
     sale.paymentMethod = optionalText(field(row, "payment_method"), "payment_method");
     sale.paymentPending = textEquals(field(row, "payment_status"), "pending");
     sale.offline = textEquals(field(row, "origin"), "offline");
@@ -64,7 +65,7 @@ QString SaleRow::numberText() const {
 }
 
 bool SaleRow::isReturnable() const {
-    if (cancelled)
+    if (!stands())
         return false;
     for (const SaleItemRow& item : items)
         if (item.isReturnable())

@@ -50,6 +50,8 @@ struct SaleRow {
     std::optional<Decimal> rate;
     bool manualRate = false;
     bool cancelled = false;
+    // Taken back by its seller within its first seconds ("Deshacer"): the server keeps it as "undone".
+    bool undone = false;
     std::optional<QString> paymentMethod;
     // On credit, still to be collected.
     bool paymentPending = false;
@@ -65,7 +67,9 @@ struct SaleRow {
 
     // "12", the text the sale-number search compares with; empty without a number.
     QString numberText() const;
-    // Not cancelled, with a line that still has units to return.
+    // Neither cancelled nor undone: it counts in the totals and can still be returned or cancelled.
+    bool stands() const { return !cancelled && !undone; }
+    // Standing, with a line that still has units to return.
     bool isReturnable() const;
     QList<SaleItemRow> returnableItems() const;
     // The sum of the lines' quantities, returns not deducted.

@@ -61,6 +61,8 @@ QString saleTitle(const SaleRow& sale) {
 SaleStatus saleStatusOf(const SaleRow& sale) {
     if (sale.cancelled)
         return SaleStatus::Cancelled;
+    if (sale.undone)
+        return SaleStatus::Undone;
     return sale.paymentPending ? SaleStatus::Pending : SaleStatus::Collected;
 }
 
@@ -68,6 +70,8 @@ QString saleStatusLabel(SaleStatus status) {
     switch (status) {
     case SaleStatus::Cancelled:
         return QStringLiteral("Anulada");
+    case SaleStatus::Undone:
+        return QStringLiteral("Deshecha");
     case SaleStatus::Pending:
         return QStringLiteral("Por cobrar");
     case SaleStatus::Collected:

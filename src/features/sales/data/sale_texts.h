@@ -33,7 +33,7 @@ QString unsentSalesText(int count);
 QString saleTitle(const SaleRow& sale);
 
 // The state a sale's badge shows.
-enum class SaleStatus { Cancelled, Pending, Collected };
+enum class SaleStatus { Cancelled, Undone, Pending, Collected };
 SaleStatus saleStatusOf(const SaleRow& sale);
 // "Anulada", "Por cobrar", "Cobrada".
 QString saleStatusLabel(SaleStatus status);

@@ -75,6 +75,24 @@ qsizetype Cart::indexOf(const QString& productId) const {
     return -1;
 }
 
+Cart Cart::leftAfter(const Cart& sold) const {
+    if (*this == sold)
+        return Cart();
+    QList<CartLine> left;
+    for (const CartLine& line : lines()) {
+        const qsizetype index = sold.indexOf(line.productId());
+        if (index < 0) {
+            left.append(line);
+            continue;
+        }
+        const Decimal more = line.quantity() - sold.lines()[index].quantity();
+        if (more.sign() > 0)
+            left.append(CartLine(line.productId(), line.name(), line.unitPrice(), more, line.allowsFraction(),
+                                 std::nullopt, line.tiers()));
+    }
+    return fromLines(std::move(left), std::nullopt);
+}
+
 Cart Cart::withLines(QList<CartLine> lines) const {
     return fromLines(std::move(lines), orderDiscount());
 }

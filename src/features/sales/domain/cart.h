@@ -44,6 +44,11 @@ public:
     // the subtotal ("Descuento no válido").
     Cart withDiscount(const Decimal& amount) const;
 
+    // What stays of this cart once `sold`, an earlier state of it, is sold: each line less what `sold` held
+    // of its product, lines that come to nothing dropped. The discounts were given on what was sold: the
+    // order discount goes, and so does that of a line that grew. This very cart itself leaves nothing.
+    Cart leftAfter(const Cart& sold) const;
+
     // The cart at the given prices and tiers (a product missing from `prices` keeps its price; one missing
     // from `tiers` has none). A line whose tier price moved gets its discount capped at its new amount. When
     // no unit price moved, the result is this very cart, even if prices or tiers changed elsewhere.

@@ -12,6 +12,7 @@
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/plain_label.h"
+#include "app/ui/retire_widgets.h"
 #include "app/ui/rolling_number.h"
 #include "app/ui/segmented_choice.h"
 #include "app/ui/soft_dialog.h"
@@ -57,13 +58,6 @@ QPushButton* textButton(const QString& label, const QString& name) {
     button->setMinimumHeight(44);
     button->setProperty("variant", QStringLiteral("outlined"));
     return button;
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
 }
 
 } // namespace
@@ -265,7 +259,8 @@ void CheckoutSheet::rebuildLines() {
     if (ids == m_lineIds)
         return;
     m_lineIds = ids;
-    clearLayout(m_lines);
+    // A quantity field or step button of a line may be the one whose handler changed the cart.
+    retireLayoutItems(m_lines);
     const AppTextTheme text = appTextTheme();
     NewSaleController* controller = m_actions.controller;
     const QPointer<CheckoutSheet> self(this);
@@ -294,6 +289,8 @@ void CheckoutSheet::rebuildLines() {
         figures->setObjectName(QStringLiteral("figures"));
         textColumn->addWidget(figures);
         texts->setMinimumHeight(name->sizeHint().height() + figures->sizeHint().height() + 12);
+        // A button of labels: it reads out as what it shows.
+        texts->setAccessibleName(line.name() + QStringLiteral(", ") + figures->text());
         const QString quantity = Money::qty(line.quantity());
         connect(texts, &QPushButton::clicked, this, [this, id, quantity] { askQuantity(id, quantity); });
         layout->addWidget(texts, 1);
@@ -330,7 +327,7 @@ void CheckoutSheet::rebuildLines() {
 
 void CheckoutSheet::rebuildMethods(const QStringList& methods) {
     m_shownMethods = methods;
-    clearLayout(m_methodRow->layout());
+    retireLayoutItems(m_methodRow->layout());
     for (const QString& code : methods) {
         const std::optional<PayMethod> method = payMethodOf(code);
         auto* chip = new ChoiceChip(
@@ -348,7 +345,7 @@ void CheckoutSheet::rebuildMethods(const QStringList& methods) {
 
 void CheckoutSheet::rebuildCashChips(const QString& currency) {
     m_chipCurrency = currency;
-    clearLayout(m_cashChips->layout());
+    retireLayoutItems(m_cashChips->layout());
     const auto add = [this](const QString& label, std::function<void()> pick) {
         auto* chip = new QPushButton(label);
         chip->setObjectName(QStringLiteral("cash:") + label);
@@ -408,6 +405,7 @@ void CheckoutSheet::editNotes() {
                                              withWeight(appTextTheme().titleLarge, 700)));
                 auto* field = new QLineEdit(current);
                 field->setObjectName(QStringLiteral("notes"));
+                field->setAccessibleName(QStringLiteral("Observaciones de la venta"));
                 field->setPlaceholderText(QStringLiteral("Ej.: entregar mañana, pagó con billetes de 1000"));
                 field->setMinimumHeight(44);
                 column->addWidget(field);

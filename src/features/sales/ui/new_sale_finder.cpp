@@ -4,6 +4,7 @@
 #include "app/theme/vr_icons.h"
 #include "app/ui/filter_drawer.h"
 #include "app/ui/key_button.h"
+#include "app/ui/retire_widgets.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/vertical_scroll.h"
 #include "app/ui/vr_page.h"
@@ -113,10 +114,7 @@ void NewSaleFinder::rebuildCategoryChips() {
     if (signature != m_categorySignature) {
         m_categorySignature = signature;
         auto* row = static_cast<QHBoxLayout*>(m_categoryRow->layout());
-        while (QLayoutItem* item = row->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        retireLayoutItems(row);
         NewSaleController* controller = m_controller;
         const auto add = [&](const QString& label, const std::optional<QString>& id) {
             auto* pill = new VrPill(label, false, [controller, id] { controller->chooseCategory(id); });
@@ -149,10 +147,8 @@ void NewSaleFinder::rebuildQuickRow() {
         return;
     m_quickSignature = signature;
     auto* row = static_cast<QHBoxLayout*>(m_quickContent->layout());
-    while (QLayoutItem* item = row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A quick button's own press may be what changed the row.
+    retireLayoutItems(row);
     if (m_controller->canRepeatLast()) {
         auto* repeat = new KeyButton({.label = QStringLiteral("Repetir última venta"),
                                       .onPressed = [this] { m_actions.present(m_controller->repeatLast()); },

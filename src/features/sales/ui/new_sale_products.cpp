@@ -59,6 +59,13 @@ void NewSaleProducts::refresh() {
     m_shownQuery = query;
     const int count = m_controller->visibleCount();
     if (count == 0) {
+        // A shop with products whose search matched none is not told to add products.
+        const QString typed = m_controller->searchText().trimmed();
+        m_empty->setMessage(
+            !typed.isEmpty() && !m_controller->products().isEmpty()
+                ? QStringLiteral("Sin resultados para \"") + typed + QLatin1Char('"')
+                : QStringLiteral("No hay productos que mostrar.\nAñade productos en la pestaña "
+                                 "«Productos»."));
         m_content->setCurrentWidget(m_empty);
         return;
     }

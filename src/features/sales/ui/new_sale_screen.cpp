@@ -6,6 +6,8 @@
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/theme/theme_font.h"
+#include "app/ui/filter_drawer.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/no_internet_band.h"
 #include "app/ui/reduced_motion.h"
@@ -35,6 +37,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -215,6 +218,7 @@ void NewSaleScreen::build() {
     bodyColumn->addLayout(row, 1);
     bodyColumn->addWidget(m_cartSlot);
     m_tips = new SaleTipsOverlay([this] { m_controller->advanceTip(); }, m_body);
+    m_tips->setKeySource(m_finder->search());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -313,9 +317,12 @@ void NewSaleScreen::refreshCart() {
 
 void NewSaleScreen::refreshContext() {
     m_finder->refresh();
+    // The chips and the quick row are made again as they change: Tab goes top to bottom as they are drawn,
+    // the search, the filters, the quick row, then the products.
+    chainTabs({m_finder->search(), m_finder->filters(), m_finder->quickRow(), m_products->widget()});
     const bool tipsWereShown = m_tips->step() >= 0;
     m_tips->setStep(m_controller->tipStep());
-    // The layer had the keyboard: it goes back to the search once the tips end.
+    // Once the tips end the keys are in the search, ready for the first code.
     if (tipsWereShown && m_tips->step() < 0)
         m_finder->search()->setFocus(Qt::OtherFocusReason);
     if (!m_wide)

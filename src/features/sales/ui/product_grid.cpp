@@ -2,6 +2,7 @@
 
 #include "features/sales/ui/product_cell.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QSet>
@@ -151,6 +152,45 @@ void ProductGrid::layoutCells(bool bindAll) {
         m_bind(cell, row);
     for (ProductCell* cell : std::as_const(m_shown))
         cell->show();
+    // Tab follows the rows as drawn, whatever order the reused cells were made in.
+    QWidget* previous = nullptr;
+    for (const QString& key : std::as_const(keys)) {
+        ProductCell* cell = m_shown.value(key);
+        if (previous)
+            QWidget::setTabOrder(previous, cell);
+        previous = cell;
+    }
+}
+
+int ProductGrid::shownRowOf(const QWidget* widget) const {
+    for (const int row : m_shownRows) {
+        const ProductCell* cell = m_shown.value(m_key(row));
+        if (cell && (cell == widget || cell->isAncestorOf(widget)))
+            return row;
+    }
+    return -1;
+}
+
+bool ProductGrid::focusNextPrevChild(bool next) {
+    const int row = shownRowOf(QApplication::focusWidget());
+    if (row >= 0 && !m_shownRows.isEmpty()) {
+        const int wanted = next ? row + 1 : row - 1;
+        const bool atEdge = next ? row == m_shownRows.back() : row == m_shownRows.front();
+        if (atEdge && wanted >= 0 && wanted < m_count) {
+            // Just enough that the row comes into view.
+            const QRect target = cellRect(wanted);
+            QScrollBar* bar = verticalScrollBar();
+            if (target.bottom() >= viewport()->height())
+                bar->setValue(bar->value() + target.bottom() - viewport()->height() + 1 + m_spec.gap);
+            else if (target.top() < 0)
+                bar->setValue(bar->value() + target.top() - m_spec.gap);
+            if (ProductCell* cell = m_shown.value(m_key(wanted))) {
+                cell->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 void ProductGrid::resizeEvent(QResizeEvent* event) {

@@ -61,10 +61,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
+    // Tab from the last cell on screen goes on to the next row, which scrolls into view (Shift+Tab likewise
+    // from the first); every product can be reached by keys alone.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void updateScrollRange();
     void layoutCells(bool bindAll);
+    // The row of `widget`'s cell among those on screen; -1 for none.
+    int shownRowOf(const QWidget* widget) const;
     qreal cellWidth() const;
 
     MakeCell m_make;

@@ -7,6 +7,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
@@ -84,6 +85,9 @@ void QtyField::keyPressEvent(QKeyEvent* event) {
 }
 
 void QtyField::commit() {
+    // The handler may move the focus away (its list made again), which commits once more: one is enough.
+    if (m_committing)
+        return;
     const std::optional<Decimal> typed = Money::tryParse(text());
     if (std::exchange(m_refused, false)) {
         setText(Money::qty(m_value));
@@ -92,8 +96,15 @@ void QtyField::commit() {
     if (typed && typed->sign() > 0 && *typed != m_value) {
         // The caller's quantity comes back through setValue; a refused one leaves the text as typed.
         const Decimal before = m_value;
-        if (m_onCommit)
-            m_onCommit(*typed);
+        // A copy: the handler may give this field its next handler (setOnCommit) while it runs.
+        const std::function<void(Decimal)> onCommit = m_onCommit;
+        const QPointer<QtyField> self(this);
+        m_committing = true;
+        if (onCommit)
+            onCommit(*typed);
+        if (!self)
+            return;
+        m_committing = false;
         if (m_value != before)
             setText(Money::qty(m_value));
         return;

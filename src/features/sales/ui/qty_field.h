@@ -45,6 +45,7 @@ private:
     bool m_allowsDecimals;
     // A separator was refused since the field took the focus: the text is not a quantity to take.
     bool m_refused = false;
+    bool m_committing = false;
     std::function<void(Decimal)> m_onCommit;
 };
 

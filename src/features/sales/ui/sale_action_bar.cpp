@@ -37,7 +37,7 @@ SaleActionBar::SaleActionBar(SaleCallbacks callbacks, int height, QWidget* paren
 void SaleActionBar::setSale(const SaleRow& sale, bool admin) {
     m_sale = sale;
     m_return->setVisible(admin && sale.isReturnable());
-    m_cancel->setVisible(admin && !sale.cancelled);
+    m_cancel->setVisible(admin && sale.stands());
 }
 
 } // namespace verallo

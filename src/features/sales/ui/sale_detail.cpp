@@ -109,7 +109,7 @@ void SaleDetail::setSale(const SaleRow& sale, bool admin, const std::optional<QS
     if (rebuild || m_linesLayout->count() == 0)
         rebuildLines();
     m_total->setText(totalText());
-    setTextStyle(m_total, struckIf(withWeight(appTextTheme().headlineSmall, 800), sale.cancelled));
+    setTextStyle(m_total, struckIf(withWeight(appTextTheme().headlineSmall, 800), !sale.stands()));
     m_usd->setText(saleUsdLine(sale));
     m_actions->setSale(sale, admin);
 }

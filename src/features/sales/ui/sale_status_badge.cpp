@@ -26,6 +26,7 @@ ThemeColor collectedColor() {
 ThemeColor saleStatusColor(SaleStatus status) {
     switch (status) {
     case SaleStatus::Cancelled:
+    case SaleStatus::Undone:
         return cancelledColor();
     case SaleStatus::Pending:
         return pendingColor();

@@ -79,9 +79,9 @@ protected:
         }
         case Total: {
             QFont font = withWeight(text.bodyMedium, 700).font;
-            font.setStrikeOut(sale.cancelled);
+            font.setStrikeOut(!sale.stands());
             draw(Money::cup(sale.total), font,
-                 sale.cancelled ? AppColors::secondaryLabel() : AppColors::label(), true);
+                 !sale.stands() ? AppColors::secondaryLabel() : AppColors::label(), true);
             break;
         }
         }

@@ -77,8 +77,8 @@ void SaleTile::setSale(const SaleRow& sale, bool admin, const std::optional<QStr
     const AppTextTheme text = appTextTheme();
     m_title->setText(titleText());
     m_total->setText(totalText());
-    setTextStyle(m_title, struckIf(withWeight(text.titleMedium, 600), sale.cancelled));
-    setTextStyle(m_total, struckIf(withWeight(text.titleMedium, 800), sale.cancelled));
+    setTextStyle(m_title, struckIf(withWeight(text.titleMedium, 600), !sale.stands()));
+    setTextStyle(m_total, struckIf(withWeight(text.titleMedium, 800), !sale.stands()));
     m_subtitle->setText(subtitleText());
     m_header->setAccessibleLabel(titleText() + QStringLiteral(", ") + totalText() + QStringLiteral(", ") +
                                  subtitleText());
@@ -126,6 +126,8 @@ QString SaleTile::subtitleText() const {
         parts << QStringLiteral("pendiente de cobro");
     if (m_sale.cancelled)
         parts << QStringLiteral("ANULADA");
+    else if (m_sale.undone)
+        parts << QStringLiteral("DESHECHA");
     if (m_sale.offline)
         parts << QStringLiteral("hecha sin conexión");
     return parts.join(QStringLiteral(" · "));

@@ -5,6 +5,7 @@
 #include "app/ui/text_block.h"
 #include "features/sales/data/sale_tips.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,17 +30,25 @@ QFont hintFont() {
 SaleTipsOverlay::SaleTipsOverlay(std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("saleTips"));
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::NoFocus);
     hide();
 }
 
+void SaleTipsOverlay::setKeySource(QWidget* source) {
+    source->installEventFilter(this);
+}
+
 void SaleTipsOverlay::setStep(int step) {
+    const bool changed = step != m_step;
     m_step = step;
     setVisible(step >= 0);
     if (step >= 0) {
         raise();
-        setFocus(Qt::OtherFocusReason);
         setAccessibleName(SaleTipsFlow::text(step) + QStringLiteral(". ") + SaleTipsFlow::hint(step));
+        if (changed) {
+            QAccessibleEvent shown(this, QAccessible::Alert);
+            QAccessible::updateAccessibility(&shown);
+        }
     }
     update();
 }
@@ -96,15 +105,14 @@ void SaleTipsOverlay::mouseReleaseEvent(QMouseEvent* event) {
         m_onTap();
 }
 
-void SaleTipsOverlay::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) {
-        QWidget::keyPressEvent(event);
-        return;
+bool SaleTipsOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (m_step >= 0 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (m_onTap)
+            m_onTap();
+        return true;
     }
-    event->accept();
-    if (m_onTap)
-        m_onTap();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace verallo

@@ -1,5 +1,6 @@
 #include "features/sales/ui/sale_undo_bar.h"
 
+#include "app/messages/message_bar.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
@@ -80,6 +81,9 @@ SaleUndoBar::SaleUndoBar(const QString& message, std::function<void()> onUndo, s
     place();
     show();
     raise();
+    // A message that comes during its life shows above it, not over it.
+    if (MessageBarManager* bars = MessageBarManager::forContext(this))
+        bars->keepClear(this);
     m_life->start();
 }
 

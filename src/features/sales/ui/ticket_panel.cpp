@@ -6,6 +6,7 @@
 #include "app/theme/vr_icons.h"
 #include "app/ui/key_button.h"
 #include "app/ui/plain_label.h"
+#include "app/ui/retire_widgets.h"
 #include "app/ui/rolling_number.h"
 #include "app/ui/shake.h"
 #include "app/ui/text_block.h"
@@ -212,12 +213,8 @@ void TicketPanel::refresh() {
 }
 
 void TicketPanel::rebuildRows() {
-    // The stretch stays last.
-    while (m_rows->count() > 1) {
-        QLayoutItem* item = m_rows->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    // The stretch stays last. A row's own quantity field or step button may be what changed the cart.
+    retireLayoutItems(m_rows, 1);
     const AppTextTheme text = appTextTheme();
     const Cart& cart = m_actions.controller->cart();
     m_shownIds.clear();

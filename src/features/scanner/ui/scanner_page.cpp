@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -206,6 +207,12 @@ void ScannerPage::showFailure(CameraScanner::Failure failure) {
     m_body->addWidget(m_errorPanel);
     m_body->setCurrentWidget(m_errorPanel);
     refreshTorch();
+    // Without a camera (always on the desktop) typing is all there is: its field takes the keys at once, so a
+    // barcode reader plugged in as a keyboard types straight into it. A camera the user refused keeps the
+    // panel that says where to allow it.
+    if (failure == CameraScanner::Failure::Unavailable)
+        QTimer::singleShot(0, this,
+                           [this] { fireAndForget(typeCode(), lcApp(), QStringLiteral("typing a code")); });
 }
 
 QString ScannerPage::errorText() const {

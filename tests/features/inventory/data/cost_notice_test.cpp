@@ -28,7 +28,8 @@ CostNoticeInput inputOf(const Example& e) {
                            dec(e.q),
                            Decimal::parse(e.d),
                            Decimal::parse(e.a),
-                           e.method ? std::optional<QString>(QLatin1String(e.method)) : std::nullopt};
+                           e.method ? std::optional<QString>(QLatin1String(e.method)) : std::nullopt,
+                           std::nullopt};
 }
 
 TEST(CostNoticeTest, WorkedExamplesAndEdges) {
@@ -88,11 +89,32 @@ TEST(CostNoticeTest, WorkedExamplesAndEdges) {
     }
 }
 
+// "Usar precio sugerido" puts the suggestion on the line: the next notice keeps the same margin to aim at, so
+// the suggestion goes, and the margin line says it held instead of falling.
+TEST(CostNoticeTest, ApplyingTheSuggestionOnceIsStable) {
+    CostNoticeInput input{dec("600"),  dec("700"), dec("1"), Decimal(990), Decimal(0), QStringLiteral("last"),
+                          Decimal(990)};
+    const CostNotice first = costNotice(input);
+    ASSERT_EQ(first.suggestedPrice, Decimal(1155));
+    EXPECT_TRUE(first.changeText.contains(QStringLiteral("tu ganancia baja a 29 %")));
+
+    input.salePrice = *first.suggestedPrice;
+    const CostNotice applied = costNotice(input);
+    EXPECT_EQ(applied.suggestedPrice, std::nullopt);
+    EXPECT_TRUE(applied.changeText.contains(
+        QStringLiteral("Tu precio de venta es 1.155 y tu ganancia queda en 39 %.")))
+        << applied.changeText.toStdString();
+
+    // A price typed between the two: still below the margin before, and the same suggestion stands.
+    input.salePrice = Decimal(1000);
+    EXPECT_EQ(costNotice(input).suggestedPrice, Decimal(1155));
+}
+
 TEST(CostNoticeTest, TheSuggestionIsTheCeilingOfTheExactFraction) {
     // 15.0000001 × 100 ÷ (3 × 5) = 100.000000666…: cut to 6 decimals first it would be 100 steps (500); the
     // exact fraction is just above, so 101 steps.
-    const CostNotice notice =
-        costNotice({dec("3"), dec("15.0000001"), dec("1"), Decimal(100), Decimal(0), QStringLiteral("last")});
+    const CostNotice notice = costNotice({dec("3"), dec("15.0000001"), dec("1"), Decimal(100), Decimal(0),
+                                          QStringLiteral("last"), std::nullopt});
     EXPECT_EQ(notice.suggestedPrice, Decimal(505));
 }
 

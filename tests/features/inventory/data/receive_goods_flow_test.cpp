@@ -452,16 +452,17 @@ TEST_F(ReceiveGoodsFlowTest, TheServerRefusesAPaidAmountFromASeller) {
 TEST_F(ReceiveGoodsFlowTest, TheNoticeSuggestsAPriceOnceAndTheButtonUsesIt) {
     auto flow = openFlow();
     addLine(*flow, 2, "5", "240");
-    // Cerveza: 200 → 240 at a price of 240.
-    flow->setPrice(0, QStringLiteral("300"));
+    // Cerveza: 200 → 240 at a price of 240; its margin was 240 on 200: 288, up to the next 5.
     LineNotice first = flow->notice(0);
     EXPECT_EQ(first.notice.change, CostNotice::Change::Dearer);
     ASSERT_TRUE(first.notice.suggestedPrice.has_value());
-    EXPECT_EQ(*first.notice.suggestedPrice, Decimal(360));
+    EXPECT_EQ(*first.notice.suggestedPrice, Decimal(290));
     EXPECT_TRUE(first.cue);
     EXPECT_FALSE(flow->notice(0).cue);
     flow->useSuggestion(0);
-    EXPECT_EQ(flow->lines()[0].price, QStringLiteral("360"));
+    EXPECT_EQ(flow->lines()[0].price, QStringLiteral("290"));
+    // Applied, it keeps the margin: nothing more is suggested.
+    EXPECT_FALSE(flow->notice(0).notice.suggestedPrice.has_value());
     EXPECT_FALSE(flow->belowCost(flow->lines()[0]));
     flow->setPrice(0, QStringLiteral("200"));
     EXPECT_TRUE(flow->belowCost(flow->lines()[0]));

@@ -61,21 +61,26 @@ TEST_F(ReceiveGoodsScreenTest, PickedTypedAndRegisteredTheUserSeesItSaved) {
     EXPECT_EQ(screen->field(0, "cost")->edit()->text(), QStringLiteral("200"));
     type(screen->field(0, "quantity"), QStringLiteral("6"));
     type(screen->field(0, "cost"), QStringLiteral("240"));
-    type(screen->field(0, "price"), QStringLiteral("300"));
     EXPECT_EQ(
         screen->noticeTexts(0),
-        (QStringList{QStringLiteral("Antes pagabas 200, ahora 240 (+20,0 %). Tu precio de venta es 300 y tu "
-                                    "ganancia baja a 20 %. Precio sugerido para mantener tu ganancia: 360"),
-                     QStringLiteral("Usar precio sugerido"),
-                     QStringLiteral("Costo promedio nuevo: 203,08 CUP")}));
+        (QStringList{
+            QStringLiteral("Antes pagabas 200, ahora 240 (+20,0 %). Con tu precio de venta de 240 ya no "
+                           "ganas nada. Precio sugerido para mantener tu ganancia: 290"),
+            QStringLiteral("Usar precio sugerido"), QStringLiteral("Costo promedio nuevo: 203,08 CUP")}));
     click(screen->suggestionButton(0));
-    EXPECT_EQ(screen->field(0, "price")->edit()->text(), QStringLiteral("360"));
+    EXPECT_EQ(screen->field(0, "price")->edit()->text(), QStringLiteral("290"));
+    // Applied once, it holds: the margin stays and nothing more is suggested.
+    EXPECT_EQ(
+        screen->noticeTexts(0),
+        (QStringList{QStringLiteral("Antes pagabas 200, ahora 240 (+20,0 %). Tu precio de venta es 290 y tu "
+                                    "ganancia queda en 17 %."),
+                     QStringLiteral("Costo promedio nuevo: 203,08 CUP")}));
     EXPECT_EQ(screen->totalText()->text(), QStringLiteral("1.440 CUP"));
 
     click(screen->saveButton());
     EXPECT_TRUE(barSays(QStringLiteral("✓  Mercancía recibida: existencias, costos y precios actualizados")));
     EXPECT_EQ(serverDecimal(2, "stock_quantity"), Decimal(78));
-    EXPECT_EQ(serverDecimal(2, "price_cup"), Decimal(360));
+    EXPECT_EQ(serverDecimal(2, "price_cup"), Decimal(290));
 }
 
 TEST_F(ReceiveGoodsScreenTest, AFailingRuleIsSaidAndNothingIsSent) {

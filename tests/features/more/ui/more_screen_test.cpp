@@ -335,6 +335,26 @@ TEST_F(MoreScreenTest, TypingInTheFieldSearchesFromTheKeyboard) {
     EXPECT_TRUE(waitFor([&] { return router().currentLocation() == u("/mas/por-cobrar"); }));
 }
 
+TEST_F(MoreScreenTest, EnterInTheSearchOpensItsOnlyResultAndNothingWhenThereAreMore) {
+    joinAs("admin");
+    MoreScreen* screen = openHub({420, 800});
+    type(screen, u("cobr"));
+    auto* several = screen->content()->findChild<HubSearchResults*>();
+    ASSERT_NE(several, nullptr);
+    ASSERT_GT(several->search().results.size(), 1);
+    QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(hub(), screen) << "several results: the user picks";
+    screen->searchField()->lineEdit()->clear();
+    type(screen, u("monedas"));
+    auto* results = screen->content()->findChild<HubSearchResults*>();
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(results->search().results.size(), 1);
+    const QString route = results->search().results.first().route;
+    QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return router().currentLocation() == route; }));
+}
+
 TEST_F(MoreScreenTest, LettersTypedAsTheHubFirstOpensAllReachTheField) {
     joinAs("admin");
     Router& shown = router();

@@ -113,6 +113,24 @@ TEST_F(PrintersTest, ABluetoothTicketIsConnectedWrittenOnceAndDisconnected) {
     }
 }
 
+// An automatic print and a tap on "Imprimir" at the same moment: the second waits for the first to let the
+// printer go, and both print.
+TEST_F(PrintersTest, TwoPrintsAtOnceBothPrintOneAfterTheOther) {
+    chooseBluetooth();
+    link->holdConnect = true;
+    auto first = SharedFuture<PrintOutcome>::start(attemptPrint(*container, sale()));
+    auto second = SharedFuture<PrintOutcome>::start(attemptPrint(*container, sale()));
+    ASSERT_TRUE(runUntil([&] { return link->connectWaiting(); }));
+    link->holdConnect = false;
+    link->releaseConnect();
+    ASSERT_TRUE(runUntil([&] { return first.isReady() && second.isReady(); }));
+    EXPECT_TRUE(first.result().printed()) << first.result().error.value_or(QString()).toStdString();
+    EXPECT_TRUE(second.result().printed()) << second.result().error.value_or(QString()).toStdString();
+    const QStringList one{"permission", "on", "connect " + kMac, "write", "disconnect"};
+    EXPECT_EQ(link->calls, one + one);
+    EXPECT_EQ(link->written.size(), 2);
+}
+
 TEST_F(PrintersTest, APrinterThatNeverAnswersEndsAfter15SecondsAsNotConnectedAndIsDisconnected) {
     chooseBluetooth();
     link->connect = FakePrinterLink::Connect::Hang;

@@ -1,38 +1,15 @@
 #include "core/errors.h"
 #include "core/money/money.h"
 #include "features/printing/data/receipt.h"
+#include "support/device_zone.h"
 
 #include <QDateTime>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
 using namespace verallo;
 
 namespace {
-
-// Receipts show the sale time on the device's clock; these tests hold that clock on UTC.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) {
-        if (const char* before = std::getenv("TZ"))
-            m_before = before;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~LocalZone() {
-        if (m_before)
-            setenv("TZ", m_before->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_before;
-};
 
 Json saleRow() {
     return Json::parse(R"({
@@ -58,7 +35,7 @@ Json saleRow() {
 
 class ReceiptTest : public ::testing::Test {
 protected:
-    LocalZone utc{"UTC0"};
+    test::DeviceZone utc{"UTC0"};
 };
 
 } // namespace
@@ -102,7 +79,7 @@ TEST_F(ReceiptTest, AnEmptyMinimalRowPrintsItsTwoRulesTogether) {
 }
 
 TEST_F(ReceiptTest, TheSaleTimeIsShownOnTheDeviceClock) {
-    LocalZone madrid{"CET-1"};
+    test::DeviceZone madrid{"CET-1"};
     Json row = saleRow();
     row["sold_at"] = "2026-03-05T23:30:00-02:00";
     EXPECT_EQ(saleReceipt(row, QString()).date().toStdString(), "06/03/2026 02:30");

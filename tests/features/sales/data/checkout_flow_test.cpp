@@ -5,6 +5,7 @@
 #include "features/payments/data/payments_providers.h"
 #include "features/sales/data/checkout_flow.h"
 #include "support/backend/demo_shop.h"
+#include "support/device_zone.h"
 
 using namespace verallo;
 using namespace verallo::test;
@@ -161,6 +162,18 @@ TEST_F(CheckoutFlowTest, AConfirmedSaleIsRecordedClearsTheCartAndCelebratesTheFi
     EXPECT_EQ(serverSale(outcome.sale->saleKey)["notes"], "entregar mañana");
 }
 
+// The receipt of a sale just made, on screen, shared and printed, reads the device's clock as those of past
+// sales do.
+TEST_F(CheckoutFlowTest, TheReceiptOfASaleJustMadeShowsTheTimeOfTheDevicesClock) {
+    const DeviceZone havana{"CST5CDT"};
+    setCart(Cart().add(lineOf(kCola, "1")));
+    const ConfirmOutcome outcome = confirm();
+    ASSERT_EQ(outcome.kind, ConfirmOutcome::Kind::Sold);
+    const QString local = clock.now().toUTC().addSecs(-5 * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    EXPECT_EQ(outcome.sale->receipt.date(), local);
+    EXPECT_TRUE(outcome.sale->receiptText.contains(local));
+}
+
 TEST_F(CheckoutFlowTest, ACreditSaleIsNotCelebratedAndGoesBackToPaid) {
     setCart(Cart().add(lineOf(kCola, "1")));
     flow->setPaid(false);
@@ -232,6 +245,26 @@ TEST_F(CheckoutFlowTest, AnErrorOnTheWayNeverLeavesCheckoutLocked) {
     EXPECT_EQ(outcome.message, QStringLiteral("El carrito está vacío"));
     EXPECT_FALSE(flow->busy());
     EXPECT_EQ(calls("create_sale"), 0);
+}
+
+TEST_F(CheckoutFlowTest, WhatIsAddedWhileTheSaleIsConfirmedWaitsInTheNextCart) {
+    setCart(Cart().add(lineOf(kCola, "1")));
+    backend.addFault("POST", rpcPath(QStringLiteral("business_rates")), Fault::delayed(200, 1));
+    QCoro::Task<ConfirmOutcome> running = flow->confirm();
+    // One more cola and a soap while the set-up is read again.
+    setCart(cart().setQuantity(productId(kCola), Decimal(3)).add(lineOf(kSoap, "1")));
+    const ConfirmOutcome outcome = await(std::move(running));
+    ASSERT_EQ(outcome.kind, ConfirmOutcome::Kind::Sold);
+    EXPECT_EQ(outcome.message, QStringLiteral("Venta N.º 1 registrada · 180 CUP"));
+    EXPECT_EQ(serverProduct(kCola)["stock_quantity"], 47);
+    EXPECT_EQ(serverProduct(kSoap)["stock_quantity"], 3);
+    EXPECT_EQ(outcome.sale->cart.lines().size(), 1);
+    EXPECT_EQ(inCart(kCola), Decimal(2));
+    EXPECT_EQ(inCart(kSoap), Decimal(1));
+    settle();
+    // The next start brings back what waits, not what was sold.
+    const QString kept = await(db->getValue(QStringLiteral("cart:v1"))).value_or(QString());
+    EXPECT_TRUE(kept.contains(productId(kSoap)));
 }
 
 TEST_F(CheckoutFlowTest, AnOfflineSaleIsSavedAndSentExactlyOnceWhenTheServerReturns) {

@@ -4,6 +4,9 @@
 #include "core/money/money.h"
 #include "features/sales/data/sale_texts.h"
 #include "features/sales/data/sales_history_repository.h"
+#include "features/team/data/member_names.h"
+
+#include <QUuid>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -354,3 +357,101 @@ TEST_F(HistoryFlowTest, AfterMidnightTheSameScreenReadsTheNewDay) {
 }
 
 } // namespace
+
+// A day at the counter, read back in "Mis ventas" after every step: the list holds every sale the server
+// has, each reads as the server keeps it, and the totals count only the sales that stand.
+TEST_F(HistoryFlowTest, ADayOfSalesReadsInTheHistoryAsTheServerHoldsIt) {
+    auto history = flow();
+    settle(*history);
+    const auto expectAgreement = [&](const char* step) {
+        SCOPED_TRACE(step);
+        readAgain(*history);
+        HistoryFlow::Totals standing;
+        for (const Json& sale : backend.table(QStringLiteral("sales")))
+            if (sale["status"] == "completed") {
+                standing.total += Money::parse(sale["total_cup"]);
+                ++standing.count;
+            }
+        EXPECT_EQ(history->rangeTotals(), standing);
+        EXPECT_EQ(size_t(history->shownCount()), backend.table(QStringLiteral("sales")).size());
+    };
+    const auto shown = [&](const SaleResult& sold) -> SaleRow {
+        const QString id = qstr(serverSale(sold.op.id)["id"].get<std::string>());
+        for (int i = 0; i < history->shownCount(); ++i)
+            if (history->shownSale(i).id == id)
+                return history->shownSale(i);
+        ADD_FAILURE() << "sale not listed";
+        return SaleRow();
+    };
+    const auto label = [](const SaleRow& sale) { return saleStatusLabel(saleStatusOf(sale)); };
+
+    const SaleResult colas = sell(Cart().add(lineOf(kCola, "2")));
+    ASSERT_EQ(colas.op.status, OutboxStatus::Synced);
+    expectAgreement("a paid sale");
+    EXPECT_EQ(label(shown(colas)), QStringLiteral("Cobrada"));
+
+    // Undone at once by its seller: listed, struck out of the totals, and nothing more can be done to it.
+    const Json waterStock = serverProduct(kWater)["stock_quantity"];
+    const SaleResult water = sell(Cart().add(lineOf(kWater, "1")));
+    ASSERT_EQ(water.op.status, OutboxStatus::Synced);
+    EXPECT_EQ(await(sales->undo(business(), water.op.id, shop.userId)), UndoState::done);
+    expectAgreement("an undone sale");
+    const SaleRow undone = shown(water);
+    EXPECT_EQ(label(undone), QStringLiteral("Deshecha"));
+    EXPECT_FALSE(undone.isReturnable());
+    const SaleActionOutcome cancelled = await(history->cancel(undone, QStringLiteral("no la quiso")));
+    EXPECT_FALSE(cancelled.ok);
+    EXPECT_EQ(cancelled.message, QStringLiteral("Esa venta ya estaba anulada."));
+    std::shared_ptr<SalesHistoryRepository> changes = container->read(salesHistoryRepositoryProvider);
+    EXPECT_ANY_THROW(
+        await(changes->registerReturn(business(), undone.id, {ReturnItem{undone.items.at(0).id, Decimal(1)}},
+                                      QString(), QUuid::createUuid().toString(QUuid::WithoutBraces))));
+    EXPECT_EQ(serverProduct(kWater)["stock_quantity"], waterStock);
+
+    // One cola comes back: the sale stays, with its line's returned quantity.
+    const SaleRow colaSale = shown(colas);
+    await(changes->registerReturn(business(), colaSale.id, {ReturnItem{colaSale.items.at(0).id, Decimal(1)}},
+                                  QString(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    expectAgreement("a return");
+    EXPECT_EQ(shown(colas).items.at(0).returned, Decimal(1));
+    EXPECT_EQ(label(shown(colas)), QStringLiteral("Cobrada"));
+
+    // On credit, then collected.
+    const SaleResult credit =
+        await(sales->confirm(business(), Cart().add(lineOf(kSoap, "1")), std::nullopt, false,
+                             QStringLiteral("cup_cash"), std::nullopt, {}, shop.userId));
+    ASSERT_EQ(credit.op.status, OutboxStatus::Synced);
+    expectAgreement("a sale on credit");
+    EXPECT_EQ(label(shown(credit)), QStringLiteral("Por cobrar"));
+    EXPECT_TRUE(await(sales->collect(business(), shown(credit).id, shop.userId)).sent);
+    expectAgreement("its collection");
+    EXPECT_EQ(label(shown(credit)), QStringLiteral("Cobrada"));
+
+    // The owner cancels the first sale.
+    EXPECT_TRUE(await(history->cancel(shown(colas), QStringLiteral("error de caja"))).ok);
+    expectAgreement("a cancellation");
+    EXPECT_EQ(label(shown(colas)), QStringLiteral("Anulada"));
+    EXPECT_EQ(history->rangeTotals(), (HistoryFlow::Totals{Decimal(560), 1}));
+}
+
+// "Mis ventas" first opened without connection: "Actualizar" once it is back brings the sellers' names.
+TEST_F(HistoryFlowTest, TheSellersNamesComeBackWithTheFirstRefreshAfterAFailedRead) {
+    const QString seller = addSeller();
+    record(1, havana(QDate(2026, 12, 14), QTime(9, 0)), "2", 180, seller);
+    backend.addFault(QStringLiteral("GET"), QStringLiteral("/rest/v1/profiles"),
+                     Fault::answer(503, Json{{"message", "down"}}));
+    auto history = flow();
+    settle(*history);
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return container->read(memberNamesProvider).hasError();
+    }));
+    EXPECT_FALSE(history->memberName(seller).has_value());
+
+    backend.clearFaults();
+    readAgain(*history);
+    EXPECT_TRUE(runUntil([&] {
+        container->flush();
+        return history->memberName(seller) == QStringLiteral("Luis Martínez");
+    }));
+}

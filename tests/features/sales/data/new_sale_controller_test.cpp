@@ -30,12 +30,13 @@ TEST_F(NewSaleTest, AddingNeverGoesAboveTheStockLeftByUnsentSalesAndTheCart) {
 
     EXPECT_EQ(add(kSoap).kind, Kind::Added);
     EXPECT_EQ(inCart(kSoap), Decimal(1));
-    // Ten asked, two remain after the one in the cart: two go in, and the message says two, not three.
+    // Ten asked, two remain after the one in the cart: two go in, and the message says two, not three, in
+    // the plural.
     answers.push_back(Decimal(10));
     const NewSaleOutcome capped = add(kSoap, true);
     EXPECT_EQ(capped.kind, Kind::Capped);
     EXPECT_EQ(capped.messages,
-              QStringList{QStringLiteral("Solo quedan 2 unidad de ") + soap + "; se agregó lo que hay."});
+              QStringList{QStringLiteral("Solo quedan 2 unidades de ") + soap + "; se agregó lo que hay."});
     EXPECT_EQ(inCart(kSoap), Decimal(3));
     EXPECT_TRUE(controller->atLimit(product(kSoap)));
 

@@ -21,6 +21,7 @@
 #include "features/sales/ui/sale_search_field.h"
 #include "features/sales/ui/sale_undo_bar.h"
 #include "features/sales/ui/ticket_panel.h"
+#include "support/readable_controls.h"
 #include "support/with_window.h"
 
 #include <QApplication>
@@ -139,6 +140,55 @@ TEST_F(CheckoutScreenTest, AQuantityFieldCapsAtTheStockAndAWholeUnitFieldRefuses
     soap->setFocus();
     EXPECT_EQ(rice->text(), QStringLiteral("1,5"));
     EXPECT_EQ(inCart(kRice), Decimal::parse("1.5"));
+}
+
+// A typed quantity changes the cart, and the cart makes the lines again: the field whose handler runs must
+// outlive it, whether Enter or leaving the field commits it.
+TEST_F(CheckoutScreenTest, EveryQuantityFieldOfTheSaleTakesATypedQuantityByEnterAndByLeavingIt) {
+    openScreen();
+    setCart(Cart().add(lineOf(kCola, "1")).add(lineOf(kWater, "1")));
+    QCoreApplication::processEvents();
+    const auto typeInto = [&](QtyField* field, const char* quantity, bool byEnter) {
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(quantity));
+        if (byEnter)
+            QTest::keyClick(field, Qt::Key_Return);
+        else
+            screen->searchField()->setFocus();
+        // The lines made again are deleted on the next turn.
+        QCoreApplication::processEvents();
+    };
+
+    typeInto(panel()->qtyFieldOf(productId(kCola)), "4", true);
+    EXPECT_EQ(inCart(kCola), Decimal(4));
+    typeInto(panel()->qtyFieldOf(productId(kWater)), "2", false);
+    EXPECT_EQ(inCart(kWater), Decimal(2));
+
+    ASSERT_TRUE(ctrlEnter());
+    CheckoutSheet* open = sheet();
+    ASSERT_NE(open, nullptr);
+    const auto sheetField = [&](int index) -> QtyField* {
+        QWidget* line = open->findChild<QWidget*>("line:" + productId(index));
+        return line ? line->findChild<QtyField*>() : nullptr;
+    };
+    typeInto(sheetField(kCola), "5", true);
+    EXPECT_EQ(inCart(kCola), Decimal(5));
+    EXPECT_EQ(open->totalText(), Money::cup(Decimal(5 * 180 + 2 * 150)));
+    typeInto(sheetField(kWater), "3", false);
+    EXPECT_EQ(inCart(kWater), Decimal(3));
+    // Clicking elsewhere in the sheet commits too.
+    QtyField* cola = sheetField(kCola);
+    ASSERT_NE(cola, nullptr);
+    cola->setFocus();
+    cola->selectAll();
+    QTest::keyClicks(cola, QStringLiteral("6"));
+    click(open->cashField());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inCart(kCola), Decimal(6));
+    EXPECT_EQ(sheetField(kCola)->text(), QStringLiteral("6"));
+    EXPECT_EQ(open->totalText(), Money::cup(Decimal(6 * 180 + 3 * 150)));
 }
 
 TEST_F(CheckoutScreenTest, TheNarrowCartBarCountsTheArticlesAndBouncesWhenOneIsAdded) {
@@ -324,6 +374,52 @@ TEST_F(CheckoutScreenTest, ASaleFromSearchToReceipt) {
     EXPECT_TRUE(receipt.contains(QStringLiteral("Aceite vegetal 1 L")));
     EXPECT_TRUE(receipt.contains(Money::amount(Decimal(1350))));
     EXPECT_TRUE(receipt.contains(Money::cup(Decimal(650))));
+}
+
+// What a screen reader meets on the sheet: every control has a name, none an icon glyph.
+TEST_F(CheckoutScreenTest, EveryControlOfTheCheckoutHasAName) {
+    openScreen();
+    setCart(Cart().add(lineOf(kCola, "2")).add(lineOf(kWater, "1")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(unreadableControls(panel()), QStringList());
+    ASSERT_TRUE(ctrlEnter());
+    CheckoutSheet* open = sheet();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(unreadableControls(open), QStringList());
+    click(open->noteButton());
+    QLineEdit* notes = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] { return (notes = window->findChild<QLineEdit*>(QStringLiteral("notes"))) != nullptr; }));
+    EXPECT_EQ(unreadableControls(notes->parentWidget()), QStringList());
+}
+
+// A message during the undo bar's life (a failed print, a product out of stock) stands above it.
+TEST_F(CheckoutScreenTest, AMessageDuringTheUndoBarsLifeLeavesItInView) {
+    openScreen();
+    setCart(Cart().add(lineOf(kCola, "1")));
+    ASSERT_TRUE(ctrlEnter());
+    CheckoutSheet* open = sheet();
+    ASSERT_NE(open, nullptr);
+    click(open->confirmButton());
+    ASSERT_TRUE(runUntil([&] { return screen->undoBar() != nullptr; }));
+    SaleUndoBar* undo = screen->undoBar();
+
+    showMessage(screen, QStringLiteral("No se pudo imprimir"), true);
+    MessageBarManager* bars = MessageBarManager::forContext(screen);
+    ASSERT_TRUE(runUntil([&] { return bars->current() != nullptr; }));
+    const auto inWindow = [&](QWidget* widget) {
+        return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+    };
+    EXPECT_FALSE(inWindow(bars->current()).intersects(inWindow(undo)));
+    EXPECT_LT(inWindow(bars->current()).bottom(), inWindow(undo).top());
+
+    // Once the undo bar is gone, the next message sits at the bottom again.
+    undo->dismiss();
+    bars->closeCurrent();
+    showMessage(screen, QStringLiteral("Otra cosa"));
+    ASSERT_TRUE(runUntil([&] { return bars->current() && bars->current()->isVisible(); }));
+    QWidget* page = bars->page();
+    EXPECT_EQ(bars->current()->geometry().bottom() + 1, page->height() - MessageBar::kMargin);
 }
 
 TEST_F(CheckoutScreenTest, DeshacerBringsTheSaleBackAndTheCartStartedMeanwhileStaysWithinReach) {

@@ -8,16 +8,21 @@
 #include "features/sales/data/sale_keys.h"
 #include "features/sales/ui/cart_bar_slot.h"
 #include "features/sales/ui/new_sale_screen.h"
+#include "features/sales/ui/product_cell.h"
 #include "features/sales/ui/product_grid.h"
 #include "features/sales/ui/product_tile.h"
 #include "features/sales/ui/sale_search_field.h"
+#include "features/sales/ui/sale_tips_overlay.h"
 #include "features/sales/ui/ticket_panel_slot.h"
 #include "features/scanner/ui/scanner_page.h"
 #include "support/with_window.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -64,6 +69,31 @@ TEST_F(NewSaleScreenTest, ATypedBarcodeAndEnterAddExactlyOneProductAndKeepTheFoc
     EXPECT_EQ(message(), QString());
 }
 
+// The first visit's tips lie over the screen, but the keys stay in the search: a code scanned meanwhile is
+// sold, not lost, and a screen reader hears each tip.
+TEST_F(NewSaleScreenTest, WhileTheFirstTipsShowACodeTypedReachesTheSearchAndEachTipIsAnnounced) {
+    openScreen({1280, 800}, false);
+    SaleTipsOverlay* tips = screen->tips();
+    ASSERT_TRUE(runUntil([&] { return tips->step() == 0 && tips->isVisible(); }));
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(tips);
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(node->text(QAccessible::Name).isEmpty());
+
+    QApplication::setActiveWindow(window.get());
+    screen->searchField()->setFocus();
+    QTest::keyClicks(focused(), QStringLiteral("750100000001"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_TRUE(runUntil([&] { return inCart(kCola) == Decimal(1); }));
+    EXPECT_EQ(focused(), screen->searchField());
+
+    // Escape in the search goes on to the next tip.
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_TRUE(runUntil([&] {
+        container->flush();
+        return tips->step() == 1;
+    }));
+}
+
 TEST_F(NewSaleScreenTest, AnUnknownCodeSaysSoAndIsSelectedForTheNextOne) {
     openScreen();
     type(QStringLiteral("7777777"));
@@ -71,8 +101,8 @@ TEST_F(NewSaleScreenTest, AnUnknownCodeSaysSoAndIsSelectedForTheNextOne) {
     EXPECT_TRUE(runUntil([&] { return message() == "No hay un producto con ese código"; }));
     EXPECT_TRUE(cart().isEmpty());
     EXPECT_TRUE(screen->showsEmptyState());
-    EXPECT_EQ(screen->emptyState()->message(),
-              "No hay productos que mostrar.\nAñade productos en la pestaña «Productos».");
+    // The shop has products: the search found none, nothing more.
+    EXPECT_EQ(screen->emptyState()->message(), "Sin resultados para \"7777777\"");
     EXPECT_TRUE(runUntil([&] {
         return focused() == screen->searchField() && screen->searchField()->selectedText() == "7777777";
     }));
@@ -169,6 +199,61 @@ TEST_F(NewSaleScreenTest, ATapAtTheLimitDoesNothingAndOneOutOfStockSaysWhy) {
                product(kOil).name() + " está agotado. Anota mercancía en Inventario para poder venderlo.";
     }));
     EXPECT_FALSE(inCart(kOil));
+}
+
+// The quick row is made once for the products it lists; their stock moves on under it.
+TEST_F(NewSaleScreenTest, AQuickButtonOfAProductThatRanOutSinceItWasDrawnAddsNothing) {
+    ASSERT_EQ(sell(Cart().add(lineOf(kSoap, "1"))).op.status, OutboxStatus::Synced);
+    openScreen();
+    KeyButton* quick = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (KeyButton* button : screen->quickButtons())
+            if (button->objectName() == "quick:" + productId(kSoap))
+                quick = button;
+        return quick != nullptr;
+    }));
+    serverStock(kSoap, 0);
+    ASSERT_TRUE(runUntil([&] {
+        container->flush();
+        return product(kSoap).availableStock() == Decimal(0);
+    }));
+    // The row lists the same products: it is not made again.
+    ASSERT_TRUE(screen->quickButtons().contains(quick));
+    quick->spec().onPressed();
+    EXPECT_TRUE(runUntil([&] {
+        return message() ==
+               product(kSoap).name() + " está agotado. Anota mercancía en Inventario para poder venderlo.";
+    }));
+    settle();
+    EXPECT_TRUE(cart().isEmpty());
+}
+
+// The quick row is made after the grid; the grid's cells are reused as it scrolls. Tab goes as drawn: the
+// search, the quick row, then the products in their order.
+TEST_F(NewSaleScreenTest, TabGoesFromTheSearchThroughTheQuickRowToTheProductsInOrder) {
+    ASSERT_EQ(sell(Cart().add(lineOf(kSoap, "1"))).op.status, OutboxStatus::Synced);
+    openScreen();
+    ASSERT_TRUE(runUntil([&] { return !screen->quickButtons().isEmpty(); }));
+    QApplication::setActiveWindow(window.get());
+    screen->searchField()->setFocus();
+    int quickStops = 0;
+    QStringList products;
+    for (int i = 0; i < 30 && products.size() < 4; ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QWidget* now = focused();
+        if (screen->quickButtons().contains(qobject_cast<KeyButton*>(now))) {
+            EXPECT_TRUE(products.isEmpty()) << "a quick button after the products";
+            ++quickStops;
+        } else if (auto* cell = qobject_cast<ProductCell*>(now)) {
+            products << cell->productId();
+        }
+    }
+    EXPECT_EQ(quickStops, screen->quickButtons().size());
+    QStringList expected;
+    for (int i = 0; i < products.size(); ++i)
+        expected << screen->controller()->visibleProduct(i).id();
+    ASSERT_FALSE(products.isEmpty());
+    EXPECT_EQ(products, expected);
 }
 
 TEST_F(NewSaleScreenTest, ALongPressMakesAFavouriteAndARightClickAsksTheQuantity) {

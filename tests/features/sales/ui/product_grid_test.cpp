@@ -7,7 +7,9 @@
 #include "support/event_loop.h"
 #include "support/sample_products.h"
 
+#include <QApplication>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,54 @@ TEST(ProductGridTest, OnlyTheCellsOnScreenAreBuiltAndBound) {
     grid.rebind();
     EXPECT_EQ(grid.cellFor(QStringLiteral("p19999")), last);
     EXPECT_LT(binds, 4 * onScreen + 8);
+}
+
+// Scrolling reuses cells in whatever order they were made: Tab still goes row by row as the grid is drawn,
+// and on past the last row on screen.
+TEST(ProductGridTest, TabGoesRowByRowAndOnBeyondTheCellsOnScreen) {
+    QList<SampleProduct> samples;
+    for (int i = 0; i < 60; ++i)
+        samples.append({.id = QStringLiteral("p%1").arg(i), .name = QStringLiteral("Producto %1").arg(i)});
+    const QList<Product> products = makeProducts(samples);
+    QWidget window;
+    auto* grid =
+        new ProductGrid([](QWidget* parent) { return new ProductTile(parent); },
+                        [&](ProductCell* cell, int row) {
+                            // A cell with something to do when pressed: one Tab stops at.
+                            cell->bind({products[row], std::nullopt, false, false, [] {}, {}, {}, {}});
+                        },
+                        [&](int row) { return products[row].id(); }, &window);
+    grid->setSpec(GridSpec{130, 96, 8, QMargins(16, 8, 16, 16)});
+    grid->resize(600, 300);
+    window.resize(600, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid->setCount(int(products.size()));
+    QCoreApplication::processEvents();
+    // Down and back up: the cells of the first rows come back in another order.
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    grid->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    const int onScreen = int(grid->shownCells().size());
+
+    grid->cellFor(QStringLiteral("p0"))->setFocus(Qt::TabFocusReason);
+    QStringList reached{QStringLiteral("p0")};
+    for (int i = 0; i < onScreen + 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* cell = qobject_cast<ProductCell*>(QApplication::focusWidget());
+        ASSERT_NE(cell, nullptr) << "left the grid after " << reached.join(' ').toStdString();
+        reached << cell->productId();
+    }
+    QStringList expected;
+    for (int i = 0; i <= onScreen + 6; ++i)
+        expected << QStringLiteral("p%1").arg(i);
+    EXPECT_EQ(reached, expected);
+    EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+    // And back with Shift+Tab.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(qobject_cast<ProductCell*>(QApplication::focusWidget())->productId(),
+              QStringLiteral("p%1").arg(onScreen + 5));
 }
 
 TEST(ProductCellTest, TheStockLineAndTheLabelOfBothCells) {
