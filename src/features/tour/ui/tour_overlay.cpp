@@ -5,6 +5,7 @@
 #include "app/ui/dialog_card.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
+#include "app/ui/tour_target.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/async/fire_and_forget.h"
 #include "core/logging/log.h"
@@ -225,6 +226,7 @@ void TourOverlay::showStep(int index, const QRect& target) {
     m_index = index;
     m_target = target;
     const auto& step = m_steps[index];
+    follow(TourTarget::target(step.id));
     m_card->setStep(step, index + 1, int(m_steps.size()), index == 0, index == int(m_steps.size()) - 1);
     placeCard();
     m_card->show();
@@ -300,7 +302,34 @@ void TourOverlay::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void TourOverlay::follow(QWidget* control) {
+    for (const QPointer<QWidget>& watched : std::as_const(m_watched))
+        if (watched)
+            watched->removeEventFilter(this);
+    m_watched.clear();
+    m_followed = control;
+    // A page still settling (a card above the control growing in, a list filling) moves the control after it
+    // was found: the hole goes with it.
+    for (QWidget* at = control; at && at != parentWidget(); at = at->parentWidget()) {
+        at->installEventFilter(this);
+        m_watched << at;
+    }
+}
+
+void TourOverlay::refollow() {
+    if (!m_followed || m_index < 0 || !m_followed->isVisible() || m_followed->window() != window())
+        return;
+    const QRect now(m_followed->mapTo(m_followed->window(), QPoint()), m_followed->size());
+    if (now == m_target)
+        return;
+    m_target = now;
+    placeCard();
+    update();
+}
+
 bool TourOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != parentWidget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        refollow();
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize)
             cover();

@@ -115,6 +115,9 @@ private:
     void cover();
     // Puts the keys back on the card (or the overlay) when something behind took them.
     void keepTheKeys();
+    // Keeps the hole on `control` (the step's) as it or anything around it moves or changes size.
+    void follow(QWidget* control);
+    void refollow();
 
     QList<TourStep> m_steps;
     Resolve m_resolve;
@@ -122,6 +125,8 @@ private:
     TourCard* m_card;
     int m_index = -1;
     QRect m_target;
+    QPointer<QWidget> m_followed;
+    QList<QPointer<QWidget>> m_watched;
     bool m_busy = false;
     AliveToken m_alive;
 };
