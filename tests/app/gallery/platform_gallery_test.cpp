@@ -97,12 +97,8 @@ protected:
         }
         return screen;
     }
-    // The businesses and the users draw nothing at all for an empty list (no message), so only the other
-    // tabs have an empty shot.
-    void shootTabs(const QString& suffix, bool empty = false) {
+    void shootTabs(const QString& suffix) {
         for (int index = 0; index < 5; ++index) {
-            if (empty && (index == 2 || index == 3))
-                continue;
             shootPage(
                 signedIn(), QStringLiteral("platform-%1%2").arg(QLatin1String(kTabNames[index]), suffix),
                 QSize(420, 900), [index](ProviderContainer& container) { return panelOn(container, index); });
@@ -146,7 +142,7 @@ TEST_F(PlatformGallery, PanelTabs) {
 
 TEST_F(PlatformGallery, PanelTabsEmpty) {
     emptyPlatform();
-    shootTabs(QStringLiteral("-empty"), true);
+    shootTabs(QStringLiteral("-empty"));
 }
 
 TEST_F(PlatformGallery, CommentsAndUsage) {

@@ -172,6 +172,24 @@ TEST_F(PlatformScreensTest, TheKeyboardAloneSearchesActsAndClosesTheNote) {
     EXPECT_EQ(calls("admin_set_user_suspended"), 0);
 }
 
+// A search that finds nobody says so, on every list: no blank page.
+TEST_F(PlatformScreensTest, AListWithNothingToShowSaysSo) {
+    AdminScreen* screen = openPanel();
+    struct Case {
+        int tab;
+        const char* said;
+    };
+    for (const Case& c : {Case{2, "No hay negocios que mostrar."}, Case{3, "No hay usuarios que mostrar."}}) {
+        AdminListView* list = tab(screen, c.tab);
+        list->searchField()->setText(u("nadie se llama así"));
+        QTest::keyClick(list->searchField(), Qt::Key_Return);
+        ASSERT_TRUE(until([&] { return list->flow()->rows() && list->flow()->rows()->empty(); })) << c.said;
+        settleLayouts();
+        EXPECT_TRUE(texts(list).contains(QString::fromUtf8(c.said)))
+            << texts(list).join(u(" | ")).toStdString();
+    }
+}
+
 TEST_F(PlatformScreensTest, CommentsPageByHundredsAndSayWhenThereAreNoMore) {
     addFeedback(100, "error");
     auto* screen = place(new FeedbackAdminScreen(*container));

@@ -174,9 +174,14 @@ void AdminListView::rebuild() {
                 new EmptyState(kNoReports, QStringLiteral("Todo tranquilo: no hay denuncias abiertas."));
             none->setObjectName(QStringLiteral("empty"));
             m_list->addWidget(none);
-        } else if (m_kind == Kind::Audit) {
-            auto* none = new TextBlock(QString::fromUtf8("Todavía no hay actividad."),
-                                       withSecondaryColor(appTextTheme().bodyLarge), 0, Qt::AlignHCenter);
+        } else {
+            // An empty list says so, so nobody is left in front of a blank page.
+            const QString said = m_kind == Kind::Audit ? QStringLiteral("Todavía no hay actividad.")
+                                 : m_kind == Kind::Businesses
+                                     ? QStringLiteral("No hay negocios que mostrar.")
+                                     : QStringLiteral("No hay usuarios que mostrar.");
+            auto* none =
+                new TextBlock(said, withSecondaryColor(appTextTheme().bodyLarge), 0, Qt::AlignHCenter);
             none->setObjectName(QStringLiteral("empty"));
             auto* box = new QWidget;
             auto* boxLayout = new QVBoxLayout(box);
