@@ -215,8 +215,9 @@ std::vector<RouteEntry> appRouteTable() {
     ShellRoute shell;
     shell.branches.push_back(page("/inicio"));
     shell.branches.push_back(page("/venta"));
-    shell.branches.push_back(
-        page("/productos", {page("nuevo"), page(":id").withFormat(QStringLiteral("id"), kIdFormat)}));
+    shell.branches.push_back(page(
+        "/productos",
+        {page("nuevo"), page(":id", {page("estadisticas")}).withFormat(QStringLiteral("id"), kIdFormat)}));
     shell.branches.push_back(page("/inventario", {page("recibir"), page("conteo"),
                                                   page(":id").withFormat(QStringLiteral("id"), kIdFormat)}));
     shell.branches.push_back(page("/mas", moreChildren()));

@@ -3,6 +3,7 @@
 #include "app/root/app_registry.h"
 #include "features/statistics/ui/ipv_screen.h"
 #include "features/statistics/ui/my_numbers_screen.h"
+#include "features/statistics/ui/product_stats_screen.h"
 #include "features/statistics/ui/sellers_screen.h"
 
 namespace verallo {
@@ -19,6 +20,12 @@ void registerStatisticsFeature(AppRegistry& app) {
     app.screens.add(
         QStringLiteral("/mas/ipv"),
         [](ProviderContainer& container, const RouteMatch&) -> QWidget* { return new IpvScreen(container); });
+    // One product's figures, from its form or from a row of the ranking.
+    app.screens.add(QStringLiteral("/productos/:id/estadisticas"),
+                    [](ProviderContainer& container, const RouteMatch& match) -> QWidget* {
+                        return new ProductStatsScreen(container, false, match.param(QStringLiteral("id")),
+                                                      match.query(QStringLiteral("nombre")));
+                    });
 }
 
 } // namespace verallo

@@ -4,16 +4,23 @@
 #include "app/ui/reduced_motion.h"
 #include "core/time/clock.h"
 #include "features/reports/ui/period_selector.h"
+#include "features/statistics/data/product_stats_flow.h"
 #include "features/statistics/ui/ipv_screen.h"
+#include "features/statistics/ui/monthly_summary_screen.h"
+#include "features/statistics/ui/product_stats_screen.h"
+#include "features/statistics/ui/quantity_tier_section.h"
 #include "features/statistics/ui/sellers_screen.h"
 #include "features/statistics/ui/statistics_body.h"
 #include "features/statistics/ui/statistics_screen.h"
 #include "support/backend/expense_procedures.h"
 #include "support/backend/ipv_procedures.h"
+#include "support/backend/product_stats_procedures.h"
 #include "support/backend/report_procedures.h"
 #include "support/backend/sale_change_procedures.h"
 #include "support/backend/seller_procedures.h"
 #include "support/event_loop.h"
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +45,8 @@ protected:
         installIpvProcedures(net.backend);
         seedDemoSalesHistory(net.backend, shop, clock.now(), 60);
         seedDemoFigures(net.backend, shop, clock.now(), 60);
+        installProductStatsProcedures(net.backend);
+        seedDemoTierSales(net.backend, shop, clock.now());
     }
 
     void settle() {
@@ -154,6 +163,77 @@ TEST_F(StatisticsGallery, DailyReport) {
         return screen->emptyDay() != nullptr;
     }));
     shoot(screen.get(), QStringLiteral("ipv-empty"), {420, 900});
+    net.backend.clearFaults();
+}
+
+TEST_F(StatisticsGallery, ProductRankingWithItsTiers) {
+    std::unique_ptr<ProductStatsScreen> screen(new ProductStatsScreen(*container, true));
+    screen->resize(420, 2400);
+    screen->show();
+    const auto loaded = [&] {
+        return runUntil([&] {
+            settle();
+            return screen->flow()->state() && !screen->flow()->state()->isLoading();
+        });
+    };
+    ASSERT_TRUE(loaded());
+    screen->chips()[2]->click();
+    ASSERT_TRUE(loaded());
+    ASSERT_NE(screen->list(), nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        settle();
+        return screen->tiers() && !screen->tiers()->products().empty();
+    }));
+    shoot(screen.get(), QStringLiteral("products-narrow"), {420, 2600});
+    shoot(screen.get(), QStringLiteral("products-wide"), {1000, 2400});
+
+    net.backend.addFault("POST", QStringLiteral("/rpc/product_ranking"), Fault::answer(200, Json::array()));
+    screen->chips()[0]->click();
+    ASSERT_TRUE(loaded());
+    ASSERT_NE(screen->nothingSold(), nullptr);
+    shoot(screen.get(), QStringLiteral("products-empty"), {420, 900});
+    net.backend.clearFaults();
+}
+
+TEST_F(StatisticsGallery, OneProductsSeries) {
+    const QString product = qstr(net.backend.table(QStringLiteral("products"))[0]["id"].get<std::string>());
+    std::unique_ptr<ProductStatsScreen> screen(
+        new ProductStatsScreen(*container, false, product, QStringLiteral("Refresco de cola 355 ml")));
+    screen->resize(420, 2400);
+    screen->show();
+    ASSERT_TRUE(runUntil([&] {
+        settle();
+        return screen->chart() != nullptr;
+    }));
+    shoot(screen.get(), QStringLiteral("product-narrow"), {420, 2400});
+    shoot(screen.get(), QStringLiteral("product-wide"), {1000, 1800});
+}
+
+TEST_F(StatisticsGallery, MonthlySummary) {
+    std::unique_ptr<MonthlySummaryScreen> screen(new MonthlySummaryScreen(*container));
+    screen->resize(420, 2000);
+    screen->show();
+    ASSERT_TRUE(runUntil([&] {
+        settle();
+        return screen->body() != nullptr;
+    }));
+    shoot(screen.get(), QStringLiteral("month-summary-narrow"), {420, 2000});
+    shoot(screen.get(), QStringLiteral("month-summary-wide"), {1000, 1800});
+    // Before the seeded history: a month with nothing in it.
+    screen->shift(-3);
+    ASSERT_TRUE(runUntil([&] {
+        settle();
+        return screen->body() != nullptr && !screen->loader();
+    }));
+    shoot(screen.get(), QStringLiteral("month-summary-empty"), {420, 1600});
+    net.backend.addFault("POST", QStringLiteral("/rpc/monthly_summary"),
+                         Fault::answer(503, Json{{"message", "x"}}));
+    screen->shift(-1);
+    ASSERT_TRUE(runUntil([&] {
+        settle();
+        return screen->failure() != nullptr;
+    }));
+    shoot(screen.get(), QStringLiteral("month-summary-failed"), {420, 900});
     net.backend.clearFaults();
 }
 

@@ -285,6 +285,24 @@ const std::vector<AdminCall>& adminCalls() {
              return t.params({{"p_from", sstr(t.clock.now().addDays(-1).toUTC().toString(Qt::ISODateWithMs))},
                               {"p_to", t.now()}});
          }},
+        {"product_ranking",
+         [](ServerTest& t) {
+             return t.params({{"p_unit", "month"}});
+         }},
+        {"product_stats",
+         [](ServerTest& t) {
+             return t.params({{"p_product", t.productId(0)}, {"p_unit", "week"}, {"p_periods", 12}});
+         }},
+        {"quantity_tier_stats",
+         [](ServerTest& t) {
+             return t.params(
+                 {{"p_from", sstr(t.clock.now().addDays(-30).toUTC().toString(Qt::ISODateWithMs))},
+                  {"p_to", t.now()}});
+         }},
+        {"monthly_summary",
+         [](ServerTest& t) {
+             return t.params({{"p_year", 2026}, {"p_month", 11}});
+         }},
         {"restock_suggestions", [](ServerTest& t) { return t.params(); }},
         {"slow_movers", [](ServerTest& t) { return t.params(); }},
         {"sales_patterns", [](ServerTest& t) { return t.params(); }},

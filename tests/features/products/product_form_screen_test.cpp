@@ -474,6 +474,10 @@ TEST_F(ProductFormScreenTest, AnExistingProductShowsItsLinksAndTheDiscountFollow
     runUntil([&] { return window->findChildren<CostHistoryScreen*>().isEmpty(); });
     form.openInventory();
     EXPECT_EQ(pushed.last(), QStringLiteral("/inventario/") + productId(0));
+    // The product's figures, titled with the name as the form holds it.
+    form.openStatistics();
+    EXPECT_EQ(pushed.last(), QStringLiteral("/productos/") + productId(0) +
+                                 QStringLiteral("/estadisticas?nombre=Refresco%20de%20cola%20355%20ml"));
 
     form.deleteButton()->click();
     press(dialog(), "confirm");

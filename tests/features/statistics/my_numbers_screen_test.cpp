@@ -4,7 +4,9 @@
 #include "app/ui/hub_page_bar.h"
 #include "app/ui/key_button.h"
 #include "features/expenses/ui/expenses_screen.h"
+#include "features/statistics/ui/monthly_summary_screen.h"
 #include "features/statistics/ui/my_numbers_screen.h"
+#include "features/statistics/ui/product_stats_screen.h"
 
 #include <QTabBar>
 #include <QTest>
@@ -41,11 +43,16 @@ TEST_F(MyNumbersTest, AnAdministratorGetsTheTabsOnTheOneAskedFor) {
     EXPECT_EQ(screen->tabs()->currentIndex(), 2);
     EXPECT_NE(qobject_cast<ExpensesScreen*>(screen->currentView()), nullptr);
 
-    // The keys move between the tabs; a tab not built yet says so.
+    // The keys move between the tabs: the month's summary, then the products' figures.
     screen->tabs()->setFocus();
     QTest::keyClick(screen->tabs(), Qt::Key_Right);
     EXPECT_EQ(screen->tabs()->currentIndex(), 3);
-    EXPECT_NE(qobject_cast<EmptyState*>(screen->currentView()), nullptr);
+    EXPECT_NE(qobject_cast<MonthlySummaryScreen*>(screen->currentView()), nullptr);
+    QTest::keyClick(screen->tabs(), Qt::Key_Right);
+    auto* products = qobject_cast<ProductStatsScreen*>(screen->currentView());
+    ASSERT_NE(products, nullptr);
+    EXPECT_FALSE(products->bar()->isVisibleTo(products));
+    QTest::keyClick(screen->tabs(), Qt::Key_Left);
     QTest::keyClick(screen->tabs(), Qt::Key_Left);
     EXPECT_NE(qobject_cast<ExpensesScreen*>(screen->currentView()), nullptr);
     EXPECT_EQ(screen->findChildren<ExpensesScreen*>().size(), 1);

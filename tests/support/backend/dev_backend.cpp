@@ -17,6 +17,7 @@
 #include "support/backend/payment_procedures.h"
 #include "support/backend/platform_procedures.h"
 #include "support/backend/product_procedures.h"
+#include "support/backend/product_stats_procedures.h"
 #include "support/backend/rate_service.h"
 #include "support/backend/receive_procedures.h"
 #include "support/backend/report_procedures.h"
@@ -150,6 +151,9 @@ void installDemoBackend(TestBackend& backend, const DemoShop& shop, int releaseB
     installIpvProcedures(backend);
     // What each of the two sellers sold, over the same sales.
     installSellerProcedures(backend);
+    // The figures of each product, its quantity tiers (with some sales at tier prices) and each month's.
+    installProductStatsProcedures(backend);
+    seedDemoTierSales(backend, shop, now);
     installOnboardingProcedures(backend);
     // The owner's team: invitations, members, the two permissions and what the server's checks noticed.
     installTeamProcedures(backend);

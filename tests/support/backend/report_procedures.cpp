@@ -61,24 +61,6 @@ Window windowOf(const Json& params, const RequestContext& context) {
     return window;
 }
 
-// One line of a counted sale, less what came back.
-struct SoldLine {
-    const Json* sale;
-    QString productId;
-    QString name;
-    Decimal units;
-    Decimal revenue;
-    std::optional<Decimal> cost;
-};
-
-struct SoldSale {
-    const Json* row;
-    QDateTime soldAt;
-    Decimal revenue;
-    std::optional<Decimal> cost;
-    QList<SoldLine> lines;
-};
-
 // The cost of each product of the business that has one, by id: looked up once per call rather than once per
 // line (a year of a large shop's lines against its whole list would take minutes).
 std::map<std::string, Decimal> productCosts(TestBackend& backend, const QString& business) {
@@ -121,7 +103,8 @@ std::vector<SoldSale> soldIn(TestBackend& backend, const Window& window) {
                               qstr(item->value("product_name_snapshot", std::string())),
                               kept,
                               quantity.isZero() ? Decimal(0) : (total * kept / quantity).round(2),
-                              std::nullopt};
+                              std::nullopt,
+                              amountAt(*item, "unit_price_cup_snapshot")};
                 const Json snapshot = item->value("unit_cost_cup_snapshot", Json());
                 std::optional<Decimal> unitCost;
                 if (!snapshot.is_null())
@@ -389,6 +372,17 @@ std::map<QString, SellerTotals> salesBySeller(TestBackend& backend, const QStrin
             total.lastSaleAt = sale.soldAt;
     }
     return totals;
+}
+
+std::vector<SoldSale> countedSales(TestBackend& backend, const QString& business, const QDateTime& from,
+                                   const QDateTime& to) {
+    Window window;
+    window.business = business;
+    window.from = from.toUTC();
+    window.to = to.toUTC();
+    window.zone = zoneOf(backend, business);
+    window.admin = true;
+    return soldIn(backend, window);
 }
 
 SoldFigures soldFigures(TestBackend& backend, const QString& business, const QDateTime& from,

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/json/json.h"
 #include "core/money/decimal.h"
+
+#include <QList>
 
 #include <QDateTime>
 #include <QString>
@@ -8,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace verallo {
 
@@ -28,6 +32,30 @@ QTimeZone businessClockZone(TestBackend& backend, const QString& business);
 // The completed sales of `business` sold in [from, to), per seller id.
 std::map<QString, SellerTotals> salesBySeller(TestBackend& backend, const QString& business,
                                               const QDateTime& from, const QDateTime& to);
+
+// One line of a counted sale, less what came back.
+struct SoldLine {
+    const Json* sale;
+    QString productId;
+    QString name;
+    Decimal units;
+    Decimal revenue;
+    std::optional<Decimal> cost;
+    // The price each unit was sold at.
+    Decimal unitPrice;
+};
+
+struct SoldSale {
+    const Json* row;
+    QDateTime soldAt;
+    Decimal revenue;
+    std::optional<Decimal> cost;
+    QList<SoldLine> lines;
+};
+
+// The completed sales of `business` sold in [from, to), each with its lines as they stand after returns.
+std::vector<SoldSale> countedSales(TestBackend& backend, const QString& business, const QDateTime& from,
+                                   const QDateTime& to);
 
 // All completed sales of `business` sold in [from, to), counted as the reports count them: their number,
 // revenue, the cost of what they sold (0 for a line without a known cost) and the units of each product id.

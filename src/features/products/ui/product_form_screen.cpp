@@ -30,6 +30,7 @@
 #include "features/products/ui/product_form_more.h"
 #include "features/products/ui/product_form_photo.h"
 #include "features/products/ui/product_photo_picker.h"
+#include "features/products/ui/product_stats_location.h"
 #include "features/products/ui/unit_picker.h"
 #include "features/scanner/ui/scanner_page.h"
 
@@ -38,7 +39,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace verallo {
@@ -48,11 +48,6 @@ namespace {
 constexpr int kColumnWidth = 640;
 
 constexpr VrIcon kBack{0xe5c4};
-
-// A page of the hub that stands for one not built yet: "/mas/pronto/<title>".
-QString comingSoon(const QString& title) {
-    return QStringLiteral("/mas/pronto/") + QString::fromUtf8(QUrl::toPercentEncoding(title));
-}
 
 ProductFormNavigation routerNavigation(QWidget* screen, ProviderContainer& container) {
     ProviderContainer* scope = &container;
@@ -400,8 +395,11 @@ void ProductFormScreen::openInventory() {
 }
 
 void ProductFormScreen::openStatistics() {
+    if (!m_flow->productId())
+        return;
     const QString name = m_flow->text(FormField::Name).trimmed();
-    m_navigation.push(comingSoon(name.isEmpty() ? QStringLiteral("Estadísticas") : name));
+    m_navigation.push(productStatsLocation(*m_flow->productId(),
+                                           name.isEmpty() ? std::nullopt : std::optional<QString>(name)));
 }
 
 QCoro::Task<> ProductFormScreen::openCostHistory() {

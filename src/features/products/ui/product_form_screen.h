@@ -69,7 +69,7 @@ public:
     QCoro::Task<bool> leave();
     QCoro::Task<> enhancePhoto();
     void openInventory();
-    // The statistics open the page that will hold them.
+    // The product's own figures, titled with its name as the form holds it.
     void openStatistics();
     QCoro::Task<> openCostHistory();
 

@@ -4,6 +4,8 @@
 #include "features/advice/ui/my_day_screen.h"
 #include "features/expenses/ui/expenses_screen.h"
 #include "features/more/ui/coming_soon_screen.h"
+#include "features/statistics/ui/monthly_summary_screen.h"
+#include "features/statistics/ui/product_stats_screen.h"
 #include "features/statistics/ui/statistics_screen.h"
 
 #include <QStackedWidget>
@@ -17,6 +19,8 @@ namespace {
 constexpr int kToday = 0;
 constexpr int kSales = 1;
 constexpr int kGains = 2;
+constexpr int kMonth = 3;
+constexpr int kProducts = 4;
 
 } // namespace
 
@@ -105,6 +109,10 @@ QWidget* MyNumbersScreen::viewFor(int index) {
         return new StatisticsScreen(m_watch.container());
     if (index == kGains)
         return new ExpensesScreen(m_watch.container());
+    if (index == kMonth)
+        return new MonthlySummaryScreen(m_watch.container());
+    if (index == kProducts)
+        return new ProductStatsScreen(m_watch.container(), true);
     return makeComingSoonBody();
 }
 
