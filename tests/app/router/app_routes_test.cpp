@@ -13,8 +13,8 @@
 #include "features/features.h"
 #include "features/help/ui/whats_new_screen.h"
 #include "features/onboarding/ui/setup_flow_screen.h"
-#include "features/onboarding/ui/tutorial_screen.h"
 #include "features/platform_admin/ui/feedback_admin_screen.h"
+#include "features/onboarding/ui/tutorial_screen.h"
 #include "features/team/ui/join_flow.h"
 #include "features/team/ui/join_screen.h"
 #include "support/event_loop.h"
@@ -252,41 +252,40 @@ TEST_P(AppRouteTable, OpensTheScreenOfEveryKindOfPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, AppRouteTable,
-    ::testing::Values(TableCase{"/configuracion", "/mas/configuracion", "settingsScreen"},
-                      TableCase{"/mas/ajustes/soporte", "/mas/ajustes/soporte", "settingsSectionScreen"},
-                      TableCase{"/mas/cuenta", "/mas/cuenta", "accountScreen"},
-                      TableCase{"/mas/comentarios", "/mas/comentarios", "feedbackScreen"},
-                      TableCase{"/mas/personalizar", "/mas/personalizar", "brandingScreen"},
-                      TableCase{"/mas/plataforma", "/mas/plataforma", "adminScreen"},
-                      TableCase{"/mas/precios", "/mas/precios", "priceProtectionScreen"},
-                      TableCase{"/mas/asistente", "/mas/asistente", "assistantScreen"},
-                      TableCase{"/mas/mi-dia", "/mas/mis-numeros?tab=hoy", "myNumbersScreen"},
-                      TableCase{"/mas/resumen-mensual", "/mas/mis-numeros?tab=mes", "myNumbersScreen"},
-                      TableCase{"/mas/gastos", "/mas/mis-numeros?tab=ganancias", "myNumbersScreen"},
-                      TableCase{"/mas/estadisticas", "/mas/mis-numeros?tab=ventas", "myNumbersScreen"},
-                      TableCase{"/mas/vendedores", "/mas/vendedores", "sellersScreen"},
-                      TableCase{"/mas/ipv", "/mas/ipv", "ipvScreen"},
-                      TableCase{"/productos/p-42", "/productos/p-42", "productFormScreen"},
-                      TableCase{"/productos/nuevo", "/productos/nuevo", "productFormScreen"},
-                      TableCase{"/productos/p-42/estadisticas?nombre=Pan",
-                                "/productos/p-42/estadisticas?nombre=Pan", "productStatsScreen"},
-                      TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "inventoryScreen"},
-                      TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "deliveryScreen"},
-                      TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "comingSoonScreen"},
-                      TableCase{"/mas/grupo/dinero", "/mas/grupo/dinero", "moreGroupScreen"},
-                      TableCase{"/mas/letra", "/mas/letra", "accessibilityScreen"},
-                      TableCase{"/mas/impresora", "/mas/impresora", "printerScreen"},
-                      TableCase{"/configuracion-inicial", "/configuracion-inicial", "setupFlowScreen"},
-                      TableCase{"/asistente-inicial", "/asistente-inicial", "firstRunWizardScreen"},
-                      TableCase{"/tutorial?novedades=1", "/tutorial?novedades=1", "tutorialScreen"},
-                      TableCase{"/legal", "/legal", "legalScreen"},
-                      TableCase{"/mas/legal", "/mas/legal", "legalScreen"},
-                      TableCase{"/venta", "/venta", "newSaleScreen"},
-                      TableCase{"/login", "/inicio", "dashboardScreen"},
-                      // Ids that do not have the expected form never reach a screen.
-                      TableCase{"/productos/..%2Fetc", "/productos/..%2Fetc", "routerErrorPage"},
-                      TableCase{"/mas/ajustes/a%20b", "/mas/ajustes/a%20b", "routerErrorPage"},
-                      TableCase{"/no-existe", "/no-existe", "routerErrorPage"}));
+    ::testing::Values(
+        TableCase{"/configuracion", "/mas/configuracion", "settingsScreen"},
+        TableCase{"/mas/ajustes/soporte", "/mas/ajustes/soporte", "settingsSectionScreen"},
+        TableCase{"/mas/cuenta", "/mas/cuenta", "accountScreen"},
+        TableCase{"/mas/comentarios", "/mas/comentarios", "feedbackScreen"},
+        TableCase{"/mas/personalizar", "/mas/personalizar", "brandingScreen"},
+        TableCase{"/mas/plataforma", "/mas/plataforma", "adminScreen"},
+        TableCase{"/mas/precios", "/mas/precios", "priceProtectionScreen"},
+        TableCase{"/mas/asistente", "/mas/asistente", "assistantScreen"},
+        TableCase{"/mas/mi-dia", "/mas/mis-numeros?tab=hoy", "myNumbersScreen"},
+        TableCase{"/mas/resumen-mensual", "/mas/mis-numeros?tab=mes", "myNumbersScreen"},
+        TableCase{"/mas/gastos", "/mas/mis-numeros?tab=ganancias", "myNumbersScreen"},
+        TableCase{"/mas/estadisticas", "/mas/mis-numeros?tab=ventas", "myNumbersScreen"},
+        TableCase{"/mas/vendedores", "/mas/vendedores", "sellersScreen"},
+        TableCase{"/mas/ipv", "/mas/ipv", "ipvScreen"},
+        TableCase{"/productos/p-42", "/productos/p-42", "productFormScreen"},
+        TableCase{"/productos/nuevo", "/productos/nuevo", "productFormScreen"},
+        TableCase{"/productos/p-42/estadisticas?nombre=Pan", "/productos/p-42/estadisticas?nombre=Pan",
+                  "productStatsScreen"},
+        TableCase{"/inventario?f=bajo", "/inventario?f=bajo", "inventoryScreen"},
+        TableCase{"/mas/catalogo/entrega", "/mas/catalogo/entrega", "deliveryScreen"},
+        TableCase{"/mas/pronto/Caja%20chica", "/mas/pronto/Caja%20chica", "comingSoonScreen"},
+        TableCase{"/mas/grupo/dinero", "/mas/grupo/dinero", "moreGroupScreen"},
+        TableCase{"/mas/letra", "/mas/letra", "accessibilityScreen"},
+        TableCase{"/mas/impresora", "/mas/impresora", "printerScreen"},
+        TableCase{"/configuracion-inicial", "/configuracion-inicial", "setupFlowScreen"},
+        TableCase{"/asistente-inicial", "/asistente-inicial", "firstRunWizardScreen"},
+        TableCase{"/tutorial?novedades=1", "/tutorial?novedades=1", "tutorialScreen"},
+        TableCase{"/legal", "/legal", "legalScreen"}, TableCase{"/mas/legal", "/mas/legal", "legalScreen"},
+        TableCase{"/venta", "/venta", "newSaleScreen"}, TableCase{"/login", "/inicio", "dashboardScreen"},
+        // Ids that do not have the expected form never reach a screen.
+        TableCase{"/productos/..%2Fetc", "/productos/..%2Fetc", "routerErrorPage"},
+        TableCase{"/mas/ajustes/a%20b", "/mas/ajustes/a%20b", "routerErrorPage"},
+        TableCase{"/no-existe", "/no-existe", "routerErrorPage"}));
 
 TEST_F(AppRoutesTest, APageOffersAWayBackWhereTheNavigationAroundItDoesNot) {
     userId = QStringLiteral("u-1");
