@@ -346,16 +346,21 @@ QTimeZone businessClockZone(TestBackend& backend, const QString& business) {
     return zoneOf(backend, business);
 }
 
-std::map<QString, SellerTotals> salesBySeller(TestBackend& backend, const QString& business,
-                                              const QDateTime& from, const QDateTime& to) {
+std::vector<SoldSale> countedSales(TestBackend& backend, const QString& business, const QDateTime& from,
+                                   const QDateTime& to) {
     Window window;
     window.business = business;
     window.from = from.toUTC();
     window.to = to.toUTC();
     window.zone = zoneOf(backend, business);
     window.admin = true;
+    return soldIn(backend, window);
+}
+
+std::map<QString, SellerTotals> salesBySeller(TestBackend& backend, const QString& business,
+                                              const QDateTime& from, const QDateTime& to) {
     std::map<QString, SellerTotals> totals;
-    for (const SoldSale& sale : soldIn(backend, window)) {
+    for (const SoldSale& sale : countedSales(backend, business, from, to)) {
         const Json seller = sale.row->value("sold_by", Json());
         if (!seller.is_string())
             continue;
@@ -374,27 +379,10 @@ std::map<QString, SellerTotals> salesBySeller(TestBackend& backend, const QStrin
     return totals;
 }
 
-std::vector<SoldSale> countedSales(TestBackend& backend, const QString& business, const QDateTime& from,
-                                   const QDateTime& to) {
-    Window window;
-    window.business = business;
-    window.from = from.toUTC();
-    window.to = to.toUTC();
-    window.zone = zoneOf(backend, business);
-    window.admin = true;
-    return soldIn(backend, window);
-}
-
 SoldFigures soldFigures(TestBackend& backend, const QString& business, const QDateTime& from,
                         const QDateTime& to) {
-    Window window;
-    window.business = business;
-    window.from = from.toUTC();
-    window.to = to.toUTC();
-    window.zone = zoneOf(backend, business);
-    window.admin = true;
     SoldFigures figures;
-    for (const SoldSale& sale : soldIn(backend, window)) {
+    for (const SoldSale& sale : countedSales(backend, business, from, to)) {
         ++figures.salesCount;
         figures.revenue += sale.revenue;
         for (const SoldLine& line : sale.lines) {
