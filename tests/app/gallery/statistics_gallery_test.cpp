@@ -46,6 +46,14 @@ protected:
         seedDemoSalesHistory(net.backend, shop, clock.now(), 60);
         seedDemoFigures(net.backend, shop, clock.now(), 60);
         installProductStatsProcedures(net.backend);
+        // Two products sold by the dozen too, so that the quantity tiers have something to show.
+        for (const int index : {kCola, kRice}) {
+            Json& product = net.backend.table(QStringLiteral("products"))[index];
+            const int price = product["price_cup"].get<int>();
+            product["price_tiers"] =
+                Json::array({Json{{"min_quantity", 6}, {"unit_price_cup", price * 95 / 100}},
+                             Json{{"min_quantity", 12}, {"unit_price_cup", price * 9 / 10}}});
+        }
         seedDemoTierSales(net.backend, shop, clock.now());
     }
 

@@ -47,6 +47,10 @@ TEST(ProductStatsTextsTest, APeriodIsNamedByTheDateTheServerWrote) {
         SCOPED_TRACE(row.start);
         EXPECT_EQ(statsPeriodLabel(row.unit, Json(row.start)), QString::fromUtf8(row.label));
     }
+    // Under the bars, short.
+    EXPECT_EQ(statsBarLabel(StatsUnit::day, Json("2026-03-01T00:00:00+00:00")), "1");
+    EXPECT_EQ(statsBarLabel(StatsUnit::week, Json("2026-09-07")), "7/9");
+    EXPECT_EQ(statsBarLabel(StatsUnit::month, Json("2026-03-01")), "mar");
     EXPECT_EQ(statsPeriodLabel(StatsUnit::day, Json()), "");
 }
 
@@ -190,6 +194,7 @@ TEST_F(ProductStatsTest, AProductsSeriesOldestFirstInTheChartNewestFirstBelow) {
     recordSale(0, "3", utc(2026, 12, 15, 14));
     recordSale(0, "1", utc(2026, 12, 14, 14));
     ProductStatsScreen* screen = open(productId(0), QStringLiteral("Refresco"));
+    const Decimal price = Money::parse(serverProduct(0)["price_cup"]);
     EXPECT_EQ(screen->bar()->title(), "Refresco");
     EXPECT_EQ(callsOf("product_stats"), (QList<Json>{Json{{"p_business", sstr(business())},
                                                           {"p_product", sstr(productId(0))},
@@ -200,9 +205,10 @@ TEST_F(ProductStatsTest, AProductsSeriesOldestFirstInTheChartNewestFirstBelow) {
     EXPECT_EQ(screen->totalLabel()->text(), "Total del rango");
     const QStringList labels = screen->chart()->labels();
     ASSERT_EQ(labels.size(), 14);
-    EXPECT_EQ(labels.last(), "15 dic");
-    EXPECT_EQ(labels.first(), "2 dic");
-    const Decimal price = Money::parse(serverProduct(0)["price_cup"]);
+    EXPECT_EQ(labels.last(), "15");
+    EXPECT_EQ(labels.first(), "2");
+    screen->chart()->select(13);
+    EXPECT_EQ(screen->chart()->headerText(), "15 dic · " + Money::cup(price * 3));
     ASSERT_EQ(screen->shownRows().size(), 14);
     EXPECT_EQ(screen->shownRows()[0],
               "15 dic|3 uds. · " + Money::cup(price * 3) + "|" +

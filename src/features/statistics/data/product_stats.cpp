@@ -78,12 +78,30 @@ RankingLine rankingLine(const Json& row) {
     return line;
 }
 
-QString statsPeriodLabel(StatsUnit unit, const Json& periodStart) {
+namespace {
+
+// The date part as written: "2026-12-05", "2026-12-05T00:00:00-05:00", "2026-12-05 00:00:00+00".
+QDate writtenDate(const Json& periodStart) {
     if (!periodStart.is_string())
+        return QDate();
+    return QDate::fromString(qstr(periodStart.get<std::string>()).trimmed().left(10), Qt::ISODate);
+}
+
+} // namespace
+
+QString statsBarLabel(StatsUnit unit, const Json& periodStart) {
+    const QDate date = writtenDate(periodStart);
+    if (!date.isValid())
         return QString();
-    // The date part as written: "2026-12-05", "2026-12-05T00:00:00-05:00", "2026-12-05 00:00:00+00".
-    const QString text = qstr(periodStart.get<std::string>()).trimmed();
-    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    if (unit == StatsUnit::day)
+        return QString::number(date.day());
+    if (unit == StatsUnit::week)
+        return QStringLiteral("%1/%2").arg(date.day()).arg(date.month());
+    return statsPeriodLabel(unit, periodStart);
+}
+
+QString statsPeriodLabel(StatsUnit unit, const Json& periodStart) {
+    const QDate date = writtenDate(periodStart);
     if (!date.isValid())
         return QString();
     switch (unit) {

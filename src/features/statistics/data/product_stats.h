@@ -63,6 +63,9 @@ RankingLine rankingLine(const Json& row);
 // the server wrote, whatever zone its text names: moving it into the computer's zone could name the day
 // before. Empty when the text does not read as a date.
 QString statsPeriodLabel(StatsUnit unit, const Json& periodStart);
+// The same period under its bar, short enough for 14 bars on a phone's width: the day of the month for a
+// day ("5"), day and month for a week ("5/12"), else the period's label.
+QString statsBarLabel(StatsUnit unit, const Json& periodStart);
 
 // The text the content area shows for a failed load: the refusal as it is, "Necesita conexión para ver las
 // estadísticas." when the server could not be reached in time, else the friendly text of the error.

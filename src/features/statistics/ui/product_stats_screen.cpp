@@ -139,7 +139,7 @@ ProductStatsScreen::ProductStatsScreen(ProviderContainer& container, bool embedd
     totalColumn->addWidget(m_totalLabel);
     totalColumn->addWidget(m_totalValue);
     totalColumn->addWidget(m_totalProfit);
-    list->addWidget(new KeyCard(total, {}, QMargins(16, 14, 16, 14), QMargins(), {}, KeyCardKind::Hero));
+    list->addWidget(new KeyCard(total, {}, QMargins(16, 14, 16, 14), QMargins()));
     list->addSpacing(8);
     auto* rows = new QWidget;
     m_rows = new QVBoxLayout(rows);
@@ -288,7 +288,7 @@ void ProductStatsScreen::showSeries(const std::vector<Json>& rows) {
             const Decimal profit = Money::parse(fieldOrNull(row, "profit_cup"));
             const QString label = statsPeriodLabel(unit, fieldOrNull(row, "period_start"));
             values << revenue.toDouble();
-            labels << label;
+            labels << statsBarLabel(unit, fieldOrNull(row, "period_start"));
             headers << label + QStringLiteral(" · ") + Money::cup(revenue);
             periods << Period{label,
                               Money::qty(Money::parse(fieldOrNull(row, "quantity"))) +
