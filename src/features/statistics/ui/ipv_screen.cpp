@@ -25,6 +25,7 @@
 #include "features/exports/data/export_data.h"
 #include "features/exports/data/export_flow.h"
 #include "features/statistics/data/ipv.h"
+#include "features/statistics/ui/stat_pair.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -239,12 +240,7 @@ void IpvScreen::showTable(const std::vector<Json>& rows) {
         auto* left = new StatCard(a, Money::cup(x));
         auto* right = new StatCard(b, Money::cup(y));
         m_cards << left << right;
-        auto* row = new StatRow({left, right});
-        auto* rowLayout = static_cast<QHBoxLayout*>(row->layout());
-        rowLayout->setSpacing(12);
-        rowLayout->setStretch(0, 1);
-        rowLayout->setStretch(1, 1);
-        layout->addWidget(row);
+        layout->addWidget(statPair(left, right));
     };
     pair(QStringLiteral("Importe vendido"), totals.sold, QStringLiteral("Costo de ventas"), totals.salesCost);
     pair(QStringLiteral("Ganancia bruta"), totals.grossProfit, QStringLiteral("Merma"), totals.waste);

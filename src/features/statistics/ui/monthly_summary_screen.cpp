@@ -25,6 +25,7 @@
 #include "core/providers.h"
 #include "core/time/business_time.h"
 #include "features/exports/data/export_flow.h"
+#include "features/statistics/ui/stat_pair.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -240,17 +241,9 @@ void MonthlySummaryScreen::showSummary(const Json& summary) {
                                         Money::cup(amountOf(summary, "gross_profit_cup")),
                                     net < Decimal(0) ? AppColors::danger() : AppColors::success());
         m_cards << collected << cost << expenses << result;
-        const auto pair = [&](StatCard* left, StatCard* right) {
-            auto* row = new StatRow({left, right});
-            auto* rowLayout = static_cast<QHBoxLayout*>(row->layout());
-            rowLayout->setSpacing(12);
-            rowLayout->setStretch(0, 1);
-            rowLayout->setStretch(1, 1);
-            layout->addWidget(row);
-        };
-        pair(collected, cost);
+        layout->addWidget(statPair(collected, cost));
         layout->addSpacing(12);
-        pair(expenses, result);
+        layout->addWidget(statPair(expenses, result));
         layout->addSpacing(16);
 
         QList<QWidget*> methods;

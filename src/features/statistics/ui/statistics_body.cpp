@@ -18,6 +18,7 @@
 #include "features/statistics/data/statistics_texts.h"
 #include "features/statistics/ui/by_method_section.h"
 #include "features/statistics/ui/ranking_rows.h"
+#include "features/statistics/ui/stat_pair.h"
 #include "features/statistics/ui/stats_fold.h"
 
 #include <QHBoxLayout>
@@ -61,15 +62,6 @@ QVBoxLayout* columnOf(QWidget* widget, int spacing) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
     return column;
-}
-
-StatRow* pairOf(StatCard* left, StatCard* right) {
-    auto* row = new StatRow({left, right});
-    auto* layout = static_cast<QHBoxLayout*>(row->layout());
-    layout->setSpacing(12);
-    layout->setStretch(0, 1);
-    layout->setStretch(1, 1);
-    return row;
 }
 
 // Gold, silver and bronze: the medals' own colours, the same in either theme.
@@ -243,8 +235,9 @@ StatisticsBody::StatisticsBody(ProviderContainer& container, Period period, cons
         m_summary[QStringLiteral("Cobrado")] =
             new StatCard(QStringLiteral("Cobrado"), Money::cup(totals.collected()), pendingCaption,
                          AppColors::success(), kCollectedIcon);
-        rows->addWidget(pairOf(m_summary[QStringLiteral("Ventas")], m_summary[QStringLiteral("Promedio")]));
-        rows->addWidget(pairOf(m_summary[QStringLiteral("Unidades")], m_summary[QStringLiteral("Cobrado")]));
+        rows->addWidget(statPair(m_summary[QStringLiteral("Ventas")], m_summary[QStringLiteral("Promedio")]));
+        rows->addWidget(
+            statPair(m_summary[QStringLiteral("Unidades")], m_summary[QStringLiteral("Cobrado")]));
         enter(named(new StatsFold(kSummaryIcon, kSummary, summary, true), kSummary));
     }
 
