@@ -6,6 +6,7 @@
 #define VR_ENGINE_BUILDING
 #include "../engine_api.h"
 #include "standin_api.h"
+#include "wide_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,16 +36,6 @@ std::wstring Env(const wchar_t* name) {
     wchar_t buffer[1024];
     const DWORD length = GetEnvironmentVariableW(name, buffer, 1024);
     return length > 0 && length < 1024 ? std::wstring(buffer, length) : std::wstring();
-}
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
 }
 
 std::wstring RecordPath() {

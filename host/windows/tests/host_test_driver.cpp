@@ -1,6 +1,8 @@
 // Runs the host program (bin\verallo.exe beside this driver) under the stand-in engine, one case after the
 // other, from a working folder of its own that holds a planted library, and checks what the engine recorded
 // and how the program ended. Prints one line per check; exits 0 when every check holds.
+#include "../standin/wide_text.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -16,16 +18,6 @@ std::wstring Folder() {
     const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
     std::wstring path(program, length);
     return path.substr(0, path.find_last_of(L"\\/"));
-}
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
 }
 
 void Check(const std::string& label, bool holds, const std::string& detail = {}) {
