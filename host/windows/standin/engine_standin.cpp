@@ -82,6 +82,16 @@ LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
                  GetParent(window) == HostWindow() ? 1 : 0, GetFocus() == window ? 1 : 0,
                  view.right - view.left, view.bottom - view.top);
         VrStandinRecord(line);
+        // Moved to a monitor of another DPI: Windows suggests a rectangle.
+        RECT suggested{100, 100, 100 + 1920, 100 + 1200};
+        SendMessageW(HostWindow(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+        RECT client{};
+        GetClientRect(HostWindow(), &client);
+        GetWindowRect(window, &view);
+        snprintf(line, sizeof line, "dpi-changed view-covers-client=%d",
+                 view.right - view.left == client.right && view.bottom - view.top == client.bottom);
+        VrStandinRecord(line);
+        RecordWindow("dpi-changed");
         if (Env(L"VR_ENGINE_STAY").empty())
             PostMessageW(HostWindow(), WM_CLOSE, 0, 0);
         return 0;

@@ -193,6 +193,10 @@ int wmain() {
         Check("a dark app mode gives a dark title bar", run.Has("dwm attribute 20 = 1 (4 bytes)"), run.All());
         Check("the view fills the window and has the focus",
               !run.Starting("view parent-is-host=1 focus-is-view=1 ").empty(), run.All());
+        Check("a DPI change applies the suggested rectangle and the view follows the new size",
+              run.Has("dpi-changed view-covers-client=1") &&
+                  !run.Starting("dpi-changed visible=1 window=100,100,1920x1200 ").empty(),
+              run.All());
         Check("a library planted in the working folder is never loaded",
               run.Has("probe not found") && !run.Has("PLANTED LIBRARY LOADED"), run.All());
         Check("the engine goes while its window is still there", run.Has("destroy host-window-alive=1"),
