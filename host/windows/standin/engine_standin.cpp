@@ -92,6 +92,14 @@ LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
                  view.right - view.left == client.right && view.bottom - view.top == client.bottom);
         VrStandinRecord(line);
         RecordWindow("dpi-changed");
+        // The user switches to light app mode, and a font is installed.
+        const DWORD light = 1;
+        RegSetKeyValueW(HKEY_CURRENT_USER,
+                        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                        L"AppsUseLightTheme", REG_DWORD, &light, sizeof light);
+        VrStandinRecord("switched to light mode");
+        SendMessageW(HostWindow(), WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+        SendMessageW(HostWindow(), WM_FONTCHANGE, 0, 0);
         if (Env(L"VR_ENGINE_STAY").empty())
             PostMessageW(HostWindow(), WM_CLOSE, 0, 0);
         return 0;

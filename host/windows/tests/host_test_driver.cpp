@@ -197,6 +197,13 @@ int wmain() {
               run.Has("dpi-changed view-covers-client=1") &&
                   !run.Starting("dpi-changed visible=1 window=100,100,1920x1200 ").empty(),
               run.All());
+        std::vector<std::string> after_switch;
+        for (auto line = run.lines.begin(); line != run.lines.end(); ++line)
+            if (*line == "switched to light mode")
+                after_switch.assign(line + 1, run.lines.end());
+        Check("a switch of the app mode changes the title bar at the next colourisation message",
+              !after_switch.empty() && after_switch.front() == "dwm attribute 20 = 0 (4 bytes)", run.All());
+        Check("a font change has the engine reload the system fonts", run.Has("reload fonts"), run.All());
         Check("a library planted in the working folder is never loaded",
               run.Has("probe not found") && !run.Has("PLANTED LIBRARY LOADED"), run.All());
         Check("the engine goes while its window is still there", run.Has("destroy host-window-alive=1"),
@@ -221,19 +228,25 @@ int wmain() {
     }
     {
         const Run run = Start("unset", L"", 96, L"", Theme::Unset);
-        Check("an unreadable app mode leaves the title bar alone", !run.HasPrefix("dwm attribute"),
-              run.All());
+        bool touched = false;
+        for (const std::string& line : run.lines) {
+            if (line == "switched to light mode")
+                break;
+            touched = touched || line.compare(0, 13, "dwm attribute") == 0;
+        }
+        Check("an unreadable app mode leaves the title bar alone",
+              !touched && run.Has("switched to light mode"), run.All());
     }
     {
         const Run run = Start("arguments",
                               L"\"dos palabras\" \xf1"
-                              L"and\xfa --x=1",
+                              L"and\xfa --x=1 \xd800",
                               96, L"", Theme::Dark);
-        Check("the arguments reach the application in order, as UTF-8",
+        Check("the arguments reach the application in order, as UTF-8; one that is not UTF-16 arrives empty",
               run.Starting("arg ") == std::vector<std::string>{"arg dos palabras",
                                                                "arg \xc3\xb1"
                                                                "and\xc3\xba",
-                                                               "arg --x=1"},
+                                                               "arg --x=1", "arg "},
               run.All());
     }
     for (const wchar_t* part : {L"engine", L"view"}) {
