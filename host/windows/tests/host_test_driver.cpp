@@ -1,6 +1,7 @@
-// Runs the host program (bin\verallo.exe beside this driver) under the stand-in engine, one case after the
-// other, from a working folder of its own that holds a planted library, and checks what the engine recorded
-// and how the program ended. Prints one line per check; exits 0 when every check holds.
+// Runs the host program (test-install\verallo.exe beside this driver, a copy of the install layout) under
+// the stand-in engine, one case after the other, from a working folder of its own that holds a planted
+// library, and checks what the engine recorded and how the program ended. Prints one line per check; exits 0
+// when every check holds.
 #include "../standin/wide_text.h"
 
 #include <windows.h>
@@ -81,7 +82,7 @@ Run Start(const std::string& name, const std::wstring& arguments, int dpi, const
     SetEnvironmentVariableW(L"VR_ENGINE_FAIL", fail);
     SetTheme(theme);
 
-    const std::wstring program = folder + L"\\bin\\verallo.exe";
+    const std::wstring program = folder + L"\\test-install\\verallo.exe";
     std::wstring command = L"\"" + program + L"\" " + arguments;
     const std::wstring work = folder + L"\\work";
     STARTUPINFOW startup{};
@@ -160,8 +161,8 @@ void CheckResources(const std::wstring& program) {
 } // namespace
 
 int wmain() {
-    CheckResources(Folder() + L"\\bin\\verallo.exe");
-    const std::string install = Utf8(Folder()) + "\\bin";
+    CheckResources(Folder() + L"\\test-install\\verallo.exe");
+    const std::string install = Utf8(Folder()) + "\\test-install";
     {
         const Run run = Start("dpi96", L"", 96, L"", Theme::Dark);
         Check("96 dpi: closing the window ends with 0", run.exit_code == 0,

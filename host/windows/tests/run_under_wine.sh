@@ -12,6 +12,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1
     wineserver -w
 fi
+# The install layout with the window manager's stand-in beside the program, which the driver runs.
+rm -rf "$build/test-install"
+cp -r "$build/bin" "$build/test-install"
+cp "$build/test-bin/dwmapi.dll" "$build/test-install/"
 status=0
 xvfb-run -a -s "-screen 0 2560x1600x24" wine "$build/host_test_driver.exe" || status=$?
 # This prefix's server only: it would otherwise linger a few seconds after the last program.
