@@ -1,6 +1,7 @@
 #include "features/updates/data/windows_update.h"
 
 #include "core/async/timeout.h"
+#include "core/async/worker_task.h"
 #include "core/json/json.h"
 #include "core/logging/log.h"
 #include "core/time/clock.h"
@@ -8,14 +9,12 @@
 #include "features/updates/data/release_feed.h"
 #include "features/updates/data/windows_swap_script.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <sodium.h>
 
@@ -98,28 +97,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 void writeMarker(const QString& path, const Marker& marker) {
     writeFile(path, QByteArray::number(marker.build) + '\n' + QByteArray::number(marker.attempts) + '\n');
-}
-
-// Runs `work` on a worker thread and resumes on the calling one with its value, or rethrows what it threw.
-template <typename T, typename Work> QCoro::Task<T> runOnWorker(Work work, std::function<void()> observe) {
-    struct Outcome {
-        std::optional<T> value;
-        std::exception_ptr error;
-    };
-    Outcome outcome = co_await QtConcurrent::run([work = std::move(work), observe]() {
-        if (observe)
-            observe();
-        Outcome result;
-        try {
-            result.value.emplace(work());
-        } catch (...) {
-            result.error = std::current_exception();
-        }
-        return result;
-    });
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return std::move(*outcome.value);
 }
 
 QString textOf(const Json& object, const char* key) {
@@ -259,16 +236,17 @@ QCoro::Task<bool> WindowsUpdater::apply() {
     const PackageLimits limits = m_config.limits;
     std::optional<QString> payload;
     try {
-        payload = co_await runOnWorker<std::optional<QString>>(
-            [zip, unpacked, sha256, limits]() -> std::optional<QString> {
+        payload = co_await onWorkerThread<std::optional<QString>>(
+            [zip, unpacked, sha256, limits, observe = m_config.onWorker]() -> std::optional<QString> {
+                if (observe)
+                    observe();
                 if (fileDigest(zip) != sha256)
                     throw PackageError(QStringLiteral("the staged package is not the one that was verified"));
                 if (QFileInfo::exists(unpacked) && !QDir(unpacked).removeRecursively())
                     throw PackageError(QStringLiteral("an earlier unpacking cannot be removed"));
                 unpackPackage(zip, unpacked, limits);
                 return findPayload(unpacked);
-            },
-            m_config.onWorker);
+            });
     } catch (...) {
         qCWarning(lcApp).noquote() << "the staged update cannot be unpacked:"
                                    << errorLogText(std::current_exception());
@@ -404,7 +382,11 @@ QCoro::Task<> WindowsUpdater::stage(int build, QString sha256, QString sig, QStr
         writeFile(stageDir.filePath(kReleaseFile), QByteArray::fromStdString(release.dump()));
         const QString zip = stageDir.filePath(kPackageFile);
         const PackageLimits limits = m_config.limits;
-        co_await runOnWorker<QString>([zip, limits] { return checkPackage(zip, limits); }, m_config.onWorker);
+        co_await onWorkerThread<QString>([zip, limits, observe = m_config.onWorker] {
+            if (observe)
+                observe();
+            return checkPackage(zip, limits);
+        });
         writeMarker(marker(), Marker{build, 0});
     } catch (...) {
         QFile::remove(part);
