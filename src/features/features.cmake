@@ -45,7 +45,7 @@ verallo_feature(advice USES dashboard sales team)
 verallo_feature(more USES accessibility data_status notices orders payments shifts)
 verallo_feature(exports USES expenses products reports sales team)
 # "Mis números" and the figure screens: the tabs of the shop's figures, the sellers and the daily report.
-verallo_feature(statistics USES advice expenses exports more products reports sales)
+verallo_feature(statistics USES advice expenses exports products reports sales)
 # Notices raised from the shop's events: sales, stock, rates, shifts, new versions.
 verallo_feature(alerts USES dashboard exchange_rates notices products sales shifts team updates)
 # "Configuración" and its sections, the account, comments and closing the business.

@@ -4,7 +4,6 @@
 #include "core/providers.h"
 #include "features/advice/ui/my_day_screen.h"
 #include "features/expenses/ui/expenses_screen.h"
-#include "features/more/ui/coming_soon_screen.h"
 #include "features/statistics/ui/monthly_summary_screen.h"
 #include "features/statistics/ui/product_stats_screen.h"
 #include "features/statistics/ui/statistics_screen.h"
@@ -19,7 +18,6 @@ constexpr int kToday = 0;
 constexpr int kSales = 1;
 constexpr int kGains = 2;
 constexpr int kMonth = 3;
-constexpr int kProducts = 4;
 
 } // namespace
 
@@ -97,9 +95,7 @@ QWidget* MyNumbersScreen::viewFor(int index) {
         return new ExpensesScreen(m_watch.container());
     if (index == kMonth)
         return new MonthlySummaryScreen(m_watch.container());
-    if (index == kProducts)
-        return new ProductStatsScreen(m_watch.container(), true);
-    return makeComingSoonBody();
+    return new ProductStatsScreen(m_watch.container(), true);
 }
 
 } // namespace verallo

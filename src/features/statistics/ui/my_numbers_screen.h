@@ -28,8 +28,7 @@ int myNumbersTabIndex(const std::optional<QString>& requested);
 // "Mis números" ("/mas/mis-numeros"): the business's figures in one place. An administrator gets the tabs
 // "Hoy", "Ventas", "Ganancias", "Mes" and "Productos", opened on the one the query parameter "tab" names;
 // any other member, and an administrator until the membership has loaded, sees the sales statistics alone.
-// Each tab's view is made the first time it is shown, in its tab form, without a bar of its own. The tabs
-// whose screens are not there yet show the program's not-yet-built page.
+// Each tab's view is made the first time it is shown, in its tab form, without a bar of its own.
 class MyNumbersScreen : public HubPage {
     Q_OBJECT
 public:
