@@ -49,6 +49,20 @@ private:
     std::function<void(bool)> m_set;
 };
 
+// Ends the cart's sale in progress however the confirmation ends.
+class SellingGuard {
+public:
+    explicit SellingGuard(ProviderContainer& container) : m_container(container) {}
+    ~SellingGuard() { release(); }
+    SellingGuard(const SellingGuard&) = delete;
+    SellingGuard& operator=(const SellingGuard&) = delete;
+
+    void release() { m_container.notifier(cartProvider).endSale(); }
+
+private:
+    ProviderContainer& m_container;
+};
+
 QString celebrationTextFor(const std::optional<int>& number) {
     if (!number)
         return {};
@@ -263,12 +277,16 @@ QCoro::Task<ConfirmOutcome> CheckoutFlow::confirm() {
         if (container.read(cartProvider).isEmpty())
             throw CartException(QStringLiteral("El carrito está vacío"));
         std::shared_ptr<SalesRepository> sales = container.read(salesRepositoryProvider);
+        // Once queued, the sold lines are the outbox's: what is added while the sale is sent is kept alone.
+        SellingGuard selling(container);
         const SaleResult result = co_await sales->confirm(
             membership->businessId(), cart, notes.isEmpty() ? std::nullopt : std::optional(notes), paid,
-            method, rate, payment.rateIds(), *userId);
+            method, rate, payment.rateIds(), *userId,
+            [&container, pressed] { return container.notifier(cartProvider).beginSale(pressed); });
 
         if (result.op.status == OutboxStatus::Failed) {
-            // The kept copy was emptied with the queuing; the cart stays for the user to mend.
+            // Nothing was sold: the whole cart is kept again and stays for the user to mend.
+            selling.release();
             container.notifier(cartProvider).set(container.read(cartProvider));
             outcome.kind = ConfirmOutcome::Kind::Failed;
             outcome.message = friendlyError(result.op.lastError.value_or(QString())) +
@@ -280,6 +298,7 @@ QCoro::Task<ConfirmOutcome> CheckoutFlow::confirm() {
         const bool conflict = result.op.status == OutboxStatus::Conflict;
         if (!paid || conflict)
             Feedback::success();
+        selling.release();
         container.notifier(cartProvider).set(container.read(cartProvider).leftAfter(pressed));
         if (!self) {
             outcome.kind = conflict ? ConfirmOutcome::Kind::Conflict : ConfirmOutcome::Kind::Sold;
