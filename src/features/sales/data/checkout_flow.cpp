@@ -49,18 +49,30 @@ private:
     std::function<void(bool)> m_set;
 };
 
-// Ends the cart's sale in progress however the confirmation ends.
+// Ends the cart's sale in progress however the confirmation ends; the cart (and its container) may be gone
+// by then.
 class SellingGuard {
 public:
-    explicit SellingGuard(ProviderContainer& container) : m_container(container) {}
+    SellingGuard() = default;
     ~SellingGuard() { release(); }
     SellingGuard(const SellingGuard&) = delete;
     SellingGuard& operator=(const SellingGuard&) = delete;
 
-    void release() { m_container.notifier(cartProvider).endSale(); }
+    // Starts the sale of `sold` on `cart`; gives the text to keep.
+    QString begin(CartNotifier& cart, const Cart& sold) {
+        m_cart = &cart;
+        m_alive = cart.liveness();
+        return cart.beginSale(sold);
+    }
+    void release() {
+        if (m_cart && !m_alive.expired())
+            m_cart->endSale();
+        m_cart = nullptr;
+    }
 
 private:
-    ProviderContainer& m_container;
+    CartNotifier* m_cart = nullptr;
+    AliveToken::Watch m_alive;
 };
 
 QString celebrationTextFor(const std::optional<int>& number) {
@@ -278,11 +290,12 @@ QCoro::Task<ConfirmOutcome> CheckoutFlow::confirm() {
             throw CartException(QStringLiteral("El carrito está vacío"));
         std::shared_ptr<SalesRepository> sales = container.read(salesRepositoryProvider);
         // Once queued, the sold lines are the outbox's: what is added while the sale is sent is kept alone.
-        SellingGuard selling(container);
+        SellingGuard selling;
         const SaleResult result = co_await sales->confirm(
             membership->businessId(), cart, notes.isEmpty() ? std::nullopt : std::optional(notes), paid,
-            method, rate, payment.rateIds(), *userId,
-            [&container, pressed] { return container.notifier(cartProvider).beginSale(pressed); });
+            method, rate, payment.rateIds(), *userId, [&selling, &container, pressed] {
+                return selling.begin(container.notifier(cartProvider), pressed);
+            });
 
         if (result.op.status == OutboxStatus::Failed) {
             // Nothing was sold: the whole cart is kept again and stays for the user to mend.
