@@ -27,6 +27,7 @@
 #include "features/inventory/ui/stock_rows.h"
 #include "features/inventory/ui/stock_status.h"
 #include "features/products/data/product_image_cache.h"
+#include "features/products/data/product_labels.h"
 #include "features/products/ui/product_thumb.h"
 
 #include <QHBoxLayout>
@@ -104,7 +105,8 @@ QWidget* narrowRow(InventoryScreenFlow* flow, const Product& product,
     if (warns(product))
         quantityStyle.color = AppColors::warning();
     figure->addWidget(new TextBlock(Money::qty(product.availableStock()), quantityStyle, 1, Qt::AlignRight));
-    figure->addWidget(new TextBlock(product.row().unit, text.bodySmall, 1, Qt::AlignRight));
+    figure->addWidget(new TextBlock(unitLabel(product.row().unit, product.availableStock()), text.bodySmall,
+                                    1, Qt::AlignRight));
     row->addLayout(figure);
     std::function<void()> onTap;
     if (flow->isAdmin()) {
@@ -163,7 +165,8 @@ VrTableRow* wideRow(InventoryScreenFlow* flow, const Product& product,
     spec.columns = wideColumns();
     spec.cells = {name, status,
                   new TextBlock(Money::qty(product.minStock()), minimumStyle, 1, Qt::AlignRight),
-                  new TextBlock(Money::qty(product.availableStock()) + QLatin1Char(' ') + product.row().unit,
+                  new TextBlock(Money::qty(product.availableStock()) + QLatin1Char(' ') +
+                                    unitLabel(product.row().unit, product.availableStock()),
                                 stockStyle, 1, Qt::AlignRight)};
     spec.semanticLabel = product.name();
     spec.trailing = new QWidget;
