@@ -46,6 +46,10 @@ set(VERALLO_CATALOG_URL "${_env_CATALOG_URL}" CACHE STRING
 Empty: the backend's base URL.")
 verallo_check_service_url(VERALLO_CATALOG_URL)
 
+set(VERALLO_WINDOWS_UPDATE_KEY "" CACHE STRING
+    "The Ed25519 public key (Base64 of its 32 bytes) that signs the Windows release feed. Empty: the Windows \
+build never stages an update.")
+
 set(VERALLO_SUPPORT_EMAIL "soporte@verallo.app" CACHE STRING
     "The support e-mail address that ends some error texts.")
 

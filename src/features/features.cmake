@@ -52,4 +52,4 @@ verallo_feature(alerts USES dashboard exchange_rates notices products sales shif
 verallo_feature(settings USES accessibility account auth more notices onboarding printing products team tour
                                 updates)
 # The platform administrators' panel, the users' comments and the usage figures.
-verallo_feature(platform_admin USES account)
+verallo_feature(platform_admin USES account reports)

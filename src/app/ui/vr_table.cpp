@@ -1,10 +1,10 @@
 #include "app/ui/vr_table.h"
 
-#include "app/ui/vertical_scroll.h"
-
 #include "app/theme/focus_ring.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
+#include "app/theme/theme_font.h"
+#include "app/ui/vertical_scroll.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -56,11 +56,14 @@ void paintRowBorder(QPainter& painter, const QRectF& row) {
 } // namespace
 
 std::vector<QRectF> vrCellRects(const std::vector<VrCol>& columns, const QRectF& inner) {
+    // Fixed widths are measured for texts at their normal size: they grow with the texts (a wide window's, or
+    // the user's larger letters), or a badge or a number would be cut in its own column.
+    const qreal scale = std::max(1.0, textScale());
     qreal fixed = 0;
     int flex = 0;
     for (const auto& column : columns) {
         if (column.width)
-            fixed += *column.width;
+            fixed += *column.width * scale;
         else
             flex += std::max(0, column.flex);
     }
@@ -69,7 +72,7 @@ std::vector<QRectF> vrCellRects(const std::vector<VrCol>& columns, const QRectF&
     rects.reserve(columns.size());
     qreal x = inner.left();
     for (const auto& column : columns) {
-        const qreal width = column.width ? *column.width
+        const qreal width = column.width ? *column.width * scale
                             : flex > 0   ? free * std::max(0, column.flex) / flex
                                          : 0;
         rects.emplace_back(x, inner.top(), width, inner.height());

@@ -27,7 +27,8 @@ struct VrCol {
 };
 
 // The cells of one row within `inner` (the row less its side padding and trailing area): each column's fixed
-// width, or its flex share of what the fixed ones leave. Header and rows use the same rule, so they line up.
+// width (grown with the text scale above 1), or its flex share of what the fixed ones leave. Header and rows
+// use the same rule, so they line up.
 std::vector<QRectF> vrCellRects(const std::vector<VrCol>& columns, const QRectF& inner);
 
 // Padding inside every cell.

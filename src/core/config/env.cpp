@@ -14,6 +14,9 @@ QString Env::catalogUrl() {
     const QString site = QStringLiteral(VERALLO_ENV_CATALOG_URL);
     return site.isEmpty() ? apiUrl() : site;
 }
+QString Env::windowsUpdateKey() {
+    return QStringLiteral(VERALLO_ENV_WINDOWS_UPDATE_KEY);
+}
 QString Env::supportEmail() {
     return QStringLiteral(VERALLO_ENV_SUPPORT_EMAIL);
 }

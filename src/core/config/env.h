@@ -15,6 +15,8 @@ struct Env {
     // The public catalogue site, which shows a shop's catalogue under "/c/" and its link name; the backend's
     // address unless the build names another.
     static QString catalogUrl();
+    // The public key of the Windows release feed's signatures, as Base64 text; empty when the build has none.
+    static QString windowsUpdateKey();
     static QString supportEmail();
     // The support WhatsApp number as people read it ("+53 5 555 0123").
     static QString supportWhatsApp();

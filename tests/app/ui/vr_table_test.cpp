@@ -1,4 +1,5 @@
 #include "app/theme/theme.h"
+#include "app/theme/theme_font.h"
 #include "app/ui/vr_page.h"
 #include "app/ui/vr_table.h"
 
@@ -53,6 +54,23 @@ TEST(VrCellRects, FixedWidthsFirstThenFlexSharesOfTheRest) {
             x += c.widths[i];
         }
     }
+}
+
+// A wide window draws its texts 15 % bigger: a fixed column kept at its normal width cut "Inventario bajo"
+// and a four-digit sale number.
+TEST(VrCellRects, FixedWidthsGrowWithTheTextScale) {
+    struct Restore {
+        ~Restore() { setTextScale(1.0); }
+    } restore;
+    for (const double scale : {1.0, 1.15, 1.69}) {
+        setTextScale(scale);
+        const auto rects = vrCellRects(kColumns, QRectF(0, 0, 520, 52));
+        EXPECT_DOUBLE_EQ(rects[1].width(), 120 * scale) << scale;
+        EXPECT_DOUBLE_EQ(rects[0].width() + rects[2].width(), 520 - 120 * scale)
+            << "the flex columns share the rest";
+    }
+    setTextScale(0.9);
+    EXPECT_DOUBLE_EQ(vrCellRects(kColumns, QRectF(0, 0, 520, 52))[1].width(), 120) << "never narrower";
 }
 
 TEST(VrTable, HeaderWithATrailingWidthLinesUpWithRowsCarryingThatTrailingArea) {

@@ -268,6 +268,28 @@ TEST_F(LoginTest, TheBrandPanelAppearsFrom900Wide) {
     EXPECT_FALSE(screen->showsBrandPanel());
 }
 
+TEST_F(LoginTest, TheBrandWedgesNeverRunUnderTheBrandTexts) {
+    // A laptop's window, a short one and a tall one: the wedges shrink to the room the texts leave them.
+    for (const QSize size : {QSize(1280, 720), QSize(1000, 560), QSize(1366, 1000)}) {
+        open(size.width(), size.height());
+        auto* panel = screen->findChild<QWidget*>(QStringLiteral("brandPanel"));
+        auto* wedges = screen->findChild<QWidget*>(QStringLiteral("brandWedges"));
+        ASSERT_TRUE(panel && wedges);
+        QApplication::processEvents();
+        int textsBottom = 0;
+        for (QLabel* label : panel->findChildren<QLabel*>())
+            if (label->isVisible())
+                textsBottom = std::max(textsBottom, label->mapTo(panel, QPoint(0, label->height())).y());
+        if (wedges->isVisible())
+            EXPECT_GE(wedges->y(), textsBottom) << size.width() << "x" << size.height();
+        EXPECT_EQ(wedges->geometry().bottom(), panel->height() - 1)
+            << "they stand on the panel's bottom edge";
+    }
+    open(1366, 1000);
+    EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("brandWedges"))->height(), 230)
+        << "a tall window shows them whole";
+}
+
 TEST_F(LoginTest, OpeningPromptsAnUpdateUnlessItWasPostponed) {
     const struct {
         const char* name;

@@ -13,7 +13,7 @@
 #include "features/platform_admin/ui/admin_screen.h"
 #include "features/platform_admin/ui/feedback_admin_screen.h"
 #include "features/platform_admin/ui/stats_admin_screen.h"
-#include "features/platform_admin/ui/usage_chart.h"
+#include "features/reports/ui/bar_chart.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -252,7 +252,10 @@ TEST_F(PlatformScreensTest, TheWeekLabelsEveryBarAndLongerPeriodsDoNot) {
     StatsBody* body = screen->statsBody();
     EXPECT_EQ(lastParams("admin_stats"), (Json{{"p_days", 30}}));
     EXPECT_EQ(body->chart()->labels(), QStringList(30, QString()));
-    EXPECT_EQ(body->chart()->headline(), spanishShortDay(today.addDays(-29)) + u(": 30"));
+    EXPECT_EQ(body->chart()->headerText(), spanishShortDay(today.addDays(-29)) + u(": 30"));
+    EXPECT_TRUE(
+        body->chart()->accessibleNodeLabel().endsWith(u(" en 30 días. Toca una barra para ver el día.")))
+        << body->chart()->accessibleNodeLabel().toStdString();
     EXPECT_EQ(body->versions()->findChildren<TextBlock*>().size(), 1 + 8 * 2) << "the header and 8 rows";
     body->period()->segment(0)->click();
     EXPECT_TRUE(body->chart()->isDimmed()) << "the old figures stay, dimmed, while the week loads";

@@ -41,6 +41,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace verallo {
 
 namespace {
@@ -50,6 +52,9 @@ constexpr int kBrandFlex = 5;
 constexpr int kBrandMaxWidth = 460;
 constexpr int kWedgesHeight = 150;
 constexpr int kBrandWedgesHeight = 230;
+constexpr int kBrandTopMargin = 40;
+// The least space between the last text and the top of the wedges.
+constexpr int kBrandWedgesGap = 24;
 constexpr VrIcon kCloseIcon{0xe5cd};
 constexpr VrIcon kOfflineIcon{0xe2c1};
 constexpr VrIcon kProfitIcon{0xe6e1};
@@ -113,7 +118,7 @@ QWidget* makeBrandPanel() {
     auto* wedges = new WedgesView(WedgesPainter{AppColors::background(), 1}, panel);
     wedges->setObjectName(QStringLiteral("brandWedges"));
     auto* outer = new QVBoxLayout(panel);
-    outer->setContentsMargins(40, 40, 40, kBrandWedgesHeight / 2);
+    outer->setContentsMargins(40, kBrandTopMargin, 40, kBrandWedgesHeight / 2);
     auto* content = new QWidget;
     content->setMaximumWidth(kBrandMaxWidth);
     auto* column = new QVBoxLayout(content);
@@ -143,16 +148,24 @@ QWidget* makeBrandPanel() {
     centred->addStretch(1);
     outer->addLayout(centred);
     outer->addStretch();
-    // The wedges follow the panel's bottom edge.
+    // The wedges follow the panel's bottom edge and take only the height the texts leave them: on a laptop's
+    // short window they shrink rather than run under the last lines.
     class Follower : public QObject {
     public:
-        Follower(QWidget* panel, QWidget* wedges) : QObject(panel), m_panel(panel), m_wedges(wedges) {
+        Follower(QWidget* panel, QWidget* wedges, QWidget* content, QVBoxLayout* outer)
+            : QObject(panel), m_panel(panel), m_wedges(wedges), m_content(content), m_outer(outer) {
             panel->installEventFilter(this);
         }
         bool eventFilter(QObject*, QEvent* event) override {
             if (event->type() == QEvent::Resize) {
-                m_wedges->setGeometry(0, m_panel->height() - kBrandWedgesHeight, m_panel->width(),
-                                      kBrandWedgesHeight);
+                const int width = std::min(kBrandMaxWidth, m_panel->width() - 80);
+                const int texts = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
+                                                                 : m_content->sizeHint().height();
+                const int height = std::clamp(m_panel->height() - kBrandTopMargin - texts - kBrandWedgesGap,
+                                              0, kBrandWedgesHeight);
+                m_outer->setContentsMargins(40, kBrandTopMargin, 40, height + kBrandWedgesGap / 2);
+                m_wedges->setGeometry(0, m_panel->height() - height, m_panel->width(), height);
+                m_wedges->setVisible(height > 0);
                 m_wedges->lower();
             }
             return false;
@@ -161,8 +174,10 @@ QWidget* makeBrandPanel() {
     private:
         QWidget* m_panel;
         QWidget* m_wedges;
+        QWidget* m_content;
+        QVBoxLayout* m_outer;
     };
-    new Follower(panel, wedges);
+    new Follower(panel, wedges, content, outer);
     return panel;
 }
 

@@ -1,5 +1,6 @@
 #include "features/exports/data/export_flow.h"
 
+#include "core/async/worker_task.h"
 #include "core/errors.h"
 #include "core/logging/log.h"
 #include "core/notifications/share_file.h"
@@ -10,7 +11,6 @@
 #include "features/exports/data/export_data.h"
 #include "features/exports/data/exports_log.h"
 #include "features/exports/data/pdf_writer.h"
-#include "features/exports/data/worker_task.h"
 #include "features/exports/data/xlsx_writer.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "features/exports/data/pdf_writer.h"
 
+#include "core/async/worker_task.h"
 #include "core/errors.h"
 #include "core/time/clock.h"
-#include "features/exports/data/worker_task.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -14,6 +14,19 @@ std::pair<bool, bool> currentTheme() {
     return {themeIsDark(), themeIsHighContrast()};
 }
 
+// The controls of `content` that Tab stops at, in the order it does.
+QList<QWidget*> tabStops(QWidget* content) {
+    QList<QWidget*> stops;
+    QWidget* each = content;
+    do {
+        if (each != content && content->isAncestorOf(each) && (each->focusPolicy() & Qt::TabFocus) &&
+            each->isEnabled() && each->isVisibleTo(content))
+            stops << each;
+        each = each->nextInFocusChain();
+    } while (each && each != content);
+    return stops;
+}
+
 } // namespace
 
 ThemedBody::ThemedBody(std::function<QWidget*()> build, QWidget* parent)
@@ -28,6 +41,9 @@ void ThemedBody::rebuild() {
     // The window's own focus: tests drive windows that are never active.
     QPointer<QWidget> focused = window()->focusWidget();
     const bool focusInside = focused && isAncestorOf(focused);
+    // Where the focus stood among the old content's stops: the new content, made by the same code, has the
+    // same stops, and a keyboard user who just changed the theme keeps their place.
+    const qsizetype focusedStop = focusInside && m_content ? tabStops(m_content).indexOf(focused.data()) : -1;
     QWidget* next = m_build();
     layout()->addWidget(next);
     if (QWidget* old = m_content.data()) {
@@ -42,9 +58,14 @@ void ThemedBody::rebuild() {
     next->show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     m_theme = currentTheme();
-    // A widget that moved into the new content keeps the focus it had.
-    if (focusInside && focused && isAncestorOf(focused))
+    // A widget that moved into the new content keeps the focus it had; else its twin there takes it.
+    if (focusInside && focused && isAncestorOf(focused)) {
         focused->setFocus(Qt::OtherFocusReason);
+    } else if (focusedStop >= 0) {
+        const QList<QWidget*> stops = tabStops(next);
+        if (focusedStop < stops.size())
+            stops[focusedStop]->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void ThemedBody::changeEvent(QEvent* event) {

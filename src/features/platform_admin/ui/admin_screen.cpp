@@ -8,6 +8,7 @@
 #include "app/ui/grouped_section.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_card.h"
+#include "app/ui/lazy_tabs.h"
 #include "app/ui/pull_to_refresh.h"
 #include "app/ui/search_field.h"
 #include "app/ui/settings_row.h"
@@ -359,47 +360,24 @@ AdminScreen::AdminScreen(ProviderContainer& container, QWidget* parent)
     start();
 }
 
-QWidget* AdminScreen::makeBody() {
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_tabs = new QTabBar;
-    m_tabs->setObjectName(QStringLiteral("tabs"));
-    m_tabs->setExpanding(false);
-    m_tabs->setDrawBase(false);
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->setElideMode(Qt::ElideNone);
-    m_tabs->setAccessibleName(QStringLiteral("Panel de plataforma"));
-    m_stack = new QStackedWidget;
-    for (const char* label : kTabs) {
-        m_tabs->addTab(QString::fromUtf8(label));
-        m_views << nullptr;
-        auto* slot = new QWidget;
-        auto* slotLayout = new QVBoxLayout(slot);
-        slotLayout->setContentsMargins(0, 0, 0, 0);
-        m_stack->addWidget(slot);
-    }
-    column->addWidget(m_tabs, 0, Qt::AlignLeft);
-    column->addWidget(m_stack, 1);
-    m_tabs->setCurrentIndex(0);
-    showTab(0);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
-    return body;
+QTabBar* AdminScreen::tabs() const {
+    return m_tabs ? m_tabs->tabBar() : nullptr;
 }
 
-void AdminScreen::showTab(int index) {
-    if (index < 0 || index >= m_views.size())
-        return;
-    QWidget* slot = m_stack->widget(index);
-    if (!m_views[index]) {
-        QWidget* view = index == 0 ? static_cast<QWidget*>(new AdminOverviewView(container()))
-                                   : new AdminListView(container(), AdminListView::Kind(index - 1));
-        view->setObjectName(QStringLiteral("tab:") + QString::fromUtf8(kTabs[index]));
-        m_views[index] = view;
-        slot->layout()->addWidget(view);
-    }
-    m_stack->setCurrentWidget(slot);
+QWidget* AdminScreen::tabView(int index) const {
+    return m_tabs ? m_tabs->page(index) : nullptr;
+}
+
+QWidget* AdminScreen::makeBody() {
+    QStringList labels;
+    for (const char* label : kTabs)
+        labels << QString::fromUtf8(label);
+    m_tabs = new LazyTabs(labels, labels, QStringLiteral("Panel de plataforma"), [this](int index) {
+        return index == 0 ? static_cast<QWidget*>(new AdminOverviewView(container()))
+                          : new AdminListView(container(), AdminListView::Kind(index - 1));
+    });
+    m_tabs->showTab(0);
+    return m_tabs;
 }
 
 } // namespace verallo

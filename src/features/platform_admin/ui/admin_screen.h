@@ -21,6 +21,7 @@ namespace verallo {
 
 class AdminListFlow;
 class AdminOverviewFlow;
+class LazyTabs;
 class EmptyState;
 
 // One list tab of the platform panel: its search field (for the tabs that search), then its failure, the
@@ -94,17 +95,14 @@ public:
     explicit AdminScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     // Null until the body shows.
-    QTabBar* tabs() const { return m_tabs; }
+    QTabBar* tabs() const;
     // The view of tab `index`; null until it was shown.
-    QWidget* tabView(int index) const { return m_views.value(index); }
+    QWidget* tabView(int index) const;
 
 private:
     QWidget* makeBody();
-    void showTab(int index);
 
-    QTabBar* m_tabs = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    QList<QWidget*> m_views;
+    LazyTabs* m_tabs = nullptr;
 };
 
 } // namespace verallo

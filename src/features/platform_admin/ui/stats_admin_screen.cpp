@@ -20,7 +20,7 @@
 #include "core/money/money.h"
 #include "core/time/spanish_dates.h"
 #include "features/platform_admin/ui/admin_flows.h"
-#include "features/platform_admin/ui/usage_chart.h"
+#include "features/reports/ui/bar_chart.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +45,6 @@ constexpr VrIcon kShops{0xE086};
 constexpr VrIcon kSelling{0xE01C};
 constexpr VrIcon kSales{0xE074};
 constexpr int kColumnWidth = 760;
-constexpr int kChartHeight = 200;
 constexpr int kPeriods[] = {7, 30, 90};
 
 QString count(qint64 value) {
@@ -145,7 +144,7 @@ StatsBody::StatsBody(ProviderContainer& container, QWidget* parent)
     auto* chartColumn = new QVBoxLayout(m_chartBox);
     chartColumn->setContentsMargins(0, 0, 0, 0);
     chartColumn->setSpacing(4);
-    m_chart = new UsageChart(kChartHeight);
+    m_chart = new BarChart({}, {}, {}, QStringLiteral("Uso diario"));
     chartColumn->addWidget(m_chart);
     auto* ends = new QHBoxLayout;
     m_firstDay = new TextBlock(QString(), withSecondaryColor(text.bodySmall), 1);

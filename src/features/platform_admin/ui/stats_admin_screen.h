@@ -17,7 +17,7 @@ class SegmentedChoice;
 class StatCard;
 class StatsFlow;
 class TextBlock;
-class UsageChart;
+class BarChart;
 
 // The usage figures: today's counts, the period, the counters, the chosen counter's bars day by day, the
 // totals and the app versions opened most.
@@ -31,7 +31,7 @@ public:
     QWidget* warning() const { return m_warning; }
     SegmentedChoice* period() const { return m_period; }
     const QList<ChoiceChip*>& chips() const { return m_chips; }
-    UsageChart* chart() const { return m_chart; }
+    BarChart* chart() const { return m_chart; }
     const QList<StatCard*>& cards() const { return m_cards; }
     // The totals' section, or the text that there were no events.
     QWidget* totals() const { return m_totals; }
@@ -55,7 +55,7 @@ private:
     QList<ChoiceChip*> m_chips;
     QStringList m_chipKeys;
     QWidget* m_chartBox;
-    UsageChart* m_chart;
+    BarChart* m_chart;
     TextBlock* m_firstDay;
     TextBlock* m_lastDay;
     QVBoxLayout* m_sections;

@@ -8,6 +8,7 @@
 #include "app/ui/reduced_motion.h"
 #include "app/ui/text_block.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -216,7 +217,28 @@ QSize BarChart::minimumSizeHint() const {
 }
 
 QString BarChart::accessibleNodeLabel() const {
+    if (!m_spokenLabel.isEmpty())
+        return m_spokenLabel;
     return m_accessibleName + QStringLiteral(": ") + headerText();
+}
+
+void BarChart::setSpokenLabel(const QString& label) {
+    m_spokenLabel = label;
+    setAccessibleName(label.isEmpty() ? m_accessibleName : label);
+}
+
+void BarChart::setDimmed(bool dimmed) {
+    if (dimmed == m_dimmed)
+        return;
+    m_dimmed = dimmed;
+    // The header is a child of its own: an effect dims it with the bars.
+    if (dimmed) {
+        auto* effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(0.5);
+        setGraphicsEffect(effect);
+    } else {
+        setGraphicsEffect(nullptr);
+    }
 }
 
 void BarChart::resizeEvent(QResizeEvent* event) {

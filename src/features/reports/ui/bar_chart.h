@@ -69,6 +69,11 @@ public:
     void setData(QList<double> values, QStringList labels, LabelFor labelFor);
     // Selects bar `index` as a tap on its slot does.
     void select(int index);
+    // Half transparent while what it shows is being read again.
+    void setDimmed(bool dimmed);
+    bool isDimmed() const { return m_dimmed; }
+    // What a screen reader says for the whole chart, in place of its name and the highlighted bar.
+    void setSpokenLabel(const QString& label);
 
     const QList<double>& values() const { return m_values; }
     const QStringList& labels() const { return m_labels; }
@@ -107,6 +112,8 @@ private:
     QFont m_laidOutFont;
     LabelFor m_labelFor;
     QString m_accessibleName;
+    QString m_spokenLabel;
+    bool m_dimmed = false;
     std::optional<int> m_selected;
     AnimatedValueText* m_header;
     TextBlock* m_empty;

@@ -18,6 +18,16 @@ namespace {
 
 enum Column { Number, Date, Seller, Items, Method, Status, Total };
 
+} // namespace
+
+QFont SaleTable::fitted(QFont font, const QString& text, qreal width) {
+    while (font.pixelSize() > 10 && QFontMetricsF(font).horizontalAdvance(text) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+namespace {
+
 QString sellerText(const HistoryFlow& flow, const SaleRow& sale) {
     const QString name = flow.memberName(sale.soldBy).value_or(QString());
     return name.isEmpty() ? QStringLiteral("—") : name;
@@ -43,16 +53,18 @@ protected:
                               painter->fontMetrics().elidedText(value, Qt::ElideRight, int(content.width())));
         };
         switch (Column(column)) {
-        case Number:
-            draw(sale.numberText(), withWeight(text.bodyMedium, 700).font, AppColors::accent(), false);
+        case Number: {
+            // A shop's thousandth sale keeps its whole number in the column's 52 px: smaller rather than cut.
+            const QString number = sale.numberText();
+            draw(number, SaleTable::fitted(withWeight(text.bodyMedium, 700).font, number, content.width()),
+                 AppColors::accent(), false);
             break;
+        }
         case Date: {
             // "14 dic · 22:30" keeps whole in the column's 104 px: smaller rather than cut.
             const QString when = saleWhen(sale.soldAt, m_flow->today());
-            QFont font = text.bodySmall.font;
-            while (font.pixelSize() > 10 && QFontMetricsF(font).horizontalAdvance(when) > content.width())
-                font.setPixelSize(font.pixelSize() - 1);
-            draw(when, font, AppColors::label(), false);
+            draw(when, SaleTable::fitted(text.bodySmall.font, when, content.width()), AppColors::label(),
+                 false);
             break;
         }
         case Seller:

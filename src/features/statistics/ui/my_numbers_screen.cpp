@@ -1,5 +1,6 @@
 #include "features/statistics/ui/my_numbers_screen.h"
 
+#include "app/ui/lazy_tabs.h"
 #include "core/providers.h"
 #include "features/advice/ui/my_day_screen.h"
 #include "features/expenses/ui/expenses_screen.h"
@@ -7,8 +8,6 @@
 #include "features/statistics/ui/statistics_screen.h"
 
 #include <QStackedWidget>
-#include <QTabBar>
-#include <QVBoxLayout>
 
 namespace verallo {
 
@@ -52,10 +51,14 @@ MyNumbersScreen::MyNumbersScreen(ProviderContainer& container, std::optional<QSt
     refresh();
 }
 
+QTabBar* MyNumbersScreen::tabs() const {
+    return m_tabbed ? m_tabbed->tabBar() : nullptr;
+}
+
 QWidget* MyNumbersScreen::currentView() const {
-    if (!m_tabs || m_pages->currentWidget() != m_tabbed)
+    if (!m_tabbed || m_pages->currentWidget() != m_tabbed)
         return m_sellerView;
-    return m_made.value(m_tabs->currentIndex());
+    return m_tabbed->currentPage();
 }
 
 void MyNumbersScreen::refresh() {
@@ -67,33 +70,16 @@ void MyNumbersScreen::refresh() {
         return;
     }
     if (!m_tabbed) {
-        m_tabbed = new QWidget;
-        auto* column = new QVBoxLayout(m_tabbed);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        m_tabs = new QTabBar;
-        m_tabs->setObjectName(QStringLiteral("tabs"));
-        m_tabs->setExpanding(false);
-        m_tabs->setDrawBase(false);
-        m_tabs->setUsesScrollButtons(true);
-        m_tabs->setElideMode(Qt::ElideNone);
-        m_tabs->setAccessibleName(QStringLiteral("Mis números"));
-        m_views = new QStackedWidget;
+        QStringList labels;
+        QStringList ids;
         for (const MyNumbersTab& each : myNumbersTabs()) {
-            m_tabs->addTab(QString::fromUtf8(each.label));
-            m_made << nullptr;
-            auto* slot = new QWidget;
-            auto* slotLayout = new QVBoxLayout(slot);
-            slotLayout->setContentsMargins(0, 0, 0, 0);
-            m_views->addWidget(slot);
+            labels << QString::fromUtf8(each.label);
+            ids << QString::fromUtf8(each.id);
         }
-        column->addWidget(m_tabs, 0, Qt::AlignLeft);
-        column->addWidget(m_views, 1);
+        m_tabbed = new LazyTabs(labels, ids, QStringLiteral("Mis números"),
+                                [this](int index) { return viewFor(index); });
         m_pages->addWidget(m_tabbed);
-        const int first = myNumbersTabIndex(m_requested);
-        m_tabs->setCurrentIndex(first);
-        showTab(first);
-        connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
+        m_tabbed->showTab(myNumbersTabIndex(m_requested));
     }
     m_pages->setCurrentWidget(m_tabbed);
 }
@@ -106,20 +92,6 @@ QWidget* MyNumbersScreen::viewFor(int index) {
     if (index == kGains)
         return new ExpensesScreen(m_watch.container());
     return makeComingSoonBody();
-}
-
-void MyNumbersScreen::showTab(int index) {
-    if (index < 0 || index >= m_made.size())
-        return;
-    QWidget* slot = m_views->widget(index);
-    if (!m_made[index]) {
-        m_made[index] = viewFor(index);
-        m_made[index]->setObjectName(m_made[index]->objectName().isEmpty()
-                                         ? QStringLiteral("tab:") + QLatin1String(myNumbersTabs()[index].id)
-                                         : m_made[index]->objectName());
-        slot->layout()->addWidget(m_made[index]);
-    }
-    m_views->setCurrentWidget(slot);
 }
 
 } // namespace verallo

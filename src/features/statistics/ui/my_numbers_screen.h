@@ -14,6 +14,8 @@ class QTabBar;
 
 namespace verallo {
 
+class LazyTabs;
+
 // The tabs of "Mis números" for an administrator, in order: (id of the query parameter "tab", label).
 struct MyNumbersTab {
     const char* id;
@@ -34,24 +36,20 @@ public:
     MyNumbersScreen(ProviderContainer& container, std::optional<QString> tab, QWidget* parent = nullptr);
 
     // Null in the seller's form.
-    QTabBar* tabs() const { return m_tabs; }
-    bool showsTabs() const { return m_tabs != nullptr; }
+    QTabBar* tabs() const;
+    bool showsTabs() const { return m_tabbed != nullptr; }
     // What is shown below the bar now: a tab's view, or the statistics alone.
     QWidget* currentView() const;
 
 private:
     void refresh();
-    void showTab(int index);
     QWidget* viewFor(int index);
 
     ProviderWatcher m_watch;
     std::optional<QString> m_requested;
     QStackedWidget* m_pages;
     QWidget* m_sellerView = nullptr;
-    QWidget* m_tabbed = nullptr;
-    QTabBar* m_tabs = nullptr;
-    QStackedWidget* m_views = nullptr;
-    QList<QWidget*> m_made;
+    LazyTabs* m_tabbed = nullptr;
 };
 
 } // namespace verallo

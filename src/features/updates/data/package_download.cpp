@@ -30,7 +30,7 @@ struct Transfer {
 } // namespace
 
 QCoro::Task<> downloadPackage(QString url, QString path, std::function<void(qint64, qint64)> progress,
-                              AbortSwitch abort) {
+                              AbortSwitch abort, std::function<void(const QByteArray&)> piece) {
     abort.throwIfTripped();
     auto transfer = std::make_shared<Transfer>();
     transfer->file.setFileName(path);
@@ -78,18 +78,20 @@ QCoro::Task<> downloadPackage(QString url, QString path, std::function<void(qint
             quietFor(kDownloadPieceLimit);
     });
     QObject::connect(
-        reply, &QNetworkReply::readyRead, reply, [weak, reply, statusOk, quietFor, fail, progress] {
+        reply, &QNetworkReply::readyRead, reply, [weak, reply, statusOk, quietFor, fail, progress, piece] {
             auto live = weak.lock();
             if (!live || live->settled.isSettled() || !statusOk())
                 return;
-            const QByteArray piece = reply->readAll();
+            const QByteArray bytes = reply->readAll();
             errno = 0;
-            if (live->file.write(piece) != piece.size()) {
+            if (live->file.write(bytes) != bytes.size()) {
                 fail(std::make_exception_ptr(
                     PackageDownloadError(PackageDownloadError::Kind::File, live->file.errorString(), errno)));
                 return;
             }
-            live->received += piece.size();
+            live->received += bytes.size();
+            if (piece)
+                piece(bytes);
             quietFor(kDownloadPieceLimit);
             if (progress)
                 progress(

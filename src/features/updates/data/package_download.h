@@ -39,9 +39,10 @@ inline constexpr Millis kDownloadStartLimit{30000};
 inline constexpr Millis kDownloadPieceLimit{60000};
 
 // GETs `url` into the file `path` piece by piece, telling `progress` (bytes so far, announced length or 0)
-// after each piece. Raises PackageDownloadError, TimeoutException (on the application clock) or, once
-// `abort` trips, its reason; the file is removed then. Whatever stops it, its request stops too.
+// after each piece; `piece` sees each piece's bytes as they are written (to hash them on the way). Raises
+// PackageDownloadError, TimeoutException (on the application clock) or, once `abort` trips, its reason; the
+// file is removed then. Whatever stops it, its request stops too.
 QCoro::Task<> downloadPackage(QString url, QString path, std::function<void(qint64, qint64)> progress,
-                              AbortSwitch abort = {});
+                              AbortSwitch abort = {}, std::function<void(const QByteArray&)> piece = {});
 
 } // namespace verallo

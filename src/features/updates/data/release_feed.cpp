@@ -126,26 +126,34 @@ LatestRelease readLatestRelease(const Json& feed, const QString& baseUrl, int ru
                          parseUpdate(feed, std::nullopt, baseUrl, runningBuild)};
 }
 
+QCoro::Task<ReleaseFile> fetchReleaseFile(QString url, Millis limit) {
+    auto http = std::make_shared<QNetworkAccessManager>();
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("cache-control", "no-cache");
+    // The manager takes its reply along when the wait ends, however it ends.
+    QNetworkReply* reply = http->get(request);
+    const QPointer<QNetworkReply> guard(reply);
+    co_await timeout(replyFinished(reply), limit, appClock(), [guard] {
+        if (guard)
+            guard->abort();
+    });
+    ReleaseFile file;
+    file.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    file.body = reply->readAll();
+    co_return file;
+}
+
 QCoro::Task<std::optional<LatestRelease>> fetchLatest(QString baseUrl, int runningBuild) {
     if (baseUrl.isEmpty())
         co_return std::nullopt;
     try {
-        auto http = std::make_shared<QNetworkAccessManager>();
-        QNetworkRequest request(QUrl(releasesBaseUrl(baseUrl) + QStringLiteral("/latest.json?t=") +
-                                     QString::number(appClock().nowMs())));
-        request.setRawHeader("cache-control", "no-cache");
-        QNetworkReply* reply = http->get(request);
-        const QPointer<QNetworkReply> guard(reply);
-        co_await timeout(replyFinished(reply), kFeedLimit, appClock(), [guard] {
-            if (guard)
-                guard->abort();
-        });
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray body = reply->readAll();
-        reply->deleteLater();
-        if (status != 200)
+        const ReleaseFile answer =
+            co_await fetchReleaseFile(releasesBaseUrl(baseUrl) + QStringLiteral("/latest.json?t=") +
+                                          QString::number(appClock().nowMs()),
+                                      kFeedLimit);
+        if (answer.status != 200)
             co_return std::nullopt;
-        const Json feed = Json::parse(body.toStdString(), nullptr, false);
+        const Json feed = Json::parse(answer.body.toStdString(), nullptr, false);
         co_return readLatestRelease(feed, baseUrl, runningBuild);
     } catch (...) {
         qCWarning(lcNetwork).noquote()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/time/clock.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -54,6 +55,16 @@ std::optional<AppUpdate> parseUpdate(const Json& feed, const std::optional<QStri
 // The feed object as a release (no processor type: no offer). Raises FormatException for a value of the
 // wrong type or a feed that is not an object.
 LatestRelease readLatestRelease(const Json& feed, const QString& baseUrl, int runningBuild);
+
+// A file of the releases folder as the server answered it.
+struct ReleaseFile {
+    int status = 0;
+    QByteArray body;
+};
+
+// GETs `url` uncached, waiting at most `limit` on the application clock (the request is aborted then). Raises
+// TimeoutException past the limit; a connection failure answers status 0.
+QCoro::Task<ReleaseFile> fetchReleaseFile(QString url, Millis limit);
 
 // GET `releasesBaseUrl` + "/latest.json?t=<now in ms>" uncached, within 15 s on the application clock; none
 // when it cannot be read (no address, no answer, a status other than 200, a body that is not a readable

@@ -1,5 +1,11 @@
 #include "features/updates/data/staged_update.h"
 
+#ifdef _WIN32
+#include "core/config/env.h"
+#include "features/updates/data/windows_system_native.h"
+#include "features/updates/data/windows_update.h"
+#endif
+
 namespace verallo {
 
 namespace {
@@ -20,7 +26,18 @@ QCoro::Task<> NoStagedUpdates::stageWindowsUpdate() {
 }
 
 StagedUpdates& stagedUpdates() {
+#ifdef _WIN32
+    static NativeWindowsSystem system;
+    static WindowsUpdater platform(system, [] {
+        WindowsUpdateConfig config;
+        config.baseUrl = Env::apiUrl();
+        config.publicKey = Env::windowsUpdateKey();
+        config.runningBuild = Env::buildNumber();
+        return config;
+    }());
+#else
     static NoStagedUpdates platform;
+#endif
     return current() ? *current() : platform;
 }
 

@@ -15,7 +15,8 @@ public:
     virtual QCoro::Task<> stageWindowsUpdate() = 0;
 };
 
-// Linux builds are replaced by the package manager: nothing is ever staged.
+// Linux builds are replaced by the package manager: nothing is ever staged. The Windows build stages its own
+// (WindowsUpdater).
 class NoStagedUpdates : public StagedUpdates {
 public:
     QCoro::Task<bool> applyStagedWindowsUpdate() override;

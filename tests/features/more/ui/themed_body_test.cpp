@@ -3,6 +3,7 @@
 #include "app/ui/vertical_scroll.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -41,4 +42,36 @@ TEST(ThemedBodyTest, ARebuildShowsTheNewContentInPlaceAtOnce) {
     EXPECT_TRUE(after->isVisible());
     EXPECT_GE(body->height(), after->minimumSizeHint().height());
     EXPECT_EQ(after->geometry(), body->rect());
+}
+
+// Changing the theme with the keyboard rebuilt the page under the control just pressed: the focus fell out of
+// the page and the next Tab started again at the side bar.
+TEST(ThemedBodyTest, TheFocusStaysOnTheSameControlWhenTheContentIsMadeAgain) {
+    auto* body = new ThemedBody([] {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        for (const char* name : {"Claro", "Oscuro", "Automático"}) {
+            auto* button = new QPushButton(QString::fromUtf8(name));
+            button->setFocusPolicy(Qt::StrongFocus);
+            column->addWidget(button);
+        }
+        return content;
+    });
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Antes"));
+    layout->addWidget(before);
+    layout->addWidget(body);
+    window.show();
+    QCoreApplication::processEvents();
+    auto buttons = [&] { return body->content()->findChildren<QPushButton*>(); };
+    buttons()[1]->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(window.focusWidget(), buttons()[1]);
+
+    body->rebuild();
+    ASSERT_EQ(window.focusWidget(), buttons()[1]) << "the new content's \"Oscuro\" holds the focus";
+
+    before->setFocus();
+    body->rebuild();
+    EXPECT_EQ(window.focusWidget(), before) << "a focus outside the content is left where it is";
 }

@@ -414,6 +414,29 @@ TEST_F(HistoryScreenTest, TheWideSearchShowsItsWholeHintAtTheTextScaleOfAWideWin
     }
 }
 
+// A wide window draws bigger texts: the 2,339th sale showed "23…" in its 52 px column.
+TEST_F(HistoryScreenTest, ASaleNumberOfFiveDigitsKeepsWholeInItsColumnAtEveryTextScale) {
+    struct Restore {
+        ~Restore() {
+            setTextScale(1.0);
+            applyTheme(buildTheme(Brightness::Light, false));
+        }
+    } restore;
+    const qreal content = *SaleTable::columns().front().width - 2 * kVrCellPadding;
+    for (double scale : {1.0, 1.15, 1.3}) {
+        setTextScale(scale);
+        applyTheme(buildTheme(Brightness::Light, false));
+        const QFont number = withWeight(appTextTheme().bodyMedium, 700).font;
+        for (const QString& text : {QStringLiteral("7"), QStringLiteral("2339"), QStringLiteral("99999")}) {
+            const QFont font = SaleTable::fitted(number, text, content);
+            EXPECT_LE(QFontMetricsF(font).horizontalAdvance(text), content)
+                << text.toStdString() << " at " << scale;
+            if (QFontMetricsF(number).horizontalAdvance(text) <= content)
+                EXPECT_EQ(font.pixelSize(), number.pixelSize()) << "a number that fits keeps its size";
+        }
+    }
+}
+
 // The sales read while the list was on screen are in the table once the window widens; choosing a sale far
 // down keeps the table where it was.
 TEST_F(HistoryScreenTest, TheTableShowsWhatTheListReadAndKeepsItsPlaceOnSelection) {

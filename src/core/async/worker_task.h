@@ -11,8 +11,9 @@
 namespace verallo {
 
 // Runs `work` on the global thread pool and resumes with its value, or rethrows what it threw, on the
-// awaiting thread: a large file is built without freezing the screen that asked for it. `work` must touch
-// nothing that lives on the UI thread.
+// awaiting thread: a large file is built or unpacked without freezing the screen. `work` must touch nothing
+// that lives on the UI thread. It needs Qt Concurrent, which only the layers above the core link: no core
+// source includes it.
 template <typename T, typename Work> QCoro::Task<T> onWorkerThread(Work work) {
     struct Outcome {
         std::optional<T> value;
