@@ -18,7 +18,15 @@ SearchField::SearchField(const QString& placeholder, const QString& accessibleNa
     setAccessibleName(accessibleName);
     setPlaceholderText(placeholder);
     setClearButtonEnabled(true);
+    // The toolkit's clear button has no name of its own: unnamed, a screen reader reads nothing.
+    if (auto* clear = findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        clear->setText(QStringLiteral("Borrar búsqueda"));
+        for (QObject* shown : clear->associatedObjects())
+            if (auto* button = qobject_cast<QWidget*>(shown); button && button != this)
+                button->setAccessibleName(clear->text());
+    }
     m_icon = addAction(glyphIcon(VrIcons::search, iconSize, AppColors::secondaryLabel()), LeadingPosition);
+    m_icon->setText(QStringLiteral("Buscar"));
     connect(this, &QLineEdit::textChanged, this, [this](const QString& typed) {
         if (m_onChanged)
             m_onChanged(typed);

@@ -66,6 +66,7 @@ QString RowTexts::subtitle() const {
 
 void RowTexts::setTitle(const QString& title) {
     m_title->setText(title);
+    textsChanged();
 }
 
 void RowTexts::setSubtitle(const QString& subtitle) {
@@ -73,6 +74,7 @@ void RowTexts::setSubtitle(const QString& subtitle) {
         return;
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
+    textsChanged();
 }
 
 void RowTexts::build(QWidget* row, const SettingsRowSpec& spec, QWidget* trailing) {

@@ -41,6 +41,7 @@ struct SettingsRowSpec {
 // The texts of a row, shared by the three kinds below.
 class RowTexts {
 public:
+    virtual ~RowTexts() = default;
     QString title() const;
     QString subtitle() const;
     void setTitle(const QString& title);
@@ -52,6 +53,8 @@ protected:
     // Lays out `row` with the spec, and `trailing` (owned by the row) at its end.
     void build(QWidget* row, const SettingsRowSpec& spec, QWidget* trailing);
     void restyle();
+    // After a text changed: a row read out by its texts says them anew.
+    virtual void textsChanged() {}
 
 private:
     SettingsRowSpec m_spec;
@@ -82,6 +85,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void textsChanged() override { describe(); }
 
 private:
     void describe();

@@ -1,11 +1,13 @@
 #include "core/notifications/share_file.h"
 
 #include "core/errors.h"
+#include "core/logging/log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
@@ -53,7 +55,50 @@ QString privateShareFolder() {
     return folder.path();
 }
 
+// `path` moved into the user's documents folder under its own name, or with " (2)", " (3)"... before the
+// extension when that is taken: a file the user keeps there is never replaced. Gives where it went; where
+// it cannot go, where it stayed.
+QString keepLasting(const QString& path) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    if (!QDir().mkpath(folder)) {
+        qCWarning(lcApp) << "No documents folder to keep an unshared file in";
+        return path;
+    }
+    const QFileInfo source(path);
+    const QString base = source.completeBaseName();
+    const QString suffix = source.suffix().isEmpty() ? QString() : QLatin1Char('.') + source.suffix();
+    const QDir dir(folder);
+    for (int copy = 1; copy < 1000; ++copy) {
+        const QString name =
+            copy == 1 ? source.fileName() : base + QStringLiteral(" (%1)").arg(copy) + suffix;
+        const QString target = dir.absoluteFilePath(name);
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        // A copy, since the documents may sit on another disk than the temporary folder.
+        if (QFile::copy(path, target))
+            return target;
+        break;
+    }
+    qCWarning(lcApp) << "An unshared file could not be kept in the documents folder";
+    return path;
+}
+
 } // namespace
+
+FileNotShared::FileNotShared(QString savedPath, QString cause)
+    : StateError(QStringLiteral("SHARE_NOT_AVAILABLE")), m_savedPath(std::move(savedPath)),
+      m_cause(std::move(cause)) {}
+
+QString FileNotShared::toString() const {
+    return QStringLiteral("File not shared, kept at ") + m_savedPath + QStringLiteral(": ") + m_cause;
+}
+
+QString keptFileText(const FileNotShared& failed) {
+    return QStringLiteral("Quedó guardado en ") + QDir::toNativeSeparators(failed.savedPath()) +
+           QLatin1Char('.');
+}
 
 QCoro::Task<TextShareOutcome> ShareSheet::shareText(QString, QString) {
     throw StateError(QStringLiteral("SHARE_NOT_AVAILABLE"));
@@ -95,15 +140,24 @@ QCoro::Task<> shareFileBytes(std::shared_ptr<ShareSheet> sheet, QString folder, 
     if (QFileInfo(path).absolutePath() != dir.absolutePath())
         throw ArgumentError(QStringLiteral("El nombre de archivo \"%1\" no es válido").arg(name));
     writeReplacing(path, bytes);
-    co_await sheet->share(path, mimeType, subject);
+    try {
+        co_await sheet->share(path, mimeType, subject);
+    } catch (...) {
+        throw FileNotShared(path, errorLogText(std::current_exception()));
+    }
 }
 
 QCoro::Task<> shareFileBytes(std::shared_ptr<ShareSheet> sheet, QByteArray bytes, QString name,
                              QString mimeType, QString subject) {
     if (!sheet)
         throw StateError(QStringLiteral("SHARE_NOT_AVAILABLE"));
-    co_await shareFileBytes(sheet, privateShareFolder(), std::move(bytes), std::move(name),
-                            std::move(mimeType), std::move(subject));
+    try {
+        co_await shareFileBytes(sheet, privateShareFolder(), std::move(bytes), std::move(name),
+                                std::move(mimeType), std::move(subject));
+    } catch (const FileNotShared& failed) {
+        // The private folder goes with the program: what the user is told to find must outlast it.
+        throw FileNotShared(keepLasting(failed.savedPath()), failed.toString());
+    }
 }
 
 QCoro::Task<> shareFileBytes(QByteArray bytes, QString name, QString mimeType, QString subject) {

@@ -117,4 +117,28 @@ TEST_F(KeyboardOnly, TheShortcutsHelpsButtonIsOneTabAwayAndEnterClosesIt) {
     EXPECT_TRUE(root.reach(QStringLiteral("/ventas")));
 }
 
+// A letter moves to its destination, and so does every letter after it: the page reached (the history with
+// its search field, say) does not keep the keys.
+TEST_F(KeyboardOnly, EveryLetterShortcutMovesNotOnlyTheFirst) {
+    RootHarness root;
+    root.signIn();
+    ASSERT_TRUE(root.reach(QStringLiteral("/inicio")));
+    QWidget* window = &root.app();
+    QApplication::setActiveWindow(window);
+    const QList<QPair<Qt::Key, QString>> steps = {
+        {Qt::Key_H, QStringLiteral("/ventas")}, {Qt::Key_P, QStringLiteral("/productos")},
+        {Qt::Key_H, QStringLiteral("/ventas")}, {Qt::Key_N, QStringLiteral("/mas")},
+        {Qt::Key_H, QStringLiteral("/ventas")}, {Qt::Key_I, QStringLiteral("/inicio")}};
+    for (const auto& [key, location] : steps) {
+        press(window, key);
+        EXPECT_TRUE(root.reach(location)) << location.toStdString();
+        // What the page does once shown (a deferred focus) has run.
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        QWidget* focused = window->focusWidget();
+        EXPECT_FALSE(qobject_cast<QLineEdit*>(focused))
+            << location.toStdString() << " put the keys in " << focused->objectName().toStdString();
+    }
+}
+
 } // namespace

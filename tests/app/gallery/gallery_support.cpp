@@ -8,6 +8,7 @@
 #include "core/providers.h"
 #include "support/contrast.h"
 #include "support/event_loop.h"
+#include "support/readable_controls.h"
 #include "support/settle.h"
 
 #include "support/sample_products.h"
@@ -129,6 +130,8 @@ void shootLightAndDark(QWidget* window, const QString& base, const QString& name
     EXPECT_TRUE(light.save(base + QStringLiteral("-light.png"))) << base.toStdString();
     EXPECT_FALSE(isOneColour(light, 3)) << name.toStdString();
     EXPECT_GT(expectReadableTexts(window, light, name + QStringLiteral(" light"), within), 0);
+    // What the screen reader finds on the same screen: every control named, by words.
+    expectNamedControls(within ? within : window, name);
 
     applyTheme(buildTheme(Brightness::Dark, false));
     settle();

@@ -1,6 +1,7 @@
 #include "gallery_support.h"
 
 #include "support/contrast.h"
+#include "support/readable_controls.h"
 
 #include "app/theme/theme.h"
 #include "app/ui/animated_size.h"
@@ -227,6 +228,7 @@ TEST_P(HistoryGallery, LightThenDarkAtRunTime) {
             EXPECT_GE(expectReadableTexts(screen.get(), image, file, dialog->content()), 3);
         } else {
             EXPECT_GT(expectReadableTexts(screen.get(), image, file), 10);
+            expectNamedControls(screen.get(), file);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "gallery_support.h"
 
 #include "support/contrast.h"
+#include "support/readable_controls.h"
 
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
@@ -51,6 +52,7 @@ protected:
         EXPECT_FALSE(isOneColour(image, 3));
         // Every text reads on what is behind it.
         EXPECT_GT(expectReadableTexts(screen.get(), image, theme), 0);
+        expectNamedControls(screen.get(), theme);
     }
 
     std::unique_ptr<QWidget> screen;

@@ -3,6 +3,7 @@
 #include "new_sale_shop.h"
 
 #include "support/contrast.h"
+#include "support/readable_controls.h"
 
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
@@ -117,6 +118,7 @@ TEST_P(NewSaleGallery, LightThenDarkAtRunTime) {
             EXPECT_TRUE(image.save(file)) << file.toStdString();
             EXPECT_FALSE(isOneColour(image, 3));
             EXPECT_GT(expectReadableTexts(screen.get(), image, theme), 0);
+            expectNamedControls(screen.get(), theme);
         }
         screen.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,6 +1,7 @@
 #include "gallery_support.h"
 
 #include "support/contrast.h"
+#include "support/readable_controls.h"
 
 #include "app/theme/theme.h"
 #include "app/ui/reduced_motion.h"
@@ -135,6 +136,7 @@ TEST_P(PaymentsGallery, Screen) {
                 EXPECT_TRUE(image.save(file)) << file.toStdString();
                 EXPECT_FALSE(isOneColour(image, 3));
                 EXPECT_GT(expectReadableTexts(screen.get(), image, file), 10);
+                expectNamedControls(screen.get(), file);
             }
             screen.reset();
             drainDatabase(*database);

@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "core/notifications/share_file.h"
+#include "support/documents_folder.h"
 #include "support/event_loop.h"
 
 #include <QDir>
@@ -123,7 +124,16 @@ TEST_F(ShareFileTest, ALinkLeftUnderTheNameIsReplacedNotFollowed) {
 
 TEST_F(ShareFileTest, FailuresReachTheCaller) {
     sheet->fails = true;
-    EXPECT_THROW(share("x", QStringLiteral("a.csv")), std::runtime_error);
+    try {
+        share("x", QStringLiteral("a.csv"));
+        FAIL() << "expected an error";
+    } catch (const FileNotShared& failed) {
+        // The file is still where it was written, and the error says where.
+        EXPECT_EQ(failed.savedPath(), QDir(folder).absoluteFilePath(QStringLiteral("a.csv")));
+        EXPECT_TRUE(QFileInfo::exists(failed.savedPath()));
+        EXPECT_EQ(failed.message(), QStringLiteral("SHARE_NOT_AVAILABLE"));
+        EXPECT_TRUE(failed.toString().contains(QStringLiteral("share sheet closed")));
+    }
 
     sheet->fails = false;
     sheet->shared.clear();
@@ -152,6 +162,36 @@ TEST_F(ShareFileTest, TheInstalledSheetGetsItsFilesFromAPrivateFolder) {
                   (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                    QFile::WriteOther | QFile::ExeOther),
               QFileDevice::Permissions());
+}
+
+// The private folder goes with the program: a file no program took is kept in the documents, never over a
+// file the user has there.
+TEST_F(ShareFileTest, AFileTheInstalledSheetCouldNotHandOnIsKeptInTheDocuments) {
+    const test::DocumentsFolder documents;
+    QFile mine(documents.filePath(QStringLiteral("comprobante-12.pdf")));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+
+    sheet->fails = true;
+    installShareSheet(sheet);
+    QString kept;
+    try {
+        test::await(shareFileBytes("%PDF-1", QStringLiteral("comprobante-12.pdf"),
+                                   QStringLiteral("application/pdf"), QString()));
+    } catch (const FileNotShared& failed) {
+        kept = failed.savedPath();
+        EXPECT_EQ(keptFileText(failed),
+                  QStringLiteral("Quedó guardado en ") + QDir::toNativeSeparators(kept) + QLatin1Char('.'));
+    }
+    installShareSheet(nullptr);
+
+    EXPECT_EQ(kept, documents.filePath(QStringLiteral("comprobante-12 (2).pdf")));
+    QFile copy(kept);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("%PDF-1"));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), QByteArray("mine"));
 }
 
 TEST_F(ShareFileTest, ASheetThatTakesNoTextsRefusesThem) {

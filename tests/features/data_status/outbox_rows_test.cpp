@@ -24,6 +24,11 @@ TEST(OutboxTexts, KindLabels) {
     const std::vector<std::pair<std::pair<const char*, const char*>, const char*>> cases{
         {{"create_sale", R"({"p_items":[{"product_id":"a"}]})"}, "Venta local · 1 artículo"},
         {{"create_sale", R"({"p_items":[{},{},{}]})"}, "Venta local · 3 artículos"},
+        // Units, as the cart counts them: 2 colas and 1,5 kg of rice are 3,5 articles, one of 1 is one.
+        {{"create_sale", R"({"p_items":[{"quantity":2},{"quantity":"1.5"}]})"},
+         "Venta local · 3,5 artículos"},
+        {{"create_sale", R"({"p_items":[{"quantity":1}]})"}, "Venta local · 1 artículo"},
+        {{"create_sale", R"({"p_items":[{"quantity":12}]})"}, "Venta local · 12 artículos"},
         {{"create_sale", "{}"}, "Venta local · 0 artículos"},
         {{"create_sale", "not json"}, "Venta local · 0 artículos"},
         {{"cash_movement", "{}"}, "Movimiento de caja"},

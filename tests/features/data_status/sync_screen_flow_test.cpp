@@ -2,6 +2,7 @@
 
 #include "app/errors/friendly_error.h"
 #include "core/errors.h"
+#include "core/money/money.h"
 #include "features/sales/data/unsent_sales.h"
 
 using namespace verallo;
@@ -46,7 +47,9 @@ TEST_F(SyncScreenFlowTest, AnAdministratorRegistersASaleShortOfStockAcceptingNeg
     const QString sale = queueSale(0, sstr((stock + Decimal(2)).toString()).c_str());
     EXPECT_EQ(runPass(), (SyncReport{0, 1, false}));
     const OutboxRow row = rowWhen(sale, OutboxStatus::Conflict);
-    EXPECT_EQ(row.title, QStringLiteral("Venta local · 1 artículo · Por revisar"));
+    // Counted in units, as the cart counts them.
+    EXPECT_EQ(row.title, QStringLiteral("Venta local · ") + Money::qty(stock + Decimal(2)) +
+                             QStringLiteral(" artículos · Por revisar"));
     EXPECT_TRUE(row.subtitle.endsWith(QStringLiteral("\n1 intentos\n") +
                                       friendlyError(QStringLiteral("INSUFFICIENT_STOCK"))));
     EXPECT_EQ(row.actions, (QList<A>{A::Retry, A::ForceNegativeStock, A::Discard}));
@@ -110,11 +113,13 @@ TEST_F(SyncScreenFlowTest, AStaleMenuNeverSendsARowAgainNorDiscardsOneSent) {
 }
 
 TEST_F(SyncScreenFlowTest, ADiscardedSaleStandsApartAndCanStillBeRetried) {
-    const QString sale = queueSale(0, sstr((serverStock(0) + Decimal(1)).toString()).c_str());
+    const Decimal units = serverStock(0) + Decimal(1);
+    const QString sale = queueSale(0, sstr(units.toString()).c_str());
     runPass();
     EXPECT_EQ(await(flow().discard(sale)), 1);
     const OutboxRow row = rowWhen(sale, OutboxStatus::Failed);
-    EXPECT_EQ(row.title, QStringLiteral("Venta local · 1 artículo · No se pudo enviar"));
+    EXPECT_EQ(row.title, QStringLiteral("Venta local · ") + Money::qty(units) +
+                             QStringLiteral(" artículos · No se pudo enviar"));
     EXPECT_EQ(flow().rows().waiting.size(), 0);
     EXPECT_EQ(flow().rows().setApart.size(), 1);
     EXPECT_EQ(row.actions, QList<A>{A::Retry});

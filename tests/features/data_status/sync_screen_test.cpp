@@ -3,6 +3,7 @@
 #include "app/ui/icon_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/vr_menu.h"
+#include "core/money/money.h"
 #include "features/data_status/ui/sync_screen.h"
 
 #include <QTest>
@@ -90,7 +91,8 @@ TEST_F(SyncScreenTest, RowsOfEveryStateWithTheirMenus) {
 }
 
 TEST_F(SyncScreenTest, DiscardAsksFirstAndTheSaleThenStandsApart) {
-    const QString sale = queueSale(0, sstr((serverStock(0) + Decimal(1)).toString()).c_str());
+    const Decimal units = serverStock(0) + Decimal(1);
+    const QString sale = queueSale(0, sstr(units.toString()).c_str());
     runPass();
     open();
     settle([&] { return screen().shownRows().waiting.size() == 1; });
@@ -107,7 +109,8 @@ TEST_F(SyncScreenTest, DiscardAsksFirstAndTheSaleThenStandsApart) {
     ASSERT_TRUE(settle([&] { return screen().shownRows().setApart.size() == 1; }));
     EXPECT_EQ(op(sale).status, OutboxStatus::Failed);
     EXPECT_TRUE(screen().showsEmptyState());
-    EXPECT_EQ(titles(), QStringList{QStringLiteral("apart: Venta local · 1 artículo · No se pudo enviar")});
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("apart: Venta local · ") + Money::qty(units) +
+                                    QStringLiteral(" artículos · No se pudo enviar")});
     // Discarding runs no pass.
     EXPECT_EQ(calls(QStringLiteral("create_sale")), 1);
 }

@@ -142,6 +142,30 @@ TEST_F(SetupFlowTest, SkippingEveryPageSendsNothingAndOneConfirmedPageCountsAsDo
     EXPECT_EQ(value(setupKey(shop.userId)), QStringLiteral("done"));
 }
 
+// "Saltar" pressed while the loader shows would move past a page whose answers are not read yet.
+TEST_F(SetupFlowTest, SkippingWaitsForTheFirstRead) {
+    signInAs(kEmail);
+    backend.addFault(QStringLiteral("GET"), QStringLiteral("/rest/v1/businesses"), Fault::delayed(300, 1));
+    flow = std::make_unique<SetupFlow>(*container);
+    backend.clearLog();
+    QCoro::Task<> opening = flow->open();
+    // The shop's read is on its way; it answers once the clock has moved on.
+    ASSERT_TRUE(runUntil([&] {
+        for (const LoggedRequest& request : backend.requests())
+            if (request.path == QStringLiteral("/rest/v1/businesses"))
+                return true;
+        return false;
+    }));
+    ASSERT_FALSE(flow->isLoaded());
+    EXPECT_EQ(skip().kind, Kind::Ignored);
+    EXPECT_EQ(flow->stepIndex(), 0);
+    clock.advance(std::chrono::milliseconds(300));
+    await(std::move(opening));
+    ASSERT_TRUE(flow->isLoaded());
+    EXPECT_EQ(skip().kind, Kind::Advanced);
+    EXPECT_EQ(flow->stepIndex(), 1);
+}
+
 TEST_F(SetupFlowTest, ASellerAnswersOnlyTheProfileAndIsSentNowhereElse) {
     signInAs(kSellerEmail);
     open();

@@ -116,10 +116,10 @@ public:
     bool fail = false;
     QList<Job> jobs;
 
-    QCoro::Task<> print(QString jobName, QByteArray pdf) override {
+    QCoro::Task<> print(QString jobName, PrintDocument document) override {
         if (fail)
             throw std::runtime_error("no printer installed");
-        jobs.append({jobName, pdf});
+        jobs.append({jobName, document.pdf});
         co_return;
     }
 };

@@ -1,6 +1,8 @@
 #include "features/data_status/data/outbox_texts.h"
 
 #include "core/json/json.h"
+#include "core/json/json_decimal.h"
+#include "core/money/money.h"
 #include "core/time/spanish_dates.h"
 
 #include <map>
@@ -9,13 +11,22 @@ namespace verallo {
 
 QString outboxKindLabel(const QString& kind, const QString& payload) {
     if (kind == QLatin1String("create_sale")) {
-        qsizetype items = 0;
+        // Counted as the cart counts them: units (2,5 for 2.5 kg), not lines.
+        Decimal items(0);
         const Json parsed = Json::parse(payload.toStdString(), nullptr, false);
         if (parsed.is_object() && parsed.contains("p_items") && parsed["p_items"].is_array())
-            items = qsizetype(parsed["p_items"].size());
-        return QStringLiteral("Venta local · %1 %2")
-            .arg(items)
-            .arg(items == 1 ? QStringLiteral("artículo") : QStringLiteral("artículos"));
+            for (const Json& item : parsed["p_items"]) {
+                Decimal quantity(1);
+                try {
+                    if (item.is_object() && item.contains("quantity"))
+                        quantity = decimalFromJson(item["quantity"]);
+                } catch (...) {
+                    // An unreadable quantity still is a line of the sale: it counts as one.
+                }
+                items = items + quantity;
+            }
+        return QStringLiteral("Venta local · ") + Money::qty(items) + QLatin1Char(' ') +
+               (items == Decimal(1) ? QStringLiteral("artículo") : QStringLiteral("artículos"));
     }
     static const std::map<QString, QString> labels{
         {QStringLiteral("cash_movement"), QStringLiteral("Movimiento de caja")},

@@ -113,6 +113,12 @@ QCoro::Task<ExportOutcome> ExportFlow::exportNow(std::shared_ptr<ShareSheet> she
         QByteArray bytes = co_await exportFileBytes(std::move(table), format, membership->name(), subtitle);
         co_await shareFileBytes(sheet, std::move(bytes), name, exportMimeType(format), subject);
         outcome = ExportOutcome{ExportOutcome::Kind::Shared, QString(), name};
+    } catch (const FileNotShared& failed) {
+        // The file was made: the connection was not the trouble.
+        qCWarning(lcExports) << "Export not handed on:" << errorLogText(std::current_exception());
+        outcome = ExportOutcome{ExportOutcome::Kind::Failed,
+                                QStringLiteral("No se pudo guardar donde elegiste. ") + keptFileText(failed),
+                                QString()};
     } catch (...) {
         qCWarning(lcExports) << "Export not made:" << errorLogText(std::current_exception());
         outcome = ExportOutcome{ExportOutcome::Kind::Failed, kExportFailed, QString()};

@@ -264,10 +264,12 @@ QCoro::Task<ScanOutcome> ReceiveGoodsFlow::addScanned(QString code) {
         co_return ScanOutcome{false, QStringLiteral("No hay un producto con ese código")};
     for (const ReceiveLine& line : m_lines)
         if (line.product.id() == found->id())
-            co_return ScanOutcome{false, found->name() +
-                                             QStringLiteral(" ya está en la lista: escribe la cantidad")};
+            co_return ScanOutcome{false,
+                                  found->name() + QStringLiteral(" ya está en la lista: escribe la cantidad"),
+                                  found->id()};
+    const QString id = found->id();
     const bool added = co_await addLine(*found);
-    co_return ScanOutcome{added, {}};
+    co_return ScanOutcome{added, {}, added ? std::optional<QString>(id) : std::nullopt};
 }
 
 void ReceiveGoodsFlow::removeLine(int index) {

@@ -71,6 +71,8 @@ struct ScanOutcome {
     bool added = false;
     // The message when nothing was added.
     QString message;
+    // The product's line: the one added, or the one already listed.
+    std::optional<QString> productId = std::nullopt;
 };
 
 // The cost notice of a line, and whether the line is to give its haptic cue now.

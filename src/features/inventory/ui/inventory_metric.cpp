@@ -16,7 +16,9 @@ InventoryMetric::InventoryMetric(const QString& caption, QWidget* parent) : QWid
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(2);
-    m_caption = new TextBlock(caption, captionStyle, 1);
+    // Five figures share a row: on a narrow window or in large text a caption goes on to a second line
+    // rather than losing its end ("Inventario ba…").
+    m_caption = new TextBlock(caption, captionStyle, 2);
     m_column->addWidget(m_caption);
     makeValue(false);
 }

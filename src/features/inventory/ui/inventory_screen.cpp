@@ -1,5 +1,7 @@
 #include "features/inventory/ui/inventory_screen.h"
 
+#include "app/router/router.h"
+#include "app/router/way_back.h"
 #include "app/state/intro_store.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
@@ -7,6 +9,7 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/filter_drawer.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/screen_intro.h"
@@ -24,9 +27,11 @@
 #include "features/inventory/ui/stock_rows.h"
 #include "features/inventory/ui/stock_status.h"
 #include "features/products/data/product_image_cache.h"
+#include "features/products/data/product_labels.h"
 #include "features/products/ui/product_thumb.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -100,7 +105,8 @@ QWidget* narrowRow(InventoryScreenFlow* flow, const Product& product,
     if (warns(product))
         quantityStyle.color = AppColors::warning();
     figure->addWidget(new TextBlock(Money::qty(product.availableStock()), quantityStyle, 1, Qt::AlignRight));
-    figure->addWidget(new TextBlock(product.row().unit, text.bodySmall, 1, Qt::AlignRight));
+    figure->addWidget(new TextBlock(unitLabel(product.row().unit, product.availableStock()), text.bodySmall,
+                                    1, Qt::AlignRight));
     row->addLayout(figure);
     std::function<void()> onTap;
     if (flow->isAdmin()) {
@@ -159,7 +165,8 @@ VrTableRow* wideRow(InventoryScreenFlow* flow, const Product& product,
     spec.columns = wideColumns();
     spec.cells = {name, status,
                   new TextBlock(Money::qty(product.minStock()), minimumStyle, 1, Qt::AlignRight),
-                  new TextBlock(Money::qty(product.availableStock()) + QLatin1Char(' ') + product.row().unit,
+                  new TextBlock(Money::qty(product.availableStock()) + QLatin1Char(' ') +
+                                    unitLabel(product.row().unit, product.availableStock()),
                                 stockStyle, 1, Qt::AlignRight)};
     spec.semanticLabel = product.name();
     spec.trailing = new QWidget;
@@ -182,7 +189,7 @@ VrTableRow* wideRow(InventoryScreenFlow* flow, const Product& product,
 // bottom, "Recibir mercancía".
 class NarrowPage : public QWidget {
 public:
-    NarrowPage(InventoryScreenFlow* flow, std::shared_ptr<ProductImageCache> cache)
+    NarrowPage(InventoryScreenFlow* flow, std::shared_ptr<ProductImageCache> cache, QWidget* back)
         : m_flow(flow), m_cache(std::move(cache)) {
         setObjectName(QStringLiteral("inventoryNarrow"));
         const AppTextTheme text = appTextTheme();
@@ -190,9 +197,11 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         auto* title = new TextBlock(QStringLiteral("Inventario"), withWeight(text.titleLarge, 700), 1);
-        auto* titleBox = new QVBoxLayout;
+        auto* titleBox = new QHBoxLayout;
         titleBox->setContentsMargins(kSide, 12, kSide, 4);
-        titleBox->addWidget(title);
+        titleBox->setSpacing(4);
+        titleBox->addWidget(back);
+        titleBox->addWidget(title, 1);
         column->addLayout(titleBox);
 
         auto* fixed = new QVBoxLayout;
@@ -326,7 +335,7 @@ private:
 // The wide form: heading with the actions, the metrics, the pills and the table.
 class WidePage : public QWidget {
 public:
-    WidePage(InventoryScreenFlow* flow, std::shared_ptr<ProductImageCache> cache)
+    WidePage(InventoryScreenFlow* flow, std::shared_ptr<ProductImageCache> cache, QWidget* back)
         : m_flow(flow), m_cache(std::move(cache)) {
         setObjectName(QStringLiteral("inventoryWide"));
         QPointer<InventoryScreenFlow> guarded(flow);
@@ -392,7 +401,12 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(kSide, 12, kSide, kSide);
         column->setSpacing(12);
-        column->addWidget(header);
+        auto* headerRow = new QHBoxLayout;
+        headerRow->setContentsMargins(0, 0, 0, 0);
+        headerRow->setSpacing(4);
+        headerRow->addWidget(back);
+        headerRow->addWidget(header, 1);
+        column->addLayout(headerRow);
         column->addWidget(metrics);
         column->addWidget(pills);
         column->addWidget(m_card, 1);
@@ -454,8 +468,17 @@ InventoryScreen::InventoryScreen(ProviderContainer& container, std::optional<QSt
       m_flow(new InventoryScreenFlow(container, std::move(filterParam), std::move(navigation), this)) {
     setObjectName(QStringLiteral("inventoryScreen"));
     std::shared_ptr<ProductImageCache> cache = container.read(productImageCacheProvider);
-    auto* narrow = new NarrowPage(m_flow, cache);
-    auto* wide = new WidePage(m_flow, cache);
+    const auto backArrow = [this] {
+        auto* back = new IconButton(stock_icons::back, 24, QStringLiteral("Atrás"));
+        back->setObjectName(QStringLiteral("back"));
+        back->setFixedSize(48, 48);
+        back->hide();
+        connect(back, &QToolButton::clicked, this, [this] { goBackFrom(this); });
+        m_backs.push_back(back);
+        return back;
+    };
+    auto* narrow = new NarrowPage(m_flow, cache, backArrow());
+    auto* wide = new WidePage(m_flow, cache, backArrow());
     m_switch = new WidthSwitch(
         narrow, wide, kWideFrom, [](QWidget*) -> QWidget* { return nullptr; },
         [narrow, wide](QWidget* layout) {
@@ -479,6 +502,28 @@ InventoryScreen::InventoryScreen(ProviderContainer& container, std::optional<QSt
 
 bool InventoryScreen::isWide() const {
     return m_switch->isWide();
+}
+
+bool InventoryScreen::hasWayBack() const {
+    return !m_backs.empty() && !m_backs.front()->isHidden();
+}
+
+void InventoryScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Opened over another page (from the hub, the dashboard, the products), it closes back to it; as the
+    // root of its branch there is nothing below to go back to.
+    const Router* router = Router::showing(this);
+    const bool over = router && router->currentScreen() == this && router->canPop();
+    for (IconButton* back : m_backs)
+        back->setVisible(over);
+}
+
+void InventoryScreen::keyPressEvent(QKeyEvent* event) {
+    if (hasWayBack() && isBackRequest(event)) {
+        goBackFrom(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace verallo

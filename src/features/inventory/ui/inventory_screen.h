@@ -6,9 +6,11 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 namespace verallo {
 
+class IconButton;
 class WidthSwitch;
 
 // "/inventario": the stock of every active product with its figures and filters; cards below 760 px, a table
@@ -24,10 +26,19 @@ public:
 
     InventoryScreenFlow* flow() const { return m_flow; }
     bool isWide() const;
+    // Whether the back arrow shows: the screen was opened over another page of its stack.
+    bool hasWayBack() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Esc (or the back key) goes back while there is a page to go back to.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     InventoryScreenFlow* m_flow;
     WidthSwitch* m_switch;
+    // The arrows of the two layouts, shown together.
+    std::vector<IconButton*> m_backs;
 };
 
 } // namespace verallo

@@ -566,8 +566,25 @@ QCoro::Task<> ReceiveGoodsScreen::pickProduct() {
     if (!self || !chosen.isValid())
         co_return;
     const int index = chosen.toInt();
-    if (index >= 0 && index < products.size())
-        co_await m_flow->addLine(products[index]);
+    if (index < 0 || index >= products.size())
+        co_return;
+    const QString id = products[index].id();
+    if (co_await m_flow->addLine(products[index]) && self)
+        focusLineOf(id);
+}
+
+void ReceiveGoodsScreen::focusLineOf(const QString& productId) {
+    for (const LineParts& parts : m_lines)
+        if (parts.productId == productId) {
+            // The first field the line asks for: its packs where it has them, else the quantity.
+            FormFieldBox* first = parts.packs ? parts.packs : parts.quantity;
+            if (!first)
+                return;
+            // A line just built is shown on the next turn; the keys can go to it only then.
+            QLineEdit* edit = first->edit();
+            QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
+            return;
+        }
 }
 
 QCoro::Task<> ReceiveGoodsScreen::scan() {
@@ -576,7 +593,11 @@ QCoro::Task<> ReceiveGoodsScreen::scan() {
     if (!self || !code)
         co_return;
     const ScanOutcome outcome = co_await m_flow->addScanned(*code);
-    if (self && !outcome.added && !outcome.message.isEmpty())
+    if (!self)
+        co_return;
+    if (outcome.productId)
+        focusLineOf(*outcome.productId);
+    if (!outcome.added && !outcome.message.isEmpty())
         showMessage(this, outcome.message);
 }
 

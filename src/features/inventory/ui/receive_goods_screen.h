@@ -73,6 +73,8 @@ private:
 
     void refresh();
     void rebuild();
+    // Gives the keys to the first field of the line of `productId`, when there is one.
+    void focusLineOf(const QString& productId);
     QString structureKey() const;
     QWidget* buildSupplier();
     QWidget* buildLine(int index);

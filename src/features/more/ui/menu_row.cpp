@@ -136,6 +136,8 @@ MenuRow::MenuRow(MenuEntry entry, bool compact, std::function<void()> onTap, QWi
     for (QWidget* child :
          {static_cast<QWidget*>(icon), static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_subtitle)})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Read out by what it opens, also before (or without) a badge.
+    describe();
 }
 
 void MenuRow::setBadge(int count) {

@@ -261,7 +261,8 @@ QCoro::Task<> SetupFlow::savePage(SetupStep step, QString businessId) {
 }
 
 QCoro::Task<SetupOutcome> SetupFlow::skip() {
-    if (m_busy)
+    // Before the first read the pages do not know their answers yet, nor which pages there are.
+    if (m_busy || !m_loaded)
         co_return SetupOutcome{};
     co_return co_await advance();
 }

@@ -104,7 +104,7 @@ public:
 
     // The main button: saves the page and moves on (or finishes after the last page).
     QCoro::Task<SetupOutcome> confirm();
-    // "Saltar": moves on without saving anything.
+    // "Saltar": moves on without saving anything; nothing before the flow has read what it starts from.
     QCoro::Task<SetupOutcome> skip();
 
 signals:

@@ -231,7 +231,7 @@ void SetupFlowScreen::refresh() {
     showStepOf(current, total);
 
     const bool busy = flow.isBusy();
-    skipButton()->setOnPressed(busy ? std::function<void()>() : [this] {
+    skipButton()->setOnPressed(busy || !flow.isLoaded() ? std::function<void()>() : [this] {
         fireAndForget(pressSkip(), lcApp(), QStringLiteral("skipping the step"));
     });
     m_main->setLabel(busy ? QStringLiteral("Guardando…")

@@ -1,12 +1,14 @@
 #include "features/printing/data/receipt_pdf.h"
 
 #include "app/theme/fonts.h"
+#include "core/errors.h"
 #include "features/printing/data/receipt.h"
 #include "features/printing/data/ticket.h"
 
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -142,6 +144,34 @@ void setExactMediaBox(QByteArray& pdf, qreal width, std::optional<qreal> height)
     pdf = text.toLatin1();
 }
 
+std::vector<Block> layBlocks(const Receipt& receipt, const PaperFormat& format, QPaintDevice* metrics,
+                             qreal& contentHeight) {
+    std::vector<Block> blocks;
+    contentHeight = 0;
+    for (const TicketRow& row : ticketRows(receipt)) {
+        blocks.push_back(rowBlock(row, format, metrics));
+        contentHeight += blocks.back().height;
+    }
+    return blocks;
+}
+
+// Draws `blocks` down the column from the top margin; on a page `pageHeight` points high a row that does not
+// fit above the bottom margin goes to the next page (`newPage`) rather than being lost or cut.
+void paintBlocks(QPainter& painter, const std::vector<Block>& blocks, const PaperFormat& format,
+                 std::optional<qreal> pageHeight, const std::function<void()>& newPage) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    qreal y = format.margin;
+    for (const Block& block : blocks) {
+        if (pageHeight && y > format.margin && y + block.height > *pageHeight - format.margin) {
+            newPage();
+            y = format.margin;
+        }
+        painter.setPen(Qt::black);
+        block.draw(painter, QPointF(format.columnLeft(), y));
+        y += block.height;
+    }
+}
+
 } // namespace
 
 QByteArray receiptPdf(const Receipt& receipt, const QString& paper) {
@@ -156,36 +186,39 @@ QByteArray receiptPdf(const Receipt& receipt, const QString& paper) {
         writer.setTitle(receipt.title());
         writer.setCreator(QStringLiteral("Verallo"));
 
-        std::vector<Block> blocks;
         qreal contentHeight = 0;
-        for (const TicketRow& row : ticketRows(receipt)) {
-            blocks.push_back(rowBlock(row, format, &writer));
-            contentHeight += blocks.back().height;
-        }
-
+        const std::vector<Block> blocks = layBlocks(receipt, format, &writer, contentHeight);
         const qreal pageHeight = format.pageHeight.value_or(contentHeight + 2 * format.margin);
         writer.setPageSize(QPageSize(QSizeF(format.pageWidth, pageHeight), QPageSize::Point, QString(),
                                      QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF());
 
         QPainter painter(&writer);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::black);
-        qreal y = format.margin;
-        for (const Block& block : blocks) {
-            // Only an A4 page has a bottom: a long ticket goes on over more pages rather than losing lines.
-            if (format.pageHeight && y > format.margin &&
-                y + block.height > *format.pageHeight - format.margin) {
-                writer.newPage();
-                y = format.margin;
-            }
-            painter.setPen(Qt::black);
-            block.draw(painter, QPointF(format.columnLeft(), y));
-            y += block.height;
-        }
+        paintBlocks(painter, blocks, format, format.pageHeight, [&writer] { writer.newPage(); });
     }
     setExactMediaBox(bytes, format.pageWidth, format.pageHeight);
     return bytes;
+}
+
+void paintReceipt(QPagedPaintDevice& device, const Receipt& receipt, const QString& paper) {
+    loadAppFonts();
+    const PaperFormat format = formatFor(paper);
+    // Laid out in points, as for the PDF, then drawn to the device's scale: the text stays text.
+    QImage points(1, 1, QImage::Format_ARGB32);
+    points.setDotsPerMeterX(qRound(72 / 0.0254));
+    points.setDotsPerMeterY(qRound(72 / 0.0254));
+    qreal contentHeight = 0;
+    const std::vector<Block> blocks = layBlocks(receipt, format, &points, contentHeight);
+
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw StateError(QStringLiteral("PRINTER_FAILED: the printer cannot be opened"));
+    // The ticket fills the sheet's printable width and goes on over further sheets when it is longer.
+    const qreal scale = device.width() / format.pageWidth;
+    painter.scale(scale, scale);
+    const qreal sheetHeight = device.height() / scale;
+    paintBlocks(painter, blocks, format, sheetHeight, [&device] { device.newPage(); });
+    painter.end();
 }
 
 QByteArray saleReceiptPdf(const Json& saleRow, const QString& businessName) {

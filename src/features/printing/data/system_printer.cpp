@@ -15,8 +15,11 @@ QString SystemPrinter::jobName(const Receipt& receipt) {
 
 QCoro::Task<> SystemPrinter::printReceipt(Receipt receipt) {
     const auto dialog = m_dialog;
-    const QByteArray pdf = receiptPdf(receipt, m_paper);
-    co_await dialog->print(jobName(receipt), pdf);
+    const QString paper = m_paper;
+    PrintDocument document{receiptPdf(receipt, paper), [receipt, paper](QPagedPaintDevice& device) {
+                               paintReceipt(device, receipt, paper);
+                           }};
+    co_await dialog->print(jobName(receipt), std::move(document));
 }
 
 } // namespace verallo

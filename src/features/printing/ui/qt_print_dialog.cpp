@@ -6,22 +6,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QPageSize>
-#include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryFile>
 
-#include <algorithm>
 #include <memory>
 
 namespace verallo {
 
 namespace {
-
-// Enough for any printer's dots; more only makes the image bigger.
-constexpr qreal kMaxRenderDpi = 300;
 
 // Qt PDF reads a whole document synchronously only from a file.
 class LoadedPdf {
@@ -47,35 +42,11 @@ const Provider<std::shared_ptr<SystemPrintDialog>> systemPrintDialogProvider{
     "systemPrintDialog",
     [](Ref&) -> std::shared_ptr<SystemPrintDialog> { return std::make_shared<QtPrintDialog>(); }};
 
-void printPdfPages(QPrinter& printer, const QByteArray& pdf) {
-    LoadedPdf loaded(pdf);
-    QPdfDocument& document = loaded.document();
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw StateError(QStringLiteral("PRINTER_FAILED: the printer cannot be opened"));
-    const QSizeF area = printer.pageRect(QPrinter::DevicePixel).size();
-    const qreal pixelsPerPoint = std::min<qreal>(printer.resolution(), kMaxRenderDpi) / 72;
-    for (int page = 0; page < document.pageCount(); ++page) {
-        const QSizeF points = document.pagePointSize(page);
-        const QImage image = document.render(page, (points * pixelsPerPoint).toSize());
-        const qreal height = points.height() * area.width() / points.width();
-        for (qreal top = 0; top < height; top += area.height()) {
-            if (page > 0 || top > 0)
-                printer.newPage();
-            const qreal slice = std::min(area.height(), height - top);
-            const qreal toImage = image.height() / height;
-            painter.drawImage(QRectF(0, 0, area.width(), slice), image,
-                              QRectF(0, top * toImage, image.width(), slice * toImage));
-        }
-    }
-    painter.end();
-}
-
-QCoro::Task<> QtPrintDialog::print(QString jobName, QByteArray pdf) {
+QCoro::Task<> QtPrintDialog::print(QString jobName, PrintDocument document) {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     {
-        LoadedPdf loaded(pdf);
+        LoadedPdf loaded(document.pdf);
         printer->setPageSize(QPageSize(loaded.document().pagePointSize(0), QPageSize::Point));
     }
     printer->setPageMargins(QMarginsF());
@@ -88,8 +59,8 @@ QCoro::Task<> QtPrintDialog::print(QString jobName, QByteArray pdf) {
                      [answer]() mutable { answer.complete(int(QDialog::Rejected)); });
     dialog->open();
     // A cancelled dialog prints nothing and is not a failure.
-    if (co_await answer.future() == QDialog::Accepted)
-        printPdfPages(*printer, pdf);
+    if (co_await answer.future() == QDialog::Accepted && document.draw)
+        document.draw(*printer);
 }
 
 } // namespace verallo

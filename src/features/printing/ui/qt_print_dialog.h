@@ -2,21 +2,15 @@
 
 #include "features/printing/data/system_print_dialog.h"
 
-class QPrinter;
-
 namespace verallo {
 
-// Qt's print dialog over the platform's printers (and printing to a PDF file), rendering the receipt's pages
-// with Qt PDF.
+// Qt's print dialog over the platform's printers (and printing to a PDF file), where the document draws its
+// own pages.
 class QtPrintDialog : public SystemPrintDialog {
 public:
-    // The printer starts on the document's own page size, so a ticket printer prints it as it is.
-    QCoro::Task<> print(QString jobName, QByteArray pdf) override;
+    // The printer starts on the document's own page size (read from its PDF with Qt PDF), so a ticket
+    // printer prints it as it is. Raises StateError("PRINTER_FAILED") when that PDF cannot be read.
+    QCoro::Task<> print(QString jobName, PrintDocument document) override;
 };
-
-// Draws every page of `pdf` on `printer`, scaled to the printable width and continued on further sheets
-// when it is longer than one. Raises StateError("PRINTER_FAILED") when the PDF cannot be read or the printer
-// cannot be opened.
-void printPdfPages(QPrinter& printer, const QByteArray& pdf);
 
 } // namespace verallo

@@ -40,8 +40,10 @@ ProductFormBasics::ProductFormBasics(ProductFormFlow* flow, product_form::Fields
     unit->setNote(QStringLiteral("Cómo lo vendes: unidad, libra, caja…"));
     unit->edit()->setReadOnly(true);
     unit->edit()->setCursor(Qt::PointingHandCursor);
-    unit->edit()->addAction(glyphIcon(kDropDown, 22, AppColors::secondaryLabel()),
-                            QLineEdit::TrailingPosition);
+    // Named, as the button the toolkit draws for it is read out by a screen reader.
+    unit->edit()
+        ->addAction(glyphIcon(kDropDown, 22, AppColors::secondaryLabel()), QLineEdit::TrailingPosition)
+        ->setText(QStringLiteral("Elegir unidad"));
     unit->edit()->installEventFilter(this);
     column->addWidget(unit);
 }

@@ -154,8 +154,9 @@ UnitSheet::UnitSheet(SoftDialog& dialog, QString currentUnit)
     m_search->setObjectName(QStringLiteral("unitSearch"));
     m_search->setPlaceholderText(QStringLiteral("Buscar unidad"));
     m_search->setAccessibleName(QStringLiteral("Buscar unidad"));
-    m_search->addAction(glyphIcon(VrIcons::search, 20, AppColors::secondaryLabel()),
-                        QLineEdit::LeadingPosition);
+    m_search
+        ->addAction(glyphIcon(VrIcons::search, 20, AppColors::secondaryLabel()), QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Buscar"));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& query) { setQuery(query); });
     column->addWidget(m_search);
 

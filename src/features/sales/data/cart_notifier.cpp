@@ -41,8 +41,16 @@ void CartNotifier::set(Cart cart) {
 
 void CartNotifier::save(const Cart& cart) {
     // The writes reach the one database connection in the order of the changes.
-    fireAndForget(keep(m_db, CartDraftKey::write(cart, m_currentUserId())), lcDatabase(),
-                  QStringLiteral("keeping the cart"));
+    fireAndForget(keep(m_db, keptText(cart)), lcDatabase(), QStringLiteral("keeping the cart"));
+}
+
+QString CartNotifier::beginSale(const Cart& sold) {
+    m_selling = sold;
+    return keptText(state());
+}
+
+QString CartNotifier::keptText(const Cart& cart) const {
+    return CartDraftKey::write(m_selling ? cart.leftAfter(*m_selling) : cart, m_currentUserId());
 }
 
 QCoro::Task<> CartNotifier::restore(CartNotifier* self, AliveToken::Watch alive,

@@ -27,13 +27,22 @@ public:
     void set(Cart cart);
     void clear() { set(Cart()); }
 
+    // From now until endSale(), the kept copy leaves out what `sold` (an earlier state of the cart) holds:
+    // that sale is queued, and a crash while it is sent must not bring its lines back to be sold again.
+    // Gives the text to keep at once, for the transaction that queues the sale.
+    QString beginSale(const Cart& sold);
+    // The copy holds the whole cart again from the next change.
+    void endSale() { m_selling.reset(); }
+
 private:
     void save(const Cart& cart);
+    QString keptText(const Cart& cart) const;
     static QCoro::Task<> restore(CartNotifier* self, AliveToken::Watch alive, std::shared_ptr<AppDatabase> db,
                                  std::function<std::optional<QString>()> currentUserId);
 
     std::shared_ptr<AppDatabase> m_db;
     std::function<std::optional<QString>()> m_currentUserId;
+    std::optional<Cart> m_selling;
 };
 
 } // namespace verallo

@@ -49,6 +49,32 @@ private:
     std::function<void(bool)> m_set;
 };
 
+// Ends the cart's sale in progress however the confirmation ends; the cart (and its container) may be gone
+// by then.
+class SellingGuard {
+public:
+    SellingGuard() = default;
+    ~SellingGuard() { release(); }
+    SellingGuard(const SellingGuard&) = delete;
+    SellingGuard& operator=(const SellingGuard&) = delete;
+
+    // Starts the sale of `sold` on `cart`; gives the text to keep.
+    QString begin(CartNotifier& cart, const Cart& sold) {
+        m_cart = &cart;
+        m_alive = cart.liveness();
+        return cart.beginSale(sold);
+    }
+    void release() {
+        if (m_cart && !m_alive.expired())
+            m_cart->endSale();
+        m_cart = nullptr;
+    }
+
+private:
+    CartNotifier* m_cart = nullptr;
+    AliveToken::Watch m_alive;
+};
+
 QString celebrationTextFor(const std::optional<int>& number) {
     if (!number)
         return {};
@@ -263,12 +289,17 @@ QCoro::Task<ConfirmOutcome> CheckoutFlow::confirm() {
         if (container.read(cartProvider).isEmpty())
             throw CartException(QStringLiteral("El carrito está vacío"));
         std::shared_ptr<SalesRepository> sales = container.read(salesRepositoryProvider);
+        // Once queued, the sold lines are the outbox's: what is added while the sale is sent is kept alone.
+        SellingGuard selling;
         const SaleResult result = co_await sales->confirm(
             membership->businessId(), cart, notes.isEmpty() ? std::nullopt : std::optional(notes), paid,
-            method, rate, payment.rateIds(), *userId);
+            method, rate, payment.rateIds(), *userId, [&selling, &container, pressed] {
+                return selling.begin(container.notifier(cartProvider), pressed);
+            });
 
         if (result.op.status == OutboxStatus::Failed) {
-            // The kept copy was emptied with the queuing; the cart stays for the user to mend.
+            // Nothing was sold: the whole cart is kept again and stays for the user to mend.
+            selling.release();
             container.notifier(cartProvider).set(container.read(cartProvider));
             outcome.kind = ConfirmOutcome::Kind::Failed;
             outcome.message = friendlyError(result.op.lastError.value_or(QString())) +
@@ -280,6 +311,7 @@ QCoro::Task<ConfirmOutcome> CheckoutFlow::confirm() {
         const bool conflict = result.op.status == OutboxStatus::Conflict;
         if (!paid || conflict)
             Feedback::success();
+        selling.release();
         container.notifier(cartProvider).set(container.read(cartProvider).leftAfter(pressed));
         if (!self) {
             outcome.kind = conflict ? ConfirmOutcome::Kind::Conflict : ConfirmOutcome::Kind::Sold;

@@ -438,6 +438,9 @@ QCoro::Task<SaleActionOutcome> HistoryFlow::sharePdf(SaleRow sale) {
                                 QStringLiteral("comprobante-") + sale.numberText() + QStringLiteral(".pdf"),
                                 QStringLiteral("application/pdf"), saleTitle(sale));
         co_return SaleActionOutcome{};
+    } catch (const FileNotShared& failed) {
+        qCWarning(lcPrinting) << "Receipt PDF not shared:" << errorLogText(std::current_exception());
+        co_return SaleActionOutcome{false, kShareFailed + QLatin1Char(' ') + keptFileText(failed)};
     } catch (...) {
         qCWarning(lcPrinting) << "Receipt PDF not shared:" << errorLogText(std::current_exception());
         co_return SaleActionOutcome{false, kShareFailed};

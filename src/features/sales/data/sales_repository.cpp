@@ -78,7 +78,8 @@ std::optional<int> saleNumberOf(const OutboxOp& op) {
 QCoro::Task<SaleResult> confirmSale(std::shared_ptr<AppDatabase> db, std::shared_ptr<SyncService> sync,
                                     QString businessId, Cart cart, std::optional<QString> note, bool paid,
                                     QString paymentMethod, std::optional<ExchangeRate> rate,
-                                    std::map<QString, QString> rateIds, QString userId) {
+                                    std::map<QString, QString> rateIds, QString userId,
+                                    std::function<QString()> keptCart) {
     if (cart.isEmpty())
         throw CartException(QStringLiteral("El carrito está vacío"));
     const QString id = newUuid();
@@ -98,13 +99,14 @@ QCoro::Task<SaleResult> confirmSale(std::shared_ptr<AppDatabase> db, std::shared
             rates[sstr(currency)] = sstr(rateId);
         payload["p_rates"] = std::move(rates);
     }
-    // The sold cart is the one kept for the next start: queued and emptied together, so that no crash
-    // brings a sold cart back to be sold again.
+    // The sold cart leaves the copy kept for the next start in the transaction that queues it, so that no
+    // crash brings a sold cart back to be sold again.
     const OutboxOpChanges queued = OutboxOpChanges::insert(
         id, businessId, userId, QStringLiteral("create_sale"), qstr(payload.dump()), now, now);
     co_await db->batch([&](Batch& batch) {
         batch.insert(db->outboxOps, queued);
-        batch.insertOnConflictUpdate(db->keyValues, KeyValueChanges::insert(CartDraftKey::name, QString()));
+        batch.insertOnConflictUpdate(
+            db->keyValues, KeyValueChanges::insert(CartDraftKey::name, keptCart ? keptCart() : QString()));
     });
 
     Analytics::instance().track(QStringLiteral("app:sale"));
@@ -189,9 +191,11 @@ SalesRepository::SalesRepository(std::shared_ptr<AppDatabase> db, std::shared_pt
 QCoro::Task<SaleResult> SalesRepository::confirm(QString businessId, Cart cart, std::optional<QString> note,
                                                  bool paid, QString paymentMethod,
                                                  std::optional<ExchangeRate> rate,
-                                                 std::map<QString, QString> rateIds, QString userId) {
+                                                 std::map<QString, QString> rateIds, QString userId,
+                                                 std::function<QString()> keptCart) {
     return confirmSale(m_db, m_sync, std::move(businessId), std::move(cart), std::move(note), paid,
-                       std::move(paymentMethod), std::move(rate), std::move(rateIds), std::move(userId));
+                       std::move(paymentMethod), std::move(rate), std::move(rateIds), std::move(userId),
+                       std::move(keptCart));
 }
 
 QCoro::Task<UndoState> SalesRepository::undo(QString businessId, QString saleKey, QString userId) {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,13 +67,15 @@ public:
     // Queues the cart as "create_sale" (payload keys in this order: "p_business", "p_idempotency_key" = the
     // row id, "p_items", "p_discount_cup" ("0" without one), "p_payment_method", "p_payment_status" "paid" or
     // "pending", "p_notes" or null, "p_exchange_rate_id" or null, "p_sold_at" now in UTC, and "p_rates" only
-    // when `rateIds` is not empty) and empties the kept cart ("cart:v1") in the same transaction, counts it
-    // for the usage counters and the review prompt, and sends it.
+    // when `rateIds` is not empty) and, in the same transaction, keeps under "cart:v1" what `keptCart` gives
+    // at that moment (nothing without it), counts it for the usage counters and the review prompt, and sends
+    // it.
     // When the awaited run did not include the row (still untried while the run reported no failure) it runs
     // once more. Raises CartException "El carrito está vacío" for a cart without lines; judges no status.
     QCoro::Task<SaleResult> confirm(QString businessId, Cart cart, std::optional<QString> note, bool paid,
                                     QString paymentMethod, std::optional<ExchangeRate> rate,
-                                    std::map<QString, QString> rateIds, QString userId);
+                                    std::map<QString, QString> rateIds, QString userId,
+                                    std::function<QString()> keptCart = {});
 
     // Withdraws the unsent sale `saleKey` (pending or in conflict: it becomes failed "Deshecha por el
     // usuario", in one statement that the sync cannot interleave with its claim of the row). A sale being

@@ -249,6 +249,8 @@ void HistoryNarrowLayout::refresh() {
     m_filters->setActiveLabels(m_flow->activeLabels());
     m_unsent->setVisible(m_flow->unsentCount() > 0);
     m_unsentTitle->setText(unsentSalesText(m_flow->unsentCount()));
+    m_unsent->setSemanticLabel(m_unsentTitle->text() +
+                               QStringLiteral(". Aparecerán aquí cuando lleguen al servidor"));
     syncState();
     syncEntries();
 }

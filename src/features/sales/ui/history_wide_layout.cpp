@@ -173,6 +173,7 @@ void HistoryWideLayout::refresh() {
                                  : QString());
     m_unsent->setVisible(m_flow->unsentCount() > 0);
     m_unsentLabel->setText(unsentSalesText(m_flow->unsentCount()));
+    m_unsent->setSemanticLabel(m_unsentLabel->text());
     m_search->showText(m_flow->search());
     for (int i = 0; i < m_rangePills.size(); ++i) {
         m_rangePills[i]->setLabel(m_flow->chipLabel(kRanges[i]));

@@ -2,8 +2,11 @@
 
 #include "app/theme/app_colors.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace verallo {
 
@@ -20,6 +23,29 @@ void TicketPanelSlot::setPanel(QWidget* panel) {
     m_panel = panel;
     if (panel)
         layout()->addWidget(panel);
+}
+
+int TicketPanelSlot::widthFor(int rowWidth) {
+    return std::clamp(rowWidth / 3, kWidth, kMaxWidth);
+}
+
+bool TicketPanelSlot::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        if (m_row)
+            m_row->removeEventFilter(this);
+        m_row = parentWidget();
+        if (m_row) {
+            m_row->installEventFilter(this);
+            setFixedWidth(widthFor(m_row->width()));
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool TicketPanelSlot::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_row && event->type() == QEvent::Resize)
+        setFixedWidth(widthFor(m_row->width()));
+    return QWidget::eventFilter(watched, event);
 }
 
 void TicketPanelSlot::paintEvent(QPaintEvent*) {

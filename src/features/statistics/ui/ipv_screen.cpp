@@ -338,6 +338,11 @@ QCoro::Task<> IpvScreen::share(ExportFormat format, std::shared_ptr<ShareSheet> 
         co_await shareFileBytes(sheet, std::move(bytes),
                                 ipvFileBase(day) + QLatin1Char('.') + exportExtension(format),
                                 exportMimeType(format), QStringLiteral("IPV · ") + subtitle);
+    } catch (const FileNotShared& failed) {
+        qCWarning(lcApp).noquote() << "The IPV was not handed on:" << errorLogText(std::current_exception());
+        if (self)
+            showMessage(self, QStringLiteral("No se pudo guardar donde elegiste. ") + keptFileText(failed),
+                        true);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         qCWarning(lcApp).noquote() << "The IPV was not shared:" << errorLogText(error);

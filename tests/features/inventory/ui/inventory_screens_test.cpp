@@ -2,6 +2,8 @@
 #include "app/messages/message_bar.h"
 #include "app/router/app_routes.h"
 #include "app/router/router.h"
+#include "app/theme/theme.h"
+#include "app/theme/theme_font.h"
 #include "app/ui/animated_value_text.h"
 #include "app/ui/filter_drawer.h"
 #include "app/ui/icon_button.h"
@@ -120,6 +122,32 @@ TEST_F(InventoryScreensTest, TheWideValueIsAMetricLikeTheOthers) {
     EXPECT_EQ(figure->text(), card->valueText());
 }
 
+// The narrowest wide layout in the largest text: the figures' captions wrap rather than lose their ends.
+TEST_F(InventoryScreensTest, TheFiguresCaptionsReadWholeInTheLargestText) {
+    struct LargestText {
+        LargestText() {
+            setTextScale(1.3);
+            applyTheme(buildTheme(Brightness::Light, false));
+        }
+        ~LargestText() {
+            setTextScale(1.0);
+            applyTheme(buildTheme(Brightness::Light, false));
+        }
+    } largest;
+    window->resize(760, 800);
+    auto* screen = openInventory();
+    ASSERT_TRUE(settleUntil([&] { return screen->isWide(); }));
+    for (const QString& caption : {QStringLiteral("Productos"), QStringLiteral("Unidades"),
+                                   QStringLiteral("Inventario bajo"), QStringLiteral("Agotados")}) {
+        TextBlock* block = nullptr;
+        for (TextBlock* found : screen->findChildren<TextBlock*>())
+            if (found->isVisibleTo(window.get()) && found->text() == caption)
+                block = found;
+        ASSERT_NE(block, nullptr) << caption.toStdString();
+        EXPECT_EQ(block->linesFor(block->width()).join(QLatin1Char(' ')), caption);
+    }
+}
+
 TEST_F(InventoryScreensTest, AWideRowOpensFromTheKeyboard) {
     window->resize(1100, 800);
     auto* screen = openInventory();
@@ -197,6 +225,44 @@ TEST_F(InventoryScreensTest, PagesOverTheListAndTheHubGoBackByTheirArrow) {
         })) << to.toStdString();
         click(back);
         EXPECT_TRUE(settleUntil([&] { return router.currentLocation() == from; })) << to.toStdString();
+    }
+}
+
+// The inventory is a branch of its own with no place in the navigation: opened from the hub it has an arrow
+// (and Esc) back to the hub, at either width; as the root of its branch it has none.
+TEST_F(InventoryScreensTest, TheInventoryOpenedFromTheHubGoesBackToIt) {
+    mirror();
+    registerFeatures();
+    Router& router = *container->read(routerProvider);
+    router.show();
+    const auto shownArrow = [&]() -> IconButton* {
+        for (IconButton* back : router.currentScreen()->findChildren<IconButton*>(QStringLiteral("back")))
+            if (back->isVisibleTo(&router))
+                return back;
+        return nullptr;
+    };
+    for (const int width : {1000, 420}) {
+        router.resize(width, 800);
+        router.go(QStringLiteral("/inventario"));
+        ASSERT_TRUE(settleUntil([&] { return router.currentLocation() == QStringLiteral("/inventario"); }));
+        auto* screen = qobject_cast<InventoryScreen*>(router.currentScreen());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_FALSE(screen->hasWayBack());
+        EXPECT_EQ(shownArrow(), nullptr) << width;
+
+        router.go(QStringLiteral("/mas"));
+        SharedFuture<std::optional<QVariant>>::start(router.push(QStringLiteral("/inventario")));
+        ASSERT_TRUE(settleUntil([&] { return router.currentLocation() == QStringLiteral("/inventario"); }));
+        IconButton* back = nullptr;
+        ASSERT_TRUE(settleUntil([&] { return (back = shownArrow()) != nullptr; })) << width;
+        EXPECT_EQ(back->accessibleName(), QStringLiteral("Atrás"));
+        click(back);
+        EXPECT_TRUE(settleUntil([&] { return router.currentLocation() == QStringLiteral("/mas"); })) << width;
+
+        SharedFuture<std::optional<QVariant>>::start(router.push(QStringLiteral("/inventario")));
+        ASSERT_TRUE(settleUntil([&] { return shownArrow() != nullptr; }));
+        QTest::keyClick(router.currentScreen(), Qt::Key_Escape);
+        EXPECT_TRUE(settleUntil([&] { return router.currentLocation() == QStringLiteral("/mas"); })) << width;
     }
 }
 

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,22 @@ TEST_F(ReceiveGoodsScreenTest, TheColumnStaysPutWhenTheLinesOutgrowTheWindow) {
 }
 
 } // namespace
+// A line just added is what the user types into next: its first field takes the keys.
+TEST_F(ReceiveGoodsScreenTest, TheKeysGoToTheLineJustAdded) {
+    open();
+    FormFieldBox* first = nullptr;
+    for (const QString& name : {QStringLiteral("Cerveza clara 355 ml"), QStringLiteral("Arroz")}) {
+        pick(name);
+        const int line = int(screen->flow()->lines().size()) - 1;
+        first = screen->field(line, "packs") ? screen->field(line, "packs") : screen->field(line, "quantity");
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(settleUntil([&] { return QApplication::focusWidget() == first->edit(); }))
+            << name.toStdString();
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+    EXPECT_TRUE(first->edit()->text().endsWith(QLatin1Char('3'))) << first->edit()->text().toStdString();
+}
+
 TEST_F(ReceiveGoodsScreenTest, TabGoesDownThePageAsItIsDrawn) {
     ReceiveGoodsScreen* screen = open();
     QCoreApplication::processEvents();

@@ -3,9 +3,15 @@
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/exchange_rates/data/rate_refresh.h"
 #include "features/payments/data/payments_providers.h"
+#include "features/sales/data/cart_notifier.h"
 #include "features/sales/data/checkout_flow.h"
 #include "support/backend/demo_shop.h"
 #include "support/device_zone.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -265,6 +271,46 @@ TEST_F(CheckoutFlowTest, WhatIsAddedWhileTheSaleIsConfirmedWaitsInTheNextCart) {
     // The next start brings back what waits, not what was sold.
     const QString kept = await(db->getValue(QStringLiteral("cart:v1"))).value_or(QString());
     EXPECT_TRUE(kept.contains(productId(kSoap)));
+}
+
+// A crash while the sale is on its way to the server: the copy of the cart on disk at that moment holds only
+// what was added for the next sale, not the lines being sold.
+TEST_F(CheckoutFlowTest, ACrashWhileTheSaleIsSentBringsBackOnlyTheNextCart) {
+    setCart(Cart().add(lineOf(kCola, "1")));
+    // The server answers once the clock has moved on: until then the sale is on its way.
+    backend.addFault("POST", rpcPath(QStringLiteral("create_sale")), Fault::delayed(600, 1));
+    QCoro::Task<ConfirmOutcome> running = flow->confirm();
+    ASSERT_TRUE(runUntil([&] {
+        const QList<OutboxOp> ops = outbox();
+        return !ops.isEmpty() && ops.first().status == OutboxStatus::Syncing;
+    }));
+    setCart(cart().setQuantity(productId(kCola), Decimal(2)).add(lineOf(kSoap, "1")));
+    settle();
+
+    // What a restart would find: the database's files as they are now.
+    QTemporaryDir crashed;
+    const QString source = folder.filePath(QStringLiteral("verallo.sqlite"));
+    const QString copy = crashed.filePath(QStringLiteral("verallo.sqlite"));
+    for (const char* suffix : {"", "-wal"})
+        ASSERT_TRUE(QFile::copy(source + QLatin1String(suffix), copy + QLatin1String(suffix)));
+    auto reopened = std::make_shared<AppDatabase>(copy);
+    {
+        CartNotifier restarted(reopened, [this] { return std::optional<QString>(shop.userId); });
+        test::settle(*reopened, {.rounds = 6});
+        std::map<QString, Decimal> kept;
+        for (const CartLine& line : restarted.state().lines())
+            kept.emplace(line.productId(), line.quantity());
+        EXPECT_EQ(kept, (std::map<QString, Decimal>{{productId(kCola), Decimal(1)},
+                                                    {productId(kSoap), Decimal(1)}}));
+    }
+    await(reopened->close());
+
+    clock.advance(std::chrono::milliseconds(600));
+    const ConfirmOutcome outcome = await(std::move(running));
+    ASSERT_EQ(outcome.kind, ConfirmOutcome::Kind::Sold);
+    EXPECT_EQ(outcome.sale->cart.lines().size(), 1);
+    EXPECT_EQ(inCart(kCola), Decimal(1));
+    EXPECT_EQ(inCart(kSoap), Decimal(1));
 }
 
 TEST_F(CheckoutFlowTest, AnOfflineSaleIsSavedAndSentExactlyOnceWhenTheServerReturns) {

@@ -25,6 +25,7 @@
 #include "features/sales/ui/sale_detail.h"
 #include "features/sales/ui/sale_table.h"
 #include "features/sales/ui/sale_tile.h"
+#include "support/documents_folder.h"
 #include "support/with_window.h"
 
 #include <QClipboard>
@@ -56,6 +57,15 @@ public:
         QByteArray bytes;
     };
     QList<File> shared;
+};
+
+// A desktop where no program opens the file's folder.
+class FailingShareSheet : public ShareSheet {
+public:
+    QCoro::Task<> share(QString, QString, QString) override {
+        throw StateError(QStringLiteral("SHARE_NOT_AVAILABLE"));
+        co_return;
+    }
 };
 
 class HistoryScreenTest : public WithWindow<HistoryTest> {
@@ -486,6 +496,25 @@ TEST_F(HistoryScreenTest, AReceiptIsSharedAsTextOrAsItsPdf) {
     EXPECT_EQ(QFileInfo(sheet->shared[0].path).fileName(), QStringLiteral("comprobante-7.pdf"));
     EXPECT_EQ(sheet->shared[0].mime, QStringLiteral("application/pdf"));
     EXPECT_TRUE(sheet->shared[0].bytes.startsWith("%PDF"));
+}
+
+// No program took the file: it is kept in the documents, and the message says where.
+TEST_F(HistoryScreenTest, AReceiptNobodyTookSaysWhereItWasSaved) {
+    const DocumentsFolder documents;
+    record(7, havana(QDate(2026, 12, 14), QTime(9, 0)), "2", 180);
+    installShareSheet(std::make_shared<FailingShareSheet>());
+    open(1280);
+    SaleDetail* detail = screen->wide()->detail();
+
+    tap(detail->actions()->shareButton());
+    tap(dialog()->findChild<KeyCard*>(QStringLiteral("pdf")));
+    const QString kept = documents.filePath(QStringLiteral("comprobante-7.pdf"));
+    until([&] { return !message().isEmpty(); });
+    EXPECT_EQ(message(), QStringLiteral("No se pudo compartir el comprobante. Quedó guardado en ") +
+                             QDir::toNativeSeparators(kept) + QLatin1Char('.'));
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
 }
 
 TEST_F(HistoryScreenTest, TheCustomChipOpensTheDatePickerAndTheSellerChipTheMembers) {

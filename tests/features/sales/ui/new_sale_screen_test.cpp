@@ -4,6 +4,7 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
+#include "app/ui/text_block.h"
 #include "app/ui/tour_target.h"
 #include "features/sales/data/sale_keys.h"
 #include "features/sales/ui/cart_bar_slot.h"
@@ -13,6 +14,7 @@
 #include "features/sales/ui/product_tile.h"
 #include "features/sales/ui/sale_search_field.h"
 #include "features/sales/ui/sale_tips_overlay.h"
+#include "features/sales/ui/ticket_panel.h"
 #include "features/sales/ui/ticket_panel_slot.h"
 #include "features/scanner/ui/scanner_page.h"
 #include "support/with_window.h"
@@ -170,6 +172,26 @@ TEST_F(NewSaleScreenTest, TheLayoutTurnsWideAt760AndTheTilesGrowFrom1500) {
     EXPECT_LE(screen->wideGrid()->cellRect(0).width(), 160);
     EXPECT_GT(screen->wideGrid()->cellRect(0).width(), 130);
     EXPECT_EQ(screen->wideGrid()->cellRect(0).height(), 108);
+}
+
+// On a laptop's window the ticket takes more room, so that a line reads whole instead of a few letters.
+TEST_F(NewSaleScreenTest, TheTicketPanelGrowsOnAWideWindowSoNamesReadWhole) {
+    openScreen({1366, 768});
+    setCart(Cart().add(lineOf(kSoap, "1")));
+    settle();
+    EXPECT_GT(screen->ticketPanelSlot()->width(), TicketPanelSlot::kWidth);
+    EXPECT_LE(screen->ticketPanelSlot()->width(), TicketPanelSlot::kMaxWidth);
+    QWidget* row = screen->ticketPanel()->rowOf(productId(kSoap));
+    ASSERT_NE(row, nullptr);
+    auto* name = row->findChild<TextBlock*>(QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+    const QStringList shown = name->linesFor(name->width());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first(), QStringLiteral("Detergente en polvo 500 g"));
+
+    // Narrower windows keep the panel's own width.
+    resize(1000, 768);
+    EXPECT_EQ(screen->ticketPanelSlot()->width(), TicketPanelSlot::kWidth);
 }
 
 TEST_F(NewSaleScreenTest, ATapAtTheLimitDoesNothingAndOneOutOfStockSaysWhy) {
