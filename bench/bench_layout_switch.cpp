@@ -153,8 +153,11 @@ int main(int argc, char** argv) {
         }
         const int widgets = int(QApplication::allWidgets().size());
         // One crossing each way before the figures: the first narrow layout of a page is laid out then.
-        crossTo(root, kNarrow);
-        crossTo(root, kWide);
+        const double firstNarrow = crossTo(root, kNarrow);
+        const double firstWide = crossTo(root, kWide);
+        std::printf("%d widgets; the first crossings: to narrow %.1f ms, to wide %.1f ms\n", widgets,
+                    firstNarrow, firstWide);
+        std::fflush(stdout);
         for (int round = 0; round < rounds; ++round) {
             QElapsedTimer timer;
             timer.start();
@@ -166,9 +169,14 @@ int main(int argc, char** argv) {
             for (const bool reader : {false, true}) {
                 QAccessible::setActive(reader);
                 toNarrow[reader].push_back(crossTo(root, kNarrow));
+                std::printf("round %d, %s: to narrow %.1f ms\n", round + 1,
+                            reader ? "screen reader" : "no reader", toNarrow[reader].back());
                 if (root.textScale() != 1.0)
                     ++failures;
                 toWide[reader].push_back(crossTo(root, kWide));
+                std::printf("round %d, %s: to wide %.1f ms\n", round + 1,
+                            reader ? "screen reader" : "no reader", toWide[reader].back());
+                std::fflush(stdout);
                 if (root.textScale() == 1.0)
                     ++failures;
             }
