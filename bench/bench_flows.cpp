@@ -58,6 +58,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -81,9 +82,13 @@ QString newKey() {
 
 // The identifiers a write carries that the server keeps once: a replay sends new ones, or it would be
 // answered from what the first one stored.
-void freshIdentifiers(Json& body) {
+void freshIdentifiers(const QString& path, Json& body) {
     if (!body.is_object())
         return;
+    // A category's name is the business's once.
+    if (path == QLatin1String("/rpc/create_category") && body.contains("p_name") &&
+        body["p_name"].is_string())
+        body["p_name"] = body["p_name"].get<std::string>() + " " + sstr(newKey().left(8));
     for (const char* key : {"p_id", "p_idempotency_key"})
         if (body.contains(key) && body[key].is_string())
             body[key] = sstr(newKey());
@@ -131,7 +136,7 @@ double replay(QNetworkAccessManager& http, const QString& base, const std::vecto
     std::vector<QByteArray> bodies;
     for (const LoggedRequest* write : writes) {
         Json body = write->json();
-        freshIdentifiers(body);
+        freshIdentifiers(write->path, body);
         bodies.push_back(QByteArray::fromStdString(body.dump()));
     }
 
@@ -486,6 +491,12 @@ int main(int argc, char** argv) {
     for (const Figure* figure : {&sale, &six, &thirty, &signup, &reconnect}) {
         if (figure->flow.empty()) {
             std::printf("%-36s  never finished\n", figure->name);
+            met = false;
+            continue;
+        }
+        if (std::any_of(figure->bare.begin(), figure->bare.end(), [](double ms) { return ms < 0; })) {
+            std::printf("%-36s  flow %9.1f ms  the same calls made directly were refused: not met\n",
+                        figure->name, median(figure->flow));
             met = false;
             continue;
         }
