@@ -2,7 +2,8 @@
 // sale: once with every price moved (a new cart is built) and once with nothing moved (the same cart comes
 // back). In the same run it does the same arithmetic directly on Decimal values (choose the tier price, round
 // each line to cents, cap the discounts, add up the subtotal) as the baseline. Prints the median time of each
-// and whether the cart's median with every price moved is under 1 ms.
+// and whether the cart's median with every price moved stays within 1.3 times the baseline's: a ratio holds
+// on a slower or busier machine, where a fixed time would not.
 
 #include "bench_support.h"
 #include "features/sales/domain/cart.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int lineCount = 200;
 constexpr int defaultRounds = 201;
-constexpr double goalMs = 1.0;
+constexpr double goalRatio = 1.3;
 
 struct Fixture {
     Cart cart;
@@ -141,7 +142,9 @@ int main(int argc, char** argv) {
     std::printf("  Cart::repriced, nothing moved (the same cart back):   median %.3f ms\n", median(unmoved));
     std::printf("  baseline, the same arithmetic on Decimal (%d moved):   median %.3f ms\n", directMoved,
                 median(direct));
-    std::printf("Goal: median under %.0f ms with every price moved: %s\n", goalMs,
-                cartMedian < goalMs ? "met" : "not met");
+    const double ratio = median(direct) > 0 ? cartMedian / median(direct) : 0;
+    std::printf("  ratio, every price moved over the baseline: %.2f\n", ratio);
+    std::printf("Goal: a ratio of at most %.1f: %s\n", goalRatio,
+                ratio > 0 && ratio <= goalRatio ? "met" : "not met");
     return 0;
 }

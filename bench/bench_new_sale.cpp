@@ -3,7 +3,7 @@
 // prepares when the products change) and, in the same run on the same products, the plain way: every name
 // and code folded and what passed sorted anew on each keystroke. Also the whole keystroke as the screen
 // takes it: the controller, and the grid of tiles bound and painted. Prints the medians and whether the
-// keystroke's median is under one frame (16 ms).
+// keystroke's median is at most 10 ms (one frame with room to spare).
 
 #include "bench_support.h"
 #include "core/database/app_database.h"
@@ -39,7 +39,8 @@ namespace {
 
 constexpr int kProducts = 20000;
 constexpr int kSales = 200;
-constexpr double kGoalMs = 16.0;
+// One frame (16 ms) with room to spare, so that a slower shop computer still keeps one frame.
+constexpr double kGoalMs = 10.0;
 const QString kBusiness = QStringLiteral("biz");
 const QString kUser = QStringLiteral("u-1");
 
@@ -252,7 +253,6 @@ int main(int argc, char** argv) {
                 maxOf(plain));
     std::printf("keystroke: controller, grid bound and painted: median %8.3f ms  (max %.3f ms)\n", goal,
                 maxOf(screen));
-    std::printf("goal: a keystroke under %.0f ms (one frame): %s\n", kGoalMs,
-                goal < kGoalMs ? "met" : "not met");
+    std::printf("goal: a keystroke of at most %.0f ms: %s\n", kGoalMs, goal <= kGoalMs ? "met" : "not met");
     return 0;
 }

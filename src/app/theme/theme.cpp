@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -334,8 +335,13 @@ void applyTheme(const AppTheme& theme) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return;
-    if (!dynamic_cast<AppStyle*>(QApplication::style()))
-        QApplication::setStyle(new AppStyle);
+    // Once the style sheet is set, QApplication::style() is the sheet's wrapper around ours, never ours:
+    // asking it would install a new style at every change, and restyle every widget from scratch.
+    static QPointer<QStyle> installed;
+    if (!installed) {
+        installed = new AppStyle;
+        QApplication::setStyle(installed);
+    }
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     app->setStyleSheet(theme.styleSheet);

@@ -168,6 +168,10 @@ void Surface::setTapAction(std::function<void()> action) {
 }
 
 void Surface::setSemanticLabel(const QString& label) {
+    // Every new name is announced, and with a screen reader on, announcing makes the accessible object of
+    // the surface: cells bound again with the same product (a keystroke, a restyle) announce nothing.
+    if (label == m_semanticLabel && accessibleName() == label)
+        return;
     m_semanticLabel = label;
     setAccessibleName(label);
 }

@@ -78,6 +78,7 @@ SyncService::~SyncService() {
 
 void SyncService::dispose() {
     m_periodic.cancel();
+    m_probe.cancel();
     m_realtime.cancel();
     for (auto& [name, throttle] : m_throttles)
         throttle->cancel();
@@ -152,6 +153,56 @@ void SyncService::tick() {
         run(m_business);
 }
 
+void SyncService::probeLater() {
+    if (m_probe.isSet() || !m_periodic.isSet())
+        return;
+    const int last = int(std::size(kProbeDelays)) - 1;
+    m_probe = appClock().singleShot(kProbeDelays[std::min(m_probes, last)], [this] { probe(); });
+    ++m_probes;
+}
+
+void SyncService::probe() {
+    m_probe = CancelHandle();
+    if (m_business.isEmpty())
+        return;
+    // In the background nothing is sent; coming back to the foreground runs a pass anyway.
+    if (!m_lifecycle->activeOrUnknown()) {
+        probeLater();
+        return;
+    }
+    const SharedFuture<SyncReport> looked = run(m_business);
+    const auto alive = m_alive.watch();
+    looked.onComplete([this, alive, looked] {
+        if (alive.expired())
+            return;
+        bool back = false;
+        try {
+            back = !looked.result().offline;
+        } catch (...) {
+            // A local failure: the periodic pass tries again.
+            qCInfo(lcSync).noquote() << "probe pass failed:" << errorLogText(std::current_exception());
+            return;
+        }
+        if (!back || m_probeForced)
+            return;
+        // The backend answers again: the whole queue goes now, also what waits out its backoff. Once per
+        // loss: rows a server keeps refusing are still left to their backoff.
+        m_probeForced = true;
+        const SharedFuture<SyncReport> sent = run(m_business, true);
+        sent.onComplete([this, alive, sent] {
+            if (alive.expired())
+                return;
+            try {
+                if (!sent.result().offline)
+                    m_probeForced = false;
+            } catch (...) {
+                qCInfo(lcSync).noquote()
+                    << "pass after the return failed:" << errorLogText(std::current_exception());
+            }
+        });
+    });
+}
+
 void SyncService::onRealtimeEvent(const QString& type) {
     for (const SyncRefresh& refresh : m_kinds.refreshes()) {
         if (refresh.realtimeEvent != type)
@@ -190,8 +241,11 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
         }
         std::rethrow_exception(failure);
     }
-    if (ended)
+    if (ended) {
+        if (report.offline && businessId == m_business)
+            probeLater();
         co_return report;
+    }
 
     bool refreshed = true;
     try {
@@ -212,9 +266,13 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
     if (!refreshed) {
         syncOffline().set(true);
         report.offline = true;
+        if (businessId == m_business)
+            probeLater();
         co_return report;
     }
     syncOffline().set(false);
+    if (businessId == m_business)
+        m_probes = 0;
     co_await kv::lastSyncOk.write(m_db, appClock().now().toLocalTime().toString(Qt::ISODateWithMs));
     co_return report;
 }

@@ -66,6 +66,11 @@ ObservableFlag& syncOffline();
 class SyncService {
 public:
     static constexpr Millis kPeriod{120000};
+    // While the last pass found the backend unreachable, a light pass (what is due, and the refreshes' one
+    // read each) looks again after these delays, the last one repeated: the connection's return is noticed
+    // within a second rather than at the next periodic pass. Its first success sends the whole queue, also
+    // the rows still waiting out their backoff (once per loss).
+    static constexpr Millis kProbeDelays[] = {Millis{250}, Millis{500}, Millis{1000}};
 
     // Realtime events of the business; the callback gets each one's type. Returns what cancels the
     // subscription.
@@ -141,6 +146,9 @@ private:
     // Rows this service claimed and never settled (a pass ended by an error) go back to pending.
     QCoro::Task<> putBackUnsettled();
     void tick();
+    // After a pass of the synced business ended offline: the next probe, unless one is due already.
+    void probeLater();
+    void probe();
     // The one run of `refresh` at a time: a caller that comes while one is in flight gets the run queued
     // after it (it asks because something changed after the one in flight read), shared with every caller
     // meanwhile.
@@ -158,6 +166,11 @@ private:
     bool m_recovered = false;
     QString m_business;
     CancelHandle m_periodic;
+    CancelHandle m_probe;
+    // Probes run since the backend was last reached; picks the delay.
+    int m_probes = 0;
+    // A probe's success sent the queue, forced, and that pass has not got through yet.
+    bool m_probeForced = false;
     CancelHandle m_realtime;
     // One per refresh that listens to a realtime event, by refresh name.
     std::map<QString, std::unique_ptr<RefreshThrottle>> m_throttles;

@@ -448,6 +448,54 @@ TEST_F(EngineTest, ALocalWriteFailingMidPassPutsItsRowsBackAtOnce) {
     expectConverged();
 }
 
+// A lost connection is looked at again within a second by a light pass, which sends nothing that waits out
+// its backoff; the first one that gets through sends the whole queue at once.
+TEST_F(EngineTest, WhileOfflineALightPassNoticesTheReturnWithinASecondAndSendsTheQueue) {
+    await(sync->start(business()));
+    runUntil([&] { return !sync->isRunning(); });
+    const QString first = enqueueSale(0, 1);
+    const QString second = enqueueSale(1, 1);
+    backend.addFault("POST", rpcPath("create_sale"), Fault::answer(503, Json{{"message", "down"}}));
+    backend.addFault("GET", "/rest/v1/products", Fault::answer(503, Json{{"message", "down"}}));
+    EXPECT_TRUE(runPass(true).offline);
+    EXPECT_EQ(calls("create_sale"), 1);
+
+    const int looked = refreshes;
+    clock.advance(SyncService::kProbeDelays[0]);
+    ASSERT_TRUE(runUntil([&] { return refreshes > looked && !sync->isRunning(); }));
+    EXPECT_EQ(calls("create_sale"), 1) << "the light pass sent a row waiting out its backoff";
+    EXPECT_TRUE(syncOffline().value());
+
+    backend.clearFaults();
+    clock.advance(SyncService::kProbeDelays[1]);
+    ASSERT_TRUE(runUntil([&] { return op(second).status == OutboxStatus::Synced; }));
+    EXPECT_EQ(op(first).status, OutboxStatus::Synced);
+    ASSERT_TRUE(runUntil([&] { return !sync->isRunning(); }));
+    EXPECT_FALSE(syncOffline().value());
+    expectConverged();
+
+    // Back online, nothing looks any more.
+    const int after = refreshes;
+    clock.advance(10s);
+    runUntil([&] { return !sync->isRunning(); });
+    EXPECT_EQ(refreshes, after);
+}
+
+// A server that answers reads but keeps refusing the rows for a while: the return is forced once, then the
+// rows keep their backoff.
+TEST_F(EngineTest, AServerThatKeepsRefusingTheRowsGetsThemOnceMoreNotEverySecond) {
+    await(sync->start(business()));
+    runUntil([&] { return !sync->isRunning(); });
+    enqueueSale(0, 1);
+    backend.addFault("POST", rpcPath("create_sale"), Fault::answer(503, Json{{"message", "busy"}}));
+    EXPECT_TRUE(runPass(true).offline);
+    for (int i = 0; i < 8; ++i) {
+        clock.advance(SyncService::kProbeDelays[2]);
+        runUntil([&] { return !sync->isRunning(); });
+    }
+    EXPECT_EQ(calls("create_sale"), 2);
+}
+
 TEST_F(EngineTest, PeriodicPassRunsOnlyInTheForegroundOrUnknownState) {
     await(sync->start(business()));
     runUntil([&] { return !sync->isRunning(); });

@@ -93,12 +93,15 @@ TEST_F(FirstRunWizardTest, CreatesTheSamplesWithEachCategoryOnceAndReusesAnExist
     wizard->choose(typeIndex(QStringLiteral("Bodega / Tienda de alimentos")));
     wizard->toggleSample(7); // no "Detergente"
 
+    backend.clearLog();
     const WizardOutcome outcome = await(wizard->createSamples());
     EXPECT_EQ(outcome.kind, Kind::Practice);
     EXPECT_TRUE(outcome.message.isEmpty()) << outcome.message.toStdString();
     EXPECT_EQ(wizard->page(), 2);
     EXPECT_EQ(wizard->createdCount(), 7);
     EXPECT_EQ(calls("create_category"), 2) << "Granos and Aseo, each once";
+    // The owner waits for one pass, which ends by reading the products once.
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/products")), 1);
     EXPECT_EQ(categoriesNamed(QStringLiteral("Granos")).size(), 1u);
     EXPECT_EQ(categoriesNamed(QStringLiteral("Bebidas")), drinks);
 

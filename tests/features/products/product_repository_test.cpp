@@ -78,6 +78,61 @@ TEST_F(ProductsTest, CreateOnlineReturnsTheIdTheServerKeeps) {
     EXPECT_EQ(payloadOf(*await(db->findOp(id)))["p_pack_size"], "24");
 }
 
+// Products made together (the first-run samples) wait for the server once: one pass sends them all, in the
+// order given, each under the id it was listed with.
+TEST_F(ProductsTest, CreateAllSendsEveryProductInOnePass) {
+    membership();
+    QList<ProductRepository::NewProduct> made;
+    for (const char* name : {"Galletas de soda", "Café molido", "Refresco de cola"}) {
+        ProductRepository::NewProduct product =
+            galletas(QStringLiteral("ignored: the call names the business"));
+        product.name = QString::fromUtf8(name);
+        made.append(product);
+    }
+    backend.clearLog();
+    const QList<std::optional<QString>> ids = await(repository->createAll(business(), made));
+    ASSERT_EQ(ids.size(), 3);
+    const Json& products = backend.table(QStringLiteral("products"));
+    ASSERT_GE(products.size(), 3u);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        ASSERT_TRUE(ids[i].has_value());
+        EXPECT_EQ(await(db->findOp(*ids[i]))->status, OutboxStatus::Synced);
+        const Json& server = products[products.size() - 3 + size_t(i)];
+        EXPECT_EQ(server["id"], sstr(*ids[i]));
+        EXPECT_EQ(server["name"], sstr(made[i].name));
+        EXPECT_EQ(server["business_id"], sstr(business()));
+    }
+    EXPECT_EQ(calls("create_product"), 3);
+    // A pass ends by reading the products again: one pass, one read.
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/rest/v1/products")), 1);
+}
+
+// A refused product is told apart from the others, which are still created; offline they all wait queued.
+TEST_F(ProductsTest, CreateAllTellsRefusedProductsAndQueuesWhatCannotBeSentYet) {
+    membership();
+    goOffline();
+    const QList<std::optional<QString>> queued =
+        await(repository->createAll(business(), {galletas(business()), galletas(business())}));
+    ASSERT_EQ(queued.size(), 2);
+    EXPECT_TRUE(queued[0] && queued[1]);
+    EXPECT_EQ(outbox().size(), 2);
+    for (const OutboxOp& op : outbox())
+        EXPECT_EQ(op.status, OutboxStatus::Pending);
+
+    backend.clearFaults();
+    await(sync->run(business(), true).task());
+    backend.addFault(QStringLiteral("POST"), rpcPath(QStringLiteral("create_product")),
+                     Fault::answer(400, Json{{"message", "NOT_ALLOWED"}, {"code", "P0001"}}));
+    const QList<std::optional<QString>> refused =
+        await(repository->createAll(business(), {galletas(business())}));
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_FALSE(refused[0].has_value());
+
+    EXPECT_THROW(await(repository->createAll(QStringLiteral("not-my-business"), {galletas(business())})),
+                 StateError);
+    EXPECT_EQ(outbox().size(), 3) << "nothing queued for a business the user is not a member of";
+}
+
 TEST_F(ProductsTest, CreateWritesNothingForSomebodyWhoCannotQueueIt) {
     membership();
     struct Case {

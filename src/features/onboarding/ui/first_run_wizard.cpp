@@ -162,7 +162,7 @@ QCoro::Task<WizardOutcome> FirstRunWizard::createSamples() {
         qCInfo(lcWizard) << "The business's categories could not be read; new ones are made as needed";
     }
     std::shared_ptr<ProductRepository> repository = container->read(productRepositoryProvider);
-    int created = 0, failed = 0;
+    QList<ProductRepository::NewProduct> made;
     for (const SampleProduct& product : samples) {
         const QString key = product.category.toLower();
         if (categoryIds.find(key) == categoryIds.end()) {
@@ -174,24 +174,29 @@ QCoro::Task<WizardOutcome> FirstRunWizard::createSamples() {
                 qCInfo(lcWizard) << "A sample category could not be created";
             }
         }
-        ProductRepository::NewProduct made;
-        made.businessId = businessId;
-        made.name = product.name;
-        made.priceCup = Decimal(product.price);
-        made.costCup = Decimal(0);
-        made.initialStock = Decimal(0);
-        made.minStock = Decimal(0);
-        made.unit = product.unit;
-        made.allowsFraction = isFractionUnit(product.unit);
+        ProductRepository::NewProduct sample;
+        sample.businessId = businessId;
+        sample.name = product.name;
+        sample.priceCup = Decimal(product.price);
+        sample.costCup = Decimal(0);
+        sample.initialStock = Decimal(0);
+        sample.minStock = Decimal(0);
+        sample.unit = product.unit;
+        sample.allowsFraction = isFractionUnit(product.unit);
         if (!categoryIds[key].isEmpty())
-            made.categoryId = categoryIds[key];
-        try {
-            co_await repository->create(made);
-            ++created;
-        } catch (...) {
-            ++failed;
-            qCInfo(lcWizard) << "A sample product could not be created";
-        }
+            sample.categoryId = categoryIds[key];
+        made.append(sample);
+    }
+    // All the samples go in one transaction and one pass: the owner waits for the server once, not once per
+    // product.
+    int created = 0, failed = 0;
+    try {
+        const QList<std::optional<QString>> ids = co_await repository->createAll(businessId, made);
+        for (const std::optional<QString>& id : ids)
+            ++(id ? created : failed);
+    } catch (...) {
+        failed = int(made.size());
+        qCInfo(lcWizard) << "The sample products could not be created";
     }
     co_await rememberWith(container, QStringLiteral("done"));
     co_await useSimpleModeWith(container);

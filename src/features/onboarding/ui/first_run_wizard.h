@@ -77,7 +77,7 @@ public:
     // "Volver": back to the kinds; ignored while busy.
     void back();
 
-    // Creates the selected samples one after another, each category once.
+    // Creates the selected samples, each category once, then the products together in one pass.
     QCoro::Task<WizardOutcome> createSamples();
     // "Agregar mi primer producto" (the kind without samples): done, simple mode, then the product form.
     QCoro::Task<WizardOutcome> addFirstProduct();

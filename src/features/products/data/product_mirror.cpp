@@ -101,6 +101,24 @@ Stream<QList<LocalProduct>> ProductMirror::watch(const QString& businessId) {
     return m_db.watch(m_db.localProducts, query);
 }
 
+QCoro::Task<std::map<QString, Decimal>> ProductMirror::prices(QStringList productIds) {
+    // Older SQLite builds bind at most a few hundred values per statement: long carts go in slices.
+    constexpr qsizetype kSlice = 500;
+    productIds.removeDuplicates();
+    std::map<QString, Decimal> prices;
+    for (qsizetype at = 0; at < productIds.size(); at += kSlice) {
+        QList<SqlValue> ids;
+        for (const QString& id : productIds.mid(at, kSlice))
+            ids.append(sqlText(id));
+        Query query;
+        query.where = col("id").isIn(ids);
+        const QList<LocalProduct> rows = co_await m_db.select(m_db.localProducts, query);
+        for (const LocalProduct& product : rows)
+            prices.insert_or_assign(product.id, product.priceCup);
+    }
+    co_return prices;
+}
+
 Stream<QList<OutboxOp>> ProductMirror::watchStockOps(const QString& businessId, const QString& userId) {
     // One worker job per emission reads the refresh's marks and the rows together; the watch re-runs after
     // any commit to either table and never runs twice at once, so lists follow the order of the writes.

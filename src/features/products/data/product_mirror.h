@@ -37,6 +37,9 @@ public:
     QCoro::Task<int> remove(const QString& productId);
     // Every product of the business, active or not, by name (byte order).
     Stream<QList<LocalProduct>> watch(const QString& businessId);
+    // The mirrored price of each of `productIds` that the mirror has, by id: what a cart is re-priced
+    // against, without reading the whole list.
+    QCoro::Task<std::map<QString, Decimal>> prices(QStringList productIds);
     // The operations of the business and user that may still change stock: the unsent ones, and the sent
     // ones whose answers were stored after the last product refresh asked the server (so its stock lacks
     // them). So an operation is counted here or in the mirror's stock, never in neither; it is in both only

@@ -108,40 +108,55 @@ QCoro::Task<> requireMembership(std::shared_ptr<AppDatabase> db, QString userId,
         throw StateError(QStringLiteral("NOT_A_MEMBER"));
 }
 
-// Queues the operation and waits a moment for its answer; whether the server has it. `optimistic` is the
-// local row that stands for it until then, written in the same transaction: never listed with nothing to send
-// it.
-QCoro::Task<bool> queueOp(BackendClient* client, std::shared_ptr<AppDatabase> db,
-                          std::shared_ptr<SyncService> sync, QString kind, QString businessId, QString opId,
-                          Json payload, std::optional<LocalProductChanges> optimistic = std::nullopt,
-                          ProductRepository::Alongside alongside = {}) {
+// An operation to queue, and the local row that stands for it until the server has it.
+struct QueuedOp {
+    QString kind;
+    QString opId;
+    Json payload;
+    std::optional<LocalProductChanges> optimistic;
+};
+
+// Queues `ops` in one transaction (each with its optimistic row, written with it: never listed with nothing
+// to send it), runs one pass and waits a moment for it; each row as it stands then (none when it is gone).
+QCoro::Task<QList<std::optional<OutboxOp>>>
+queueAndRun(BackendClient* client, std::shared_ptr<AppDatabase> db, std::shared_ptr<SyncService> sync,
+            QString businessId, QList<QueuedOp> ops, ProductRepository::Alongside alongside = {}) {
     const QString userId = signedInUser(*client);
     const QDateTime now = appClock().now();
-    const OutboxOpChanges queued =
-        OutboxOpChanges::insert(opId, businessId, userId, kind, qstr(payload.dump()), now, now);
     co_await db->batch([&](Batch& b) {
-        if (optimistic)
-            b.insertOnConflictUpdate(db->localProducts, *optimistic);
-        b.insert(db->outboxOps, queued);
+        for (const QueuedOp& op : ops) {
+            if (op.optimistic)
+                b.insertOnConflictUpdate(db->localProducts, *op.optimistic);
+            b.insert(db->outboxOps, OutboxOpChanges::insert(op.opId, businessId, userId, op.kind,
+                                                            qstr(op.payload.dump()), now, now));
+        }
         if (alongside)
             alongside(b);
     });
     try {
         co_await timeout(sync->run(businessId, true), ProductRepository::kQueueWait);
     } catch (...) {
-        // Slow or unreachable: the run goes on by itself and the row read below says where things stand.
-        qCInfo(lcSync).noquote() << kind
+        // Slow or unreachable: the run goes on by itself and the rows read below say where things stand.
+        qCInfo(lcSync).noquote() << ops.front().kind
                                  << "not confirmed in time:" << errorLogText(std::current_exception());
     }
-    const std::optional<OutboxOp> op = co_await db->findOp(opId);
+    QList<std::optional<OutboxOp>> rows;
+    for (const QueuedOp& op : ops)
+        rows.append(co_await db->findOp(op.opId));
+    co_return rows;
+}
+
+// Whether the server has the row: true once sent, false while it waits; StateError with the server's reason
+// when it was refused.
+bool sentOrQueued(const std::optional<OutboxOp>& op) {
     if (!op)
         throw StateError(QStringLiteral("NOT_FOUND"));
     switch (op->status) {
     case OutboxStatus::Synced:
-        co_return true;
+        return true;
     case OutboxStatus::Pending:
     case OutboxStatus::Syncing:
-        co_return false;
+        return false;
     case OutboxStatus::Conflict:
     case OutboxStatus::Failed:
         break;
@@ -150,12 +165,20 @@ QCoro::Task<bool> queueOp(BackendClient* client, std::shared_ptr<AppDatabase> db
                                                                 : QStringLiteral("NOT_FOUND"));
 }
 
-QCoro::Task<QString> createProduct(BackendClient* client, std::shared_ptr<AppDatabase> db,
-                                   std::shared_ptr<SyncService> sync, ProductRepository::NewProduct p) {
-    // Checked before the optimistic row: a row written for nobody would never be sent nor removed.
-    const QString userId = signedInUser(*client);
-    co_await requireMembership(db, userId, p.businessId);
+// Queues the operation and waits a moment for its answer; whether the server has it. `optimistic` is the
+// local row that stands for it until then, written in the same transaction.
+QCoro::Task<bool> queueOp(BackendClient* client, std::shared_ptr<AppDatabase> db,
+                          std::shared_ptr<SyncService> sync, QString kind, QString businessId, QString opId,
+                          Json payload, std::optional<LocalProductChanges> optimistic = std::nullopt,
+                          ProductRepository::Alongside alongside = {}) {
+    const QList<std::optional<OutboxOp>> rows = co_await queueAndRun(
+        client, db, sync, businessId, {QueuedOp{kind, opId, std::move(payload), std::move(optimistic)}},
+        std::move(alongside));
+    co_return sentOrQueued(rows.front());
+}
 
+// The "create_product" operation of `p` under a new id, with the local row that lists it meanwhile.
+QueuedOp newProductOp(const ProductRepository::NewProduct& p) {
     const QString id = newUuid();
     LocalProductChanges row = LocalProductChanges::insert(
         id, p.businessId, p.name, p.unit, p.allowsFraction, p.priceCup, p.initialStock, p.minStock, true,
@@ -177,8 +200,46 @@ QCoro::Task<QString> createProduct(BackendClient* client, std::shared_ptr<AppDat
                  {"p_category_id", optionalText(p.categoryId)}};
     if (p.packSize)
         payload["p_pack_size"] = decimalText(*p.packSize);
-    co_await queueOp(client, db, sync, QStringLiteral("create_product"), p.businessId, id, payload, row);
+    return QueuedOp{QStringLiteral("create_product"), id, std::move(payload), std::move(row)};
+}
+
+QCoro::Task<QString> createProduct(BackendClient* client, std::shared_ptr<AppDatabase> db,
+                                   std::shared_ptr<SyncService> sync, ProductRepository::NewProduct p) {
+    // Checked before the optimistic row: a row written for nobody would never be sent nor removed.
+    const QString userId = signedInUser(*client);
+    co_await requireMembership(db, userId, p.businessId);
+    QueuedOp op = newProductOp(p);
+    const QString id = op.opId;
+    co_await queueOp(client, db, sync, op.kind, p.businessId, id, std::move(op.payload),
+                     std::move(op.optimistic));
     co_return id;
+}
+
+QCoro::Task<QList<std::optional<QString>>>
+createProducts(BackendClient* client, std::shared_ptr<AppDatabase> db, std::shared_ptr<SyncService> sync,
+               QString businessId, QList<ProductRepository::NewProduct> products) {
+    QList<std::optional<QString>> ids;
+    if (products.isEmpty())
+        co_return ids;
+    const QString userId = signedInUser(*client);
+    co_await requireMembership(db, userId, businessId);
+    QList<QueuedOp> ops;
+    for (ProductRepository::NewProduct& p : products) {
+        p.businessId = businessId;
+        ops.append(newProductOp(p));
+    }
+    const QList<std::optional<OutboxOp>> rows = co_await queueAndRun(client, db, sync, businessId, ops);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        try {
+            sentOrQueued(rows[i]);
+            ids.append(ops[i].opId);
+        } catch (...) {
+            qCInfo(lcProducts).noquote()
+                << "a new product was refused:" << errorLogText(std::current_exception());
+            ids.append(std::nullopt);
+        }
+    }
+    co_return ids;
 }
 
 QCoro::Task<Json> call(BackendClient* client, QString procedure, Json params) {
@@ -388,6 +449,11 @@ ProductRepository::ProductRepository(BackendClient& client, std::shared_ptr<AppD
 
 QCoro::Task<QString> ProductRepository::create(NewProduct product) {
     return createProduct(m_client, m_db, m_sync, std::move(product));
+}
+
+QCoro::Task<QList<std::optional<QString>>> ProductRepository::createAll(QString businessId,
+                                                                        QList<NewProduct> products) {
+    return createProducts(m_client, m_db, m_sync, std::move(businessId), std::move(products));
 }
 
 QCoro::Task<bool> ProductRepository::isCreationPending(QString productId) {

@@ -109,6 +109,10 @@ public:
 
     // Returns the new product's id; raises when the server refused it.
     QCoro::Task<QString> create(NewProduct product);
+    // Creates `products` of `businessId` together: queued in one transaction and sent in one pass. Each
+    // one's id, in order; none for one the server refused. Raises, queuing nothing, when the user is not a
+    // member of the business.
+    QCoro::Task<QList<std::optional<QString>>> createAll(QString businessId, QList<NewProduct> products);
     // Whether this device's creation of `productId` still waits in the outbox, so the server does not know
     // the product yet: false once it was sent, and for a product not created here.
     QCoro::Task<bool> isCreationPending(QString productId);

@@ -16,6 +16,7 @@
 #include "features/printing/data/printer_settings.h"
 #include "features/products/data/price_tiers.h"
 #include "features/products/data/product_keys.h"
+#include "features/products/data/product_mirror.h"
 #include "features/products/data/product_outbox_kinds.h"
 #include "features/sales/data/cart_receipt.h"
 #include "features/sales/data/sales_providers.h"
@@ -257,10 +258,13 @@ QCoro::Task<ConfirmOutcome> CheckoutFlow::confirm() {
         }
 
         std::shared_ptr<AppDatabase> db = container.read(databaseProvider);
-        const QList<LocalProduct> mirror = co_await db->select(db->localProducts);
-        std::map<QString, Decimal> prices;
-        for (const LocalProduct& product : mirror)
-            prices.insert_or_assign(product.id, product.priceCup);
+        // Only the lines' products: a shop of thousands would otherwise be read whole at every sale. A
+        // line added while this runs keeps its price; the server still judges it.
+        QStringList lineIds;
+        for (const Cart& cart : {pressed, container.read(cartProvider)})
+            for (const CartLine& line : cart.lines())
+                lineIds << line.productId();
+        const std::map<QString, Decimal> prices = co_await ProductMirror(*db).prices(lineIds);
         const TiersByProduct tiers = parseTiers(co_await db->getValue(kv::tiers.name()));
         const RepricedCart repriced = pressed.repriced(prices, tiers);
         if (!repriced.changed.isEmpty()) {

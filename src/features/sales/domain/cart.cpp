@@ -167,7 +167,7 @@ RepricedCart Cart::repriced(const std::map<QString, Decimal>& prices, const Tier
     next.reserve(lines().size());
     for (qsizetype i = 0; i < lines().size(); ++i) {
         const CartLine& line = lines()[i];
-        const Pricing& pricing = pricings[size_t(i)];
+        Pricing& pricing = pricings[size_t(i)];
         std::optional<Decimal> discount = line.lineDiscount();
         if (pricing.unit != line.effectivePrice()) {
             changed.append(line);
@@ -179,7 +179,8 @@ RepricedCart Cart::repriced(const std::map<QString, Decimal>& prices, const Tier
                     discount.reset();
             }
         }
-        next.append(line.repricedWith(*pricing.price, *pricing.tiers, std::move(discount)));
+        next.append(
+            line.repricedWith(*pricing.price, *pricing.tiers, std::move(discount), std::move(pricing.unit)));
     }
     return RepricedCart{withLines(std::move(next)), std::move(changed)};
 }

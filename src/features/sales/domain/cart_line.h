@@ -42,10 +42,17 @@ public:
     // The same product and quantity at another price list and discount.
     CartLine repricedWith(Decimal unitPrice, QList<PriceTier> tiers,
                           std::optional<Decimal> lineDiscount) const;
+    // The same, with the unit price the tier rule gives already worked out by the caller (a cart re-priced
+    // whole compares it first): the rule is not run twice.
+    CartLine repricedWith(Decimal unitPrice, QList<PriceTier> tiers, std::optional<Decimal> lineDiscount,
+                          Decimal effectivePrice) const;
 
     bool operator==(const CartLine& other) const = default;
 
 private:
+    CartLine(QString productId, QString name, Decimal unitPrice, Decimal quantity, bool allowsFraction,
+             std::optional<Decimal> lineDiscount, QList<PriceTier> tiers, Decimal effectivePrice);
+
     QString m_productId;
     QString m_name;
     Decimal m_unitPrice;

@@ -59,13 +59,28 @@ ProductCell::ProductCell(qreal fadedOpacity, QWidget* parent)
       m_model{Product(LocalProduct(), Decimal(0), {}), std::nullopt, false, false, {}, {}, {}, {}} {
     setIsButton(true);
     setCursor(Qt::PointingHandCursor);
-    followTheme(this, [this] { bind(m_model); });
+    followTheme(this, [this] { apply(m_model, !m_model.product.id().isEmpty()); });
 }
 
 ProductCell::~ProductCell() = default;
 
 void ProductCell::bind(ProductCellModel model) {
     const bool sameProduct = !m_model.product.id().isEmpty() && m_model.product.id() == model.product.id();
+    // The grid binds every cell on screen at each keystroke and cart change; a cell whose product and state
+    // are as they were only takes the new gestures: nothing to work out, lay out or paint again.
+    if (sameProduct && m_model.product == model.product && m_model.inCartQty == model.inCartQty &&
+        m_model.atLimit == model.atLimit && m_model.favourite == model.favourite) {
+        m_model.onAdd = std::move(model.onAdd);
+        m_model.onToggleFavourite = std::move(model.onToggleFavourite);
+        m_model.onAskQuantity = std::move(model.onAskQuantity);
+        m_model.onStepDown = std::move(model.onStepDown);
+        setTapAction(m_longPressDone ? std::function<void()>() : tapAction());
+        return;
+    }
+    apply(std::move(model), sameProduct);
+}
+
+void ProductCell::apply(ProductCellModel model, bool sameProduct) {
     const std::optional<Decimal> previousQty = sameProduct ? m_model.inCartQty : std::nullopt;
     m_model = std::move(model);
     m_facts = ProductCellFacts::of(m_model.product);

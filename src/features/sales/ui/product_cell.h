@@ -93,6 +93,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Takes `model` whole: its facts, look, label and tap. `sameProduct`: it shows the product shown before.
+    void apply(ProductCellModel model, bool sameProduct);
     void longPressed();
     void cancelLongPress();
     std::function<void()> tapAction() const;

@@ -11,6 +11,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <map>
+#include <numeric>
+
 #include <gtest/gtest.h>
 
 using namespace verallo;
@@ -115,6 +118,81 @@ TEST(ProductGridTest, TabGoesRowByRowAndOnBeyondTheCellsOnScreen) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(qobject_cast<ProductCell*>(QApplication::focusWidget())->productId(),
               QStringLiteral("p%1").arg(onScreen + 5));
+}
+
+// A keystroke binds every cell on screen again, and a cell whose product and state did not change skips the
+// work: whatever was skipped, each cell shows its row's product and state, and a tap runs the latest bind's
+// action.
+TEST(ProductGridTest, AfterAPartialRebindEveryCellShowsItsRowAndTapsItsLatestAction) {
+    QList<SampleProduct> samples;
+    for (int i = 0; i < 60; ++i)
+        samples.append({.id = QStringLiteral("p%1").arg(i),
+                        .name = QStringLiteral("Producto %1").arg(i),
+                        .price = 100 + i});
+    const QList<Product> products = makeProducts(samples);
+    std::vector<int> visible(60);
+    std::iota(visible.begin(), visible.end(), 0);
+    std::map<QString, Decimal> cart;
+    QStringList tapped;
+    int generation = 0;
+    ProductGrid grid([](QWidget* parent) { return new ProductTile(parent); },
+                     [&](ProductCell* cell, int row) {
+                         const Product& product = products[visible[size_t(row)]];
+                         const auto inCart = cart.find(product.id());
+                         const QString tap = product.id() + QStringLiteral("@%1").arg(generation);
+                         cell->bind({product,
+                                     inCart == cart.end() ? std::nullopt : std::optional(inCart->second),
+                                     false,
+                                     false,
+                                     [&tapped, tap] { tapped << tap; },
+                                     {},
+                                     {},
+                                     {}});
+                     },
+                     [&](int row) { return products[visible[size_t(row)]].id(); });
+    grid.setSpec(GridSpec{130, 96, 8, QMargins(16, 8, 16, 16)});
+    grid.resize(600, 500);
+    grid.show();
+    grid.setCount(60);
+    QCoreApplication::processEvents();
+
+    const auto expectCellsMatchRows = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QList<ProductCell*> cells = grid.shownCells();
+        ASSERT_FALSE(cells.isEmpty());
+        for (qsizetype row = 0; row < cells.size(); ++row) {
+            const Product& product = products[visible[size_t(row)]];
+            ProductCell* cell = cells[row];
+            EXPECT_EQ(cell->productId(), product.id());
+            EXPECT_EQ(cell->facts().priceText, ProductCellFacts::of(product).priceText);
+            EXPECT_EQ(cell->accessibleName(), ProductCellFacts::of(product).accessibleLabel);
+            const auto inCart = cart.find(product.id());
+            EXPECT_EQ(cell->model().inCartQty,
+                      inCart == cart.end() ? std::nullopt : std::optional(inCart->second))
+                << product.id().toStdString();
+            EXPECT_EQ(cell->geometry(), grid.cellRect(int(row)));
+        }
+    };
+    expectCellsMatchRows("first bind");
+
+    // A search keeps some products on screen, in other rows, and brings others.
+    visible.clear();
+    for (int i = 0; i < 60; i += 2)
+        visible.push_back(i);
+    ++generation;
+    grid.setCount(int(visible.size()), true);
+    expectCellsMatchRows("filtered");
+
+    // One product goes into the cart; the rest are bound again unchanged.
+    cart[QStringLiteral("p4")] = Decimal(2);
+    ++generation;
+    grid.rebind();
+    expectCellsMatchRows("after the cart changed");
+
+    ProductCell* unchanged = grid.cellFor(QStringLiteral("p2"));
+    ASSERT_NE(unchanged, nullptr);
+    QTest::mouseClick(unchanged, Qt::LeftButton, {}, unchanged->rect().center());
+    EXPECT_EQ(tapped, QStringList{QStringLiteral("p2@2")});
 }
 
 TEST(ProductCellTest, TheStockLineAndTheLabelOfBothCells) {
