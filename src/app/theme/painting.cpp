@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QDataStream>
+#include <QFontMetricsF>
 #include <QIODevice>
 #include <QImage>
 #include <QPainter>
@@ -235,6 +236,12 @@ void paintShadows(QPainter& painter, const QRectF& box, const CornerRadii& radii
         }
         painter.drawImage(at, stretched(model, model.width() / 2, model.height() / 2, extra));
     }
+}
+
+QFont fontFitting(QFont font, const QString& text, qreal width, int smallestPx) {
+    while (font.pixelSize() > smallestPx && QFontMetricsF(font).horizontalAdvance(text) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
 }
 
 } // namespace verallo

@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 
+#include <QFont>
 #include <QPainterPath>
 #include <QRectF>
 
@@ -38,5 +39,9 @@ void paintShadows(QPainter& painter, const QRectF& box, const CornerRadii& radii
 // Blurs an ARGB32 premultiplied image in place with a gaussian-like kernel of standard deviation `sigma`
 // (device pixels).
 void blurImage(QImage& image, qreal sigma);
+
+// `font`, a pixel smaller at a time down to `smallestPx`, until `text` fits in `width`: an amount drawn a
+// little smaller rather than cut ("1.950 …") where the letters grew and its box did not.
+QFont fontFitting(QFont font, const QString& text, qreal width, int smallestPx = 10);
 
 } // namespace verallo

@@ -1,5 +1,6 @@
 #include "features/sales/ui/product_card.h"
 
+#include "app/theme/painting.h"
 #include "app/ui/key_button.h"
 #include "app/ui/reduced_motion.h"
 #include "app/ui/text_block.h"
@@ -214,10 +215,12 @@ void ProductCard::paintContent(QPainter& painter) {
         y += lineHeight;
     }
 
-    painter.setFont(price);
+    // The price is never cut: at the largest letters it is drawn a little smaller.
+    const QFont priceFont = fontFitting(price, shown.priceText, priceRect.width());
+    painter.setFont(priceFont);
     painter.setPen(AppColors::accent());
     painter.drawText(priceRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(price).elidedText(shown.priceText, Qt::ElideRight, priceRect.width()));
+                     QFontMetricsF(priceFont).elidedText(shown.priceText, Qt::ElideRight, priceRect.width()));
 
     const QColor stockColour = shown.low ? AppColors::warning() : AppColors::success();
     const VrIcon icon = shown.outOfStock ? product_icons::outOfStock

@@ -100,10 +100,12 @@ void ProductTile::paintContent(QPainter& painter) {
         y += lineHeight;
     }
 
-    painter.setFont(price);
+    // The price is never cut: at the largest letters it is drawn a little smaller.
+    const QFont priceFont = fontFitting(price, shown.priceText, priceRect.width());
+    painter.setFont(priceFont);
     painter.setPen(AppColors::accent());
     painter.drawText(priceRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(price).elidedText(shown.priceText, Qt::ElideRight, priceRect.width()));
+                     QFontMetricsF(priceFont).elidedText(shown.priceText, Qt::ElideRight, priceRect.width()));
     painter.setFont(stock);
     painter.setPen(shown.low ? AppColors::warning() : AppColors::secondaryLabel());
     painter.drawText(stockRect, Qt::AlignLeft | Qt::AlignVCenter,

@@ -1,6 +1,7 @@
 #include "features/sales/ui/sale_table.h"
 
 #include "app/theme/app_colors.h"
+#include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/ui/vr_page.h"
 #include "core/money/money.h"
@@ -17,16 +18,6 @@ namespace verallo {
 namespace {
 
 enum Column { Number, Date, Seller, Items, Method, Status, Total };
-
-} // namespace
-
-QFont SaleTable::fitted(QFont font, const QString& text, qreal width) {
-    while (font.pixelSize() > 10 && QFontMetricsF(font).horizontalAdvance(text) > width)
-        font.setPixelSize(font.pixelSize() - 1);
-    return font;
-}
-
-namespace {
 
 QString sellerText(const HistoryFlow& flow, const SaleRow& sale) {
     const QString name = flow.memberName(sale.soldBy).value_or(QString());
@@ -56,15 +47,14 @@ protected:
         case Number: {
             // A shop's thousandth sale keeps its whole number in the column's 52 px: smaller rather than cut.
             const QString number = sale.numberText();
-            draw(number, SaleTable::fitted(withWeight(text.bodyMedium, 700).font, number, content.width()),
+            draw(number, fontFitting(withWeight(text.bodyMedium, 700).font, number, content.width()),
                  AppColors::accent(), false);
             break;
         }
         case Date: {
             // "14 dic · 22:30" keeps whole in the column's 104 px: smaller rather than cut.
             const QString when = saleWhen(sale.soldAt, m_flow->today());
-            draw(when, SaleTable::fitted(text.bodySmall.font, when, content.width()), AppColors::label(),
-                 false);
+            draw(when, fontFitting(text.bodySmall.font, when, content.width()), AppColors::label(), false);
             break;
         }
         case Seller:

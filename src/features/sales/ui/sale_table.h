@@ -3,7 +3,6 @@
 #include "app/ui/vr_table.h"
 
 #include <QAbstractListModel>
-#include <QFont>
 #include <QPointer>
 
 #include <vector>
@@ -40,8 +39,6 @@ class SaleTable : public VrTableView {
     Q_OBJECT
 public:
     static const std::vector<VrCol>& columns();
-    // `font`, a pixel smaller at a time down to 10 px, until `text` fits in `width`.
-    static QFont fitted(QFont font, const QString& text, qreal width);
 
     SaleTable(HistoryFlow* flow, QWidget* parent = nullptr);
 

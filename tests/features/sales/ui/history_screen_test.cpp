@@ -3,6 +3,7 @@
 #include "app/notifications/reveal_share_sheet.h"
 #include "app/root/app_registry.h"
 #include "app/router/app_routes.h"
+#include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_font.h"
 #include "app/ui/choice_chip.h"
@@ -428,7 +429,7 @@ TEST_F(HistoryScreenTest, ASaleNumberOfFiveDigitsKeepsWholeInItsColumnAtEveryTex
         applyTheme(buildTheme(Brightness::Light, false));
         const QFont number = withWeight(appTextTheme().bodyMedium, 700).font;
         for (const QString& text : {QStringLiteral("7"), QStringLiteral("2339"), QStringLiteral("99999")}) {
-            const QFont font = SaleTable::fitted(number, text, content);
+            const QFont font = fontFitting(number, text, content);
             EXPECT_LE(QFontMetricsF(font).horizontalAdvance(text), content)
                 << text.toStdString() << " at " << scale;
             if (QFontMetricsF(number).horizontalAdvance(text) <= content)
