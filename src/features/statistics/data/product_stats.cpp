@@ -128,6 +128,7 @@ QString productStatsErrorText(const std::exception_ptr& error) {
     } catch (const TransportException&) {
         return QStringLiteral("Necesita conexión para ver las estadísticas.");
     } catch (...) {
+        // Any other failure is worded by the program's common mapping just below.
     }
     return friendlyError(error);
 }

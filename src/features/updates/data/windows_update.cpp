@@ -224,6 +224,7 @@ QCoro::Task<bool> WindowsUpdater::apply() {
         sha256 = textOf(release, "sha256");
         sig = textOf(release, "sig");
     } catch (const FormatException&) {
+        // A malformed record leaves the fields empty: the check below then fails, logs and removes the stage.
     }
     if (build != staged.build || !verifyWindowsUpdate(build, sha256, sig, m_config.publicKey)) {
         qCWarning(lcApp, "the staged update is not the signed one: removed");
