@@ -85,15 +85,23 @@ QWidget* emptyState(InventoryScreenFlow* flow) {
 // Enough rows to fill the tallest window, and as many again each time a list is scrolled near its end.
 constexpr qsizetype kRowsAtOnce = 40;
 
+QString filterKey(InventoryFilter filter) {
+    return QString::number(int(filter));
+}
+
 // The rows of one layout, kept by product: a refresh makes only the rows of products new to the list or
 // changed since, and the others keep their widgets (and the focus on them).
 template <typename Row> class KeptRows {
 public:
     using Make = std::function<Row*(const Product&)>;
 
-    // The rows of `products`, in order; the rows of products no longer listed are hidden and go at the next
-    // turn of the event loop (the press that led here may still be running in one of them).
-    std::vector<Row*> update(const QList<Product>& products, bool admin, const Make& make) {
+    // The rows of the products `flow` shows, in order, as far as `reach` lets them be made; the rows of
+    // products no longer listed are hidden and go at the next turn of the event loop (the press that led
+    // here may still be running in one of them).
+    std::vector<Row*> update(const InventoryScreenFlow& flow, RowsAsReached& reach, const Make& make) {
+        const QList<Product>& shown = flow.shown();
+        const QList<Product> products = shown.first(reach.limitFor(filterKey(flow.filter()), shown.size()));
+        const bool admin = flow.isAdmin();
         std::map<QString, Kept> next;
         std::vector<Row*> rows;
         rows.reserve(size_t(products.size()));
@@ -128,10 +136,6 @@ private:
     };
     std::map<QString, Kept> m_rows;
 };
-
-QString filterKey(InventoryFilter filter) {
-    return QString::number(int(filter));
-}
 
 // One product as a card of the narrow list.
 KeyCard* narrowRow(InventoryScreenFlow* flow, const Product& product,
@@ -373,12 +377,9 @@ private:
     void showRows() {
         if (!m_flow)
             return;
-        const QList<Product>& shown = m_flow->shown();
-        const QList<Product> reached =
-            shown.first(m_reach->limitFor(filterKey(m_flow->filter()), shown.size()));
-        const std::vector<KeyCard*> rows =
-            m_kept.update(reached, m_flow->isAdmin(),
-                          [this](const Product& product) { return narrowRow(m_flow, product, m_cache); });
+        const std::vector<KeyCard*> rows = m_kept.update(*m_flow, *m_reach, [this](const Product& product) {
+            return narrowRow(m_flow, product, m_cache);
+        });
         // The kept rows are taken out and put back in the new order; only the empty state is remade.
         while (QLayoutItem* item = m_rows->takeAt(0))
             delete item;
@@ -386,7 +387,7 @@ private:
             m_empty->hide();
             m_empty->deleteLater();
         }
-        if (shown.isEmpty()) {
+        if (m_flow->shown().isEmpty()) {
             m_empty = emptyState(m_flow);
             m_rows->addWidget(m_empty);
         }
@@ -530,12 +531,8 @@ private:
     void showRows() {
         if (!m_flow)
             return;
-        const QList<Product>& shown = m_flow->shown();
-        const QList<Product> reached =
-            shown.first(m_reach->limitFor(filterKey(m_flow->filter()), shown.size()));
-        const std::vector<VrTableRow*> rows =
-            m_kept.update(reached, m_flow->isAdmin(),
-                          [this](const Product& product) { return wideRow(m_flow, product, m_cache); });
+        const std::vector<VrTableRow*> rows = m_kept.update(
+            *m_flow, *m_reach, [this](const Product& product) { return wideRow(m_flow, product, m_cache); });
         m_rows->setRows(rows);
         // Rows made later would come last in the order of Tab: they go in list order after the filters.
         chainAfter(m_pillsBox, QList<QWidget*>(rows.begin(), rows.end()));
