@@ -41,7 +41,7 @@ protected:
             painter->setFont(font);
             painter->setPen(color);
             painter->drawText(content, Qt::AlignVCenter | (end ? Qt::AlignRight : Qt::AlignLeft),
-                              painter->fontMetrics().elidedText(value, Qt::ElideRight, int(content.width())));
+                              elidedText(painter->fontMetrics(), value, int(content.width())));
         };
         switch (Column(column)) {
         case Number: {
