@@ -18,6 +18,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace verallo {
 
 namespace {
@@ -70,7 +73,8 @@ protected:
     }
 };
 
-// The "Atajos de teclado" text button at the foot of the side bar.
+// The "Atajos de teclado" text button at the foot of the side bar. The bar keeps its width, so a label grown
+// with the text scale wraps onto a second line and the button grows taller, rather than losing its end.
 class HelpButton : public QWidget, public AccessibleNode {
 public:
     HelpButton(std::function<void()> onPressed, QWidget* parent)
@@ -79,11 +83,23 @@ public:
         setAttribute(Qt::WA_Hover);
         takeKeyboard(this);
         installKitAccessibility();
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        followTheme(this, [this] { updateGeometry(); });
     }
 
     static QString label() { return QStringLiteral("Atajos de teclado  ·  ?"); }
 
-    QSize sizeHint() const override { return {208, 40}; }
+    QSize sizeHint() const override { return {kWidth, heightForWidth(kWidth)}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QRectF text = textRect(QRectF(0, 0, width, kHeight));
+        const qreal needed = QFontMetricsF(labelFont())
+                                 .boundingRect(QRectF(0, 0, text.width(), 1e4), kTextFlags, label())
+                                 .height();
+        return std::max(kHeight, int(std::ceil(needed)) + 2 * kPadding);
+    }
     QAccessible::Role accessibleNodeRole() const override { return QAccessible::Button; }
     QString accessibleNodeLabel() const override { return label(); }
     bool accessibleNodeExcludesChildren() const override { return true; }
@@ -101,14 +117,10 @@ protected:
         if (underMouse())
             painter.fillPath(roundedPath(box, {20, 20, 20, 20}), withOpacity(AppColors::accent(), 0.08));
         const QColor color = AppColors::accent();
-        QRectF icon(12, (box.height() - 18) / 2, 18, 18);
-        drawIcon(painter, icon, kKeyboardIcon, VrIcons::font(18), color);
-        QFont font = appFont(kInterFamily, 13, 600);
-        painter.setFont(font);
+        drawIcon(painter, iconRect(box), kKeyboardIcon, VrIcons::font(kIconSize), color);
+        painter.setFont(labelFont());
         painter.setPen(color);
-        const QRectF text(icon.right() + 8, 0, box.width() - icon.right() - 8 - 12, box.height());
-        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(label(), Qt::ElideRight, int(text.width())));
+        painter.drawText(textRect(box), kTextFlags, label());
         if (hasFocus())
             paintFocusRing(painter, box, {20, 20, 20, 20});
     }
@@ -118,6 +130,23 @@ protected:
             accessibleNodePress();
     }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    static constexpr int kWidth = 208;
+    static constexpr int kHeight = 40;
+    static constexpr int kPadding = 8;
+    static constexpr int kIconSize = 18;
+    static constexpr int kTextFlags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap;
+
+    static QFont labelFont() { return appFont(kInterFamily, 13, 600); }
+    static QRectF iconRect(const QRectF& box) {
+        const qreal side = VrIcons::font(kIconSize).pixelSize();
+        return QRectF(12, (box.height() - side) / 2, side, side);
+    }
+    static QRectF textRect(const QRectF& box) {
+        const qreal left = iconRect(box).right() + 8;
+        return QRectF(left, kPadding, box.width() - left - 12, box.height() - 2 * kPadding);
+    }
 
 private:
     std::function<void()> m_onPressed;
@@ -193,21 +222,43 @@ SideNavRow::Parts SideNavRow::layoutParts() const {
     const qreal hintWidth = QFontMetricsF(parts.hintFont).horizontalAdvance(parts.hintText);
     parts.hint = QRectF(box.width() - 16 - hintWidth, 0, hintWidth, box.height());
 
+    // Measured against the widest hint, every row gives its label the same room.
+    qreal widestHint = 0;
+    for (int item = 0; item < kNavItemCount; ++item)
+        widestHint = std::max(
+            widestHint,
+            QFontMetricsF(parts.hintFont).horizontalAdvance(QStringLiteral("Ctrl %1").arg(item + 1)));
     const QString& text = navTabs()[size_t(m_item)].label;
-    const ThemeFont bodyLarge = appTextTheme().bodyLarge.font;
-    parts.labelFont = bodyLarge;
+    const qreal labelLeft = parts.icon.right() + 14;
+    parts.label = QRectF(labelLeft, 0, box.width() - 16 - widestHint - 8 - labelLeft, box.height());
+    parts.labelFont = labelFont(parts.label.width());
+    // Where the labels would be drawn smaller than at the normal text size, the hints make room for them:
+    // the destinations are what the bar is read for, and "Atajos de teclado" lists the keys.
+    if (parts.labelFont.pixelSize() < qRound(appTextTheme().bodyLarge.font.baseSize())) {
+        parts.showsHint = false;
+        parts.label.setWidth(box.width() - 16 - labelLeft);
+        parts.labelFont = labelFont(parts.label.width());
+    }
     parts.labelFont.setWeight(m_selected ? QFont::Bold : QFont::Medium);
-    parts.label =
-        QRectF(parts.icon.right() + 14, 0, parts.hint.left() - 8 - parts.icon.right() - 14, box.height());
-    // The bar's width is fixed: a label grown with the text scale, or made bold by the selection, gives
-    // back what it needs to fit, down to four fifths of its size at scale 1, before it is cut.
-    const qreal natural = QFontMetricsF(parts.labelFont).horizontalAdvance(text);
-    if (natural > parts.label.width())
-        parts.labelFont.setPixelSize(
-            std::max(qRound(bodyLarge.baseSize() * 0.8),
-                     int(parts.labelFont.pixelSize() * parts.label.width() / natural)));
-    parts.labelText = QFontMetricsF(parts.labelFont).elidedText(text, Qt::ElideRight, parts.label.width());
+    parts.labelText = elidedText(QFontMetricsF(parts.labelFont), text, parts.label.width());
     return parts;
+}
+
+QFont SideNavRow::labelFont(qreal room) {
+    // The bar's width is fixed: grown with the text scale, the labels give back what the longest of them
+    // needs to fit in bold (the selected row's), down to four fifths of their size at scale 1, before any is
+    // cut; all of them together, so that the bar reads in one size.
+    const ThemeFont bodyLarge = appTextTheme().bodyLarge.font;
+    QFont bold = bodyLarge;
+    bold.setWeight(QFont::Bold);
+    qreal natural = 0;
+    for (const NavTab& tab : navTabs())
+        natural = std::max(natural, QFontMetricsF(bold).horizontalAdvance(tab.label));
+    QFont font = bodyLarge;
+    if (natural > room)
+        font.setPixelSize(
+            std::max(qRound(bodyLarge.baseSize() * 0.8), int(bodyLarge.pixelSize() * room / natural)));
+    return font;
 }
 
 QString SideNavRow::shownLabel() const {
@@ -232,9 +283,11 @@ void SideNavRow::paintEvent(QPaintEvent*) {
     const Parts parts = layoutParts();
     drawIcon(painter, parts.icon, m_selected ? tab.selectedIcon : tab.icon, VrIcons::font(kIconSize),
              m_selected ? AppColors::accent() : AppColors::secondaryLabel());
-    painter.setFont(parts.hintFont);
-    painter.setPen(withOpacity(AppColors::secondaryLabel(), 0.7 * AppColors::secondaryLabel().alphaF()));
-    painter.drawText(parts.hint, Qt::AlignVCenter | Qt::AlignRight, parts.hintText);
+    if (parts.showsHint) {
+        painter.setFont(parts.hintFont);
+        painter.setPen(withOpacity(AppColors::secondaryLabel(), 0.7 * AppColors::secondaryLabel().alphaF()));
+        painter.drawText(parts.hint, Qt::AlignVCenter | Qt::AlignRight, parts.hintText);
+    }
     painter.setFont(parts.labelFont);
     painter.setPen(m_selected ? AppColors::accent() : AppColors::label());
     painter.drawText(parts.label, Qt::AlignVCenter | Qt::AlignLeft, parts.labelText);

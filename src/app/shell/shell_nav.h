@@ -14,7 +14,8 @@ namespace verallo {
 class WedgesView;
 
 // One destination of the side bar: a rounded row with a growing selection bar, icon, label and its
-// "Ctrl n" hint. Reached with Tab and pressed with Space or Enter, with the kit's focus ring.
+// "Ctrl n" hint (left out where the text scale needs its room for the label). Reached with Tab and pressed
+// with Space or Enter, with the kit's focus ring.
 class SideNavRow : public QWidget, public AccessibleNode {
     Q_OBJECT
 public:
@@ -34,6 +35,12 @@ public:
 
     // The label as drawn: shrunk to fit and, past that, cut.
     QString shownLabel() const;
+    // The font every row's label takes when a label has `room` pixels: one size for the whole bar.
+    static QFont labelFont(qreal room);
+    // The label's font as drawn.
+    QFont shownLabelFont() const { return layoutParts().labelFont; }
+    // Whether its "Ctrl n" is drawn: not once the labels need its room.
+    bool showsHint() const { return layoutParts().showsHint; }
 
     QSize sizeHint() const override { return {208, kHeight}; }
     QAccessible::Role accessibleNodeRole() const override { return QAccessible::Button; }
@@ -57,6 +64,7 @@ private:
         QRectF hint;
         QFont hintFont;
         QString hintText;
+        bool showsHint = true;
         QRectF label;
         QFont labelFont;
         QString labelText;

@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QDataStream>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QIODevice>
 #include <QImage>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace verallo {
@@ -65,6 +67,17 @@ void transpose(const std::vector<quint32>& in, std::vector<quint32>& out, int w,
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             out[size_t(x) * size_t(h) + size_t(y)] = in[size_t(y) * size_t(w) + size_t(x)];
+}
+
+ElisionWatcher& elisionWatcher() {
+    static ElisionWatcher watcher;
+    return watcher;
+}
+
+QString toldIfCut(const QString& text, QString shown) {
+    if (shown != text && elisionWatcher())
+        elisionWatcher()(text, shown);
+    return shown;
 }
 
 } // namespace
@@ -242,6 +255,18 @@ QFont fontFitting(QFont font, const QString& text, qreal width, int smallestPx) 
     while (font.pixelSize() > smallestPx && QFontMetricsF(font).horizontalAdvance(text) > width)
         font.setPixelSize(font.pixelSize() - 1);
     return font;
+}
+
+QString elidedText(const QFontMetricsF& metrics, const QString& text, qreal width) {
+    return toldIfCut(text, metrics.elidedText(text, Qt::ElideRight, width));
+}
+
+QString elidedText(const QFontMetrics& metrics, const QString& text, int width) {
+    return toldIfCut(text, metrics.elidedText(text, Qt::ElideRight, width));
+}
+
+ElisionWatcher setElisionWatcher(ElisionWatcher watcher) {
+    return std::exchange(elisionWatcher(), std::move(watcher));
 }
 
 } // namespace verallo

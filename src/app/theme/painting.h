@@ -5,7 +5,12 @@
 #include <QFont>
 #include <QPainterPath>
 #include <QRectF>
+#include <QString>
 
+#include <functional>
+
+class QFontMetrics;
+class QFontMetricsF;
 class QPainter;
 
 namespace verallo {
@@ -43,5 +48,15 @@ void blurImage(QImage& image, qreal sigma);
 // `font`, a pixel smaller at a time down to `smallestPx`, until `text` fits in `width`: an amount drawn a
 // little smaller rather than cut ("1.950 …") where the letters grew and its box did not.
 QFont fontFitting(QFont font, const QString& text, qreal width, int smallestPx = 10);
+
+// `text` cut at its end with "…" to fit in `width` in the font of `metrics`; the whole text when it fits.
+// Every text the kit and the screens cut goes through here, so that what was cut can be told.
+QString elidedText(const QFontMetricsF& metrics, const QString& text, qreal width);
+QString elidedText(const QFontMetrics& metrics, const QString& text, int width);
+
+// Told of each text elidedText cut: the whole text and what is drawn of it.
+using ElisionWatcher = std::function<void(const QString& text, const QString& shown)>;
+// Makes `watcher` the one told (none: nobody); gives back the one it replaces. UI thread only.
+ElisionWatcher setElisionWatcher(ElisionWatcher watcher);
 
 } // namespace verallo

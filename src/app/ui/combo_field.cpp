@@ -40,9 +40,9 @@ public:
         painter->setPen(color);
         painter->setFont(option.font);
         const QRectF text = row.adjusted(12, 0, -12, 0);
-        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                          option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
-                                                        Qt::ElideRight, int(text.width())));
+        painter->drawText(
+            text, Qt::AlignVCenter | Qt::AlignLeft,
+            elidedText(option.fontMetrics, index.data(Qt::DisplayRole).toString(), int(text.width())));
         painter->restore();
     }
 
@@ -135,7 +135,7 @@ void ComboField::paintEvent(QPaintEvent*) {
     painter.setPen(chosen && enabled ? AppColors::label() : AppColors::secondaryLabel());
     const QRectF room(kPadding, 0, chevron.left() - 8 - kPadding, height());
     painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft,
-                     fontMetrics().elidedText(text, Qt::ElideRight, int(room.width())));
+                     elidedText(fontMetrics(), text, int(room.width())));
 }
 
 } // namespace verallo

@@ -1,5 +1,6 @@
 #include "app/ui/filter_drawer.h"
 
+#include "app/theme/painting.h"
 #include "app/theme/theme_changes.h"
 
 #include "app/theme/app_colors.h"
@@ -98,7 +99,7 @@ protected:
     }
 
 private:
-    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width())); }
+    void elide() { setText(elidedText(fontMetrics(), m_full, width())); }
     QString m_full;
 };
 

@@ -1,5 +1,6 @@
 #include "app/ui/key_button.h"
 
+#include "app/theme/painting.h"
 #include "app/theme/theme_changes.h"
 
 #include "app/theme/theme.h"
@@ -228,7 +229,7 @@ KeyButton::RowLayout KeyButton::rowLayout() const {
         before = kIconSize + kIconGap;
     }
     const qreal room = std::max(0.0, inner.width() - before);
-    row.text = metrics.elidedText(m_spec.label, Qt::ElideRight, room);
+    row.text = elidedText(metrics, m_spec.label, room);
     const qreal textWidth = metrics.horizontalAdvance(row.text);
     const qreal total = before + textWidth;
     qreal x = inner.left() + std::max(0.0, (inner.width() - total) / 2);

@@ -1,5 +1,6 @@
 #include "app/ui/key_card.h"
 
+#include "app/theme/painting.h"
 #include "app/theme/theme_changes.h"
 
 #include "app/theme/theme.h"
@@ -71,7 +72,7 @@ private:
             line.setLineWidth(width);
             if (lines.size() == 1) {
                 const QString rest = m_label.mid(line.textStart()).trimmed();
-                lines.append(QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, width));
+                lines.append(elidedText(QFontMetricsF(font()), rest, width));
                 break;
             }
             lines.append(m_label.mid(line.textStart(), line.textLength()).trimmed());

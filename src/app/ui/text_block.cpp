@@ -1,5 +1,6 @@
 #include "app/ui/text_block.h"
 
+#include "app/theme/painting.h"
 #include "app/theme/theme_changes.h"
 
 #include <QFontMetricsF>
@@ -58,7 +59,7 @@ QStringList wrappedLines(const QString& text, const QFont& font, qreal width, in
                 QString rest = paragraph.mid(line.textStart());
                 for (qsizetype q = p + 1; q < paragraphs.size(); ++q)
                     rest += QLatin1Char(' ') + paragraphs[q];
-                lines.append(metrics.elidedText(rest.trimmed(), Qt::ElideRight, width));
+                lines.append(elidedText(metrics, rest.trimmed(), width));
                 layout.endLayout();
                 return lines;
             }

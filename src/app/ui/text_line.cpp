@@ -1,5 +1,6 @@
 #include "app/ui/text_line.h"
 
+#include "app/theme/painting.h"
 #include "app/theme/theme_changes.h"
 
 #include <QFontMetrics>
@@ -33,7 +34,7 @@ void TextLine::setColor(const ThemeColor& color) {
 }
 
 QString TextLine::shownText() const {
-    return QFontMetrics(m_font).elidedText(m_text, Qt::ElideRight, width());
+    return elidedText(QFontMetrics(m_font), m_text, width());
 }
 
 QSize TextLine::sizeHint() const {

@@ -170,8 +170,7 @@ QRectF VrBadge::labelRect(const QRectF& box, VrIcon icon) {
 }
 
 QString VrBadge::shownLabel() const {
-    return QFontMetrics(labelFont())
-        .elidedText(m_label, Qt::ElideRight, int(labelRect(rect(), m_icon).width()));
+    return elidedText(QFontMetrics(labelFont()), m_label, int(labelRect(rect(), m_icon).width()));
 }
 
 void VrBadge::paint(QPainter& painter, const QRectF& box, const QString& label, const QColor& color,
@@ -187,7 +186,7 @@ void VrBadge::paint(QPainter& painter, const QRectF& box, const QString& label, 
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(font).elidedText(label, Qt::ElideRight, int(text.width())));
+                     elidedText(QFontMetrics(font), label, int(text.width())));
     painter.restore();
 }
 
@@ -271,8 +270,7 @@ QFont VrHeader::subtitleFont() {
 
 QString VrHeader::shownSubtitle() const {
     const auto* lead = static_cast<const HeaderLead*>(m_lead);
-    return QFontMetrics(subtitleFont())
-        .elidedText(m_subtitle, Qt::ElideRight, int(lead->subtitleRect().width()));
+    return elidedText(QFontMetrics(subtitleFont()), m_subtitle, int(lead->subtitleRect().width()));
 }
 
 // --- VrColumn

@@ -3,6 +3,7 @@
 #include "app/theme/focus_ring.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
 #include "app/theme/theme_font.h"
 #include "app/ui/vertical_scroll.h"
 
@@ -119,9 +120,8 @@ void VrTableHeader::paintEvent(QPaintEvent*) {
         const QRectF label = labelRect(int(i));
         const Qt::Alignment align =
             Qt::AlignVCenter | (m_columns[i].endAligned ? Qt::AlignRight : Qt::AlignLeft);
-        painter.drawText(
-            label, align,
-            painter.fontMetrics().elidedText(m_columns[i].label, Qt::ElideRight, int(label.width())));
+        painter.drawText(label, align,
+                         elidedText(painter.fontMetrics(), m_columns[i].label, int(label.width())));
     }
 }
 
@@ -139,6 +139,8 @@ VrTableRow::VrTableRow(VrTableRowSpec spec, QWidget* parent)
             cell->setParent(this);
     if (m_trailing)
         m_trailing->setParent(this);
+    // Fixed columns grow with the text scale: a change of it places the cells again, as a resize does.
+    followTheme(this, [this] { place(); });
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
         setMouseTracking(true);
@@ -379,7 +381,7 @@ void VrTableDelegate::paintCell(QPainter* painter, int column, const QRectF& con
     const Qt::Alignment align =
         Qt::AlignVCenter | (m_columns[size_t(column)].endAligned ? Qt::AlignRight : Qt::AlignLeft);
     painter->drawText(content, align,
-                      painter->fontMetrics().elidedText(cells[column], Qt::ElideRight, int(content.width())));
+                      elidedText(painter->fontMetrics(), cells[column], int(content.width())));
 }
 
 void VrTableDelegate::paintTrailing(QPainter*, const QRectF&, const QStyleOptionViewItem&,

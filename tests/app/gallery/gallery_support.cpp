@@ -1,6 +1,9 @@
 #include "gallery_support.h"
 
+#include "app/root/verallo_app.h"
+#include "app/shell/shell_nav.h"
 #include "app/theme/app_colors.h"
+#include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/ui/plain_label.h"
 #include "app/ui/text_block.h"
@@ -16,12 +19,15 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace verallo::test {
 
@@ -140,6 +146,103 @@ void shootLightAndDark(QWidget* window, const QString& base, const QString& name
     EXPECT_GT(expectReadableTexts(window, dark, name + QStringLiteral(" dark"), within), 0);
     applyTheme(buildTheme(Brightness::Light, false));
     settle();
+    expectNoAmountCut(window, base, name, within);
+}
+
+bool readsAsAmount(const QString& text) {
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    if (!text.contains(digit))
+        return false;
+    static const QRegularExpression number(QStringLiteral("\\d+(?:[.,:]\\d+)*"));
+    static const QRegularExpression word(QStringLiteral("\\p{L}{2,}"));
+    static const std::set<QString> units{
+        QStringLiteral("cup"),      QStringLiteral("usd"),      QStringLiteral("eur"),
+        QStringLiteral("mlc"),      QStringLiteral("kg"),       QStringLiteral("lb"),
+        QStringLiteral("ml"),       QStringLiteral("oz"),       QStringLiteral("unidad"),
+        QStringLiteral("unidades"), QStringLiteral("artículo"), QStringLiteral("artículos"),
+        QStringLiteral("día"),      QStringLiteral("días"),     QStringLiteral("uds")};
+    QString rest = text;
+    rest.replace(number, QStringLiteral(" "));
+    int words = 0;
+    for (auto match = word.globalMatch(rest); match.hasNext();)
+        if (!units.contains(match.next().captured().toLower()))
+            ++words;
+    return words <= 1;
+}
+
+namespace {
+
+struct LargestText {
+    QStringList cut;
+    QImage shot;
+};
+
+LargestText largestTextPass(QWidget* window, QWidget* within, bool wholeWindow) {
+    const auto settle = [] {
+        for (int i = 0; i < 8; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    const double before = textScale();
+    const bool dark = themeIsDark();
+    const int width = window->width() + (!wholeWindow && window->width() >= 760 ? SideNav::kWidth + 1 : 0);
+    // "Muy grande" is the settings' largest step.
+    setTextScale(1.3 * VeralloApp::widthFactor(width));
+    applyTheme(buildTheme(dark ? Brightness::Dark : Brightness::Light, false));
+    settle();
+
+    QStringList cut;
+    const auto note = [&cut](const QString& what, const QString& text, const QString& shown) {
+        if (readsAsAmount(text))
+            cut << QStringLiteral("%1 '%2' shown as '%3'").arg(what, text, shown);
+    };
+    // The kit cuts what it paints: a render paints every visible widget once.
+    const ElisionWatcher previous = setElisionWatcher(
+        [&note](const QString& text, const QString& shown) { note(QStringLiteral("cut"), text, shown); });
+    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(AppColors::background());
+    window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    setElisionWatcher(previous);
+
+    QWidget* root = within ? within : window;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window) || label->wordWrap() || label->text().isEmpty())
+            continue;
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        if (rich)
+            continue;
+        const QFontMetricsF metrics(label->font());
+        const qreal room =
+            label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent()) + 0.5;
+        for (const QString& line : label->text().split(QLatin1Char('\n')))
+            if (metrics.horizontalAdvance(line) > room)
+                note(QStringLiteral("label %1#%2")
+                         .arg(QString::fromLatin1(label->metaObject()->className()), label->objectName()),
+                     line,
+                     QStringLiteral("%1 px of %2").arg(int(room)).arg(int(metrics.horizontalAdvance(line))));
+    }
+    setTextScale(before);
+    applyTheme(buildTheme(dark ? Brightness::Dark : Brightness::Light, false));
+    settle();
+    return {cut, image};
+}
+
+} // namespace
+
+QStringList amountsCutAtLargestText(QWidget* window, QWidget* within, bool wholeWindow) {
+    return largestTextPass(window, within, wholeWindow).cut;
+}
+
+void expectNoAmountCut(QWidget* window, const QString& base, const QString& name, QWidget* within,
+                       bool wholeWindow) {
+    const LargestText pass = largestTextPass(window, within, wholeWindow);
+    EXPECT_TRUE(pass.cut.isEmpty()) << name.toStdString() << " at the largest text:\n  "
+                                    << pass.cut.join(QStringLiteral("\n  ")).toStdString();
+    // Pictures only on request: the check needs none, and the gallery is long enough already.
+    if (!qEnvironmentVariableIsEmpty("VERALLO_GALLERY_LARGEST"))
+        EXPECT_TRUE(pass.shot.save(base + QStringLiteral("-largest.png"))) << base.toStdString();
 }
 
 QLabel* oneLineLabel(const QString& text, const TextStyle& style) {

@@ -48,6 +48,21 @@ QImage galleryPhoto(int side);
 // when given) must read, failures named with `name`. The theme is light again at the end.
 void shootLightAndDark(QWidget* window, const QString& base, const QString& name, QWidget* within = nullptr);
 
+// Whether `text` reads as an amount, a price, a quantity or a number (a sale's "N.º 23", "Hoy · 14:30") that
+// must never be cut, rather than a name, which may: it holds a digit, and besides its numbers, currency
+// codes and units it has at most one word ("Total 1.250 CUP", "24 unidades"; not "Café molido 250 g").
+bool readsAsAmount(const QString& text);
+
+// The texts of `window` (only those under `within`, when given) that are cut and read as amounts once its
+// texts take the largest size the settings offer ("Muy grande" at the width of a window showing it, the
+// side bar beside it from 760 px unless `wholeWindow`): a text the kit shortened with "…" or a one-line
+// label wider than its box. Each as what it says and what is shown of it. The text size is back at the end.
+QStringList amountsCutAtLargestText(QWidget* window, QWidget* within = nullptr, bool wholeWindow = false);
+// Checks that amountsCutAtLargestText finds none, each failure named with `name`; the shot is saved to
+// `<base>-largest.png` when VERALLO_GALLERY_LARGEST is set in the environment.
+void expectNoAmountCut(QWidget* window, const QString& base, const QString& name, QWidget* within = nullptr,
+                       bool wholeWindow = false);
+
 // Whether the pixels sampled every `step` pixels across and down all match the first one: a shot that drew
 // nothing. A null image counts as one colour.
 bool isOneColour(const QImage& image, int step = 1);

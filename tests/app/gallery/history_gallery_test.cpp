@@ -231,6 +231,9 @@ TEST_P(HistoryGallery, LightThenDarkAtRunTime) {
             expectNamedControls(screen.get(), file);
         }
     }
+    SoftDialog* dialog = screen->findChild<SoftDialog*>();
+    expectNoAmountCut(screen.get(), QStringLiteral("%1/history-%2").arg(dir, QString::fromLatin1(shot.name)),
+                      QString::fromLatin1(shot.name), dialog ? dialog->content() : nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, HistoryGallery,

@@ -83,6 +83,8 @@ TEST_P(HubGallery, LightThenDarkAtRunTime) {
     render(QStringLiteral("light"));
     applyTheme(buildTheme(Brightness::Dark, false));
     render(QStringLiteral("dark"));
+    const QString base = QStringLiteral("%1/hub-%2").arg(dir, QString::fromLatin1(shot.name));
+    expectNoAmountCut(screen.get(), base, base);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -120,6 +120,9 @@ TEST_P(NewSaleGallery, LightThenDarkAtRunTime) {
             EXPECT_GT(expectReadableTexts(screen.get(), image, theme), 0);
             expectNamedControls(screen.get(), theme);
         }
+        expectNoAmountCut(screen.get(),
+                          QStringLiteral("%1/new-sale-%2").arg(dir, QString::fromLatin1(shot.name)),
+                          QString::fromLatin1(shot.name));
         screen.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

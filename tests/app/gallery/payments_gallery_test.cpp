@@ -138,6 +138,10 @@ TEST_P(PaymentsGallery, Screen) {
                 EXPECT_GT(expectReadableTexts(screen.get(), image, file), 10);
                 expectNamedControls(screen.get(), file);
             }
+            const QString base =
+                QStringLiteral("%1/%2-%3")
+                    .arg(dir, QString::fromLatin1(shot.name), QString::fromLatin1(size.name));
+            expectNoAmountCut(screen.get(), base, base);
             screen.reset();
             drainDatabase(*database);
         }

@@ -77,6 +77,8 @@ TEST_F(PrintingGallery, PrinterScreen) {
                 EXPECT_GT(expectReadableTexts(screen.get(), image, file), 10);
                 expectNamedControls(screen.get(), file);
             }
+            const QString base = QStringLiteral("%1/printer-%2").arg(dir, QString::fromLatin1(size.name));
+            expectNoAmountCut(screen.get(), base, base);
             screen.reset();
             drainDatabase(*database);
         }

@@ -101,6 +101,9 @@ TEST_P(ProductsListGallery, ListAndTable) {
             EXPECT_TRUE(image.save(file)) << file.toStdString();
             EXPECT_FALSE(isOneColour(image, 3));
         }
+        expectNoAmountCut(screen.get(),
+                          QStringLiteral("%1/products-%2").arg(dir, QString::fromLatin1(shot.name)),
+                          QString::fromLatin1(shot.name));
         screen.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

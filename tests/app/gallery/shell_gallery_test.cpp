@@ -178,6 +178,8 @@ TEST_P(ShellGallery, ShellWideAndNarrow) {
         const QString file = QStringLiteral("%1/%2-%3.png").arg(dir, shot.file, name());
         EXPECT_TRUE(image.save(file)) << file.toStdString();
         EXPECT_FALSE(isOneColour(image, 3));
+        const QString base = QStringLiteral("%1/%2-%3").arg(dir, shot.file, name());
+        expectNoAmountCut(router.get(), base, base, shot.help ? shell->helpDialog() : nullptr, true);
         router.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -11,6 +11,8 @@
 #include "app/shell/shortcuts_help.h"
 #include "app/shell/tab_fade.h"
 #include "app/shortcuts/app_shortcuts.h"
+#include "app/theme/theme.h"
+#include "app/theme/theme_font.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/tour_target.h"
 #include "app/ui/verallo_intro.h"
@@ -468,4 +470,47 @@ TEST_F(ShellTest, AFailedUpdateCheckLeavesTheShellRunning) {
     EXPECT_EQ(updates.prompts, 0);
     h.shell().selectItem(1);
     EXPECT_EQ(h.location(), QStringLiteral("/venta"));
+}
+
+// "Muy grande" on a wide window: the side bar keeps its width, its destinations read whole and in one size
+// (the selected one in bold too), and "Atajos de teclado" wraps onto a taller button rather than lose its
+// end.
+TEST_F(ShellTest, TheSideBarReadsInOneSizeAndWholeAtEveryTextScale) {
+    struct Restore {
+        ~Restore() {
+            setTextScale(1.0);
+            applyTheme(buildTheme(Brightness::Light, false));
+        }
+    } restore;
+    ShellHarness h({1366, 768});
+    SideNav* nav = h.shell().sideNav();
+    for (const double scale : {1.0, 1.15, 1.3, 1.3 * 1.15, 1.3 * 1.3}) {
+        setTextScale(scale);
+        applyTheme(buildTheme(Brightness::Light, false));
+        verallo::test::settleLayouts();
+        for (int selected = 0; selected < kNavItemCount; ++selected) {
+            h.shell().selectItem(selected);
+            QCoreApplication::processEvents();
+            const int size = nav->row(0)->shownLabelFont().pixelSize();
+            for (int item = 0; item < kNavItemCount; ++item) {
+                SideNavRow* row = nav->row(item);
+                EXPECT_EQ(row->shownLabel(), navTabs()[size_t(item)].label)
+                    << "scale " << scale << ", item " << item << ", " << selected << " selected";
+                EXPECT_EQ(row->shownLabelFont().pixelSize(), size)
+                    << "scale " << scale << ", item " << item << ", " << selected << " selected";
+                EXPECT_EQ(row->showsHint(), nav->row(0)->showsHint()) << "scale " << scale;
+            }
+        }
+        QWidget* help = nav->helpButton();
+        EXPECT_GE(help->height(), help->heightForWidth(help->width())) << "scale " << scale;
+        EXPECT_TRUE(help->isVisibleTo(nav));
+        EXPECT_LE(help->geometry().bottom(), nav->height()) << "scale " << scale;
+    }
+    EXPECT_GT(nav->helpButton()->height(), 40) << "two lines at the largest size";
+    // The labels never read smaller than at the normal size: the hints step aside first.
+    EXPECT_GE(nav->row(4)->shownLabelFont().pixelSize(), 17);
+    EXPECT_FALSE(nav->row(4)->showsHint());
+    setTextScale(1.0);
+    applyTheme(buildTheme(Brightness::Light, false));
+    EXPECT_TRUE(nav->row(4)->showsHint());
 }

@@ -72,7 +72,7 @@ protected:
         painter.setPen(name.color);
         const QRect left = inner.adjusted(0, 0, -(priceWidth + 12), 0);
         painter.drawText(left, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine,
-                         QFontMetrics(name.font).elidedText(m_municipality, Qt::ElideRight, left.width()));
+                         elidedText(QFontMetrics(name.font), m_municipality, left.width()));
     }
 
 private:

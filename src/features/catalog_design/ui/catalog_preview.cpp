@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"
+#include "app/theme/painting.h"
 #include "app/theme/vr_icons.h"
 #include "app/ui/text_block.h"
 #include "core/money/decimal.h"
@@ -857,7 +858,7 @@ QString PreviewTextCache::elided(const QFont& font, const QString& text, qreal w
         return *found;
     if (m_elided.size() > kMaxEntries)
         m_elided.clear();
-    return *m_elided.insert(key, known.metrics.elidedText(text, Qt::ElideRight, std::max<qreal>(0, width)));
+    return *m_elided.insert(key, elidedText(known.metrics, text, std::max<qreal>(0, width)));
 }
 
 QStringList PreviewTextCache::wrapped(const QFont& font, const QString& text, qreal width, int maxLines) {

@@ -1,6 +1,7 @@
 #include "features/catalog_design/ui/look_sections.h"
 
 #include "app/theme/app_colors.h"
+#include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/theme/theme_changes.h"
 #include "app/ui/animated_size.h"
@@ -447,7 +448,7 @@ void PaletteSection::rebuildTiles() {
         column->addWidget(dot, 0, Qt::AlignHCenter);
         auto* name = plainLabel(QString(), withSecondaryColor(appTextTheme().bodySmall));
         name->setAlignment(Qt::AlignHCenter);
-        name->setText(name->fontMetrics().elidedText(preset.name, Qt::ElideRight, 72));
+        name->setText(elidedText(name->fontMetrics(), preset.name, 72));
         column->addWidget(name);
         flow->addWidget(tile);
         m_tiles.append(dot);
@@ -511,8 +512,7 @@ void PaletteSection::takeFields() {
 }
 
 void PaletteSection::refresh() {
-    m_subtitle->setText(
-        m_subtitle->fontMetrics().elidedText(subtitle(), Qt::ElideRight, std::max(80, m_subtitle->width())));
+    m_subtitle->setText(elidedText(m_subtitle->fontMetrics(), subtitle(), std::max(80, m_subtitle->width())));
     m_subtitle->setToolTip(subtitle());
     m_header->setAccessibleLabel(QStringLiteral("Colores, ") + subtitle());
     m_swatch->update();

@@ -3,6 +3,7 @@
 #include "app/router/open_location.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/fonts.h"
+#include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "core/time/clock.h"
 #include "features/data_status/data/data_status_providers.h"
@@ -142,7 +143,7 @@ void SyncStatusTile::paintEvent(QPaintEvent* event) {
     painter.setFont(titleFont());
     painter.setPen(AppColors::label());
     painter.drawText(QRectF(left, top, right - left, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(title(), Qt::ElideRight, right - left));
+                     elidedText(titleMetrics, title(), right - left));
     painter.setFont(subtitleFont());
     painter.setPen(AppColors::secondaryLabel());
     painter.drawText(QRectF(left, top + titleMetrics.height() + 2, right - left, subtitleTall),

@@ -216,7 +216,7 @@ private:
         painter.setPen(AppColors::accent());
         const QString price = priceLine(product, m_flow->foreignPriceLabel(product.id()));
         painter.drawText(QRectF(left, y, width, m_fonts.priceLine), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(m_fonts.price).elidedText(price, Qt::ElideRight, width));
+                         elidedText(QFontMetricsF(m_fonts.price), price, width));
         y += m_fonts.priceLine + 4;
 
         paintStock(painter, stockLine(product), QRectF(left, y, width, kStockHeight));
@@ -228,14 +228,14 @@ private:
         if (const auto pack = product.packSize()) {
             y += 2;
             painter.drawText(QRectF(left, y, width, m_fonts.smallLine), Qt::AlignLeft | Qt::AlignVCenter,
-                             small.elidedText(packLabel(product.row().unit, *pack), Qt::ElideRight, width));
+                             elidedText(small, packLabel(product.row().unit, *pack), width));
             y += m_fonts.smallLine;
         }
         const QString meta = metaLine(product, m_flow->categoryName(product.row().categoryId));
         if (!meta.isEmpty()) {
             y += 2;
             painter.drawText(QRectF(left, y, width, m_fonts.smallLine), Qt::AlignLeft | Qt::AlignVCenter,
-                             small.elidedText(meta, Qt::ElideRight, width));
+                             elidedText(small, meta, width));
         }
     }
 
@@ -243,9 +243,8 @@ private:
         if (stock.look == StockLine::Look::Plain) {
             painter.setFont(m_fonts.small);
             painter.setPen(AppColors::secondaryLabel());
-            painter.drawText(
-                area, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(m_fonts.small).elidedText(stock.text, Qt::ElideRight, area.width()));
+            painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                             elidedText(QFontMetricsF(m_fonts.small), stock.text, area.width()));
             return;
         }
         const QFontMetricsF metrics(m_fonts.pill);
@@ -264,7 +263,7 @@ private:
         const QRectF text(pill.left() + 10 + 14 + 4, pill.top(), pill.width() - 10 - 14 - 4 - 10,
                           pill.height());
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(stock.text, Qt::ElideRight, text.width()));
+                         elidedText(metrics, stock.text, text.width()));
     }
 
     // The name in at most `count` lines, the last one cut with an ellipsis when more is left.

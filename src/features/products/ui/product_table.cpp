@@ -1,6 +1,7 @@
 #include "features/products/ui/product_table.h"
 
 #include "app/theme/app_colors.h"
+#include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/ui/vr_page.h"
 #include "core/money/money.h"
@@ -70,7 +71,7 @@ protected:
             painter->setPen(AppColors::secondaryLabel());
             const QString name = m_flow->categoryName(product.row().categoryId).value_or(QStringLiteral("—"));
             painter->drawText(content, Qt::AlignLeft | Qt::AlignVCenter,
-                              painter->fontMetrics().elidedText(name, Qt::ElideRight, int(content.width())));
+                              elidedText(painter->fontMetrics(), name, int(content.width())));
             break;
         }
         case 2:
@@ -81,9 +82,9 @@ protected:
         case 3:
             painter->setFont(text.bodyMedium.font);
             painter->setPen(strong);
-            painter->drawText(content, Qt::AlignRight | Qt::AlignVCenter,
-                              painter->fontMetrics().elidedText(stockQuantityText(product), Qt::ElideRight,
-                                                                int(content.width())));
+            painter->drawText(
+                content, Qt::AlignRight | Qt::AlignVCenter,
+                elidedText(painter->fontMetrics(), stockQuantityText(product), int(content.width())));
             break;
         case 4: {
             const ProductStatus status = productStatus(product);
@@ -117,14 +118,14 @@ private:
         painter.setFont(firstFont);
         painter.setPen(firstColor);
         painter.drawText(QRectF(box.left(), y, box.width(), top.height()), align | Qt::AlignVCenter,
-                         top.elidedText(first, Qt::ElideRight, box.width()));
+                         elidedText(top, first, box.width()));
         if (second.isEmpty())
             return;
         y += top.height();
         painter.setFont(secondFont);
         painter.setPen(AppColors::secondaryLabel());
         painter.drawText(QRectF(box.left(), y, box.width(), bottom.height()), align | Qt::AlignVCenter,
-                         bottom.elidedText(second, Qt::ElideRight, box.width()));
+                         elidedText(bottom, second, box.width()));
     }
 
     ProductTable* m_view;

@@ -1,6 +1,7 @@
 #include "features/products/ui/unit_picker.h"
 
 #include "app/theme/app_colors.h"
+#include "app/theme/painting.h"
 #include "app/theme/theme.h"
 #include "app/theme/vr_icons.h"
 #include "app/ui/dialog_card.h"
@@ -115,7 +116,7 @@ void UnitTile::paintEvent(QPaintEvent*) {
     painter.setPen(AppColors::label());
     const QRectF textBox = box.adjusted(12, 0, m_current ? -40 : -12, 0);
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(textBox.width())));
+                     elidedText(painter.fontMetrics(), text(), int(textBox.width())));
     if (m_current) {
         painter.setFont(VrIcons::font(22));
         painter.setPen(AppColors::accent());

@@ -59,7 +59,7 @@ HistoryFlow::Totals totalsOf(const QList<SaleRow>& rows, const std::vector<int>*
             totals.incomplete = true;
             return;
         }
-        totals.total += sale.total;
+        totals.total += sale.keptTotal();
     };
     if (only) {
         for (int index : *only)

@@ -51,9 +51,10 @@ public:
         bool isDay() const { return row < 0; }
         bool operator==(const Entry&) const = default;
     };
-    // The sum of the sales that count (not cancelled) and their number. `incomplete`: some sale of the range
-    // could not be read or came without its total, so the sum leaves it out; `capped`: the range holds more
-    // sales than were read (only the newest are summed).
+    // The sum of what the sales that count (standing) were kept for, returns taken off as the period's
+    // reports take them, and their number. `incomplete`: some sale of the range could not be read or came
+    // without its total, so the sum leaves it out; `capped`: the range holds more sales than were read
+    // (only the newest are summed).
     struct Totals {
         Decimal total;
         int count = 0;

@@ -81,6 +81,20 @@ QList<SaleItemRow> SaleRow::returnableItems() const {
     return returnable;
 }
 
+Decimal SaleItemRow::returnedValue() const {
+    // Nothing is kept of a line of no units.
+    if (quantity.isZero())
+        return lineTotal;
+    return lineTotal - (lineTotal * left() / quantity).round(2);
+}
+
+Decimal SaleRow::returnedValue() const {
+    Decimal value = 0;
+    for (const SaleItemRow& item : items)
+        value += item.returnedValue();
+    return value;
+}
+
 Decimal SaleRow::itemCount() const {
     Decimal count = 0;
     for (const SaleItemRow& item : items)

@@ -24,6 +24,9 @@ struct SaleItemRow {
 
     // What may still be returned.
     Decimal left() const { return quantity - returned; }
+    // The part of the line total that came back: the total less that of the units kept, the latter rounded
+    // to cents, as the server's reports take it.
+    Decimal returnedValue() const;
     bool isReturnable() const { return quantity > returned; }
 
     bool operator==(const SaleItemRow&) const = default;
@@ -72,6 +75,11 @@ struct SaleRow {
     // Standing, with a line that still has units to return.
     bool isReturnable() const;
     QList<SaleItemRow> returnableItems() const;
+    // What came back, over every line (0 when nothing did).
+    Decimal returnedValue() const;
+    // What the sale counts for once its returns are taken off: the total the server keeps (returns do not
+    // lower it) less returnedValue(). The figure the period's reports give for the sale.
+    Decimal keptTotal() const { return total - returnedValue(); }
     // The sum of the lines' quantities, returns not deducted.
     Decimal itemCount() const;
 

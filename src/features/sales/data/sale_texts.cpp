@@ -16,6 +16,14 @@ QString saleLineTotal(const SaleItemRow& item) {
     return Money::amount(item.lineTotal) + QLatin1Char(' ') + Money::baseCurrencyLabel();
 }
 
+QString saleTotalText(const SaleRow& sale) {
+    return Money::cup(sale.keptTotal());
+}
+
+QString saleReturnedText(const SaleRow& sale) {
+    return QStringLiteral("−") + Money::cup(sale.returnedValue());
+}
+
 QString saleUsdLine(const SaleRow& sale) {
     if (!sale.totalUsd)
         return QStringLiteral("Sin tasa registrada");

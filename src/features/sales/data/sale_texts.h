@@ -14,6 +14,11 @@ namespace verallo {
 QString saleLineText(const SaleItemRow& item);
 // The line total as "1.250 CUP".
 QString saleLineTotal(const SaleItemRow& item);
+// What the sale counts for, returns taken off, as "1.250 CUP": the figure its tile, detail and row show.
+QString saleTotalText(const SaleRow& sale);
+// "Devuelto", and the value of what came back as "−250 CUP"; shown only when something did.
+inline const QString kReturnedLabel = QStringLiteral("Devuelto");
+QString saleReturnedText(const SaleRow& sale);
 // "Sin tasa registrada" without a dollar total; else "2,50 USD · tasa 410 CUP" and " (manual)" or
 // " (elTOQUE)".
 QString saleUsdLine(const SaleRow& sale);

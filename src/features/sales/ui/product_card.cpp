@@ -63,8 +63,7 @@ void PopText::paintEvent(QPaintEvent*) {
     const QFont font = appFont(kInterFamily, 17, 800);
     painter.setFont(font);
     painter.setPen(AppColors::label());
-    painter.drawText(rect(), Qt::AlignCenter,
-                     QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, width()));
+    painter.drawText(rect(), Qt::AlignCenter, elidedText(QFontMetricsF(font), m_text, width()));
 }
 
 // --- ProductCard
@@ -220,7 +219,7 @@ void ProductCard::paintContent(QPainter& painter) {
     painter.setFont(priceFont);
     painter.setPen(AppColors::accent());
     painter.drawText(priceRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(priceFont).elidedText(shown.priceText, Qt::ElideRight, priceRect.width()));
+                     elidedText(QFontMetricsF(priceFont), shown.priceText, priceRect.width()));
 
     const QColor stockColour = shown.low ? AppColors::warning() : AppColors::success();
     const VrIcon icon = shown.outOfStock ? product_icons::outOfStock
@@ -231,11 +230,13 @@ void ProductCard::paintContent(QPainter& painter) {
     const qreal iconSide = QFontMetricsF(VrIcons::font(14)).height();
     painter.drawText(QRectF(stockRow.left(), stockRow.top() + 1, iconSide, stockRow.height()),
                      Qt::AlignLeft | Qt::AlignTop, icon.text());
-    painter.setFont(stock);
     const QRectF stockText(stockRow.left() + iconSide + 4, stockRow.top(), stockRow.width() - iconSide - 4,
                            stockRow.height());
+    // What is left ("Quedan 1,5 kg") is never cut either.
+    const QFont stockFont = fontFitting(stock, shown.stockText, stockText.width());
+    painter.setFont(stockFont);
     painter.drawText(stockText, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(stock).elidedText(shown.stockText, Qt::ElideRight, stockText.width()));
+                     elidedText(QFontMetricsF(stockFont), shown.stockText, stockText.width()));
     painter.restore();
 }
 

@@ -105,11 +105,13 @@ void ProductTile::paintContent(QPainter& painter) {
     painter.setFont(priceFont);
     painter.setPen(AppColors::accent());
     painter.drawText(priceRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(priceFont).elidedText(shown.priceText, Qt::ElideRight, priceRect.width()));
-    painter.setFont(stock);
+                     elidedText(QFontMetricsF(priceFont), shown.priceText, priceRect.width()));
+    // So is what is left ("Quedan 1,5 kg").
+    const QFont stockFont = fontFitting(stock, shown.stockText, stockRect.width());
+    painter.setFont(stockFont);
     painter.setPen(shown.low ? AppColors::warning() : AppColors::secondaryLabel());
     painter.drawText(stockRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(stock).elidedText(shown.stockText, Qt::ElideRight, stockRect.width()));
+                     elidedText(QFontMetricsF(stockFont), shown.stockText, stockRect.width()));
 
     if (model().inCartQty) {
         const QFont& badge = fonts.badge;

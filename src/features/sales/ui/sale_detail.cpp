@@ -121,6 +121,8 @@ void SaleDetail::rebuildLines() {
     }
     for (const SaleItemRow& item : m_sale.items)
         m_linesLayout->addWidget(detailLine(item));
+    if (m_sale.returnedValue().sign() > 0)
+        m_linesLayout->addWidget(saleLineRow(kReturnedLabel, saleReturnedText(m_sale)));
     if (m_sale.deliveryFee > Decimal(0))
         m_linesLayout->addWidget(
             saleLineRow(QStringLiteral("Domicilio (se paga aparte)"), Money::cup(m_sale.deliveryFee)));
@@ -141,7 +143,7 @@ QString SaleDetail::metaText() const {
 }
 
 QString SaleDetail::totalText() const {
-    return Money::cup(m_sale.total);
+    return saleTotalText(m_sale);
 }
 
 QStringList SaleDetail::lineTexts() const {

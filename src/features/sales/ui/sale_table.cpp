@@ -41,7 +41,7 @@ protected:
             painter->setFont(font);
             painter->setPen(color);
             painter->drawText(content, Qt::AlignVCenter | (end ? Qt::AlignRight : Qt::AlignLeft),
-                              painter->fontMetrics().elidedText(value, Qt::ElideRight, int(content.width())));
+                              elidedText(painter->fontMetrics(), value, int(content.width())));
         };
         switch (Column(column)) {
         case Number: {
@@ -82,8 +82,8 @@ protected:
         case Total: {
             QFont font = withWeight(text.bodyMedium, 700).font;
             font.setStrikeOut(!sale.stands());
-            draw(Money::cup(sale.total), font,
-                 !sale.stands() ? AppColors::secondaryLabel() : AppColors::label(), true);
+            draw(saleTotalText(sale), font, !sale.stands() ? AppColors::secondaryLabel() : AppColors::label(),
+                 true);
             break;
         }
         }
@@ -135,7 +135,7 @@ QVariant SaleTableModel::data(const QModelIndex& index, int role) const {
                            Money::qty(sale.itemCount()),
                            methodLabel(sale.paymentMethod),
                            saleStatusLabel(saleStatusOf(sale)),
-                           Money::cup(sale.total)};
+                           saleTotalText(sale)};
     case Qt::AccessibleTextRole:
         return saleTitle(sale);
     case IdRole:

@@ -98,6 +98,8 @@ void SaleTile::rebuildLines() {
     }
     for (const SaleItemRow& item : m_sale.items)
         m_linesLayout->addWidget(saleLineRow(saleLineText(item), saleLineTotal(item)));
+    if (m_sale.returnedValue().sign() > 0)
+        m_linesLayout->addWidget(saleLineRow(kReturnedLabel, saleReturnedText(m_sale)));
     if (m_sale.deliveryFee > Decimal(0))
         m_linesLayout->addWidget(saleLineRow(QStringLiteral("Domicilio (se paga aparte, no suma al total)"),
                                              Money::cup(m_sale.deliveryFee)));
@@ -115,7 +117,7 @@ QString SaleTile::titleText() const {
 }
 
 QString SaleTile::totalText() const {
-    return Money::cup(m_sale.total);
+    return saleTotalText(m_sale);
 }
 
 QString SaleTile::subtitleText() const {

@@ -6,6 +6,7 @@
 #include "app/notifications/save_file_dialog.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
 #include "app/ui/date_range_picker.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/icon_button.h"
@@ -295,6 +296,8 @@ void IpvScreen::showTable(const std::vector<Json>& rows) {
     scroll->setBackgroundRole(QPalette::NoRole);
     scroll->viewport()->setAutoFillBackground(false);
     grid->adjustSize();
+    // The area does not size the table itself: grown letters need a wider table, or its figures are cut.
+    followTheme(grid, [grid] { grid->adjustSize(); });
     layout->addWidget(new KeyCard(scroll, {}, QMargins(0, 4, 0, 4), QMargins()), 1);
 
     if (m_table) {

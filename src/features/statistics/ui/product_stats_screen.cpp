@@ -62,7 +62,8 @@ QWidget* rowInside(const QString& title, const QString& subtitle, const QString&
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
     left->addWidget(new TextBlock(title, withWeight(text.bodyLarge, 600), 1));
-    left->addWidget(new TextBlock(subtitle, withSecondaryColor(text.bodySmall), 1));
+    // "73 unidad · ganancia 21.681 CUP" takes a second line rather than lose its amount.
+    left->addWidget(new TextBlock(subtitle, withSecondaryColor(text.bodySmall), 2));
     row->addLayout(left, 1);
     row->addWidget(new TextBlock(right, rightStyle, 1, Qt::AlignRight), 0, Qt::AlignVCenter);
     return inside;

@@ -2,9 +2,12 @@
 
 #include "core/backend/backend_errors.h"
 #include "core/money/money.h"
+#include "core/time/business_time.h"
+#include "core/time/server_time.h"
 #include "features/sales/data/sale_texts.h"
 #include "features/sales/data/sales_history_repository.h"
 #include "features/team/data/member_names.h"
+#include "support/backend/report_procedures.h"
 
 #include <QUuid>
 
@@ -31,6 +34,29 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The server's own figures for the days from `first` up to `end` (exclusive), from the report the
+    // dashboard and the statistics read, each day apart.
+    std::map<QDate, HistoryFlow::Totals> reportedDays(const QDate& first, const QDate& end) {
+        const Json rows =
+            await(client->rpc(QStringLiteral("sales_report"),
+                              Json{{"p_business", sstr(business())},
+                                   {"p_from", sstr(utcIsoText(businessUtc(businessWall(first))))},
+                                   {"p_to", sstr(utcIsoText(businessUtc(businessWall(end))))},
+                                   {"p_granularity", "day"}}));
+        std::map<QDate, HistoryFlow::Totals> days;
+        for (const Json& row : rows) {
+            HistoryFlow::Totals& day =
+                days[QDate::fromString(qstr(row["period"].get<std::string>()).left(10), Qt::ISODate)];
+            day.total += Money::parse(row["revenue_cup"]);
+            day.count += row["sales_count"].get<int>();
+        }
+        return days;
+    }
+    HistoryFlow::Totals reportedDay(const QDate& day) {
+        const auto days = reportedDays(day, day.addDays(1));
+        return days.empty() ? HistoryFlow::Totals{} : days.begin()->second;
+    }
+
     QStringList numbersShown(const HistoryFlow& history) {
         QStringList numbers;
         for (int i = 0; i < history.shownCount(); ++i)
@@ -38,6 +64,62 @@ protected:
         return numbers;
     }
 };
+
+// What came back is taken off a sale as the server's period reports take it: each line keeps the value of
+// its units kept, rounded to cents, and the order discount stays with the sale.
+TEST_F(HistoryFlowTest, ASaleCountsForWhatWasKeptAsTheServersReportsCountIt) {
+    installReportProcedures(backend);
+    using Line = RecordedSale::Line;
+    const auto line = [this](const char* quantity, const char* price, const char* returned) {
+        return Line{QStringLiteral("Arroz"), Decimal::parse(quantity), Decimal::parse(price),
+                    Decimal::parse(returned), productId(0)};
+    };
+    struct Case {
+        const char* what;
+        QList<Line> lines;
+        int discount;
+        const char* kept;
+    };
+    const std::vector<Case> cases{
+        {"nothing back", {line("2", "180", "0")}, 0, "360"},
+        {"one of two back", {line("2", "180", "1")}, 0, "180"},
+        {"a part of a weighed line, the kept value rounded", {line("1.5", "125.50", "0.333")}, 0, "146.46"},
+        {"a whole line back, the discount kept", {line("1", "300", "0"), line("2", "50", "2")}, 20, "280"},
+        {"everything back", {line("3", "40", "3")}, 0, "0"},
+    };
+    const QDate first = kToday.addDays(-int(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        RecordedSale sale;
+        sale.businessId = business();
+        sale.number = int(i) + 1;
+        sale.soldAt = havana(first.addDays(qint64(i)), QTime(10, 0));
+        sale.soldBy = shop.userId;
+        sale.lines = cases[i].lines;
+        sale.discount = cases[i].discount;
+        addRecordedSale(backend, sale);
+    }
+    auto history = flow();
+    history->selectRange(HistoryRange::All);
+    settle(*history);
+    const std::map<QDate, HistoryFlow::Totals> reported = reportedDays(first, kToday);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        history->setSearch(QString::number(i + 1));
+        ASSERT_EQ(history->shownCount(), 1);
+        const SaleRow& sale = history->shownSale(0);
+        EXPECT_EQ(sale.keptTotal(), Decimal::parse(cases[i].kept));
+        const auto day = reported.find(first.addDays(qint64(i)));
+        ASSERT_NE(day, reported.end());
+        EXPECT_EQ(history->shownTotals(), day->second);
+    }
+    history->setSearch(QString());
+    HistoryFlow::Totals all;
+    for (const auto& [day, totals] : reported) {
+        all.total += totals.total;
+        all.count += totals.count;
+    }
+    EXPECT_EQ(history->rangeTotals(), all);
+}
 
 TEST_F(HistoryFlowTest, EachRangeReadsFromItsFirstDay) {
     auto history = flow();
@@ -359,20 +441,16 @@ TEST_F(HistoryFlowTest, AfterMidnightTheSameScreenReadsTheNewDay) {
 } // namespace
 
 // A day at the counter, read back in "Mis ventas" after every step: the list holds every sale the server
-// has, each reads as the server keeps it, and the totals count only the sales that stand.
+// has, each reads as the server keeps it, and the totals are the server's own figures for the day, the ones
+// the dashboard and the statistics show.
 TEST_F(HistoryFlowTest, ADayOfSalesReadsInTheHistoryAsTheServerHoldsIt) {
+    installReportProcedures(backend);
     auto history = flow();
     settle(*history);
     const auto expectAgreement = [&](const char* step) {
         SCOPED_TRACE(step);
         readAgain(*history);
-        HistoryFlow::Totals standing;
-        for (const Json& sale : backend.table(QStringLiteral("sales")))
-            if (sale["status"] == "completed") {
-                standing.total += Money::parse(sale["total_cup"]);
-                ++standing.count;
-            }
-        EXPECT_EQ(history->rangeTotals(), standing);
+        EXPECT_EQ(history->rangeTotals(), reportedDay(kToday));
         EXPECT_EQ(size_t(history->shownCount()), backend.table(QStringLiteral("sales")).size());
     };
     const auto shown = [&](const SaleResult& sold) -> SaleRow {
@@ -414,6 +492,7 @@ TEST_F(HistoryFlowTest, ADayOfSalesReadsInTheHistoryAsTheServerHoldsIt) {
                                   QString(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
     expectAgreement("a return");
     EXPECT_EQ(shown(colas).items.at(0).returned, Decimal(1));
+    EXPECT_EQ(saleTotalText(shown(colas)), Money::cup(shown(colas).total / 2));
     EXPECT_EQ(label(shown(colas)), QStringLiteral("Cobrada"));
 
     // On credit, then collected.

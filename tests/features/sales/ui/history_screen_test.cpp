@@ -146,18 +146,20 @@ TEST_F(HistoryScreenTest, TheNarrowListShowsDaysTotalsAndTheLinesOfAnOpenedSale)
     serverLine(idOf(credit))["returned_quantity"] = 0.5;
     open();
     HistoryNarrowLayout* narrow = screen->narrow();
-    EXPECT_EQ(narrow->totalText(), QStringLiteral("840 CUP"));
+    // Half a pound of the 480 CUP of rice came back: the sale counts for 320 CUP.
+    EXPECT_EQ(narrow->totalText(), QStringLiteral("680 CUP"));
     EXPECT_EQ(narrow->countText(), QStringLiteral("2 ventas"));
     EXPECT_EQ(narrow->dayHeaders(), (QStringList{"Martes 15 de diciembre", "Lunes 14 de diciembre"}));
     SaleTile* sale = tile(QStringLiteral("2"));
     ASSERT_NE(sale, nullptr);
     EXPECT_FALSE(sale->isOpen());
+    EXPECT_EQ(sale->totalText(), QStringLiteral("320 CUP"));
     EXPECT_EQ(sale->subtitleText(),
               QStringLiteral("11:30 · CUP en efectivo · Ana Pérez · pendiente de cobro"));
     tap(sale->header());
     EXPECT_TRUE(sale->isOpen());
-    EXPECT_EQ(sale->detailTexts(), (QStringList{"1,5 × Arroz  (devuelto 0,5)", "480 CUP",
-                                                "Sin tasa registrada", "Nota: Paga el viernes"}));
+    EXPECT_EQ(sale->detailTexts(), (QStringList{"1,5 × Arroz  (devuelto 0,5)", "480 CUP", "Devuelto",
+                                                "−160 CUP", "Sin tasa registrada", "Nota: Paga el viernes"}));
     EXPECT_TRUE(narrow->unsentText().isEmpty());
 }
 
@@ -266,6 +268,13 @@ TEST_F(HistoryScreenTest, ReturningFromTheDetailStepsQuantitiesAndShowsWhatCameB
         [&] { return detail->lineTexts().contains(QStringLiteral("Refresco de cola 355 ml\ndevuelto 2")); });
     EXPECT_EQ(serverLine(idOf(sale))["returned_quantity"], 2);
     EXPECT_EQ(backend.table(QStringLiteral("sale_returns"))[0]["notes"], "Vencidos");
+    // Two of the three colas came back: the sale, its row and the range count for the one kept, as the
+    // dashboard and the statistics do.
+    EXPECT_EQ(detail->totalText(), QStringLiteral("180 CUP"));
+    EXPECT_TRUE(detail->lineTexts().contains(QStringLiteral("−360 CUP")));
+    EXPECT_EQ(screen->wide()->header()->subtitle(), QStringLiteral("180 CUP · 1 venta"));
+    EXPECT_EQ(screen->wide()->table()->model()->index(0, 0).data(Qt::DisplayRole).toStringList().last(),
+              QStringLiteral("180 CUP"));
 }
 
 // Closing the sheet does not call back a return already on its way: once the server records it, the user
