@@ -23,6 +23,7 @@
 #include "core/backend/session_store.h"
 #include "core/database/app_database.h"
 #include "core/json/json_decimal.h"
+#include "core/json/json_fields.h"
 #include "core/lifecycle/lifecycle_source.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
@@ -448,7 +449,14 @@ int main(int argc, char** argv) {
     // Ten sales queued while the server could not be reached, then the server back.
     test::await(sync->start(shop.businessId), std::chrono::seconds(60));
     test::await(sync->run(shop.businessId, true).task(), std::chrono::seconds(120));
-    const std::string productId = backend.table(QStringLiteral("products"))[0]["id"].get<std::string>();
+    // One of the seeded products, with stock for every round (the demo shop's own run out after a few), at
+    // its own price.
+    const Json& products = backend.table(QStringLiteral("products"));
+    const Json& sold = *std::find_if(products.begin(), products.end(), [](const Json& row) {
+        return row.value("stock_quantity", Json()) == 100000;
+    });
+    const std::string productId = sold["id"].get<std::string>();
+    const std::string soldPrice = jsonText(sold["price_cup"]).toStdString();
     for (int round = 0; round < rounds && !failed; ++round) {
         backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/create_sale"),
                          Fault::answer(503, Json{{"message", "down"}}));
@@ -463,7 +471,7 @@ int main(int argc, char** argv) {
                                {"p_idempotency_key", sstr(key)},
                                {"p_items", Json::array({Json{{"product_id", productId},
                                                              {"quantity", "1"},
-                                                             {"expected_unit_price_cup", "180"}}})},
+                                                             {"expected_unit_price_cup", soldPrice}}})},
                                {"p_discount_cup", "0"},
                                {"p_payment_method", "cup_cash"},
                                {"p_payment_status", "paid"},
@@ -498,6 +506,9 @@ int main(int argc, char** argv) {
             std::chrono::milliseconds(kNoticeLimitMs));
         const double end = double(back.nsecsElapsed()) / 1e6;
         if (!stored) {
+            std::fprintf(stderr, "bench_flows: round %d: first request after %.0f ms, not all stored\n",
+                         round, firstAt);
+
             noticed.push_back(kNoticeLimitMs);
             // Sent at last, so the next round starts from an empty queue.
             test::await(sync->run(shop.businessId, true).task(), std::chrono::seconds(60));
@@ -509,6 +520,9 @@ int main(int argc, char** argv) {
                                         backend.requests().end());
         trace(reconnect.name, backAt, end, sent, round);
         reconnect.bare.push_back(replay(http, base, sent));
+        // The pass that sent them ends (its refreshes) before the next loss: a loss that met it would be a
+        // second loss within the first, which the engine rightly leaves to the rows' backoff.
+        test::await(sync->run(shop.businessId).task(), std::chrono::seconds(60));
     }
     sync->dispose();
 
