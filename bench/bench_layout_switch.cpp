@@ -1,11 +1,13 @@
 // Crossing the 760 px layout switch with the biggest screens open: the whole program (root, router, shell and
-// the real screens) over the test backend, a shop of 20,000 products, the home, product list, stock count and
-// new-sale pages visited so that their branches keep them, then the window resized from 1280 px to 700 px and
-// back, each time until the new layout is painted. The text scale of the window's width changes with the
-// switch, so every text of the program is sized again. Both ways with no accessibility client and with one
-// (as for a screen-reader user, every widget then has its accessible object). Beside it, in the same run,
-// the data those screens show after the switch built alone: the new-sale list filtered and ordered and its
-// cells' texts, and the stock count's rows. Prints the medians and whether each way stays under 0.3 s.
+// the real screens) over the test backend, a shop of 20,000 products, the home, product list, inventory,
+// stock count, sales history and new-sale pages visited so that their branches keep them, then the window
+// resized from 1280 px to 700 px and back, each time until the new layout is painted. The text scale of the
+// window's width changes with the switch, so every text of the program is sized again. Both ways with no
+// accessibility client and with one (as for a screen-reader user, every widget then has its accessible
+// object). Beside it, in the same run, the data those screens show after the switch built alone: the
+// new-sale list filtered and ordered and its cells' texts, the inventory's and the stock count's rows.
+// Prints the medians and whether each way stays under 0.3 s. Arguments: the rounds (5), and a folder where
+// the window's look right after the first crossing each way is saved (narrow.png, wide.png).
 
 #include "app/root/verallo_app.h"
 #include "app/router/app_routes.h"
@@ -18,6 +20,7 @@
 #include "core/providers.h"
 #include "features/exchange_rates/data/exchange_rate_providers.h"
 #include "features/features.h"
+#include "features/inventory/data/inventory_screen_flow.h"
 #include "features/inventory/data/stock_count_flow.h"
 #include "features/outbox_kinds.h"
 #include "features/payments/data/payments_providers.h"
@@ -75,13 +78,19 @@ double crossTo(VeralloApp& root, int width) {
 }
 
 // The data the screens show after the switch, the plainest way: the new-sale list filtered and ordered, the
-// texts of its first screenful of cells, and the stock count's rows.
+// texts of its first screenful of cells, the inventory's figures and rows, and the stock count's rows.
 qsizetype screensData(const QList<Product>& products, ProviderContainer& container) {
     SaleCatalogue catalogue(products);
     const std::vector<int> shown = catalogue.visible(SaleSort::Favourites, QString(), std::nullopt);
     qsizetype characters = 0;
     for (size_t i = 0; i < std::min<size_t>(shown.size(), 60); ++i)
         characters += ProductCellFacts::of(products[shown[i]]).accessibleLabel.size();
+    InventoryScreenFlow inventory(container, std::nullopt);
+    characters += QString::number(inventory.figures().products).size();
+    const QList<Product>& listed = inventory.shown();
+    for (qsizetype i = 0; i < std::min<qsizetype>(listed.size(), 40); ++i)
+        characters += listed[i].name().size() + Money::qty(listed[i].minStock()).size() +
+                      Money::qty(listed[i].availableStock()).size();
     StockCountFlow flow(container);
     const QList<Product> counted = flow.visible(QString(), std::nullopt);
     for (qsizetype i = 0; i < std::min<qsizetype>(counted.size(), 40); ++i)
@@ -97,6 +106,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Verallo"));
     QApplication::setOrganizationName(QStringLiteral("VeralloBench"));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // A folder to save what the window shows right after the first crossing each way, to look at.
+    const QString shots = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     registerOutboxKinds();
     registerFeatures();
     VeralloApp::setPlatformDarkForTesting(false);
@@ -138,7 +149,8 @@ int main(int argc, char** argv) {
         test::await(net.client->auth().signInWithPassword(kEmail, kPassword));
         Router* router = container->read(routerProvider);
         for (const QString& page : {QStringLiteral("/inicio"), QStringLiteral("/productos"),
-                                    QStringLiteral("/inventario/conteo"), QStringLiteral("/venta")}) {
+                                    QStringLiteral("/inventario"), QStringLiteral("/inventario/conteo"),
+                                    QStringLiteral("/mas/historial"), QStringLiteral("/venta")}) {
             router->go(page);
             const bool reached = test::runUntil([&] {
                 container->flush();
@@ -154,7 +166,11 @@ int main(int argc, char** argv) {
         const int widgets = int(QApplication::allWidgets().size());
         // One crossing each way before the figures: the first narrow layout of a page is laid out then.
         const double firstNarrow = crossTo(root, kNarrow);
+        if (!shots.isEmpty())
+            root.grab().save(shots + QStringLiteral("/narrow.png"));
         const double firstWide = crossTo(root, kWide);
+        if (!shots.isEmpty())
+            root.grab().save(shots + QStringLiteral("/wide.png"));
         std::printf("%d widgets; the first crossings: to narrow %.1f ms, to wide %.1f ms\n", widgets,
                     firstNarrow, firstWide);
         std::fflush(stdout);
@@ -182,8 +198,8 @@ int main(int argc, char** argv) {
             }
         }
         QAccessible::setActive(false);
-        std::printf("layout switch %d <-> %d px with the home, product list, stock count and new-sale pages "
-                    "open, %d products, %d widgets, %d rounds\n",
+        std::printf("layout switch %d <-> %d px with the home, product list, inventory, stock count, history "
+                    "and new-sale pages open, %d products, %d widgets, %d rounds\n",
                     kWide, kNarrow, kProducts, widgets, rounds);
     }
     container.reset();

@@ -299,6 +299,13 @@ void VrRowList::addRow(VrTableRow* row) {
     m_rows->insertWidget(m_rows->count() - 1, row);
 }
 
+void VrRowList::setRows(const std::vector<VrTableRow*>& rows) {
+    while (m_rows->count() > 1)
+        delete m_rows->takeAt(0);
+    for (VrTableRow* row : rows)
+        addRow(row);
+}
+
 void VrRowList::clear() {
     while (m_rows->count() > 1) {
         QLayoutItem* item = m_rows->takeAt(0);

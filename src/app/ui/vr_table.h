@@ -133,6 +133,9 @@ public:
     explicit VrRowList(QWidget* parent = nullptr);
 
     void addRow(VrTableRow* row);
+    // Holds `rows`, in this order, in place of the rows it held: those not among them are only taken out of
+    // the list, for whoever made them to delete (a list that keeps its rows between refreshes).
+    void setRows(const std::vector<VrTableRow*>& rows);
     void clear();
     int rowCount() const;
     VrTableRow* row(int index) const;

@@ -9,9 +9,11 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/filter_drawer.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
+#include "app/ui/rows_as_reached.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/stat_card.h"
 #include "app/ui/text_block.h"
@@ -35,6 +37,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace verallo {
 
@@ -78,8 +82,63 @@ QWidget* emptyState(InventoryScreenFlow* flow) {
     return empty;
 }
 
+// Enough rows to fill the tallest window, and as many again each time a list is scrolled near its end.
+constexpr qsizetype kRowsAtOnce = 40;
+
+QString filterKey(InventoryFilter filter) {
+    return QString::number(int(filter));
+}
+
+// The rows of one layout, kept by product: a refresh makes only the rows of products new to the list or
+// changed since, and the others keep their widgets (and the focus on them).
+template <typename Row> class KeptRows {
+public:
+    using Make = std::function<Row*(const Product&)>;
+
+    // The rows of the products `flow` shows, in order, as far as `reach` lets them be made; the rows of
+    // products no longer listed are hidden and go at the next turn of the event loop (the press that led
+    // here may still be running in one of them).
+    std::vector<Row*> update(const InventoryScreenFlow& flow, RowsAsReached& reach, const Make& make) {
+        const QList<Product>& shown = flow.shown();
+        const QList<Product> products = shown.first(reach.limitFor(filterKey(flow.filter()), shown.size()));
+        const bool admin = flow.isAdmin();
+        std::map<QString, Kept> next;
+        std::vector<Row*> rows;
+        rows.reserve(size_t(products.size()));
+        for (const Product& product : products) {
+            auto kept = m_rows.find(product.id());
+            Row* row = nullptr;
+            if (kept != m_rows.end() && kept->second.row && kept->second.product == product &&
+                kept->second.admin == admin) {
+                row = kept->second.row;
+                m_rows.erase(kept);
+            } else {
+                row = make(product);
+            }
+            next.insert_or_assign(product.id(), Kept{product, admin, row});
+            rows.push_back(row);
+        }
+        for (auto& [id, gone] : m_rows) {
+            if (gone.row) {
+                gone.row->hide();
+                gone.row->deleteLater();
+            }
+        }
+        m_rows = std::move(next);
+        return rows;
+    }
+
+private:
+    struct Kept {
+        Product product;
+        bool admin;
+        QPointer<Row> row;
+    };
+    std::map<QString, Kept> m_rows;
+};
+
 // One product as a card of the narrow list.
-QWidget* narrowRow(InventoryScreenFlow* flow, const Product& product,
+KeyCard* narrowRow(InventoryScreenFlow* flow, const Product& product,
                    std::shared_ptr<ProductImageCache> cache) {
     const AppTextTheme text = appTextTheme();
     auto* content = new QWidget;
@@ -277,6 +336,7 @@ public:
         auto* scroll = verticalScroll(m_list);
         scroll->setObjectName(QStringLiteral("inventoryList"));
         column->addWidget(scroll, 1);
+        m_reach = new RowsAsReached(scroll, kRowsAtOnce, 4 * 64, [this] { showRows(); });
 
         m_receive = button(
             QStringLiteral("Recibir mercancía"), KeyVariant::Primary, stock_icons::receive,
@@ -310,12 +370,35 @@ public:
         else if (m_flow->filter() == InventoryFilter::Out)
             labels << QStringLiteral("Agotados");
         m_drawer->setActiveLabels(labels);
-        clearStockLayout(m_rows);
-        if (m_flow->shown().isEmpty())
-            m_rows->addWidget(emptyState(m_flow));
-        for (const Product& product : m_flow->shown())
-            m_rows->addWidget(narrowRow(m_flow, product, m_cache));
+        showRows();
+    }
+
+private:
+    void showRows() {
+        if (!m_flow)
+            return;
+        const std::vector<KeyCard*> rows = m_kept.update(*m_flow, *m_reach, [this](const Product& product) {
+            return narrowRow(m_flow, product, m_cache);
+        });
+        // The kept rows are taken out and put back in the new order; only the empty state is remade.
+        while (QLayoutItem* item = m_rows->takeAt(0))
+            delete item;
+        if (m_empty) {
+            m_empty->hide();
+            m_empty->deleteLater();
+        }
+        if (m_flow->shown().isEmpty()) {
+            m_empty = emptyState(m_flow);
+            m_rows->addWidget(m_empty);
+        }
+        QList<QWidget*> stops;
+        for (KeyCard* row : rows) {
+            m_rows->addWidget(row);
+            stops << row;
+        }
         m_rows->addStretch();
+        // Rows made later would come last in the order of Tab: they go in list order after the filters.
+        chainAfter(m_drawer, stops);
     }
 
 private:
@@ -329,6 +412,9 @@ private:
     FilterDrawer* m_drawer;
     QWidget* m_list;
     QVBoxLayout* m_rows;
+    RowsAsReached* m_reach;
+    KeptRows<KeyCard> m_kept;
+    QPointer<QWidget> m_empty;
     KeyButton* m_receive;
 };
 
@@ -380,6 +466,7 @@ public:
         metricRow->addWidget(m_value, 1);
 
         auto* pills = new QWidget;
+        m_pillsBox = pills;
         auto* pillRow = new FlowLayout(6, 8, pills);
         for (InventoryFilter filter : kFilters) {
             auto* pill = new VrPill(flow->filterLabel(filter), flow->filter() == filter, [guarded, filter] {
@@ -392,6 +479,7 @@ public:
 
         m_tableHeader = new VrTableHeader(wideColumns(), 28);
         m_rows = new VrRowList;
+        m_reach = new RowsAsReached(m_rows, kRowsAtOnce, 4 * 52, [this] { showRows(); });
         m_card = new VrTableCard(m_tableHeader, m_rows);
         m_card->setObjectName(QStringLiteral("inventoryTable"));
         m_emptyBox = new QWidget;
@@ -429,9 +517,7 @@ public:
             pill->setLabel(m_flow->filterLabel(filter));
             pill->setSelected(m_flow->filter() == filter);
         }
-        m_rows->clear();
-        for (const Product& product : m_flow->shown())
-            m_rows->addRow(wideRow(m_flow, product, m_cache));
+        showRows();
         clearStockLayout(m_emptyLayout);
         const bool empty = m_flow->shown().isEmpty();
         if (empty)
@@ -442,6 +528,16 @@ public:
     }
 
 private:
+    void showRows() {
+        if (!m_flow)
+            return;
+        const std::vector<VrTableRow*> rows = m_kept.update(
+            *m_flow, *m_reach, [this](const Product& product) { return wideRow(m_flow, product, m_cache); });
+        m_rows->setRows(rows);
+        // Rows made later would come last in the order of Tab: they go in list order after the filters.
+        chainAfter(m_pillsBox, QList<QWidget*>(rows.begin(), rows.end()));
+    }
+
     QPointer<InventoryScreenFlow> m_flow;
     std::shared_ptr<ProductImageCache> m_cache;
     KeyButton* m_count;
@@ -453,8 +549,11 @@ private:
     InventoryMetric* m_out;
     InventoryValueCard* m_value;
     std::vector<std::pair<VrPill*, InventoryFilter>> m_pills;
+    QWidget* m_pillsBox;
     VrTableHeader* m_tableHeader;
     VrRowList* m_rows;
+    RowsAsReached* m_reach;
+    KeptRows<VrTableRow> m_kept;
     VrTableCard* m_card;
     QWidget* m_emptyBox;
     QVBoxLayout* m_emptyLayout;

@@ -12,10 +12,12 @@
 #include "app/ui/empty_state.h"
 #include "app/ui/filter_drawer.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/plain_label.h"
+#include "app/ui/rows_as_reached.h"
 #include "app/ui/screen_intro.h"
 #include "app/ui/search_field.h"
 #include "app/ui/skeleton.h"
@@ -36,7 +38,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -62,7 +63,7 @@ struct StockCountTab::Row {
 
 StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_flow(std::make_unique<StockCountFlow>(container)),
-      m_watcher(new ProviderWatcher(container, this, [this] { refresh(); })), m_rowLimit(kRowsAtOnce) {
+      m_watcher(new ProviderWatcher(container, this, [this] { refresh(); })) {
     setObjectName(QStringLiteral("stockCountTab"));
     const AppTextTheme text = appTextTheme();
 
@@ -148,12 +149,8 @@ StockCountTab::StockCountTab(ProviderContainer& container, QWidget* parent)
     footerColumn->addWidget(m_review);
 
     QWidget* content = scrollAboveFooter(body, footer);
-    m_scroll = content->findChild<QScrollArea*>();
-    if (m_scroll) {
-        // The focus moved onto the last rows scrolls them into view, so Tab reaches the rest as well.
-        connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(); });
-        connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { followScroll(); });
-    }
+    m_reach = new RowsAsReached(content->findChild<QScrollArea*>(), kRowsAtOnce, 4 * kRowHeight,
+                                [this] { syncRows(); });
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(new SkeletonList);
@@ -181,6 +178,10 @@ QList<KeyCard*> StockCountTab::rows() const {
         if (!row->card->isHidden())
             shown << row->card;
     return shown;
+}
+
+qsizetype StockCountTab::matchingCount() const {
+    return m_reach->matching();
 }
 
 QString StockCountTab::subtitleOf(const QString& productId) const {
@@ -298,13 +299,8 @@ void StockCountTab::syncRows() {
     }
     QList<Product> visible = isLoaded() ? m_flow->visible(m_searchText, m_category) : QList<Product>{};
     const QString filter = m_searchText + QChar(0x1F) + m_category.value_or(QString());
-    if (filter != m_rowsFilter) {
-        m_rowsFilter = filter;
-        m_rowLimit = kRowsAtOnce;
-    }
-    m_matching = visible.size();
-    if (visible.size() > m_rowLimit)
-        visible.erase(visible.begin() + m_rowLimit, visible.end());
+    const qsizetype limit = m_reach->limitFor(filter, visible.size());
+    visible.erase(visible.begin() + limit, visible.end());
     const AppTextTheme text = appTextTheme();
     while (m_rows.size() < size_t(visible.size())) {
         auto row = std::make_unique<Row>();
@@ -362,6 +358,11 @@ void StockCountTab::syncRows() {
                                : AppColors::success());
     }
     m_empty->setVisible(isLoaded() && visible.isEmpty());
+    // Rows made later would come last in the order of Tab, after the footer: they go after the switch.
+    QList<QWidget*> cards;
+    for (const auto& row : m_rows)
+        cards << row->card;
+    chainAfter(m_showExpected, cards);
 
     const auto [n, m] = m_flow->progress();
     m_progressText->setText(QString::number(n) + QStringLiteral(" de ") + QString::number(m));
@@ -374,17 +375,6 @@ void StockCountTab::syncRows() {
     })
                                    : std::function<void()>());
     m_review->setLoading(m_flow->isBusy());
-}
-
-void StockCountTab::followScroll() {
-    if (!m_scroll || m_matching <= m_rowLimit)
-        return;
-    const QScrollBar* bar = m_scroll->verticalScrollBar();
-    // Within a few rows of the end of what is shown, or a list too short to scroll at all.
-    if (bar->value() < bar->maximum() - 4 * kRowHeight)
-        return;
-    m_rowLimit += kRowsAtOnce;
-    syncRows();
 }
 
 QCoro::Task<> StockCountTab::ask(Product product) {

@@ -12,7 +12,6 @@
 
 class QCheckBox;
 class QLabel;
-class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -26,6 +25,7 @@ class IconButton;
 class KeyButton;
 class KeyCard;
 class ProviderWatcher;
+class RowsAsReached;
 class SearchField;
 class StockCountProgressBar;
 
@@ -46,7 +46,7 @@ public:
     // scrolled (or tabbed) towards its end.
     QList<KeyCard*> rows() const;
     // How many products match the search and the category, shown or not yet.
-    qsizetype matchingCount() const { return m_matching; }
+    qsizetype matchingCount() const;
     // The subtitle shown under the row of `productId` (empty when not listed).
     QString subtitleOf(const QString& productId) const;
     bool isLoaded() const { return m_flow->draft().has_value(); }
@@ -61,8 +61,6 @@ private:
     void refresh();
     void syncCategories();
     void syncRows();
-    // Shows the next rows when the list is scrolled close to the last one shown.
-    void followScroll();
     QString subtitle(const Product& product) const;
     QCoro::Task<> load();
 
@@ -82,12 +80,9 @@ private:
     QCheckBox* m_showExpected;
     QWidget* m_rowsBox;
     std::vector<std::unique_ptr<Row>> m_rows;
-    QScrollArea* m_scroll = nullptr;
     // Rows are made only as far as they are reached: a shop with thousands of products opens its count at
     // once, and a screen reader is not handed thousands of objects nobody sees.
-    qsizetype m_rowLimit;
-    qsizetype m_matching = 0;
-    QString m_rowsFilter;
+    RowsAsReached* m_reach = nullptr;
     EmptyState* m_empty;
     AnimatedValueText* m_progressText;
     StockCountProgressBar* m_progress;

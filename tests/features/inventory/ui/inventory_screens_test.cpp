@@ -10,6 +10,7 @@
 #include "app/ui/key_button.h"
 #include "app/ui/soft_dialog.h"
 #include "app/ui/text_block.h"
+#include "app/ui/vr_table.h"
 #include "core/async/shared_future.h"
 #include "features/features.h"
 #include "features/inventory/ui/inventory_screen.h"
@@ -18,11 +19,16 @@
 #include "features/inventory/ui/product_inventory_screen.h"
 #include "features/inventory/ui/waste_report_screen.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace verallo;
 using namespace verallo::test;
@@ -158,6 +164,81 @@ TEST_F(InventoryScreensTest, AWideRowOpensFromTheKeyboard) {
     row->setFocus(Qt::TabFocusReason);
     QTest::keyClick(row, Qt::Key_Return);
     EXPECT_EQ(pushed, QStringList{"/inventario/" + productId(0)});
+}
+
+// A shop with many products: each layout makes its rows as its list is scrolled or tabbed towards the end,
+// and a refresh keeps the row widgets (and the focus on one) of the products that did not change.
+TEST_F(InventoryScreensTest, ManyProductsAreListedAsTheListIsReached) {
+    Json& products = backend.table(QStringLiteral("products"));
+    const Json model = products.at(0);
+    for (int i = 0; i < 150; ++i) {
+        Json row = model;
+        row["id"] = sstr(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        row["name"] = sstr(QStringLiteral("Surtido n.º %1").arg(i + 1));
+        row["sku"] = nullptr;
+        products.push_back(row);
+    }
+    struct Case {
+        int width;
+        bool wide;
+    };
+    for (const Case& layout : {Case{500, false}, Case{1100, true}}) {
+        SCOPED_TRACE(layout.wide ? "wide" : "narrow");
+        window->resize(layout.width, 800);
+        auto* screen = openInventory();
+        ASSERT_TRUE(
+            settleUntil([&] { return screen->isWide() == layout.wide && screen->flow()->isAdmin(); }));
+        QWidget* page = screen->findChild<QWidget*>(layout.wide ? QStringLiteral("inventoryWide")
+                                                                : QStringLiteral("inventoryNarrow"));
+        ASSERT_NE(page, nullptr);
+        const auto rows = [&] {
+            QList<QWidget*> made;
+            for (QWidget* each : page->findChildren<QWidget*>())
+                if (each->objectName().startsWith(QStringLiteral("inventoryRow:")) && each->isVisibleTo(page))
+                    made << each;
+            // In the order drawn: a row made again comes last among the page's children.
+            std::sort(made.begin(), made.end(), [page](QWidget* a, QWidget* b) {
+                return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y();
+            });
+            return made;
+        };
+        settleLayouts();
+        const qsizetype matching = screen->flow()->shown().size();
+        ASSERT_GE(matching, 150);
+        const qsizetype first = rows().size();
+        EXPECT_GE(first, 20) << "enough to fill the window";
+        EXPECT_LT(first, matching);
+
+        // By keyboard alone, in list order: Tab goes from row to row, on past the last one made at first.
+        rows().at(0)->setFocus(Qt::TabFocusReason);
+        for (qsizetype press = 0; press < first + 5; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settleLayouts();
+        }
+        ASSERT_GT(rows().size(), first + 5);
+        EXPECT_EQ(QApplication::focusWidget(), rows().at(first + 5));
+
+        QAbstractScrollArea* list =
+            layout.wide ? screen->findChild<VrRowList*>()
+                        : screen->findChild<QAbstractScrollArea*>(QStringLiteral("inventoryList"));
+        ASSERT_NE(list, nullptr);
+        const qsizetype tabbed = rows().size();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        settleLayouts();
+        EXPECT_GT(rows().size(), tabbed) << "scrolling to the end shows the next rows";
+
+        // The screen reads everything again (the shop's settings changed): the rows stand as they were,
+        // the focus on the one it was on.
+        const QList<QWidget*> before = rows();
+        QWidget* focused = before.at(1);
+        focused->setFocus(Qt::TabFocusReason);
+        letSellersReceive(true);
+        settleLayouts();
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+        delete screen;
+        settleLayouts();
+    }
 }
 
 TEST_F(InventoryScreensTest, WideFromExactly760Pixels) {
