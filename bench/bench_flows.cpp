@@ -1,7 +1,7 @@
 // What a shop owner waits for, driven through the real flows over the test backend on loopback, each beside
 // the bare network work it needs in the same run: the same procedure calls made directly with a plain
-// QNetworkAccessManager, in the fewest round trips the contract allows (the distinct reads at once, then the
-// writes one after another, each a round trip). Scenarios:
+// QNetworkAccessManager, in the fewest round trips the contract allows (the distinct reads between two
+// writes at once, the writes one after another, each a round trip). Scenarios:
 //  - confirming a sale online in a shop of 20,000 products, with the new-sale list open over them: from the
 //    confirmation to its outcome (what the sale bar shows);
 //  - the first-run wizard creating its sample products: 6 through the wizard itself, and 30 through the same
@@ -23,6 +23,7 @@
 #include "core/backend/session_store.h"
 #include "core/database/app_database.h"
 #include "core/json/json_decimal.h"
+#include "core/json/json_fields.h"
 #include "core/lifecycle/lifecycle_source.h"
 #include "core/providers.h"
 #include "core/sync/sync_service.h"
@@ -31,6 +32,7 @@
 #include "features/onboarding/ui/first_run_wizard.h"
 #include "features/onboarding/ui/onboarding_screen.h"
 #include "features/outbox_kinds.h"
+#include "features/products/data/product_mirror.h"
 #include "features/products/data/product_refresh.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/products_providers.h"
@@ -59,6 +61,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -97,27 +100,38 @@ void freshIdentifiers(const QString& path, Json& body) {
         body["email"] = sstr(newKey() + QStringLiteral("@example.com"));
 }
 
-// Sends the needed part of `log` directly: the distinct reads (by path) all at once, then each remote
-// procedure call one after the other; token requests are left out (the flow's session is reused). The
-// milliseconds it took, or -1 when the server refused one.
+// Sends the needed part of `log` directly, in its order: the reads between two writes all at once (each
+// distinct path once), each remote procedure call one after the other; a read made after a write stays after
+// it (a refresh that must see what was written). Token requests are left out (the flow's session is reused).
+// The milliseconds it took, or -1 when the server refused one.
 double replay(QNetworkAccessManager& http, const QString& base, const std::vector<LoggedRequest>& log) {
-    std::vector<const LoggedRequest*> reads, writes;
-    QSet<QString> readPaths;
+    // Each step is a group of reads sent together, or one write.
+    struct Step {
+        std::vector<const LoggedRequest*> reads;
+        const LoggedRequest* write = nullptr;
+        QByteArray body;
+    };
+    std::vector<Step> steps;
+    QSet<QString> groupPaths;
     for (const LoggedRequest& request : log) {
         // A new account is the work of a sign-up; any other token request is the session's upkeep.
-        if (request.method == QLatin1String("POST") && request.path == QLatin1String("/auth/v1/signup")) {
-            writes.push_back(&request);
-            continue;
-        }
-        if (request.path.startsWith(QLatin1String("/auth/")))
+        const bool signUp =
+            request.method == QLatin1String("POST") && request.path == QLatin1String("/auth/v1/signup");
+        if (!signUp && request.path.startsWith(QLatin1String("/auth/")))
             continue;
         if (request.method == QLatin1String("GET")) {
-            if (!readPaths.contains(request.path)) {
-                readPaths.insert(request.path);
-                reads.push_back(&request);
+            if (steps.empty() || steps.back().write) {
+                steps.emplace_back();
+                groupPaths.clear();
             }
-        } else if (request.path.startsWith(QLatin1String("/rpc/"))) {
-            writes.push_back(&request);
+            if (!groupPaths.contains(request.path)) {
+                groupPaths.insert(request.path);
+                steps.back().reads.push_back(&request);
+            }
+        } else if (signUp || request.path.startsWith(QLatin1String("/rpc/"))) {
+            Json body = request.json();
+            freshIdentifiers(request.path, body);
+            steps.push_back(Step{{}, &request, QByteArray::fromStdString(body.dump())});
         }
     }
     const auto prepared = [&](const LoggedRequest& logged) {
@@ -133,39 +147,48 @@ double replay(QNetworkAccessManager& http, const QString& base, const std::vecto
                 request.setRawHeader(name, value);
         return request;
     };
-    std::vector<QByteArray> bodies;
-    for (const LoggedRequest* write : writes) {
-        Json body = write->json();
-        freshIdentifiers(write->path, body);
-        bodies.push_back(QByteArray::fromStdString(body.dump()));
-    }
 
     QElapsedTimer timer;
     timer.start();
     bool refused = false;
-    int open = 0;
-    for (const LoggedRequest* read : reads) {
-        QNetworkReply* reply = http.get(prepared(*read));
-        ++open;
-        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
-            refused = refused || reply->error() != QNetworkReply::NoError;
-            reply->deleteLater();
-            --open;
-        });
-    }
-    test::runUntil([&] { return open == 0; }, std::chrono::seconds(60));
-    for (size_t i = 0; i < writes.size(); ++i) {
-        QNetworkReply* reply = http.post(prepared(*writes[i]), bodies[i]);
-        bool done = false;
-        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
-            refused = refused || reply->error() != QNetworkReply::NoError;
-            reply->deleteLater();
-            done = true;
-        });
-        test::runUntil([&] { return done; }, std::chrono::seconds(60));
+    for (const Step& step : steps) {
+        int open = 0;
+        const auto answered = [&](QNetworkReply* reply) {
+            ++open;
+            QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
+                refused = refused || reply->error() != QNetworkReply::NoError;
+                reply->deleteLater();
+                --open;
+            });
+        };
+        if (step.write)
+            answered(http.post(prepared(*step.write), step.body));
+        for (const LoggedRequest* read : step.reads)
+            answered(http.get(prepared(*read)));
+        test::runUntil([&] { return open == 0; }, std::chrono::seconds(60));
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     return refused ? -1 : ms;
+}
+
+using Steady = std::chrono::steady_clock;
+
+// The round traced: the second, once the first has warmed the caches, when there is one.
+int tracedRound = 0;
+
+// With BENCH_FLOWS_TRACE set, one round of each flow lists its requests as the backend received them, from
+// the flow's start: the gaps between them are where the flow waited on itself.
+void trace(const char* flow, Steady::time_point started, double endMs, const std::vector<LoggedRequest>& log,
+           int round) {
+    if (round != tracedRound || qEnvironmentVariableIsEmpty("BENCH_FLOWS_TRACE"))
+        return;
+    std::fprintf(stderr, "trace of %s (%.1f ms):\n", flow, endMs);
+    for (const LoggedRequest& request : log) {
+        const double at = std::chrono::duration<double, std::milli>(request.receivedAt - started).count();
+        const double took = std::chrono::duration<double, std::milli>(request.answeredIn).count();
+        std::fprintf(stderr, "  %8.1f ms  %-5s %s  (answered in %.1f ms)\n", at, qPrintable(request.method),
+                     qPrintable(request.path), took);
+    }
 }
 
 struct Figure {
@@ -255,6 +278,7 @@ double signUp(TestBackend& backend, const QString& folder, int round, std::vecto
         backend.clearLog();
         QElapsedTimer timer;
         timer.start();
+        const Steady::time_point started = Steady::now();
         QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
         const bool welcomed = test::runUntil(
             [&] {
@@ -266,6 +290,7 @@ double signUp(TestBackend& backend, const QString& folder, int round, std::vecto
         if (welcomed)
             ms = double(timer.nsecsElapsed()) / 1e6;
         log = backend.requests();
+        trace("sign-up", started, ms, log, round);
         test::settleLayouts();
     }
     container.reset();
@@ -288,6 +313,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Verallo"));
     QApplication::setOrganizationName(QStringLiteral("VeralloBench"));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    tracedRound = std::min(1, rounds - 1);
     registerOutboxKinds();
 
     test::TestClient net;
@@ -324,6 +350,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     test::await(refreshProducts(*db, client, shop.businessId), std::chrono::seconds(120));
+    if (!qEnvironmentVariableIsEmpty("BENCH_FLOWS_TRACE")) {
+        // What a watch that read the mirror whole at every change would pay each time.
+        QElapsedTimer read;
+        read.start();
+        const QList<LocalProduct> rows =
+            test::await(ProductMirror(*db).watch(shop.businessId).first(), std::chrono::seconds(60));
+        std::fprintf(stderr, "the mirror's %lld rows read whole in %.1f ms\n", (long long)rows.size(),
+                     double(read.nsecsElapsed()) / 1e6);
+    }
 
     Figure sale{"confirm a sale, 20,000 products", {}, {}};
     Figure six{"the wizard's 6 sample products", {}, {}};
@@ -341,8 +376,10 @@ int main(int argc, char** argv) {
                 return controller.products().size() > kProducts;
             },
             std::chrono::seconds(120));
-        const Product& first = controller.products().front();
-        const Product& second = controller.products()[controller.products().size() / 2];
+        // Copies: the controller's list is built again after every sale, when the refresh brings the new
+        // stock.
+        const Product first = controller.products().front();
+        const Product second = controller.products()[controller.products().size() / 2];
         CheckoutFlow checkout(*container);
         for (int round = 0; round < rounds && !failed; ++round) {
             container->notifier(cartProvider)
@@ -354,8 +391,10 @@ int main(int argc, char** argv) {
             backend.clearLog();
             QElapsedTimer timer;
             timer.start();
+            const Steady::time_point started = Steady::now();
             const ConfirmOutcome outcome = test::await(checkout.confirm(), std::chrono::seconds(60));
             sale.flow.push_back(double(timer.nsecsElapsed()) / 1e6);
+            trace(sale.name, started, sale.flow.back(), backend.requests(), round);
             if (outcome.kind != ConfirmOutcome::Kind::Sold) {
                 std::fprintf(stderr, "bench_flows: the sale was not sold: %s\n", qPrintable(outcome.message));
                 failed = true;
@@ -375,8 +414,10 @@ int main(int argc, char** argv) {
         backend.clearLog();
         QElapsedTimer timer;
         timer.start();
+        Steady::time_point started = Steady::now();
         const WizardOutcome outcome = test::await(wizard.createSamples(), std::chrono::seconds(120));
         six.flow.push_back(double(timer.nsecsElapsed()) / 1e6);
+        trace(six.name, started, six.flow.back(), backend.requests(), round);
         if (wizard.createdCount() != 6) {
             std::fprintf(stderr, "bench_flows: the wizard made %d products: %s\n", wizard.createdCount(),
                          qPrintable(outcome.message));
@@ -395,9 +436,11 @@ int main(int argc, char** argv) {
         }
         backend.clearLog();
         timer.restart();
+        started = Steady::now();
         const QList<std::optional<QString>> ids =
             test::await(repository->createAll(shop.businessId, made), std::chrono::seconds(120));
         thirty.flow.push_back(double(timer.nsecsElapsed()) / 1e6);
+        trace(thirty.name, started, thirty.flow.back(), backend.requests(), round);
         for (const auto& id : ids)
             failed = failed || !id;
         thirty.bare.push_back(replay(http, base, backend.requests()));
@@ -406,7 +449,14 @@ int main(int argc, char** argv) {
     // Ten sales queued while the server could not be reached, then the server back.
     test::await(sync->start(shop.businessId), std::chrono::seconds(60));
     test::await(sync->run(shop.businessId, true).task(), std::chrono::seconds(120));
-    const std::string productId = backend.table(QStringLiteral("products"))[0]["id"].get<std::string>();
+    // One of the seeded products, with stock for every round (the demo shop's own run out after a few), at
+    // its own price.
+    const Json& products = backend.table(QStringLiteral("products"));
+    const Json& sold = *std::find_if(products.begin(), products.end(), [](const Json& row) {
+        return row.value("stock_quantity", Json()) == 100000;
+    });
+    const std::string productId = sold["id"].get<std::string>();
+    const std::string soldPrice = jsonText(sold["price_cup"]).toStdString();
     for (int round = 0; round < rounds && !failed; ++round) {
         backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/create_sale"),
                          Fault::answer(503, Json{{"message", "down"}}));
@@ -421,7 +471,7 @@ int main(int argc, char** argv) {
                                {"p_idempotency_key", sstr(key)},
                                {"p_items", Json::array({Json{{"product_id", productId},
                                                              {"quantity", "1"},
-                                                             {"expected_unit_price_cup", "180"}}})},
+                                                             {"expected_unit_price_cup", soldPrice}}})},
                                {"p_discount_cup", "0"},
                                {"p_payment_method", "cup_cash"},
                                {"p_payment_status", "paid"},
@@ -438,6 +488,7 @@ int main(int argc, char** argv) {
         backend.clearFaults();
         QElapsedTimer back;
         back.start();
+        const Steady::time_point backAt = Steady::now();
         double firstAt = -1;
         // Stored: the server has every one of them.
         const auto allStored = [&] {
@@ -455,6 +506,9 @@ int main(int argc, char** argv) {
             std::chrono::milliseconds(kNoticeLimitMs));
         const double end = double(back.nsecsElapsed()) / 1e6;
         if (!stored) {
+            std::fprintf(stderr, "bench_flows: round %d: first request after %.0f ms, not all stored\n",
+                         round, firstAt);
+
             noticed.push_back(kNoticeLimitMs);
             // Sent at last, so the next round starts from an empty queue.
             test::await(sync->run(shop.businessId, true).task(), std::chrono::seconds(60));
@@ -464,7 +518,11 @@ int main(int argc, char** argv) {
         reconnect.flow.push_back(end - firstAt);
         std::vector<LoggedRequest> sent(backend.requests().begin() + qsizetype(before),
                                         backend.requests().end());
+        trace(reconnect.name, backAt, end, sent, round);
         reconnect.bare.push_back(replay(http, base, sent));
+        // The pass that sent them ends (its refreshes) before the next loss: a loss that met it would be a
+        // second loss within the first, which the engine rightly leaves to the rows' backoff.
+        test::await(sync->run(shop.businessId).task(), std::chrono::seconds(60));
     }
     sync->dispose();
 

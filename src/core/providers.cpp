@@ -167,7 +167,8 @@ QCoro::Task<std::optional<Json>> readMembershipMap(BackendClient* backend, std::
             co_return std::nullopt;
         // A copy that could not be saved costs only the next offline start; the fresh answer stands.
         try {
-            co_await db->setValue(key, qstr(fresh->dump()));
+            // The server's answer kept for an offline start: no wait for the disk.
+            co_await db->setValue(key, qstr(fresh->dump()), Durability::Light);
         } catch (...) {
             qCWarning(lcDatabase).noquote()
                 << "membership copy not stored:" << errorLogText(std::current_exception());

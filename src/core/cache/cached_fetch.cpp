@@ -21,7 +21,8 @@ QString localNowText() {
 QCoro::Task<> keepCachedCopy(AppDatabase* db, QString key, Json data) {
     try {
         const Json entry{{"at", sstr(localNowText())}, {"data", std::move(data)}};
-        co_await db->setValue(kv::cache(key).name(), qstr(entry.dump()));
+        // A copy for offline reads: a power cut may take it back, the next read brings it again.
+        co_await db->setValue(kv::cache(key).name(), qstr(entry.dump()), Durability::Light);
     } catch (...) {
         // The fresh answer stands; only a later offline read misses this copy.
         qCWarning(lcDatabase).noquote()

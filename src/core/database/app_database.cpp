@@ -133,14 +133,14 @@ void AppDatabase::dispatch(std::function<void(Executor&)> work,
         Qt::QueuedConnection);
 }
 
-QCoro::Task<> AppDatabase::batch(const std::function<void(Batch&)>& build) {
+QCoro::Task<> AppDatabase::batch(const std::function<void(Batch&)>& build, Durability durability) {
     auto steps = std::make_shared<Batch>();
     try {
         build(*steps);
     } catch (...) {
         return failed<void>(std::current_exception());
     }
-    return run<void>([steps](Executor& ex) { steps->run(ex); });
+    return run<void>([steps](Executor& ex) { steps->run(ex); }, durability);
 }
 
 QCoro::Task<QList<SqlRow>> AppDatabase::customSelect(QString sql, QList<SqlValue> args) {

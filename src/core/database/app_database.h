@@ -86,8 +86,14 @@ public:
 
     // ---- The layer's statements (also used directly by other features on these tables).
 
-    // Runs `job` on the worker. Writes it commits notify the watchers of their tables.
-    template <typename R> QCoro::Task<R> run(std::function<R(Executor&)> job) {
+    // Runs `job` on the worker, its commits of `durability`. Writes it commits notify the watchers of their
+    // tables.
+    template <typename R>
+    QCoro::Task<R> run(std::function<R(Executor&)> job, Durability durability = Durability::Durable) {
+        if (durability != Durability::Durable)
+            job = [job = std::move(job), durability](Executor& ex) -> R {
+                return ex.committed(durability, job);
+            };
         Promise<R> promise;
         post<R>(std::move(job),
                 [promise](std::optional<detail::Stored<R>>& value, std::exception_ptr error) mutable {
@@ -103,8 +109,11 @@ public:
 
     // Runs `body` on the worker inside one transaction; an exception rolls everything back and reaches the
     // caller.
-    template <typename R> QCoro::Task<R> transaction(std::function<R(Executor&)> body) {
-        return run<R>([body = std::move(body)](Executor& ex) -> R { return ex.transaction(body); });
+    template <typename R>
+    QCoro::Task<R> transaction(std::function<R(Executor&)> body,
+                               Durability durability = Durability::Durable) {
+        return run<R>([body = std::move(body)](Executor& ex) -> R { return ex.transaction(body); },
+                      durability);
     }
 
     template <typename T> QCoro::Task<QList<typename T::Record>> select(const T& table, Query query = {}) {
@@ -144,7 +153,8 @@ public:
     }
 
     // Builds a batch on the UI thread and runs it as one transaction with one notification.
-    QCoro::Task<> batch(const std::function<void(Batch&)>& build);
+    QCoro::Task<> batch(const std::function<void(Batch&)>& build,
+                        Durability durability = Durability::Durable);
 
     // A select written in code, with its values bound; `readsFrom` is only needed to watch it.
     QCoro::Task<QList<SqlRow>> customSelect(QString sql, QList<SqlValue> args = {});
@@ -178,7 +188,8 @@ public:
     // ---- Key-value store.
 
     QCoro::Task<std::optional<QString>> getValue(const QString& key);
-    QCoro::Task<> setValue(const QString& key, const QString& value);
+    QCoro::Task<> setValue(const QString& key, const QString& value,
+                           Durability durability = Durability::Durable);
     // Removes every key matching `pattern` (SQL LIKE: ASCII case is ignored, "%" matches any run and "_" any
     // one character); the number removed.
     QCoro::Task<int> deleteValuesLike(QString pattern);

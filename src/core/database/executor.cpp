@@ -47,6 +47,15 @@ void Executor::setBusyTimeout(int ms) {
     sqlite3_busy_timeout(m_db.getHandle(), ms);
 }
 
+void Executor::setDiskWait(bool wait) noexcept {
+    // Between transactions only: the setting belongs to the connection and is read at each commit. It only
+    // sets a flag of the connection; should it ever fail, it is said, and the commits keep the last setting.
+    const char* sql = wait ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
+    if (sqlite3_exec(m_db.getHandle(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        qCWarning(lcDatabase).noquote() << "the disk wait of commits was not changed:"
+                                        << QString::fromUtf8(sqlite3_errmsg(m_db.getHandle()));
+}
+
 void Executor::fail(int code) {
     sqlite3* handle = m_db.getHandle();
     throw DatabaseException(QString::fromUtf8(sqlite3_errmsg(handle)), code & 0xff,

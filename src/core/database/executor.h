@@ -20,6 +20,13 @@ class Database;
 
 namespace verallo {
 
+// How a write's commit meets the disk. Durable: on the disk when the call completes (what the user did and
+// must find again). Light: kept through a crash of the program, but a power cut may take it back, with the
+// light commits after the last durable one (never a part of one, never a later one without the earlier ones:
+// the next durable commit makes them all durable). For what is worked out or sent again: the product mirror,
+// caches, the sync's own marks.
+enum class Durability { Durable, Light };
+
 enum class InsertMode {
     Plain,           // a primary-key conflict fails the statement
     UpdateOnConflict // on a primary-key conflict, the present columns overwrite the existing row
@@ -105,6 +112,19 @@ public:
         }
     }
 
+    // Runs `body` with the commits of `durability`; inside a transaction it joins the transaction's own.
+    template <typename Fn>
+    auto committed(Durability durability, Fn&& body) -> std::invoke_result_t<Fn, Executor&> {
+        if (durability == Durability::Durable || m_depth > 0)
+            return body(*this);
+        setDiskWait(false);
+        struct Restore {
+            Executor& ex;
+            ~Restore() { ex.setDiskWait(true); }
+        } restore{*this};
+        return body(*this);
+    }
+
     // Tables changed by writes that have committed since the last call.
     QSet<QString> takeCommittedWrites();
     // Drops prepared statements (before the connection closes).
@@ -116,6 +136,9 @@ private:
     };
     using StatementPtr = std::unique_ptr<sqlite3_stmt, Finalize>;
 
+    // Whether a commit waits for the disk (synchronous FULL) or only hands its pages to the system (NORMAL:
+    // under WAL a crash of the program loses nothing, a power cut the last light commits).
+    void setDiskWait(bool wait) noexcept;
     sqlite3_stmt* prepare(const QString& sql);
     void bindAll(sqlite3_stmt* statement, const QList<SqlValue>& args);
     void bindOne(sqlite3_stmt* statement, int index, const SqlValue& value);

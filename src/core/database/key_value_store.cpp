@@ -20,10 +20,10 @@ QCoro::Task<std::optional<QString>> AppDatabase::getValue(const QString& key) {
     });
 }
 
-QCoro::Task<> AppDatabase::setValue(const QString& key, const QString& value) {
-    return run<void>([changes = KeyValueChanges::insert(key, value)](Executor& ex) {
-        ex.insert(KeyValues(), changes, InsertMode::UpdateOnConflict);
-    });
+QCoro::Task<> AppDatabase::setValue(const QString& key, const QString& value, Durability durability) {
+    return run<void>([changes = KeyValueChanges::insert(key, value)](
+                         Executor& ex) { ex.insert(KeyValues(), changes, InsertMode::UpdateOnConflict); },
+                     durability);
 }
 
 QCoro::Task<int> AppDatabase::deleteValuesLike(QString pattern) {

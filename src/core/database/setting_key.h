@@ -94,7 +94,9 @@ public:
         const SettingKey key = *this;
         co_return key.decode(co_await db.getValue(key.m_name));
     }
-    QCoro::Task<> write(AppDatabase& db, const T& value) const { return db.setValue(m_name, encode(value)); }
+    QCoro::Task<> write(AppDatabase& db, const T& value, Durability durability = Durability::Durable) const {
+        return db.setValue(m_name, encode(value), durability);
+    }
     // The row that stores `value`, for a batch written with other rows.
     KeyValueChanges entry(const T& value) const { return KeyValueChanges::insert(m_name, encode(value)); }
 

@@ -273,7 +273,9 @@ QCoro::Task<SyncReport> SyncService::pass(QString businessId, bool force) {
     syncOffline().set(false);
     if (businessId == m_business)
         m_probes = 0;
-    co_await kv::lastSyncOk.write(m_db, appClock().now().toLocalTime().toString(Qt::ISODateWithMs));
+    // Worked out again by the next pass: no wait for the disk.
+    co_await kv::lastSyncOk.write(m_db, appClock().now().toLocalTime().toString(Qt::ISODateWithMs),
+                                  Durability::Light);
     co_return report;
 }
 
@@ -457,21 +459,27 @@ QCoro::Task<bool> SyncService::storeAndClaim(std::optional<std::pair<QString, Ou
         co_return false;
     const auto alive = m_alive.watch();
     const QDateTime now = appClock().now();
-    const bool claimed = co_await m_db.transaction<bool>([answered, next, now](Executor& ex) {
-        const Col id(QStringLiteral("id"));
-        if (answered)
-            ex.update(OutboxOps(), id.eq(sqlText(answered->first)), answered->second.withUpdatedAt(now));
-        if (!next)
-            return false;
-        OutboxOpChanges claim;
-        claim.status = OutboxStatus::Syncing;
-        claim.updatedAt = now;
-        return ex.update(
-                   OutboxOps(),
-                   id.eq(sqlText(*next)) &&
-                       Col(QStringLiteral("status")).eq(sqlText(outboxStatusName(OutboxStatus::Pending))),
-                   claim) > 0;
-    });
+    // Only the last of a pass waits for the disk, and with it every one before: a claim or an answer that a
+    // power cut takes back leaves its row to go again under the same idempotency key, as a row interrupted
+    // on the wire does. One disk wait per pass rather than one per row.
+    const Durability durability = next ? Durability::Light : Durability::Durable;
+    const bool claimed = co_await m_db.transaction<bool>(
+        [answered, next, now](Executor& ex) {
+            const Col id(QStringLiteral("id"));
+            if (answered)
+                ex.update(OutboxOps(), id.eq(sqlText(answered->first)), answered->second.withUpdatedAt(now));
+            if (!next)
+                return false;
+            OutboxOpChanges claim;
+            claim.status = OutboxStatus::Syncing;
+            claim.updatedAt = now;
+            return ex.update(
+                       OutboxOps(),
+                       id.eq(sqlText(*next)) &&
+                           Col(QStringLiteral("status")).eq(sqlText(outboxStatusName(OutboxStatus::Pending))),
+                       claim) > 0;
+        },
+        durability);
     if (alive.expired())
         co_return claimed;
     if (answered)

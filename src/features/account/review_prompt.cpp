@@ -22,14 +22,20 @@ int ReviewSalesCountKey::read(const std::optional<QString>& text) {
 }
 
 QCoro::Task<> countSaleForReview(std::shared_ptr<AppDatabase> db) {
-    co_await db->transaction<void>([](Executor& ex) {
-        const auto row = ex.single(
-            KeyValues(), Query{Col(QStringLiteral("key")).eq(sqlText(ReviewSalesCountKey::name)), {}, {}});
-        const int count = ReviewSalesCountKey::read(row ? std::optional<QString>(row->value) : std::nullopt);
-        ex.insert(KeyValues(),
-                  KeyValueChanges::insert(ReviewSalesCountKey::name, ReviewSalesCountKey::write(count + 1)),
-                  InsertMode::UpdateOnConflict);
-    });
+    // Only decides when to ask for a review: the sale does not wait for the disk for it.
+    co_await db->transaction<void>(
+        [](Executor& ex) {
+            const auto row =
+                ex.single(KeyValues(),
+                          Query{Col(QStringLiteral("key")).eq(sqlText(ReviewSalesCountKey::name)), {}, {}});
+            const int count =
+                ReviewSalesCountKey::read(row ? std::optional<QString>(row->value) : std::nullopt);
+            ex.insert(
+                KeyValues(),
+                KeyValueChanges::insert(ReviewSalesCountKey::name, ReviewSalesCountKey::write(count + 1)),
+                InsertMode::UpdateOnConflict);
+        },
+        Durability::Light);
 }
 
 bool shouldAskFeedback(const QDateTime& now, int count, const std::optional<QString>& state) {

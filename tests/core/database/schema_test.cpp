@@ -255,6 +255,37 @@ TEST_F(DatabaseTest, WatchedQueryEmitsOncePerCommitAndOnlyForItsTables) {
     EXPECT_EQ(products.values.size(), 2u);
 }
 
+// A light job's commits skip the wait for the disk; every job after it, also after one that failed, commits
+// durably again: a user's write must never inherit the lighter setting.
+TEST_F(DatabaseTest, LightCommitsLeaveTheNextWritesDurable) {
+    const auto synchronous = [](Executor& ex) {
+        return sqlValueText(ex.customSelect(QStringLiteral("PRAGMA synchronous"))
+                                .front()
+                                .value(QStringLiteral("synchronous")));
+    };
+    const QString full = QStringLiteral("2"), normal = QStringLiteral("1");
+    EXPECT_EQ(await(db().run<QString>(synchronous)), full);
+    EXPECT_EQ(await(db().run<QString>(synchronous, Durability::Light)), normal);
+    EXPECT_EQ(await(db().run<QString>(synchronous)), full);
+
+    EXPECT_THROW(await(db().transaction<void>(
+                     [](Executor& ex) {
+                         ex.insert(LocalProducts(), product("p1", "Arroz"));
+                         ex.insert(LocalProducts(), product("p1", "Arroz otra vez"));
+                     },
+                     Durability::Light)),
+                 DatabaseException);
+    EXPECT_EQ(await(db().run<QString>(synchronous)), full);
+
+    // What a light batch writes is written and read back like any other.
+    await(db().batch([](Batch& batch) { batch.insert(LocalProducts(), product("p2", "Frijol")); },
+                     Durability::Light));
+    await(db().setValue(QStringLiteral("theme_mode"), QStringLiteral("dark"), Durability::Light));
+    EXPECT_EQ(await(db().select(db().localProducts)).size(), 1);
+    EXPECT_EQ(await(db().getValue(QStringLiteral("theme_mode"))), QStringLiteral("dark"));
+    EXPECT_EQ(await(db().run<QString>(synchronous)), full);
+}
+
 // Other tables still fail on a value they cannot read; the outbox leaves such a row out (see the sync tests).
 TEST_F(DatabaseTest, UnknownStatusLeavesTheRowOutOfTheOutbox) {
     await(db().enqueue(

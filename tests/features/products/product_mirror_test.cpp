@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace verallo::test {
@@ -117,6 +118,61 @@ TEST_F(ProductMirrorTest, UpsertKeepsAbsentColumnsAndWatchListsByByteOrder) {
     EXPECT_EQ(p1.stockQuantity, Decimal::parse("9.5"));
     // A product created offline without those columns is shown in the catalogue.
     EXPECT_TRUE(list[0].showInCatalog);
+}
+
+// After its first read the watch follows only the rows written since: whatever is written, renamed, moved to
+// another business, removed or rolled back, each list it gives is the one a fresh read of the whole gives.
+TEST_F(ProductMirrorTest, TheWatchFollowsEachChangeAsAFreshReadWouldSeeIt) {
+    await(ProductMirror(db()).upsert({product("p1", "Arroz"), product("p2", "Frijol"), product("p3", "Sal"),
+                                      product("x1", "Otro", "b2")}));
+    Recorder<QList<LocalProduct>> products;
+    products.listen(ProductMirror(db()).watch("b1"));
+    ASSERT_TRUE(products.waitFor(1));
+
+    auto cheaper = product("p2", "Frijol");
+    cheaper.priceCup = Decimal::parse("9.25");
+    auto moved = product("x1", "Otro");
+    const struct {
+        const char* what;
+        std::function<QCoro::Task<>()> write;
+    } steps[] = {
+        {"a price changed", [&] { return ProductMirror(db()).upsert({cheaper}); }},
+        {"renamed to the front", [&] { return ProductMirror(db()).upsert({product("p3", "Aceite")}); }},
+        {"a new product and a twin name",
+         [&] {
+             return ProductMirror(db()).upsert({product("p4", "Ñame"), product("p0", "Arroz")});
+         }},
+        {"brought over from another business", [&] { return ProductMirror(db()).upsert({moved}); }},
+        {"another business only", [&] { return ProductMirror(db()).upsert({product("y1", "Ajo", "b2")}); }},
+        {"removed", [&]() -> QCoro::Task<> { co_await ProductMirror(db()).remove("p1"); }},
+        {"sent away to another business",
+         [&] { return ProductMirror(db()).upsert({product("p4", "Ñame", "b2")}); }},
+    };
+    for (const auto& step : steps) {
+        const size_t before = products.values.size();
+        await(step.write());
+        products.settle(db());
+        products.settle(db());
+        ASSERT_FALSE(products.values.empty());
+        const QList<LocalProduct> whole = await(ProductMirror(db()).watch("b1").first());
+        EXPECT_EQ(products.values.back(), whole) << step.what;
+        EXPECT_GE(products.values.size(), before) << step.what;
+    }
+    // A write rolled back leaves the list as it was.
+    const QList<LocalProduct> kept = products.values.back();
+    EXPECT_THROW(await(db().transaction<void>([](Executor& ex) {
+                     ex.insert(LocalProducts(), product("p9", "Nuevo"));
+                     ex.insert(LocalProducts(), product("p9", "Nuevo otra vez"));
+                 })),
+                 DatabaseException);
+    await(ProductMirror(db()).upsert({product("y2", "Ajo", "b2")}));
+    products.settle(db());
+    products.settle(db());
+    EXPECT_EQ(products.values.back(), kept);
+    QStringList names;
+    for (const LocalProduct& row : kept)
+        names << row.id;
+    EXPECT_EQ(names, QStringList({"p3", "p0", "p2", "x1"}));
 }
 
 QDateTime stamp(const char* time) {

@@ -221,6 +221,38 @@ TEST_F(ProductsTest, AvailableStockCountsEveryUnsentOperation) {
     EXPECT_EQ(find(synced, arroz)->availableStock(), Decimal::parse("25.5"));
 }
 
+// The product list is built again when what the unsent operations take from the stock changes, not at each
+// step of a row on its way to the server: in a shop of thousands every rebuild is felt at the counter.
+TEST_F(ProductsTest, TheListIsRebuiltForAStockChangeNotForARowOnItsWay) {
+    membership();
+    await(sync->run(business(), true).task());
+    const QString arroz = productId(3);
+    productsWhen([&](const QList<Product>& products) { return find(products, arroz).has_value(); });
+    int rebuilt = 0;
+    const ProviderSubscription counting = container->listen(productsProvider, [&](const auto&) { ++rebuilt; });
+    goOffline();
+
+    const QString sale = queueSale(QStringLiteral("sale-1"), arroz, "2");
+    productsWhen([&](const QList<Product>& list) {
+        auto product = find(list, arroz);
+        return product && product->pending() == Decimal(2);
+    });
+    const int afterSale = rebuilt;
+    EXPECT_GE(afterSale, 1);
+
+    // Claimed, then answered: the same 2 units are still on their way until a refresh sees them.
+    ASSERT_TRUE(await(db->claimOp(sale)));
+    settle(*db, {.container = container.get()});
+    OutboxOpChanges answered;
+    answered.status = OutboxStatus::Synced;
+    answered.result = QStringLiteral("{}");
+    await(db->updateOp(sale, answered));
+    settle(*db, {.container = container.get()});
+    EXPECT_EQ(rebuilt, afterSale);
+    const QList<Product> products = productsWhen([](const QList<Product>&) { return true; });
+    EXPECT_EQ(find(products, arroz)->pending(), Decimal(2));
+}
+
 TEST_F(ProductsTest, RefusedOperationRaisesTheServersText) {
     membership();
     try {

@@ -910,7 +910,9 @@ void TestBackend::handle(const QHttpServerRequest& request, QTcpSocket* socket) 
         QObject::connect(socket, &QObject::destroyed, m_server.get(),
                          [this, socket] { m_connectionRequests.remove(socket); });
     logged.onConnection = ++m_connectionRequests[socket];
+    logged.receivedAt = std::chrono::steady_clock::now();
     m_log.push_back(logged);
+    const size_t logIndex = m_log.size() - 1;
 
     std::optional<Fault> fault;
     for (auto& entry : m_faults) {
@@ -958,6 +960,9 @@ void TestBackend::handle(const QHttpServerRequest& request, QTcpSocket* socket) 
         if (m_changeListener && logged.method != QLatin1String("GET") && !m_changeListener())
             response = json(503, errorBody(QStringLiteral("The backend could not save the change"),
                                            QStringLiteral("503")));
+        // A route may clear the log (a test's hook): only an entry still there is stamped.
+        if (logIndex < m_log.size())
+            m_log[logIndex].answeredIn = std::chrono::steady_clock::now() - logged.receivedAt;
     }
 
     if (fault && fault->commitThenDrop) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +37,10 @@ struct LoggedRequest {
     QByteArray body;
     // Which request this is on its connection: 1 on a fresh one, more on a kept-alive one.
     int onConnection = 1;
+    // When it arrived (steady clock) and how long the backend took to answer it: a trace of a flow shows
+    // where it waited on the network and where on itself.
+    std::chrono::steady_clock::time_point receivedAt{};
+    std::chrono::nanoseconds answeredIn{0};
 
     // The header's value, compared without regard to case; empty when absent.
     QByteArray header(const QByteArray& name) const;

@@ -225,10 +225,15 @@ QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, boo
     bool existingAccount = false;
     bool localWriteFailed = false;
     try {
-        // Stored before the request, so the choice stands even when the sign-in fails.
-        co_await database->setValue(kv::rememberEmail.name(), remember ? email : QString());
-        co_await database->setValue(kv::rememberSession.name(),
-                                    remember ? QStringLiteral("1") : QStringLiteral("0"));
+        // Stored before the request, so the choice stands even when the sign-in fails; both in one commit,
+        // one wait for the disk.
+        co_await database->batch([&](Batch& batch) {
+            batch.insertOnConflictUpdate(database->keyValues,
+                                         kv::rememberEmail.entry(remember ? email : QString()));
+            batch.insertOnConflictUpdate(
+                database->keyValues,
+                kv::rememberSession.entry(remember ? QStringLiteral("1") : QStringLiteral("0")));
+        });
     } catch (...) {
         // A file that cannot be written (damaged, read-only, disk full) must not keep the user out: the
         // sign-in goes on and the user is told.

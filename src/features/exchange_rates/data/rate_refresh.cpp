@@ -44,13 +44,16 @@ QCoro::Task<> refreshRate(AppDatabase& db, BackendClient& client, QString busine
         stale = flag.is_boolean() && flag.get<bool>();
     }
 
-    co_await db.batch([&](Batch& batch) {
-        batch.deleteWhere(db.cachedRates, SqlExpr{});
-        if (row) {
-            batch.insert(db.cachedRates, *row);
-            batch.insertOnConflictUpdate(db.keyValues, kv::rateStale.entry(stale));
-        }
-    });
+    // A copy of the server's: what a power cut takes back, the next refresh brings again.
+    co_await db.batch(
+        [&](Batch& batch) {
+            batch.deleteWhere(db.cachedRates, SqlExpr{});
+            if (row) {
+                batch.insert(db.cachedRates, *row);
+                batch.insertOnConflictUpdate(db.keyValues, kv::rateStale.entry(stale));
+            }
+        },
+        Durability::Light);
 }
 
 } // namespace verallo

@@ -5,7 +5,11 @@
 #include "core/money/money.h"
 #include "features/products/data/product_keys.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <memory>
 
 namespace verallo {
 
@@ -80,6 +84,131 @@ std::optional<std::vector<Contribution>> contributionsOf(const OutboxOp& op) {
     return out;
 }
 
+// A watch of the mirror that reads the business's products whole once, then only the rows written since it
+// last looked: in a shop of thousands a full read costs far more than the change it follows (half a second
+// for 20,000 rows against a few for the two products of a sale). Temporary triggers of the worker's
+// connection note, in order, the id of every product row inserted, updated or removed; nothing of it is in
+// the file. State and triggers live on the worker thread only.
+struct MirrorWatch {
+    QString businessId;
+    bool loaded = false;
+    // The last change seen.
+    qint64 seen = 0;
+    // By name, then id, in byte order: what the full read gives.
+    QList<LocalProduct> rows;
+};
+
+// Changes kept for watches that are behind; one further behind reads the mirror whole again.
+constexpr qint64 kKeptChanges = 50000;
+// Ids read per statement (older SQLite builds bind at most a few hundred values).
+constexpr qsizetype kIdSlice = 500;
+
+void noteProductChanges(Executor& ex) {
+    // AUTOINCREMENT: a number is never given twice, also once the oldest changes are dropped.
+    static const char* const statements[] = {
+        "CREATE TEMP TABLE IF NOT EXISTS product_changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "id TEXT NOT NULL)",
+        "CREATE TEMP TRIGGER IF NOT EXISTS product_changes_insert AFTER INSERT ON main.local_products "
+        "BEGIN INSERT INTO product_changes (id) VALUES (new.id); END",
+        "CREATE TEMP TRIGGER IF NOT EXISTS product_changes_update AFTER UPDATE ON main.local_products "
+        "BEGIN INSERT INTO product_changes (id) VALUES (old.id); "
+        "INSERT INTO product_changes (id) SELECT new.id WHERE new.id IS NOT old.id; END",
+        "CREATE TEMP TRIGGER IF NOT EXISTS product_changes_delete AFTER DELETE ON main.local_products "
+        "BEGIN INSERT INTO product_changes (id) VALUES (old.id); END"};
+    for (const char* sql : statements)
+        ex.execute(QString::fromLatin1(sql), {}, {});
+}
+
+qint64 integerOf(const QList<SqlRow>& rows, const QString& column) {
+    if (rows.isEmpty())
+        return 0;
+    const SqlValue& value = rows.front().value(column);
+    const qint64* number = std::get_if<qint64>(&value);
+    return number ? *number : 0;
+}
+
+// Byte order of the names (SQLite's BINARY collation), then of the ids.
+bool listedBefore(const QByteArray& name, const QString& id, const LocalProduct& other) {
+    const int byName = name.compare(other.name.toUtf8());
+    if (byName != 0)
+        return byName < 0;
+    return id.toUtf8() < other.id.toUtf8();
+}
+
+QList<LocalProduct> readWhole(Executor& ex, const QString& businessId) {
+    Query query;
+    query.where = col("business_id").eq(sqlText(businessId));
+    query.orderBy = {{QStringLiteral("name"), false}, {QStringLiteral("id"), false}};
+    return ex.select(LocalProducts(), query);
+}
+
+QList<LocalProduct> watchedRows(Executor& ex, MirrorWatch& watch) {
+    if (!watch.loaded)
+        noteProductChanges(ex);
+    const qint64 latest = integerOf(
+        ex.customSelect(QStringLiteral("SELECT COALESCE(MAX(seq), 0) AS latest FROM temp.product_changes")),
+        QStringLiteral("latest"));
+    if (latest == watch.seen && watch.loaded)
+        return watch.rows;
+    const qint64 oldest = integerOf(
+        ex.customSelect(QStringLiteral("SELECT COALESCE(MIN(seq), 0) AS oldest FROM temp.product_changes")),
+        QStringLiteral("oldest"));
+    QSet<QString> changed;
+    const bool behind = !watch.loaded || oldest > watch.seen + 1;
+    if (!behind) {
+        for (const SqlRow& row : ex.customSelect(
+                 QStringLiteral("SELECT id FROM temp.product_changes WHERE seq > ?"), {SqlValue(watch.seen)}))
+            changed.insert(sqlValueText(row.value(QStringLiteral("id"))));
+    }
+    if (latest > kKeptChanges * 2)
+        ex.execute(QStringLiteral("DELETE FROM temp.product_changes WHERE seq <= ?"),
+                   {SqlValue(latest - kKeptChanges)}, {});
+    watch.seen = latest;
+    watch.loaded = true;
+    // Many changes (a full refresh): one read of the whole is cheaper than merging them.
+    if (behind || changed.size() > watch.rows.size() / 4 + kIdSlice) {
+        watch.rows = readWhole(ex, watch.businessId);
+        return watch.rows;
+    }
+
+    QList<LocalProduct> fresh;
+    const QStringList ids(changed.begin(), changed.end());
+    for (qsizetype at = 0; at < ids.size(); at += kIdSlice) {
+        QList<SqlValue> slice;
+        for (const QString& id : ids.mid(at, kIdSlice))
+            slice.append(sqlText(id));
+        Query query;
+        query.where = col("business_id").eq(sqlText(watch.businessId)) && col("id").isIn(slice);
+        fresh.append(ex.select(LocalProducts(), query));
+    }
+    // Written again as it was (a refresh that asks for a little more than what changed): the list stands,
+    // and nobody downstream builds anything again.
+    QHash<QString, const LocalProduct*> freshById;
+    for (const LocalProduct& row : fresh)
+        freshById.insert(row.id, &row);
+    qsizetype matched = 0;
+    bool same = true;
+    for (const LocalProduct& row : std::as_const(watch.rows)) {
+        if (!changed.contains(row.id))
+            continue;
+        const LocalProduct* now = freshById.value(row.id);
+        same = same && now && *now == row;
+        matched += now ? 1 : 0;
+    }
+    if (same && matched == fresh.size())
+        return watch.rows;
+    watch.rows.removeIf([&changed](const LocalProduct& row) { return changed.contains(row.id); });
+    for (LocalProduct& row : fresh) {
+        const QByteArray name = row.name.toUtf8();
+        const auto at =
+            std::partition_point(watch.rows.cbegin(), watch.rows.cend(), [&](const LocalProduct& listed) {
+                return !listedBefore(name, row.id, listed);
+            });
+        watch.rows.insert(at - watch.rows.cbegin(), std::move(row));
+    }
+    return watch.rows;
+}
+
 } // namespace
 
 QCoro::Task<> ProductMirror::upsert(const QList<LocalProductChanges>& products) {
@@ -95,10 +224,10 @@ QCoro::Task<int> ProductMirror::remove(const QString& productId) {
 }
 
 Stream<QList<LocalProduct>> ProductMirror::watch(const QString& businessId) {
-    Query query;
-    query.where = col("business_id").eq(sqlText(businessId));
-    query.orderBy = {{QStringLiteral("name"), false}};
-    return m_db.watch(m_db.localProducts, query);
+    auto watch = std::make_shared<MirrorWatch>();
+    watch->businessId = businessId;
+    return m_db.watchJob<QList<LocalProduct>>({LocalProducts::info().name},
+                                              [watch](Executor& ex) { return watchedRows(ex, *watch); });
 }
 
 QCoro::Task<std::map<QString, Decimal>> ProductMirror::prices(QStringList productIds) {

@@ -199,24 +199,28 @@ QCoro::Task<> refreshProducts(AppDatabase& db, BackendClient& client, QString bu
                 stale.append(sqlText(product.id));
     }
 
-    // The rows, the removals and the keys commit together, so a watcher never sees half a refresh.
+    // The rows, the removals and the keys commit together, so a watcher never sees half a refresh. The commit
+    // does not wait for the disk: what a power cut takes back, the next refresh brings again.
     const QString tiersText = qstr(tiers.dump());
     const bool writeTiers = full || !rows.empty();
     const QString sinceText = utcIso(newest.value_or(started));
     const QString startedText = localIso(started);
-    co_await db.batch([&](Batch& batch) {
-        for (const LocalProductChanges& product : products)
-            batch.insertOnConflictUpdate(db.localProducts, product);
-        for (qsizetype i = 0; i < stale.size(); i += kDeleteChunk)
-            batch.deleteWhere(db.localProducts, Col(QStringLiteral("id")).isIn(stale.mid(i, kDeleteChunk)));
-        if (writeTiers)
-            batch.insertOnConflictUpdate(db.keyValues, kv::tiers.entry(tiersText));
-        batch.insertOnConflictUpdate(db.keyValues, kv::productsSince(businessId).entry(sinceText));
-        if (full)
-            batch.insertOnConflictUpdate(db.keyValues, kv::productsFullAt(businessId).entry(startedText));
-        batch.insertOnConflictUpdate(db.keyValues, kv::productsRefreshedAt.entry(startedText));
-        batch.insertOnConflictUpdate(db.keyValues, kv::productsRefreshedOps.entry(answeredOps));
-    });
+    co_await db.batch(
+        [&](Batch& batch) {
+            for (const LocalProductChanges& product : products)
+                batch.insertOnConflictUpdate(db.localProducts, product);
+            for (qsizetype i = 0; i < stale.size(); i += kDeleteChunk)
+                batch.deleteWhere(db.localProducts,
+                                  Col(QStringLiteral("id")).isIn(stale.mid(i, kDeleteChunk)));
+            if (writeTiers)
+                batch.insertOnConflictUpdate(db.keyValues, kv::tiers.entry(tiersText));
+            batch.insertOnConflictUpdate(db.keyValues, kv::productsSince(businessId).entry(sinceText));
+            if (full)
+                batch.insertOnConflictUpdate(db.keyValues, kv::productsFullAt(businessId).entry(startedText));
+            batch.insertOnConflictUpdate(db.keyValues, kv::productsRefreshedAt.entry(startedText));
+            batch.insertOnConflictUpdate(db.keyValues, kv::productsRefreshedOps.entry(answeredOps));
+        },
+        Durability::Light);
 }
 
 } // namespace verallo

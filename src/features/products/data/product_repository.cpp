@@ -140,10 +140,17 @@ queueAndRun(BackendClient* client, std::shared_ptr<AppDatabase> db, std::shared_
         qCInfo(lcSync).noquote() << ops.front().kind
                                  << "not confirmed in time:" << errorLogText(std::current_exception());
     }
-    QList<std::optional<OutboxOp>> rows;
+    // All read back in one job on the worker: the wizard's thirty rows cost one round trip, not thirty.
+    QStringList ids;
     for (const QueuedOp& op : ops)
-        rows.append(co_await db->findOp(op.opId));
-    co_return rows;
+        ids << op.opId;
+    co_return co_await db->run<QList<std::optional<OutboxOp>>>([ids](Executor& ex) {
+        QList<std::optional<OutboxOp>> rows;
+        for (const QString& id : ids)
+            rows.append(
+                ex.single(OutboxOps(), Query{Col(QStringLiteral("id")).eq(sqlText(id)), {}, std::nullopt}));
+        return rows;
+    });
 }
 
 // Whether the server has the row: true once sent, false while it waits; StateError with the server's reason

@@ -68,7 +68,8 @@ QCoro::Task<QList<ProductCategory>> buildCategories(Ref& ref) {
         const std::vector<Json> rows = co_await query.timeout(kCategoriesLimit);
         const Json answer(rows);
         fresh = decodeCategories(answer);
-        co_await db->setValue(key, qstr(answer.dump()));
+        // A copy for offline use: no wait for the disk.
+        co_await db->setValue(key, qstr(answer.dump()), Durability::Light);
     } catch (...) {
         // Offline, slow or refused: the copy answers below.
         qCInfo(lcNetwork).noquote() << "categories not fetched:" << errorLogText(std::current_exception());
@@ -141,9 +142,17 @@ QCoro::Task<std::map<QString, ProductFx>> buildFx(Ref& ref) {
     co_return co_await repository->fxList(membership->businessId());
 }
 
-QList<Product> productsOf(const QList<LocalProduct>& rows, const QList<OutboxOp>& ops,
+// What the unsent operations still take from each product's stock. A row that only moves on its way (pending,
+// being sent, sent) changes no figure: the product list is not rebuilt for it.
+const Provider<PendingQuantities> pendingQuantitiesProvider{
+    "products.pendingQuantities", [](Ref& ref) {
+        // A failed or reloading operations stream keeps its last list, so stock figures stay usable.
+        const std::optional<QList<OutboxOp>> ops = ref.watch(stockOpsProvider).valueOrNull();
+        return ProductMirror::pendingQuantities(ops.value_or(QList<OutboxOp>{}));
+    }};
+
+QList<Product> productsOf(const QList<LocalProduct>& rows, const PendingQuantities& pending,
                           const std::optional<TiersByProduct>& tiers) {
-    const PendingQuantities pending = ProductMirror::pendingQuantities(ops);
     QList<Product> products;
     products.reserve(rows.size());
     for (const LocalProduct& row : rows) {
@@ -164,11 +173,9 @@ AsyncValue<QList<Product>> buildProducts(Ref& ref) {
     if (rows.isLoading() || rows.hasError() || !rows.hasValue())
         return rows.hasError() && !rows.isLoading() ? AsyncValue<QList<Product>>::error(rows.error())
                                                     : AsyncValue<QList<Product>>::loading();
-    // A failed or reloading operations stream keeps its last list, so stock figures stay usable.
-    const std::optional<QList<OutboxOp>> ops = ref.watch(stockOpsProvider).valueOrNull();
+    const PendingQuantities pending = ref.watch(pendingQuantitiesProvider);
     const std::optional<TiersByProduct> tiers = ref.watch(priceTiersProvider).valueOrNull();
-    return AsyncValue<QList<Product>>::data(
-        productsOf(*rows.valueOrNull(), ops.value_or(QList<OutboxOp>{}), tiers));
+    return AsyncValue<QList<Product>>::data(productsOf(*rows.valueOrNull(), pending, tiers));
 }
 
 } // namespace
@@ -186,7 +193,7 @@ QCoro::Task<QList<Product>> readProducts(std::shared_ptr<AppDatabase> db, QStrin
     ProductMirror mirror(*db);
     const QList<LocalProduct> rows = co_await mirror.watch(businessId).first();
     const QList<OutboxOp> ops = co_await mirror.watchStockOps(businessId, userId).first();
-    co_return productsOf(rows, ops, std::nullopt);
+    co_return productsOf(rows, ProductMirror::pendingQuantities(ops), std::nullopt);
 }
 
 const StreamProvider<QList<OutboxOp>> unsyncedOpsProvider{
