@@ -148,6 +148,13 @@ QDateTime instantOf(const Json& value) {
                : QDateTime();
 }
 
+Period periodParams(const Json& params) {
+    Period period{instantOf(params.value("p_from", Json())), instantOf(params.value("p_to", Json()))};
+    if (!period.from.isValid() || !period.to.isValid() || period.to < period.from)
+        throw RpcError::business(QStringLiteral("INVALID_PERIOD"));
+    return period;
+}
+
 void moveStock(TestBackend& backend, Json& product, const Decimal& delta, const char* reason,
                const QString& reference) {
     const Decimal after = decimalFromJson(product.value("stock_quantity", Json(0))) + delta;

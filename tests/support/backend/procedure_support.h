@@ -41,6 +41,14 @@ Decimal amountAt(const Json& row, const char* key);
 // A stored time (ISO 8601 text) as a UTC instant; invalid when it is not one.
 QDateTime instantOf(const Json& value);
 
+// The instants "p_from" and "p_to" of a report; INVALID_PERIOD when either is not a time or they run
+// backwards.
+struct Period {
+    QDateTime from;
+    QDateTime to;
+};
+Period periodParams(const Json& params);
+
 // The decimal parameter `key`; INVALID_QUANTITY when it is missing, null or not a number.
 Decimal decimalParam(const Json& params, const char* key);
 

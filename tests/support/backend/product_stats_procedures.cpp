@@ -165,10 +165,7 @@ Json productStats(const Json& params, const RequestContext& context) {
 
 Json quantityTierStats(const Json& params, const RequestContext& context) {
     const QString business = text(params, "p_business");
-    const QDateTime from = instantOf(params.value("p_from", Json()));
-    const QDateTime to = instantOf(params.value("p_to", Json()));
-    if (!from.isValid() || !to.isValid() || to < from)
-        throw RpcError::business(QStringLiteral("INVALID_PERIOD"));
+    const auto [from, to] = periodParams(params);
     TestBackend& backend = context.backend;
     struct Tiered {
         std::string name;

@@ -53,10 +53,9 @@ Window windowOf(const Json& params, const RequestContext& context) {
     window.admin = role == QLatin1String("admin");
     if (!window.admin)
         window.seller = context.userId;
-    window.from = instantOf(params.value("p_from", Json()));
-    window.to = instantOf(params.value("p_to", Json()));
-    if (!window.from.isValid() || !window.to.isValid() || window.to < window.from)
-        throw RpcError::business(QStringLiteral("INVALID_PERIOD"));
+    const Period period = periodParams(params);
+    window.from = period.from;
+    window.to = period.to;
     window.zone = zoneOf(context.backend, window.business);
     return window;
 }

@@ -345,10 +345,7 @@ Json mySalary(const Json& params, const RequestContext& context) {
 Json commissionReport(const Json& params, const RequestContext& context) {
     TestBackend& server = context.backend;
     const QString business = text(params, "p_business");
-    const QDateTime from = instantOf(params.value("p_from", Json()));
-    const QDateTime to = instantOf(params.value("p_to", Json()));
-    if (!from.isValid() || !to.isValid() || to < from)
-        throw RpcError::business(QStringLiteral("INVALID_PERIOD"));
+    const auto [from, to] = periodParams(params);
     const std::map<QString, SellerTotals> sold = salesBySeller(server, business, from, to);
     Json rows = Json::array();
     for (const Json* member : membersOf(server, business)) {

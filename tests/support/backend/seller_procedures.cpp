@@ -24,10 +24,7 @@ Json salesBySellerCall(const Json& params, const RequestContext& context) {
     const QString role = requireMember(params, context);
     const bool admin = role == QLatin1String("admin");
     const QString business = text(params, "p_business");
-    const QDateTime from = instantOf(params.value("p_from", Json()));
-    const QDateTime to = instantOf(params.value("p_to", Json()));
-    if (!from.isValid() || !to.isValid() || to < from)
-        throw RpcError::business(QStringLiteral("INVALID_PERIOD"));
+    const auto [from, to] = periodParams(params);
     std::vector<std::pair<QString, SellerTotals>> sellers;
     for (const auto& [seller, totals] : salesBySeller(context.backend, business, from, to))
         if (admin || seller == context.userId)
