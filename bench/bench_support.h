@@ -84,6 +84,7 @@ namespace detail {
 struct SyncCounter {
     std::atomic<std::uint64_t> syncs{0};
     std::atomic<std::uint64_t> nanoseconds{0};
+    std::atomic<std::uint64_t> bytesWritten{0};
 };
 
 // A file of the counting VFS: our header, then the lower VFS's own file object.
@@ -121,6 +122,8 @@ inline const sqlite3_io_methods* countingMethods() {
             return real(f)->pMethods->xRead(real(f), buf, n, at);
         },
         [](sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
+            reinterpret_cast<CountedFile*>(f)->counter->bytesWritten.fetch_add(std::uint64_t(n),
+                                                                               std::memory_order_relaxed);
             return real(f)->pMethods->xWrite(real(f), buf, n, at);
         },
         [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
@@ -197,15 +200,19 @@ inline void countDiskSyncs() {
     sqlite3_vfs_register(&counting, 1);
 }
 
-// Disk syncs and the milliseconds spent waiting for them.
+// Disk syncs, the milliseconds spent waiting for them and the bytes written before them.
 struct DiskSyncs {
     std::uint64_t count = 0;
     double ms = 0;
+    std::uint64_t bytes = 0;
 
-    DiskSyncs operator-(const DiskSyncs& before) const { return {count - before.count, ms - before.ms}; }
+    DiskSyncs operator-(const DiskSyncs& before) const {
+        return {count - before.count, ms - before.ms, bytes - before.bytes};
+    }
     DiskSyncs& operator+=(const DiskSyncs& more) {
         count += more.count;
         ms += more.ms;
+        bytes += more.bytes;
         return *this;
     }
 };
@@ -218,6 +225,7 @@ inline DiskSyncs diskSyncs(const std::string& path) {
         if (name.compare(0, path.size(), path) == 0) {
             total.count += counter.syncs.load(std::memory_order_relaxed);
             total.ms += double(counter.nanoseconds.load(std::memory_order_relaxed)) / 1e6;
+            total.bytes += counter.bytesWritten.load(std::memory_order_relaxed);
         }
     }
     return total;

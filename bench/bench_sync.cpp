@@ -346,10 +346,27 @@ int main(int argc, char** argv) {
     }
     std::printf("file settings of both sides: %s\n", layerSettings.c_str());
 
+    // One round trip to the database thread with nothing to do there: what each of SyncService's database
+    // steps pays on top of the statement itself (the plain loop runs its statements on its own thread).
+    const auto timeHops = [&] {
+        constexpr int hops = 50;
+        std::vector<double> each;
+        each.reserve(hops);
+        QElapsedTimer timer;
+        for (int i = 0; i < hops; ++i) {
+            timer.start();
+            await(db.run<int>([](Executor&) { return 0; }));
+            each.push_back(double(timer.nsecsElapsed()) / 1e3);
+        }
+        return median(each);
+    };
+
     // `ratios` has one ratio per slice: the two sides' turns at the same moment. A stall of the disk in one
     // turn moves one of them, and the median hardly.
-    std::vector<double> syncMs, plainMs, ratios, syncSyncs, plainSyncCounts, emptyMs, emptySyncs;
+    std::vector<double> syncMs, plainMs, ratios, roundRatios, syncSyncs, plainSyncCounts, emptyMs, emptySyncs,
+        hopUs, syncFsyncMs, plainFsyncMs;
     for (int round = 0; round < rounds; ++round) {
+        hopUs.push_back(timeHops());
         // What a pass costs whatever it sends (the refreshes after it, the time of the last good sync): shown
         // apart, not taken from the figures.
         const Pass empty = timeSync(0);
@@ -371,12 +388,20 @@ int main(int argc, char** argv) {
         }
         syncMs.push_back(syncRound.ms);
         plainMs.push_back(plainRound.ms);
+        roundRatios.push_back(syncRound.ms / plainRound.ms);
         syncSyncs.push_back(double(syncRound.syncs.count) / saleCount);
         plainSyncCounts.push_back(double(plainRound.syncs.count) / saleCount);
+        syncFsyncMs.push_back(syncRound.syncs.ms);
+        plainFsyncMs.push_back(plainRound.syncs.ms);
+        // What the layer adds per sale, beside what each sale's disk syncs and a bare hop to the database
+        // thread cost in the same round: the parts that can move the ratio from one run to the next.
         std::printf(
-            "round %2d: sync %7.1f ms, plain %7.1f ms, ratio %.2f (disk syncs waited %.1f / %.1f ms)\n",
-            round + 1, syncRound.ms, plainRound.ms, syncRound.ms / plainRound.ms, syncRound.syncs.ms,
-            plainRound.syncs.ms);
+            "round %2d: sync %7.1f ms, plain %7.1f ms, ratio %.2f; per sale: added %.3f ms, disk syncs "
+            "waited %.3f / %.3f ms after %.0f / %.0f bytes written, database hop %.1f us\n",
+            round + 1, syncRound.ms, plainRound.ms, roundRatios.back(),
+            (syncRound.ms - plainRound.ms) / saleCount, syncRound.syncs.ms / saleCount,
+            plainRound.syncs.ms / saleCount, double(syncRound.syncs.bytes) / saleCount,
+            double(plainRound.syncs.bytes) / saleCount, hopUs.back());
         std::fflush(stdout);
     }
 
@@ -392,6 +417,15 @@ int main(int argc, char** argv) {
                 "%.3f ms and %.3f disk syncs per sale)\n",
                 median(emptyMs), median(emptySyncs), sliceSize, median(emptyMs) / sliceSize,
                 median(emptySyncs) / sliceSize);
+    std::printf("  spread of the %d rounds' ratios: min %.2f, median %.2f, max %.2f\n", rounds,
+                *std::min_element(roundRatios.begin(), roundRatios.end()), median(roundRatios),
+                bench::maxOf(roundRatios));
+    std::printf("  spread of the %zu slices' ratios:  min %.2f, median %.2f, max %.2f\n", ratios.size(),
+                *std::min_element(ratios.begin(), ratios.end()), ratio, bench::maxOf(ratios));
+    std::printf(
+        "  per sale, medians of the rounds: disk syncs waited %.3f ms (SyncService) / %.3f ms (plain), "
+        "a bare hop to the database thread %.1f us\n",
+        median(syncFsyncMs) / saleCount, median(plainFsyncMs) / saleCount, median(hopUs));
     std::printf(
         "sync ratio %.2f [%.2f-%.2f] (median of the %zu slices' ratios, the middle half in brackets), "
         "goal <= 1.3: %s\n",

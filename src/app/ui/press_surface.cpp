@@ -194,6 +194,16 @@ bool Surface::accessibleNodePress() {
 void Surface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    paintSurface(painter);
+    paintFocus(painter);
+}
+
+void Surface::paintFocus(QPainter& painter) {
+    if (hasFocus() && m_action)
+        paintFocusRing(painter, boxRect(), m_decoration.radii);
+}
+
+void Surface::paintSurface(QPainter& painter) {
     const QRectF box = boxRect();
     const QPainterPath shape = roundedPath(box, m_decoration.radii);
     if (m_decoration.fill)
@@ -222,8 +232,6 @@ void Surface::paintEvent(QPaintEvent*) {
         painter.strokePath(edge, QPen(border->color, border->width));
     }
     paintContent(painter);
-    if (hasFocus() && m_action)
-        paintFocusRing(painter, box, m_decoration.radii);
 }
 
 void Surface::paintContent(QPainter&) {}

@@ -97,7 +97,12 @@ signals:
     void pressedChanged(bool pressed);
 
 protected:
+    // paintSurface, then paintFocus.
     void paintEvent(QPaintEvent* event) override;
+    // The decoration, the ornament and the content, in widget coordinates (on a painter set to antialias).
+    void paintSurface(QPainter& painter);
+    // The focus ring, while the surface has the focus and an action.
+    void paintFocus(QPainter& painter);
     // Drawn over the decoration and ornament, under child widgets and the veil.
     virtual void paintContent(QPainter& painter);
     void mousePressEvent(QMouseEvent* event) override;

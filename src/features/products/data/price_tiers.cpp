@@ -22,8 +22,12 @@ Decimal tierItem(const Json& item) {
 } // namespace
 
 Decimal effectivePrice(const Decimal& base, const QList<PriceTier>& tiers, const Decimal& quantity) {
+    return tierPrice(base, tiers, quantity);
+}
+
+const Decimal& tierPrice(const Decimal& base, const QList<PriceTier>& tiers, const Decimal& quantity) {
     const Decimal* best = &base;
-    const Decimal zero;
+    static const Decimal zero;
     const Decimal* bestMin = &zero;
     for (const PriceTier& tier : tiers) {
         // A tier is judged against the normal price, never against the best so far.

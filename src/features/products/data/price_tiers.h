@@ -32,6 +32,9 @@ inline constexpr int kMaxPriceTiers = 5;
 // equal minimums the last in list order; without such a tier, `base`. The one rule of the cart, the sale's
 // expected prices and the server.
 Decimal effectivePrice(const Decimal& base, const QList<PriceTier>& tiers, const Decimal& quantity);
+// The same price, as a reference to `base` or to the winning tier's price (no copy made): valid while they
+// are.
+const Decimal& tierPrice(const Decimal& base, const QList<PriceTier>& tiers, const Decimal& quantity);
 
 // The local copy of every product's tiers: {product id: [[min, price], ...]} with numbers or decimal texts.
 // Anything unreadable in it empties the whole map: a partial map would price some products with stale tiers

@@ -8,6 +8,7 @@
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "features/products/data/product_labels.h"
+#include "features/products/data/product_search.h"
 #include "features/products/data/products_providers.h"
 #include "features/sales/data/sale_keys.h"
 #include "features/sales/data/sale_tips.h"
@@ -105,8 +106,16 @@ void NewSaleController::setSearchText(const QString& text) {
     if (text == m_searchText)
         return;
     const bool quickRowBefore = showsQuickRow();
+    const QString before = ProductSearch::foldQuery(m_searchText);
     m_searchText = text;
-    recompute();
+    if (ProductSearch::foldQuery(text).contains(before)) {
+        // Typing on only takes products away: those that held the shorter search are the only ones left
+        // to look at.
+        m_visible = m_catalogue->narrowed(m_visible, m_searchText, m_categoryFilter);
+        emit listChanged();
+    } else {
+        recompute();
+    }
     if (showsQuickRow() != quickRowBefore)
         emit changed();
 }

@@ -48,6 +48,14 @@ std::vector<int> SaleCatalogue::visible(SaleSort sort, const QString& search,
     return m_index.visibleIn(order(sort), query);
 }
 
+std::vector<int> SaleCatalogue::narrowed(const std::vector<int>& shown, const QString& search,
+                                         const std::optional<QString>& category) const {
+    ProductListQuery query;
+    query.search = search;
+    query.category = category;
+    return m_index.visibleIn(shown, query);
+}
+
 const std::vector<int>& SaleCatalogue::order(SaleSort sort) const {
     std::optional<std::vector<int>>& kept = m_orders[size_t(sort)];
     if (!kept)

@@ -62,6 +62,11 @@ public:
     // the folded `search`, in the order of `sort`.
     std::vector<int> visible(SaleSort sort, const QString& search,
                              const std::optional<QString>& category) const;
+    // `shown`, what visible() gave for a search whose folded form lies inside `search`'s (typing on), cut
+    // to those that hold `search` too, in the same order: what visible() gives for `search`, from fewer
+    // products.
+    std::vector<int> narrowed(const std::vector<int>& shown, const QString& search,
+                              const std::optional<QString>& category) const;
     // Every position in products() in the order of `sort`, inactive products included.
     const std::vector<int>& order(SaleSort sort) const;
 

@@ -142,10 +142,11 @@ Cart Cart::withDiscount(const Decimal& amount) const {
 
 RepricedCart Cart::repriced(const std::map<QString, Decimal>& prices, const TiersByProduct& tiers) const {
     static const QList<PriceTier> noTiers;
+    // Pointers into the price lists and the lines: nothing is copied until a line is made anew.
     struct Pricing {
         const Decimal* price;
         const QList<PriceTier>* tiers;
-        Decimal unit;
+        const Decimal* unit;
     };
     std::vector<Pricing> pricings;
     pricings.reserve(size_t(lines().size()));
@@ -154,10 +155,10 @@ RepricedCart Cart::repriced(const std::map<QString, Decimal>& prices, const Tier
         const auto price = prices.find(line.productId());
         const auto found = tiers.find(line.productId());
         Pricing pricing{price == prices.end() ? &line.unitPrice() : &price->second,
-                        found == tiers.end() ? &noTiers : &found->second, Decimal()};
-        pricing.unit = effectivePrice(*pricing.price, *pricing.tiers, line.quantity());
-        moved = moved || pricing.unit != line.effectivePrice();
-        pricings.push_back(std::move(pricing));
+                        found == tiers.end() ? &noTiers : &found->second, nullptr};
+        pricing.unit = &tierPrice(*pricing.price, *pricing.tiers, line.quantity());
+        moved = moved || *pricing.unit != line.effectivePrice();
+        pricings.push_back(pricing);
     }
     if (!moved)
         return RepricedCart{*this, {}};
@@ -167,20 +168,15 @@ RepricedCart Cart::repriced(const std::map<QString, Decimal>& prices, const Tier
     next.reserve(lines().size());
     for (qsizetype i = 0; i < lines().size(); ++i) {
         const CartLine& line = lines()[i];
-        Pricing& pricing = pricings[size_t(i)];
-        std::optional<Decimal> discount = line.lineDiscount();
-        if (pricing.unit != line.effectivePrice()) {
+        const Pricing& pricing = pricings[size_t(i)];
+        if (*pricing.unit != line.effectivePrice())
             changed.append(line);
-            if (discount) {
-                const Decimal cap = (line.quantity() * pricing.unit).round(2);
-                if (*discount > cap)
-                    discount = cap;
-                if (discount->isZero())
-                    discount.reset();
-            }
+        else if (*pricing.price == line.unitPrice() && *pricing.tiers == line.tiers()) {
+            // Nothing of this line's own moved: it stays as it is.
+            next.append(line);
+            continue;
         }
-        next.append(
-            line.repricedWith(*pricing.price, *pricing.tiers, std::move(discount), std::move(pricing.unit)));
+        next.append(line.repricedWith(*pricing.price, *pricing.tiers, *pricing.unit));
     }
     return RepricedCart{withLines(std::move(next)), std::move(changed)};
 }

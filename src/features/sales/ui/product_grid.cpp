@@ -152,14 +152,17 @@ void ProductGrid::layoutCells(bool bindAll) {
         m_bind(cell, row);
     for (ProductCell* cell : std::as_const(m_shown))
         cell->show();
-    // Tab follows the rows as drawn, whatever order the reused cells were made in.
-    QWidget* previous = nullptr;
-    for (const QString& key : std::as_const(keys)) {
-        ProductCell* cell = m_shown.value(key);
-        if (previous)
-            QWidget::setTabOrder(previous, cell);
-        previous = cell;
-    }
+    // Tab follows the rows as drawn, whatever order the reused cells were made in. The chain is only
+    // woven again when the cells on screen or their order changed.
+    QList<ProductCell*> inOrder;
+    inOrder.reserve(keys.size());
+    for (const QString& key : std::as_const(keys))
+        inOrder.append(m_shown.value(key));
+    if (inOrder == m_tabOrder)
+        return;
+    for (qsizetype i = 1; i < inOrder.size(); ++i)
+        QWidget::setTabOrder(inOrder[i - 1], inOrder[i]);
+    m_tabOrder = std::move(inOrder);
 }
 
 int ProductGrid::shownRowOf(const QWidget* widget) const {

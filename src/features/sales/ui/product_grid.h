@@ -80,6 +80,8 @@ private:
     QHash<QString, ProductCell*> m_shown;
     QList<int> m_shownRows;
     QList<ProductCell*> m_free;
+    // The cells on screen in the order the focus chain was last given.
+    QList<ProductCell*> m_tabOrder;
     size_t m_made = 0;
 };
 

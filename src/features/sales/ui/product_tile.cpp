@@ -6,6 +6,7 @@
 #include "core/money/money.h"
 #include "features/products/ui/product_thumb.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -54,13 +55,40 @@ QString ProductTile::badgeText() const {
 }
 
 void ProductTile::bound(const std::optional<Decimal>&, bool) {
+    // Every bind that reaches here changed what the tile shows, or the theme did.
+    m_picture = QPixmap();
     m_star->setVisible(model().favourite);
     placeStar();
 }
 
 void ProductTile::resizeEvent(QResizeEvent* event) {
     ProductCell::resizeEvent(event);
+    m_picture = QPixmap();
     placeStar();
+}
+
+void ProductTile::changeEvent(QEvent* event) {
+    ProductCell::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange)
+        m_picture = QPixmap();
+}
+
+void ProductTile::paintEvent(QPaintEvent*) {
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (m_picture.isNull() || m_picture.size() != pixels || m_picture.devicePixelRatio() != dpr) {
+        m_picture = QPixmap(pixels);
+        m_picture.setDevicePixelRatio(dpr);
+        m_picture.fill(Qt::transparent);
+        QPainter picture(&m_picture);
+        picture.setRenderHint(QPainter::Antialiasing);
+        paintSurface(picture);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintFocus(painter);
 }
 
 void ProductTile::placeStar() {

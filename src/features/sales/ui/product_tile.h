@@ -2,6 +2,8 @@
 
 #include "features/sales/ui/product_cell.h"
 
+#include <QPixmap>
+
 namespace verallo {
 
 class FavouriteStar;
@@ -25,12 +27,18 @@ protected:
     void bound(const std::optional<Decimal>& previousQty, bool sameProduct) override;
     qreal inCartBorderWidth() const override { return 1.5; }
     void paintContent(QPainter& painter) override;
+    // The tile as last drawn, drawn again while nothing it shows changed.
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void placeStar();
 
     FavouriteStar* m_star;
+    // The decoration and content as last painted; null once something they show changed. A screenful of
+    // tiles is painted again at every keystroke, most of them with the product they showed before.
+    QPixmap m_picture;
 };
 
 } // namespace verallo

@@ -136,6 +136,47 @@ TEST_F(NewSaleTest, EnterAddsTheProductOfTheCodeOrTheOnlyMatchAndEmptiesTheSearc
     EXPECT_EQ(cart().lines().size(), 2);
 }
 
+// Typing on narrows the rows already shown instead of looking at every product again. Whatever is typed,
+// added to or taken back, under an order and a category, the grid lists what a fresh look over every
+// product lists (a change of order forces one).
+TEST_F(NewSaleTest, TypingOnOrBackListsWhatAFreshLookOverEveryProductLists) {
+    open();
+    const auto shown = [&] {
+        QStringList ids;
+        for (int row = 0; row < controller->visibleCount(); ++row)
+            ids << controller->visibleProduct(row).id();
+        return ids;
+    };
+    const auto freshly = [&] {
+        const SaleSort sort = controller->sort();
+        controller->setSort(sort == SaleSort::Alphabetical ? SaleSort::TopSellers : SaleSort::Alphabetical);
+        controller->setSort(sort);
+        return shown();
+    };
+    struct Step {
+        const char* typed;
+        int count;
+    };
+    // The counts are those of the demo shop's seven products.
+    for (const bool inCategory : {false, true}) {
+        SCOPED_TRACE(inCategory ? "in a category" : "all categories");
+        controller->setSort(inCategory ? SaleSort::Alphabetical : SaleSort::Favourites);
+        if (inCategory)
+            controller->chooseCategory(product(kCola).row().categoryId);
+        for (const Step& step :
+             {Step{"a", 5}, Step{"ar", 2}, Step{"arr", 1}, Step{"ar", 2}, Step{" A", 5}, Step{"a ", 5},
+              Step{"3", 2}, Step{"35", 2}, Step{"355 ", 2}, Step{"355 m", 2}, Step{"355 mx", 0},
+              Step{"355", 2}, Step{"CERVÉ", 1}, Step{"", 7}}) {
+            SCOPED_TRACE(step.typed);
+            controller->setSearchText(QString::fromUtf8(step.typed));
+            const QStringList typedOn = shown();
+            if (!inCategory)
+                EXPECT_EQ(typedOn.size(), step.count);
+            EXPECT_EQ(typedOn, freshly());
+        }
+    }
+}
+
 TEST_F(NewSaleTest, AnUnknownCodeOfSixDigitsOrMoreIsReportedAndShorterTextIsNot) {
     open();
     struct Case {

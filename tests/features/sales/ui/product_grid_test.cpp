@@ -1,5 +1,7 @@
 #include "features/sales/ui/product_grid.h"
 
+#include "app/theme/theme.h"
+#include "app/theme/theme_font.h"
 #include "app/ui/key_button.h"
 #include "app/ui/reduced_motion.h"
 #include "features/sales/ui/product_card.h"
@@ -193,6 +195,69 @@ TEST(ProductGridTest, AfterAPartialRebindEveryCellShowsItsRowAndTapsItsLatestAct
     ASSERT_NE(unchanged, nullptr);
     QTest::mouseClick(unchanged, Qt::LeftButton, {}, unchanged->rect().center());
     EXPECT_EQ(tapped, QStringList{QStringLiteral("p2@2")});
+}
+
+// A tile keeps its picture while it is bound again unchanged: whatever it was bound to before, and across a
+// change of theme and of text size, a reused tile draws exactly what a tile just made for the same product
+// and state draws.
+TEST(ProductCellTest, AReusedTileDrawsWhatAFreshTileDraws) {
+    struct Restore {
+        ~Restore() {
+            setTextScale(1.0);
+            applyTheme(buildTheme(Brightness::Light, false));
+        }
+    } restore;
+    const Product cola =
+        SampleProduct{.id = QStringLiteral("a"), .name = QStringLiteral("Refresco de cola"), .price = 180}
+            .make();
+    const Product soap = SampleProduct{.id = QStringLiteral("b"),
+                                       .name = QStringLiteral("Jabón de baño con un nombre largo"),
+                                       .price = 95,
+                                       .stock = QStringLiteral("0")}
+                             .make();
+    ProductTile reused;
+    reused.resize(130, 96);
+    const auto drawing = [](ProductTile& tile) { return tile.grab().toImage(); };
+    const auto freshDrawing = [&](const ProductCellModel& model) {
+        ProductTile fresh;
+        fresh.resize(reused.size());
+        fresh.bind(model);
+        return drawing(fresh);
+    };
+    const auto model = [](const Product& product, std::optional<Decimal> inCart, bool favourite) {
+        return ProductCellModel{product, std::move(inCart), false, favourite, [] {}, {}, {}, {}};
+    };
+    struct Step {
+        const char* what;
+        ProductCellModel model;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first bind", model(cola, std::nullopt, false), {}},
+        {"the same again", model(cola, std::nullopt, false), {}},
+        {"into the cart", model(cola, Decimal(2), false), {}},
+        {"another product", model(soap, std::nullopt, true), {}},
+        {"dark theme", model(soap, std::nullopt, true),
+         [] { applyTheme(buildTheme(Brightness::Dark, false)); }},
+        {"larger letters", model(soap, std::nullopt, true),
+         [] {
+             setTextScale(1.3);
+             applyTheme(buildTheme(Brightness::Dark, false));
+         }},
+        {"back to the first", model(cola, Decimal(1), false), {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.change)
+            step.change();
+        reused.bind(step.model);
+        const QImage before = drawing(reused);
+        EXPECT_EQ(before, freshDrawing(step.model));
+        // Drawn again with nothing changed: the same picture.
+        EXPECT_EQ(drawing(reused), before);
+    }
+    reused.resize(160, 96);
+    EXPECT_EQ(drawing(reused), freshDrawing(steps[std::size(steps) - 1].model));
 }
 
 TEST(ProductCellTest, TheStockLineAndTheLabelOfBothCells) {
