@@ -101,6 +101,8 @@ protected:
         const QString path = QStringLiteral("%1/auth-%2-%3.png").arg(dir, name, theme);
         EXPECT_TRUE(image.save(path)) << path.toStdString();
         EXPECT_FALSE(isOneColour(image, 3)) << name.toStdString();
+        if (GetParam() == Brightness::Light)
+            expectNoAmountCut(&widget, path.chopped(4), name);
     }
 };
 

@@ -82,6 +82,8 @@ protected:
                                                                              : QStringLiteral("light"));
                 EXPECT_TRUE(image.save(file)) << file.toStdString();
                 EXPECT_FALSE(isOneColour(image, 3));
+                if (brightness == Brightness::Light)
+                    expectNoAmountCut(screen.get(), file.chopped(4), file);
                 screen.reset();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }

@@ -69,6 +69,8 @@ TEST_P(ProductsGallery, PriceTiersSection) {
         const QImage image = renderAt(&page, 2);
         const QString file = QStringLiteral("%1/%2-%3.png").arg(dir, shot.file, name());
         EXPECT_TRUE(image.save(file)) << file.toStdString();
+        if (GetParam() == Brightness::Light)
+            expectNoAmountCut(&page, file.chopped(4), file);
     }
 }
 

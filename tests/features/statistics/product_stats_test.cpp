@@ -62,6 +62,11 @@ TEST(ProductStatsTextsTest, RankingLinesTiersAndTotalsReadMissingFiguresAsZero) 
     EXPECT_EQ(bare.revenue, Money::cup(0));
     EXPECT_EQ(rankingLine(Json{{"quantity", 2.5}, {"unit", "kg"}, {"profit_cup", "12.50"}}).subtitle,
               "2,5 kg · ganancia " + Money::cup(Decimal::parse("12.5")));
+    // The unit agrees with its number.
+    EXPECT_EQ(rankingLine(Json{{"quantity", 73}, {"unit", "unidad"}}).subtitle,
+              "73 unidades · ganancia " + Money::cup(0));
+    EXPECT_EQ(rankingLine(Json{{"quantity", "1.000"}, {"unit", "unidad"}}).subtitle,
+              "1 unidad · ganancia " + Money::cup(0));
 
     for (const auto& [minimum, title] :
          {std::pair{Json(0), "Precio normal"}, std::pair{Json(2.5), "Desde 2,5"},

@@ -8,6 +8,7 @@
 #include "core/money/money.h"
 #include "core/providers.h"
 #include "core/time/spanish_dates.h"
+#include "features/products/data/product_labels.h"
 
 #include <QDate>
 
@@ -71,9 +72,10 @@ RankingLine rankingLine(const Json& row) {
     const Json& id = fieldOrNull(row, "product_id");
     line.productId = id.is_null() ? QString() : jsonText(id);
     line.name = jsonTextField(row, "name").value_or(QString());
-    line.subtitle = Money::qty(Money::parse(fieldOrNull(row, "quantity"))) + QLatin1Char(' ') +
-                    jsonTextField(row, "unit").value_or(QString()) + QStringLiteral(" · ganancia ") +
-                    Money::cup(Money::parse(fieldOrNull(row, "profit_cup")));
+    const Decimal quantity = Money::parse(fieldOrNull(row, "quantity"));
+    line.subtitle = Money::qty(quantity) + QLatin1Char(' ') +
+                    unitLabel(jsonTextField(row, "unit").value_or(QString()), quantity) +
+                    QStringLiteral(" · ganancia ") + Money::cup(Money::parse(fieldOrNull(row, "profit_cup")));
     line.revenue = Money::cup(Money::parse(fieldOrNull(row, "revenue_cup")));
     return line;
 }
