@@ -145,14 +145,12 @@ QList<LocalProduct> readWhole(Executor& ex, const QString& businessId) {
 QList<LocalProduct> watchedRows(Executor& ex, MirrorWatch& watch) {
     if (!watch.loaded)
         noteProductChanges(ex);
-    const qint64 latest = integerOf(
-        ex.customSelect(QStringLiteral("SELECT COALESCE(MAX(seq), 0) AS latest FROM temp.product_changes")),
-        QStringLiteral("latest"));
+    const QList<SqlRow> span = ex.customSelect(QStringLiteral(
+        "SELECT COALESCE(MAX(seq), 0) AS latest, COALESCE(MIN(seq), 0) AS oldest FROM temp.product_changes"));
+    const qint64 latest = integerOf(span, QStringLiteral("latest"));
     if (latest == watch.seen && watch.loaded)
         return watch.rows;
-    const qint64 oldest = integerOf(
-        ex.customSelect(QStringLiteral("SELECT COALESCE(MIN(seq), 0) AS oldest FROM temp.product_changes")),
-        QStringLiteral("oldest"));
+    const qint64 oldest = integerOf(span, QStringLiteral("oldest"));
     QSet<QString> changed;
     const bool behind = !watch.loaded || oldest > watch.seen + 1;
     if (!behind) {
