@@ -2,9 +2,11 @@
 
 #include "app/theme/focus_ring.h"
 #include "app/theme/fonts.h"
+#include "app/theme/own_font.h"
 #include "app/theme/theme_changes.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -12,6 +14,9 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
+
+#include <optional>
 
 namespace verallo {
 
@@ -31,8 +36,20 @@ QString css(const QColor& color) {
         .arg(color.alpha());
 }
 
+// The text sizes of stock buttons and tab bars at the installed text scale (labelLarge's and bodyMedium's);
+// none before a theme is installed.
+struct StockTextSizes {
+    int button = 0;
+    int chipAndTab = 0;
+};
+
+StockTextSizes& stockTextSizes() {
+    static StockTextSizes sizes;
+    return sizes;
+}
+
 // Fusion with the application's manners: the kit's focus ring instead of dotted focus rectangles, check
-// boxes and switches in the theme's colours.
+// boxes and switches in the theme's colours, and stock buttons' and tabs' texts at the theme's sizes.
 class AppStyle : public QProxyStyle {
     static bool isSwitch(const QWidget* widget) { return widget && widget->property("switch").toBool(); }
 
@@ -84,8 +101,35 @@ class AppStyle : public QProxyStyle {
         painter->restore();
     }
 
+    // A stock button's text in labelLarge's size, a chip's and a tab bar's in bodyMedium's, over whatever
+    // else the widget's own font says; the sheet's rules give the weights. The style sheet style polishes
+    // the base style first, then puts back and keeps the widget's own font: the size goes into that font.
+    static void sizeText(QWidget* widget) {
+        int size = 0;
+        if (qobject_cast<QPushButton*>(widget))
+            size = widget->property("chip").toBool() ? stockTextSizes().chipAndTab : stockTextSizes().button;
+        else if (qobject_cast<QTabBar*>(widget))
+            size = stockTextSizes().chipAndTab;
+        if (size == 0)
+            return;
+        const QVariant kept = widget->property(kSheetKeptFont);
+        QFont font = kept.isValid()                          ? kept.value<QFont>()
+                     : widget->testAttribute(Qt::WA_SetFont) ? widget->font()
+                                                             : QFont();
+        if (font.pixelSize() == size && (font.resolveMask() & QFont::SizeResolved))
+            return;
+        font.setPixelSize(size);
+        setOwnFont(widget, font);
+    }
+
 public:
     AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    using QProxyStyle::polish;
+    void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        sizeText(widget);
+    }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
@@ -165,11 +209,12 @@ QString styleSheetFor(const AppTheme& theme) {
                                         "border-bottom-left-radius: 18px; border-bottom-right-radius: 12px;");
     QString sheet;
     // Filled, outlined and text buttons; outlined and text are chosen with the "variant" property.
+    // Text sizes stay out of the sheet (AppStyle gives buttons and tabs theirs): the sheet is then the same
+    // text at every text scale, and a scale change does not restyle every widget from scratch.
     sheet += QStringLiteral("QPushButton { min-height: 52px; padding: 0 20px; %1 border: none;"
                             " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:1 %3);"
-                            " color: %4; font-size: %5px; font-weight: %6; }\n")
+                            " color: %4; font-weight: %5; }\n")
                  .arg(soft, css(AppColors::accentTop()), accent, css(AppColors::onAccent()))
-                 .arg(t.labelLarge.font.pixelSize())
                  .arg(t.labelLarge.font.weight());
     sheet += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }\n").arg(fill, secondary);
     sheet += QStringLiteral("QPushButton[variant=\"outlined\"] { background: transparent; color: %1;"
@@ -201,10 +246,8 @@ QString styleSheetFor(const AppTheme& theme) {
     // Chips: checkable buttons with the "chip" property.
     sheet +=
         QStringLiteral("QPushButton[chip=\"true\"] { min-height: 0; padding: 8px 10px; border-radius: 16px;"
-                       " background: %1; color: %2; border: 1px solid %3; font-size: %4px;"
-                       " font-weight: 500; }\n")
-            .arg(card, label, separator)
-            .arg(t.bodyMedium.font.pixelSize());
+                       " background: %1; color: %2; border: 1px solid %3; font-weight: 500; }\n")
+            .arg(card, label, separator);
     sheet +=
         QStringLiteral("QPushButton[chip=\"true\"]:checked { background: %1; color: %2; border-color: %1;"
                        " font-weight: 600; }\n")
@@ -238,11 +281,9 @@ QString styleSheetFor(const AppTheme& theme) {
     sheet +=
         QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }\n"
                        "QTabBar::tab { background: transparent; color: %2; padding: 10px 16px; border: none;"
-                       " border-bottom: 2px solid transparent; font-size: %3px; font-weight: 600; }\n"
-                       "QTabBar::tab:selected { color: %4; border-bottom-color: %4; }\n")
-            .arg(separator, secondary)
-            .arg(t.bodyMedium.font.pixelSize())
-            .arg(accent);
+                       " border-bottom: 2px solid transparent; font-weight: 600; }\n"
+                       "QTabBar::tab:selected { color: %3; border-bottom-color: %3; }\n")
+            .arg(separator, secondary, accent);
     // Dividers: horizontal and vertical lines of stock frames.
     sheet += QStringLiteral("QFrame[frameShape=\"4\"] { border: none; background: %1; max-height: 1px; }\n"
                             "QFrame[frameShape=\"5\"] { border: none; background: %1; max-width: 1px; }\n")
@@ -274,6 +315,68 @@ QString styleSheetFor(const AppTheme& theme) {
     sheet += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n")
                  .arg(card, label, separator);
     return sheet;
+}
+
+void restyleShown(QWidget* widget);
+
+// Widgets that were hidden at a change of text size: each is polished again, with what it holds, when it is
+// next shown.
+class StaleLooks : public QObject {
+public:
+    void add(QWidget* widget) {
+        if (m_widgets.contains(widget))
+            return;
+        widget->installEventFilter(this);
+        m_widgets.insert(
+            widget, connect(widget, &QObject::destroyed, this, [this, widget] { m_widgets.remove(widget); }));
+    }
+
+    void clear() {
+        for (auto it = m_widgets.begin(); it != m_widgets.end(); ++it) {
+            it.key()->removeEventFilter(this);
+            disconnect(it.value());
+        }
+        m_widgets.clear();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* widget = static_cast<QWidget*>(watched);
+            widget->removeEventFilter(this);
+            disconnect(m_widgets.take(widget));
+            restyleShown(widget);
+        }
+        return false;
+    }
+
+private:
+    QHash<QWidget*, QMetaObject::Connection> m_widgets;
+};
+
+StaleLooks& staleLooks() {
+    static StaleLooks* looks = new StaleLooks;
+    return *looks;
+}
+
+// Polishes `widget` again and then its children: under the application style sheet a widget takes its font
+// from its parent's at its polish, and only there. A hidden widget waits until it is shown.
+void restyleShown(QWidget* widget) {
+    if (!widget->isVisible()) {
+        staleLooks().add(widget);
+        return;
+    }
+    widget->style()->polish(widget);
+    // Painted widgets take their fonts when they paint, and their sizes from their fonts.
+    widget->updateGeometry();
+    widget->update();
+    QList<QPointer<QWidget>> children;
+    for (QObject* child : widget->children())
+        if (child->isWidgetType())
+            children.append(static_cast<QWidget*>(child));
+    for (const QPointer<QWidget>& child : children)
+        if (child)
+            restyleShown(child);
 }
 
 } // namespace
@@ -337,20 +440,36 @@ void applyTheme(const AppTheme& theme) {
         return;
     // Once the style sheet is set, QApplication::style() is the sheet's wrapper around ours, never ours:
     // asking it would install a new style at every change, and restyle every widget from scratch.
+    stockTextSizes() = {theme.text.labelLarge.font.pixelSize(), theme.text.bodyMedium.font.pixelSize()};
     static QPointer<QStyle> installed;
     if (!installed) {
         installed = new AppStyle;
         QApplication::setStyle(installed);
     }
-    QApplication::setPalette(theme.palette);
-    QApplication::setFont(theme.font);
-    app->setStyleSheet(theme.styleSheet);
-    ThemeChanges::instance().announce();
-    // Painted widgets take their colours and fonts when they paint, and their sizes from their fonts.
-    for (QWidget* widget : QApplication::allWidgets()) {
-        widget->updateGeometry();
-        widget->update();
+    // Setting even an equal palette has every widget resolve its own again.
+    static std::optional<QPalette> appliedPalette;
+    if (appliedPalette != theme.palette) {
+        QApplication::setPalette(theme.palette);
+        appliedPalette = theme.palette;
     }
+    QApplication::setFont(theme.font);
+    if (app->styleSheet() != theme.styleSheet) {
+        // Every widget is styled again from scratch, hidden ones too.
+        app->setStyleSheet(theme.styleSheet);
+        staleLooks().clear();
+        ThemeChanges::instance().announce();
+        // Painted widgets take their colours and fonts when they paint, and their sizes from their fonts.
+        for (QWidget* widget : QApplication::allWidgets()) {
+            widget->updateGeometry();
+            widget->update();
+        }
+        return;
+    }
+    // Only text sizes changed: the widgets that keep a font of the theme take it, then those on show are
+    // polished again for the rest, each after its parent; hidden ones when they are next shown.
+    ThemeChanges::instance().announce();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        restyleShown(window);
 }
 
 } // namespace verallo

@@ -1,5 +1,6 @@
 #include "app/theme/theme_changes.h"
 
+#include "app/theme/own_font.h"
 #include "app/theme/theme.h"
 
 #include <QEvent>
@@ -29,7 +30,7 @@ public:
 
     void apply() {
         if (font)
-            m_widget->setFont(font->current());
+            setOwnFont(m_widget, font->current());
         if (text || fill) {
             QPalette palette = m_widget->palette();
             if (text) {
@@ -69,6 +70,12 @@ private:
 ThemeChanges& ThemeChanges::instance() {
     static ThemeChanges changes;
     return changes;
+}
+
+void setOwnFont(QWidget* widget, const QFont& font) {
+    widget->setFont(font);
+    if (widget->property(kSheetKeptFont).isValid())
+        widget->setProperty(kSheetKeptFont, QVariant::fromValue(font));
 }
 
 void followTheme(QObject* owner, std::function<void()> apply) {
