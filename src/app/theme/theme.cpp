@@ -454,10 +454,11 @@ void applyTheme(const AppTheme& theme) {
     }
     QApplication::setFont(theme.font);
     if (app->styleSheet() != theme.styleSheet) {
-        // Every widget is styled again from scratch, hidden ones too.
+        // The widgets that keep a font of the theme take it first: the sheet's rules then go over it, as at a
+        // first polish. Every widget is styled again from scratch, hidden ones too.
+        ThemeChanges::instance().announce();
         app->setStyleSheet(theme.styleSheet);
         staleLooks().clear();
-        ThemeChanges::instance().announce();
         // Painted widgets take their colours and fonts when they paint, and their sizes from their fonts.
         for (QWidget* widget : QApplication::allWidgets()) {
             widget->updateGeometry();

@@ -31,6 +31,10 @@ public:
     void apply() {
         if (font)
             setOwnFont(m_widget, font->current());
+        applyColours();
+    }
+
+    void applyColours() {
         if (text || fill) {
             QPalette palette = m_widget->palette();
             if (text) {
@@ -49,10 +53,12 @@ public:
 
 protected:
     // A style sheet style polishing the widget again (it is moved under another parent, or its style changes)
-    // puts back the palette it saw at its first polish, dropping any colour given since: give it again.
+    // puts back the palette it saw at its first polish, dropping any colour given since: give it again. The
+    // font it puts back is the one given last (setOwnFont), with the sheet's rules over it as at the first
+    // polish.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_widget && (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange))
-            apply();
+            applyColours();
         return false;
     }
 
