@@ -173,15 +173,18 @@ TEST_F(ProductFormGallery, UnitPickerAndScanner) {
 
     // Without a camera the scanner goes straight to typing the code.
     auto code = SharedFuture<std::optional<QString>>::start(scanBarcode(&window, *container));
-    ScannerPage* page = nullptr;
+    SoftDialog* typing = nullptr;
     ASSERT_TRUE(runUntil([&] {
-        page = window.findChild<ScannerPage*>();
-        return page && page->typingDialog();
+        for (SoftDialog* open : window.findChildren<SoftDialog*>())
+            if (!open->isClosing())
+                typing = open;
+        return typing != nullptr;
     }));
+    EXPECT_EQ(window.findChild<ScannerPage*>(), nullptr);
     settle();
     const QImage shot = renderAt(&window, 2);
     EXPECT_TRUE(shot.save(QStringLiteral("%1/product-form-scanner.png").arg(dir)));
-    EXPECT_GT(expectReadableTexts(&window, shot, QStringLiteral("scanner"), page->typingDialog()), 0);
+    EXPECT_GT(expectReadableTexts(&window, shot, QStringLiteral("scanner"), typing), 0);
     for (SoftDialog* open : window.findChildren<SoftDialog*>())
         if (!open->isClosing())
             open->pop();
