@@ -5,6 +5,7 @@
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/text_block.h"
+#include "core/money/money.h"
 #include "features/inventory/ui/receive_goods_screen.h"
 #include "features/products/ui/form_field_box.h"
 #include "features/scanner/ui/scanner_page.h"
@@ -219,6 +220,15 @@ TEST_F(ReceiveGoodsScreenTest, ScanningWithoutACameraIsTypingOverTheReceipt) {
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(settleUntil([&] { return screen->flow()->lines().size() == 1; }));
     EXPECT_TRUE(settleUntil([&] { return QApplication::focusWidget() == screen->field(0, "quantity")->edit(); }));
+    // What there is now reads in the number it has.
+    const Product& added = screen->flow()->lines()[0].product;
+    ASSERT_EQ(added.row().unit, QStringLiteral("unidad"));
+    ASSERT_NE(added.availableStock(), Decimal(1));
+    QStringList texts;
+    for (TextBlock* block : screen->findChildren<TextBlock*>())
+        texts << block->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ahora hay %1 unidades").arg(Money::qty(added.availableStock()))))
+        << texts.join(QLatin1String(" | ")).toStdString();
 }
 
 TEST_F(ReceiveGoodsScreenTest, TabGoesDownThePageAsItIsDrawn) {
