@@ -25,12 +25,16 @@ void TestWindow::closeWindow() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QList<SoftDialog*> TestWindow::dialogs() const {
+QList<SoftDialog*> openDialogs(const QWidget* window) {
     QList<SoftDialog*> open;
     for (SoftDialog* dialog : window->findChildren<SoftDialog*>(Qt::FindDirectChildrenOnly))
         if (!dialog->isClosing())
             open << dialog;
     return open;
+}
+
+QList<SoftDialog*> TestWindow::dialogs() const {
+    return openDialogs(window.get());
 }
 
 bool TestWindow::answer(const char* button) {

@@ -30,6 +30,7 @@
 #include "support/backend/product_procedures.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
+#include "support/test_window.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -175,9 +176,8 @@ TEST_F(ProductFormGallery, UnitPickerAndScanner) {
     auto code = SharedFuture<std::optional<QString>>::start(scanBarcode(&window, *container));
     SoftDialog* typing = nullptr;
     ASSERT_TRUE(runUntil([&] {
-        for (SoftDialog* open : window.findChildren<SoftDialog*>())
-            if (!open->isClosing())
-                typing = open;
+        const QList<SoftDialog*> open = openDialogs(&window);
+        typing = open.isEmpty() ? nullptr : open.back();
         return typing != nullptr;
     }));
     EXPECT_EQ(window.findChild<ScannerPage*>(), nullptr);

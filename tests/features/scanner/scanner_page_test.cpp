@@ -6,6 +6,7 @@
 #include "core/async/shared_future.h"
 #include "core/feedback/feedback.h"
 #include "support/event_loop.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -115,9 +116,8 @@ TEST_F(ScannerPageTest, WithoutACameraScanningIsTypingOverTheScreenItWasAskedFro
         code = SharedFuture<std::optional<QString>>::start(scanBarcode(&window, *container));
         SoftDialog* typing = nullptr;
         ASSERT_TRUE(runUntil([&] {
-            for (SoftDialog* open : window.findChildren<SoftDialog*>())
-                if (!open->isClosing())
-                    typing = open;
+            const QList<SoftDialog*> open = openDialogs(&window);
+            typing = open.isEmpty() ? nullptr : open.back();
             return typing != nullptr;
         }));
         EXPECT_EQ(window.findChild<ScannerPage*>(), nullptr);
