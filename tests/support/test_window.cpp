@@ -33,6 +33,11 @@ QList<SoftDialog*> openDialogs(const QWidget* window) {
     return open;
 }
 
+SoftDialog* topDialog(const QWidget* window) {
+    const QList<SoftDialog*> open = openDialogs(window);
+    return open.isEmpty() ? nullptr : open.back();
+}
+
 QList<SoftDialog*> TestWindow::dialogs() const {
     return openDialogs(window.get());
 }

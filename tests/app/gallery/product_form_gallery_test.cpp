@@ -175,11 +175,7 @@ TEST_F(ProductFormGallery, UnitPickerAndScanner) {
     // Without a camera the scanner goes straight to typing the code.
     auto code = SharedFuture<std::optional<QString>>::start(scanBarcode(&window, *container));
     SoftDialog* typing = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        const QList<SoftDialog*> open = openDialogs(&window);
-        typing = open.isEmpty() ? nullptr : open.back();
-        return typing != nullptr;
-    }));
+    ASSERT_TRUE(runUntil([&] { return (typing = topDialog(&window)) != nullptr; }));
     EXPECT_EQ(window.findChild<ScannerPage*>(), nullptr);
     settle();
     const QImage shot = renderAt(&window, 2);

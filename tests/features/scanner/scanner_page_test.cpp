@@ -115,11 +115,7 @@ TEST_F(ScannerPageTest, WithoutACameraScanningIsTypingOverTheScreenItWasAskedFro
         container = std::make_unique<ProviderContainer>();
         code = SharedFuture<std::optional<QString>>::start(scanBarcode(&window, *container));
         SoftDialog* typing = nullptr;
-        ASSERT_TRUE(runUntil([&] {
-            const QList<SoftDialog*> open = openDialogs(&window);
-            typing = open.isEmpty() ? nullptr : open.back();
-            return typing != nullptr;
-        }));
+        ASSERT_TRUE(runUntil([&] { return (typing = topDialog(&window)) != nullptr; }));
         EXPECT_EQ(window.findChild<ScannerPage*>(), nullptr);
         auto* field = typing->findChild<QLineEdit*>(QStringLiteral("typedCode"));
         ASSERT_NE(field, nullptr);
