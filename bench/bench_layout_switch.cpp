@@ -6,7 +6,8 @@
 // accessibility client and with one (as for a screen-reader user, every widget then has its accessible
 // object). Beside it, in the same run, the data those screens show after the switch built alone: the
 // new-sale list filtered and ordered and its cells' texts, the inventory's and the stock count's rows.
-// Prints the medians and whether each way stays under 0.3 s. Arguments: the rounds (5), and a folder where
+// Prints the medians and whether each way stays under 0.3 s, and what opening a page hidden at a crossing
+// then costs beside opening it with no crossing. Arguments: the rounds (5), and a folder where
 // the window's look right after the first crossing each way is saved (narrow.png, wide.png).
 
 #include "app/root/verallo_app.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     std::vector<double> data;
     std::vector<double> toNarrow[2], toWide[2];
+    std::vector<double> openPlain, openAfterCrossing;
     {
         VeralloApp root(*container, SyncHooks{[](const QString&) {}, [](const QString&, bool) {}});
         root.resize(kWide, 800);
@@ -198,6 +200,32 @@ int main(int argc, char** argv) {
             }
         }
         QAccessible::setActive(false);
+        // What a crossing leaves for later: a page hidden at it is brought up to date when it is next shown.
+        // Opening the product list from the home, once with no crossing since it was last shown and once
+        // right after a crossing.
+        const auto open = [&](const QString& page) {
+            QElapsedTimer timer;
+            timer.start();
+            router->go(page);
+            test::runUntil([&] {
+                container->flush();
+                return router->currentLocation() == page;
+            });
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            root.repaint();
+            return double(timer.nsecsElapsed()) / 1e6;
+        };
+        for (int round = 0; round < rounds; ++round) {
+            for (const bool crossed : {false, true}) {
+                open(QStringLiteral("/inicio"));
+                settleFor(100);
+                if (crossed)
+                    crossTo(root, root.width() == kWide ? kNarrow : kWide);
+                (crossed ? openAfterCrossing : openPlain).push_back(open(QStringLiteral("/productos")));
+                settleFor(100);
+            }
+        }
         std::printf("layout switch %d <-> %d px with the home, product list, inventory, stock count, history "
                     "and new-sale pages open, %d products, %d widgets, %d rounds\n",
                     kWide, kNarrow, kProducts, widgets, rounds);
@@ -218,6 +246,9 @@ int main(int argc, char** argv) {
                     median(toWide[reader]), maxOf(toWide[reader]));
         met = met && median(toNarrow[reader]) < kGoalMs && median(toWide[reader]) < kGoalMs;
     }
+    std::printf("opening the product list from the home:    median %8.2f ms; right after a crossing, "
+                "brought up to date as it shows: median %8.2f ms\n",
+                median(openPlain), median(openAfterCrossing));
     std::printf("goal: each way under %.0f ms, with and without the screen reader: %s\n", kGoalMs,
                 met ? "met" : "not met");
     return 0;
