@@ -13,4 +13,13 @@ inline constexpr char kSheetKeptFont[] = "_q_styleSheetWidgetFont";
 // widget polished again (a text-size change, a move) keeps it.
 void setOwnFont(QWidget* widget, const QFont& font);
 
+// Every widget given a theme font (setTextStyle) takes it at the present text scale. The theme runs this
+// before it restyles the widgets, so that each is polished with its new font and the sheet's rules go over it
+// as at a first polish; the colours and everything that measures widgets follow after the restyle.
+void applyThemeFonts();
+
+// `widget`'s theme colours (setTextColor, setFillColor) given again: a polish puts back the palette the
+// widget had before its previous one.
+void applyThemeColours(QWidget* widget);
+
 } // namespace verallo

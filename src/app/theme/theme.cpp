@@ -367,6 +367,7 @@ void restyleShown(QWidget* widget) {
         return;
     }
     widget->style()->polish(widget);
+    applyThemeColours(widget);
     // Painted widgets take their fonts when they paint, and their sizes from their fonts.
     widget->updateGeometry();
     widget->update();
@@ -453,10 +454,11 @@ void applyTheme(const AppTheme& theme) {
         appliedPalette = theme.palette;
     }
     QApplication::setFont(theme.font);
+    // The widgets that keep a font of the theme take it first: each is then polished with it, and the sheet's
+    // rules go over it as at a first polish.
+    applyThemeFonts();
     if (app->styleSheet() != theme.styleSheet) {
-        // The widgets that keep a font of the theme take it first: the sheet's rules then go over it, as at a
-        // first polish. Every widget is styled again from scratch, hidden ones too.
-        ThemeChanges::instance().announce();
+        // Every widget is styled again from scratch, hidden ones too.
         app->setStyleSheet(theme.styleSheet);
         staleLooks().clear();
         // Painted widgets take their colours and fonts when they paint, and their sizes from their fonts.
@@ -464,13 +466,14 @@ void applyTheme(const AppTheme& theme) {
             widget->updateGeometry();
             widget->update();
         }
-        return;
+    } else {
+        // Only text sizes changed: the widgets on show are polished again, each after its parent; hidden ones
+        // when they are next shown.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            restyleShown(window);
     }
-    // Only text sizes changed: the widgets that keep a font of the theme take it, then those on show are
-    // polished again for the rest, each after its parent; hidden ones when they are next shown.
+    // What measures or colours widgets does so once they are restyled.
     ThemeChanges::instance().announce();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        restyleShown(window);
 }
 
 } // namespace verallo

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -16,11 +17,17 @@ namespace {
 // The look a widget was given, kept beside it (as its child) and applied again at every change.
 class ThemedLook : public QObject {
 public:
-    static ThemedLook& of(QWidget* widget) {
+    static ThemedLook* find(const QWidget* widget) {
         // A class without a meta-object of its own: qobject_cast would take any child for it.
         for (QObject* child : widget->children())
             if (auto* look = dynamic_cast<ThemedLook*>(child))
-                return *look;
+                return look;
+        return nullptr;
+    }
+
+    static ThemedLook& of(QWidget* widget) {
+        if (ThemedLook* look = find(widget))
+            return *look;
         return *new ThemedLook(widget);
     }
 
@@ -29,9 +36,13 @@ public:
     std::optional<ThemeColor> fill;
 
     void apply() {
+        applyFont();
+        applyColours();
+    }
+
+    void applyFont() {
         if (font)
             setOwnFont(m_widget, font->current());
-        applyColours();
     }
 
     void applyColours() {
@@ -62,10 +73,21 @@ protected:
         return false;
     }
 
+public:
+    // Every look there is, to give the fonts before a restyle.
+    static QSet<ThemedLook*>& all() {
+        static QSet<ThemedLook*> looks;
+        return looks;
+    }
+
+    ~ThemedLook() override { all().remove(this); }
+
 private:
     explicit ThemedLook(QWidget* widget) : QObject(widget), m_widget(widget) {
-        connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, [this] { apply(); });
+        // The font was given before the restyle (applyThemeFonts); the colours go over what it put back.
+        connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, [this] { applyColours(); });
         widget->installEventFilter(this);
+        all().insert(this);
     }
 
     QWidget* m_widget;
@@ -82,6 +104,16 @@ void setOwnFont(QWidget* widget, const QFont& font) {
     widget->setFont(font);
     if (widget->property(kSheetKeptFont).isValid())
         widget->setProperty(kSheetKeptFont, QVariant::fromValue(font));
+}
+
+void applyThemeFonts() {
+    for (ThemedLook* look : ThemedLook::all())
+        look->applyFont();
+}
+
+void applyThemeColours(QWidget* widget) {
+    if (ThemedLook* look = ThemedLook::find(widget))
+        look->applyColours();
 }
 
 void followTheme(QObject* owner, std::function<void()> apply) {

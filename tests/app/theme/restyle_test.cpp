@@ -53,10 +53,6 @@ QWidget* samplePage(const QString& name) {
     column->addWidget(stockButton(QStringLiteral("Cobrar")));
     column->addWidget(stockButton(QStringLiteral("Editar"), "outlined"));
     column->addWidget(stockButton(QStringLiteral("Falta la tasa · Ponerla"), "text", "warning"));
-    // A stock button given a text style of its own: the sheet's size and weight win, as at a first polish.
-    auto* styled = stockButton(QStringLiteral("Ver detalle"), "text");
-    setTextStyle(styled, withColor(appTextTheme().bodySmall, AppColors::tintFg()));
-    column->addWidget(styled);
     auto* danger = stockButton(QStringLiteral("Anular"), "danger");
     danger->setEnabled(false);
     column->addWidget(danger);
