@@ -25,12 +25,21 @@ void TestWindow::closeWindow() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QList<SoftDialog*> TestWindow::dialogs() const {
+QList<SoftDialog*> openDialogs(const QWidget* window) {
     QList<SoftDialog*> open;
     for (SoftDialog* dialog : window->findChildren<SoftDialog*>(Qt::FindDirectChildrenOnly))
         if (!dialog->isClosing())
             open << dialog;
     return open;
+}
+
+SoftDialog* topDialog(const QWidget* window) {
+    const QList<SoftDialog*> open = openDialogs(window);
+    return open.isEmpty() ? nullptr : open.back();
+}
+
+QList<SoftDialog*> TestWindow::dialogs() const {
+    return openDialogs(window.get());
 }
 
 bool TestWindow::answer(const char* button) {

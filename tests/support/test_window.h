@@ -18,6 +18,11 @@ class ProviderContainer;
 
 namespace verallo::test {
 
+// The soft dialogs open over `window` (not closing), newest last.
+QList<SoftDialog*> openDialogs(const QWidget* window);
+// The newest of them, or null.
+SoftDialog* topDialog(const QWidget* window);
+
 // A shown window that screens under test go in, and what tests ask of it: the dialogs over it, their
 // buttons, its message bar. Fixtures take it beside their own base.
 class TestWindow {

@@ -1,6 +1,8 @@
 #include "app/ui/stat_card.h"
 
 #include "app/theme/theme.h"
+#include "app/theme/theme_changes.h"
+#include "app/theme/vr_icons.h"
 #include "app/ui/accessible_node.h"
 #include "app/ui/animated_value_text.h"
 #include "app/ui/text_block.h"
@@ -9,6 +11,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace verallo {
 
 namespace {
@@ -16,7 +20,10 @@ namespace {
 class SmallIcon : public QWidget {
 public:
     SmallIcon(VrIcon icon, ThemeColor color) : m_icon(icon), m_color(color) {
-        setFixedSize(16, 16);
+        setObjectName(QStringLiteral("icon"));
+        fitIcon();
+        // The icon grows with the text: a box kept at its first size would cut it.
+        followTheme(this, [this] { fitIcon(); });
         hideFromAccessibility(this);
     }
 
@@ -25,11 +32,19 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(m_color.current());
-        painter.setFont(VrIcons::font(16));
+        painter.setFont(VrIcons::font(kSize));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, m_icon.text());
     }
 
 private:
+    static constexpr int kSize = 16;
+
+    void fitIcon() {
+        const int side = std::max(kSize, VrIcons::font(kSize).pixelSize());
+        setFixedSize(side, side);
+    }
+
+
     VrIcon m_icon;
     ThemeColor m_color;
 };

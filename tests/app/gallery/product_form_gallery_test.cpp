@@ -30,6 +30,7 @@
 #include "support/backend/product_procedures.h"
 #include "support/event_loop.h"
 #include "support/test_client.h"
+#include "support/test_window.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -173,15 +174,13 @@ TEST_F(ProductFormGallery, UnitPickerAndScanner) {
 
     // Without a camera the scanner goes straight to typing the code.
     auto code = SharedFuture<std::optional<QString>>::start(scanBarcode(&window, *container));
-    ScannerPage* page = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        page = window.findChild<ScannerPage*>();
-        return page && page->typingDialog();
-    }));
+    SoftDialog* typing = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (typing = topDialog(&window)) != nullptr; }));
+    EXPECT_EQ(window.findChild<ScannerPage*>(), nullptr);
     settle();
     const QImage shot = renderAt(&window, 2);
     EXPECT_TRUE(shot.save(QStringLiteral("%1/product-form-scanner.png").arg(dir)));
-    EXPECT_GT(expectReadableTexts(&window, shot, QStringLiteral("scanner"), page->typingDialog()), 0);
+    EXPECT_GT(expectReadableTexts(&window, shot, QStringLiteral("scanner"), typing), 0);
     for (SoftDialog* open : window.findChildren<SoftDialog*>())
         if (!open->isClosing())
             open->pop();

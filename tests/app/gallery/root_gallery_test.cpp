@@ -77,6 +77,10 @@ TEST_P(RootGallery, LoadingPageThenShell) {
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
         EXPECT_TRUE(renderAt(app.get()).save(QStringLiteral("%1/root-shell-%2.png").arg(dir, theme)));
+        // The first page every user sees, side bar and all, keeps its figures whole at the largest text.
+        if (!dark)
+            expectNoAmountCut(app.get(), QStringLiteral("%1/root-shell").arg(dir), QStringLiteral("home"), nullptr,
+                              true);
         // The live figures the root started must have their answers before the backend goes away, or their
         // requests would still be waiting when the process ends.
         auto payments = container.readFuture(paymentConfigProvider);

@@ -1,5 +1,6 @@
 #include "app/router/router.h"
 #include "app/theme/theme.h"
+#include "app/theme/vr_icons.h"
 #include "app/ui/animated_value_text.h"
 #include "app/ui/empty_state.h"
 #include "app/ui/fade_slide_in.h"
@@ -293,6 +294,25 @@ TEST_F(SharedElementsTest, StatCardUpdatesItsFigureInPlace) {
     card.setValue(QStringLiteral("1.300 CUP"));
     EXPECT_EQ(card.valueText()->text(), QStringLiteral("1.300 CUP"));
     EXPECT_TRUE(card.valueText()->isChanging());
+}
+
+// Icons grow with the text: at "Muy grande" the card's icon box kept its first 16 px and showed only the top
+// of the calendar.
+TEST_F(SharedElementsTest, AStatCardsIconBoxGrowsWithTheText) {
+    constexpr VrIcon kCalendar{0xe935};
+    StatCard card(QStringLiteral("Esta semana"), QStringLiteral("…"), std::nullopt, std::nullopt, kCalendar);
+    card.show();
+    auto* icon = card.findChild<QWidget*>(QStringLiteral("icon"));
+    ASSERT_NE(icon, nullptr);
+    for (const double scale : {1.0, 1.69, 1.0}) {
+        setTextScale(scale);
+        applyTheme(buildTheme(Brightness::Light, false));
+        QCoreApplication::processEvents();
+        const QSizeF glyph = QFontMetricsF(VrIcons::font(16)).tightBoundingRect(kCalendar.text()).size();
+        EXPECT_GE(icon->width(), glyph.width()) << scale;
+        EXPECT_GE(icon->height(), glyph.height()) << scale;
+        EXPECT_LE(icon->height(), 16 * scale + 1) << scale;
+    }
 }
 
 TEST_F(SharedElementsTest, PasswordFieldStartsHiddenAndTogglesWithTheRightTooltip) {

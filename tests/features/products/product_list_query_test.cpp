@@ -123,7 +123,9 @@ TEST(ProductLabels, UnidadIsPluralExceptForOneAndOtherUnitsNeverAre) {
     };
     const Case cases[] = {{"unidad", "1", "unidad"},   {"unidad", "3", "unidades"},
                           {"unidad", "0", "unidades"}, {"unidad", "1.5", "unidades"},
-                          {"kg", "3", "kg"},           {"unidades", "1", "unidades"}};
+                          {"kg", "3", "kg"},           {"unidades", "1", "unidades"},
+                          // A count's difference: one short is one unit, two short are units.
+                          {"unidad", "-1", "unidad"},  {"unidad", "-2", "unidades"}};
     for (const Case& c : cases)
         EXPECT_EQ(unitLabel(QString::fromLatin1(c.unit), Decimal::parse(c.quantity)),
                   QString::fromLatin1(c.label))

@@ -6,6 +6,7 @@
 #include "core/async/shared_future.h"
 #include "core/feedback/feedback.h"
 #include "support/event_loop.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -78,25 +79,72 @@ protected:
     SharedFuture<std::optional<QString>> code;
 };
 
-TEST_F(ScannerPageTest, TheDesktopHasNoCameraSoThePageOffersTyping) {
-    container = std::make_unique<ProviderContainer>();
-    code = SharedFuture<std::optional<QString>>::start(scanBarcode(&window, *container));
-    ScannerPage* page = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (page = window.findChild<ScannerPage*>()) != nullptr; }));
+// The desktop has no camera: scanning asks for the code over the screen it was asked from, never through a
+// black page that can only say there is no camera, and however the typing ends the user is back where they were.
+TEST_F(ScannerPageTest, WithoutACameraScanningIsTypingOverTheScreenItWasAskedFrom) {
+    struct Case {
+        const char* name;
+        std::function<void(SoftDialog*, QLineEdit*)> end;
+        std::optional<QString> code;
+    };
+    const auto press = [](SoftDialog* typing, const char* name) {
+        QTest::mouseClick(typing->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    };
+    const std::vector<Case> cases{
+        {"a reader types the code and Enter",
+         [](SoftDialog*, QLineEdit* field) {
+             QTest::keyClicks(field, QStringLiteral(" 7501000000107 "));
+             QTest::keyClick(field, Qt::Key_Return);
+         },
+         QStringLiteral("7501000000107")},
+        {"Esc", [](SoftDialog*, QLineEdit* field) { QTest::keyClick(field, Qt::Key_Escape); }, std::nullopt},
+        {"Cancelar", [&](SoftDialog* typing, QLineEdit*) { press(typing, "cancel"); }, std::nullopt},
+        {"a blank code", [&](SoftDialog* typing, QLineEdit* field) {
+             QTest::keyClicks(field, QStringLiteral("   "));
+             press(typing, "accept");
+         },
+         std::nullopt},
+    };
+    QApplication::setActiveWindow(&window);
+    auto* asking = new QPushButton(QStringLiteral("Escanear"), &window);
+    asking->show();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        cues.clear();
+        asking->setFocus(Qt::OtherFocusReason);
+        container = std::make_unique<ProviderContainer>();
+        code = SharedFuture<std::optional<QString>>::start(scanBarcode(&window, *container));
+        SoftDialog* typing = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (typing = topDialog(&window)) != nullptr; }));
+        EXPECT_EQ(window.findChild<ScannerPage*>(), nullptr);
+        auto* field = typing->findChild<QLineEdit*>(QStringLiteral("typedCode"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->placeholderText(), "Código de barras o SKU");
+        EXPECT_TRUE(runUntil([&] { return field->hasFocus(); }));
+        test.end(typing, field);
+        ASSERT_TRUE(runUntil([&] { return code.isReady(); }));
+        EXPECT_EQ(code.result(), test.code);
+        EXPECT_EQ(cues.size(), test.code ? 1u : 0u);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.findChild<ScannerPage*>(), nullptr);
+        EXPECT_TRUE(runUntil([&] { return asking->hasFocus(); })) << "the keys go back where the scan was asked";
+    }
+}
+
+// A camera there is but that cannot be opened (busy, broken) keeps the page, which says so and types instead.
+TEST_F(ScannerPageTest, ACameraThatCannotOpenSaysSoAndOffersTyping) {
+    ScannerPage* page = open([](FakeCamera& fake) { fake.failure = CameraScanner::Failure::Unavailable; });
     ASSERT_NE(page->errorPanel(), nullptr);
     EXPECT_TRUE(page->errorPanel()->isVisible());
     EXPECT_EQ(page->errorText(),
               "No se pudo abrir la cámara de este teléfono. Puedes escribir el código a mano.");
     EXPECT_FALSE(page->torchButton()->isVisible());
     EXPECT_EQ(page->geometry().size(), window.size()) << "a full-window page";
-
-    // Typing opens by itself, its field holding the keys: a reader types straight into it.
     SoftDialog* typing = typingDialog(page);
     ASSERT_NE(typing, nullptr);
     auto* field = typing->findChild<QLineEdit*>(QStringLiteral("typedCode"));
-    EXPECT_EQ(field->placeholderText(), "Código de barras o SKU");
     EXPECT_TRUE(runUntil([&] { return field->hasFocus(); }));
-    QTest::keyClicks(field, QStringLiteral(" 7501000000107 "));
+    QTest::keyClicks(field, QStringLiteral("7501000000107"));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return code.isReady(); }));
     EXPECT_EQ(code.result(), QStringLiteral("7501000000107"));

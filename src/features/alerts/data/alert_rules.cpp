@@ -4,6 +4,7 @@
 #include "core/money/money.h"
 #include "features/dashboard/dashboard_services.h"
 #include "features/products/data/product.h"
+#include "features/products/data/product_labels.h"
 #include "features/sales/data/receivables.h"
 #include "features/shifts/data/shift_info.h"
 #include "features/updates/data/release_feed.h"
@@ -83,7 +84,8 @@ QList<AlertNotice> productAlerts(const QList<Product>& previous, const QList<Pro
         if (product.isLow() && !old->isLow() && was.sign() > 0 && available < was)
             raised << AlertNotice{NoticeType::StockLow, QStringLiteral("Stock bajo"),
                                   product.name() + QStringLiteral(": quedan ") + Money::qty(available) +
-                                      QLatin1Char(' ') + product.row().unit + QLatin1Char('.'),
+                                      QLatin1Char(' ') + unitLabel(product.row().unit, available) +
+                                      QLatin1Char('.'),
                                   std::nullopt, product.id()};
     }
     return raised;

@@ -17,6 +17,7 @@
 #include "features/inventory/ui/product_inventory_dialog.h"
 #include "features/inventory/ui/stock_icons.h"
 #include "features/inventory/ui/stock_rows.h"
+#include "features/products/data/product_labels.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -119,7 +120,8 @@ void ProductInventoryScreen::refresh() {
                                                        : stock_icons::inStock;
         m_stock = new StatCard(
             QStringLiteral("Existencias"),
-            Money::qty(product->availableStock()) + QLatin1Char(' ') + product->row().unit,
+            Money::qty(product->availableStock()) + QLatin1Char(' ') +
+                unitLabel(product->row().unit, product->availableStock()),
             QStringLiteral("Servidor: ") + Money::qty(product->serverStock()) + QStringLiteral(" · mínimo ") +
                 Money::qty(product->minStock()),
             state == StockState::Fine ? std::nullopt : std::optional<ThemeColor>(AppColors::warning()), icon);

@@ -25,6 +25,7 @@
 #include "core/text/normalize.h"
 #include "features/inventory/ui/stock_rows.h"
 #include "features/parties/ui/party_picker.h"
+#include "features/products/data/product_labels.h"
 #include "features/products/ui/cost_history_screen.h"
 #include "features/products/ui/form_field_box.h"
 #include "features/scanner/ui/scanner_page.h"
@@ -126,7 +127,8 @@ QWidget* buildPicker(SoftDialog& dialog, const QList<Product>& products) {
         lines->setSpacing(2);
         lines->addWidget(new TextBlock(product.name(), text.bodyLarge));
         lines->addWidget(new TextBlock(QStringLiteral("Hay ") + Money::qty(product.availableStock()) +
-                                           QLatin1Char(' ') + product.row().unit,
+                                           QLatin1Char(' ') +
+                                           unitLabel(product.row().unit, product.availableStock()),
                                        withSecondaryColor(text.bodySmall)));
         auto* row = new KeyCard(
             body, [&dialog, i] { dialog.pop(i); }, QMargins(14, 10, 14, 10), QMargins(), product.name());
@@ -414,15 +416,13 @@ QWidget* ReceiveGoodsScreen::buildLine(int index) {
     titleRow->addWidget(remove);
     column->addLayout(titleRow);
     column->addWidget(new TextBlock(QStringLiteral("Ahora hay ") + Money::qty(line.product.availableStock()) +
-                                        QLatin1Char(' ') + line.product.row().unit,
+                                        QLatin1Char(' ') +
+                                        unitLabel(line.product.row().unit, line.product.availableStock()),
                                     withSecondaryColor(text.bodySmall)));
     if (const std::optional<Decimal> size = line.product.packSize()) {
         parts.packs =
             numericField(QStringLiteral("Paquetes (opcional)"), QStringLiteral("Ej. 4"), line.packs);
-        parts.packs->setNote(QStringLiteral("Paquete de ") + Money::qty(*size) + QLatin1Char(' ') +
-                             (line.product.row().unit == QLatin1String("unidad") && *size != Decimal(1)
-                                  ? QStringLiteral("unidades")
-                                  : line.product.row().unit) +
+        parts.packs->setNote(packLabel(line.product.row().unit, *size) +
                              QStringLiteral(": rellena la cantidad"));
         connect(parts.packs->edit(), &QLineEdit::textEdited, this,
                 [this, index](const QString& typed) { m_flow->setPacks(index, typed); });

@@ -9,6 +9,7 @@
 #include "app/ui/soft_dialog.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/money/money.h"
+#include "features/products/data/product_labels.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,8 +36,9 @@ QLabel* plainLine(const QString& text, const ThemeColor& color, const char* name
     return label;
 }
 
-QString unitText(const Product& product) {
-    return product.row().unit;
+// The unit beside `quantity`, in its number.
+QString unitText(const Product& product, const Decimal& quantity) {
+    return unitLabel(product.row().unit, quantity);
 }
 
 } // namespace
@@ -49,9 +51,9 @@ askCount(QWidget* context, Product product, std::optional<QString> stored, std::
         QVBoxLayout* column = titledDialogColumn(card, kCountWidth, product.name());
         if (expected)
             column->addWidget(plainLine(QStringLiteral("Esperado: ") + Money::qty(*expected) +
-                                            QLatin1Char(' ') + unitText(product),
+                                            QLatin1Char(' ') + unitText(product, *expected),
                                         AppColors::secondaryLabel(), "expected"));
-        const QString label = QStringLiteral("Cantidad contada (") + unitText(product) + QLatin1Char(')');
+        const QString label = QStringLiteral("Cantidad contada (") + product.row().unit + QLatin1Char(')');
         column->addWidget(formFieldLabel(label));
         QLineEdit* field = formLineField("counted", label, stored.value_or(QString()));
         field->setPlaceholderText(QStringLiteral("Ej. 12"));
@@ -114,7 +116,7 @@ QCoro::Task<ReviewDialogResult> showCountReview(QWidget* context, StockCountRevi
         for (const StockCountReviewEntry& entry : review.shortages)
             lines->addWidget(plainLine(entry.product.name() + QStringLiteral(": ") +
                                            Money::qty(entry.difference) + QLatin1Char(' ') +
-                                           unitText(entry.product),
+                                           unitText(entry.product, entry.difference),
                                        AppColors::label()));
         lines->addWidget(plainLine(QStringLiteral("Sobrantes: ") + Money::cup(review.surplusValue),
                                    review.surpluses.isEmpty() ? AppColors::label() : AppColors::success(),
@@ -122,7 +124,7 @@ QCoro::Task<ReviewDialogResult> showCountReview(QWidget* context, StockCountRevi
         for (const StockCountReviewEntry& entry : review.surpluses)
             lines->addWidget(plainLine(entry.product.name() + QStringLiteral(": +") +
                                            Money::qty(entry.difference) + QLatin1Char(' ') +
-                                           unitText(entry.product),
+                                           unitText(entry.product, entry.difference),
                                        AppColors::label()));
         lines->addWidget(plainLine(QStringLiteral("Las existencias de estos productos quedarán iguales a lo "
                                                   "contado. Los productos que no contaste no cambian."),

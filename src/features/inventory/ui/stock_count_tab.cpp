@@ -30,6 +30,7 @@
 #include "features/inventory/ui/stock_count_icons.h"
 #include "features/inventory/ui/stock_count_progress_bar.h"
 #include "features/inventory/ui/stock_rows.h"
+#include "features/products/data/product_labels.h"
 #include "features/products/data/products_providers.h"
 #include "features/scanner/ui/scanner_page.h"
 
@@ -267,17 +268,17 @@ void StockCountTab::syncCategories() {
 
 QString StockCountTab::subtitle(const Product& product) const {
     const bool expectedShown = m_showExpected->isChecked();
-    const QString unit = product.row().unit;
+    const QString& unit = product.row().unit;
     const Decimal expected = product.availableStock();
     const std::optional<QString> stored = m_flow->countText(product.id());
     if (!stored) {
         QString line = QStringLiteral("Sin contar");
         if (expectedShown)
-            line += QStringLiteral(" · esperado ") + Money::qty(expected) + QLatin1Char(' ') + unit;
+            line += QStringLiteral(" · esperado ") + Money::qty(expected) + QLatin1Char(' ') + unitLabel(unit, expected);
         return line;
     }
     const Decimal counted = Decimal::tryParse(*stored).value_or(Decimal(0));
-    QString line = QStringLiteral("Contado: ") + Money::qty(counted) + QLatin1Char(' ') + unit;
+    QString line = QStringLiteral("Contado: ") + Money::qty(counted) + QLatin1Char(' ') + unitLabel(unit, counted);
     if (expectedShown) {
         line += QStringLiteral(" · esperado ") + Money::qty(expected);
         if (counted != expected)

@@ -5,7 +5,7 @@
 namespace verallo {
 
 QString unitLabel(const QString& unit, const Decimal& quantity) {
-    if (unit == QLatin1String("unidad") && quantity != Decimal(1))
+    if (unit == QLatin1String("unidad") && quantity.abs() != Decimal(1))
         return QStringLiteral("unidades");
     return unit;
 }

@@ -28,6 +28,9 @@ public:
     virtual bool hasTorch() const = 0;
     virtual bool isTorchOn() const = 0;
     virtual void setTorch(bool on) = 0;
+    // Whether there is a camera to open at all: without one, scanning is typing the code, and a page that
+    // could only say so is never shown.
+    virtual bool hasCamera() const { return true; }
 
 signals:
     // One detection: the raw texts of the codes seen together, in order.
@@ -47,6 +50,7 @@ public:
     bool hasTorch() const override { return false; }
     bool isTorchOn() const override { return false; }
     void setTorch(bool) override {}
+    bool hasCamera() const override { return false; }
 };
 
 // Makes the scanner of one opening of the scanner page; tests replace it.

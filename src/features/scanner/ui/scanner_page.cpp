@@ -38,6 +38,26 @@ constexpr VrIcon kTorchOff{0xf00a};
 
 const QString kTypeLabel = QStringLiteral("Escribir el código");
 
+SoftDialog* openTyping(QWidget* context) {
+    return openTextPrompt(context, TextPromptSpec{.title = kTypeLabel,
+                                                  .hint = QStringLiteral("Código de barras o SKU"),
+                                                  .acceptLabel = QStringLiteral("Aceptar"),
+                                                  .fieldName = QStringLiteral("typedCode")});
+}
+
+// Without a camera the typing dialog opens over the screen the scan was asked from, its field holding the keys
+// so that a barcode reader plugged in as a keyboard types straight into it; cancelling it (or a blank code)
+// leaves the user where they were.
+QCoro::Task<std::optional<QString>> typeInstead(QWidget* context) {
+    SoftDialog* typing = openTyping(context);
+    const QVariant typed = co_await typing->result();
+    const QString code = typed.isValid() ? typed.toString().trimmed() : QString();
+    if (code.isEmpty())
+        co_return std::nullopt;
+    Feedback::add();
+    co_return code;
+}
+
 // The frame to aim at: 280 × 170 with a white border 3 wide and corners of 20; it lets every tap through.
 class AimFrame : public QWidget {
 public:
@@ -207,7 +227,7 @@ void ScannerPage::showFailure(CameraScanner::Failure failure) {
     m_body->addWidget(m_errorPanel);
     m_body->setCurrentWidget(m_errorPanel);
     refreshTorch();
-    // Without a camera (always on the desktop) typing is all there is: its field takes the keys at once, so a
+    // A camera that cannot be opened leaves typing as all there is: its field takes the keys at once, so a
     // barcode reader plugged in as a keyboard types straight into it. A camera the user refused keeps the
     // panel that says where to allow it.
     if (failure == CameraScanner::Failure::Unavailable)
@@ -249,10 +269,7 @@ QCoro::Task<> ScannerPage::typeCode() {
     if (m_finished || (m_typing && !m_typing->isClosing()))
         co_return;
     QPointer<ScannerPage> self(this);
-    m_typing = openTextPrompt(this, TextPromptSpec{.title = kTypeLabel,
-                                                   .hint = QStringLiteral("Código de barras o SKU"),
-                                                   .acceptLabel = QStringLiteral("Aceptar"),
-                                                   .fieldName = QStringLiteral("typedCode")});
+    m_typing = openTyping(this);
     const QVariant typed = co_await m_typing->result();
     if (!self || !typed.isValid())
         co_return;
@@ -301,9 +318,12 @@ void ScannerPage::showEvent(QShowEvent* event) {
 
 QCoro::Task<std::optional<QString>> scanBarcode(QWidget* context, ProviderContainer& container) {
     const CameraScannerFactory factory = container.read(cameraScannerFactoryProvider);
+    std::unique_ptr<CameraScanner> camera = factory();
+    if (!camera->hasCamera())
+        co_return co_await typeInstead(context);
     ScannerPage* page = nullptr;
-    SoftDialog* dialog = openSoftDialog(context, [&page, &factory](SoftDialog& host) {
-        page = new ScannerPage(host, factory());
+    SoftDialog* dialog = openSoftDialog(context, [&page, &camera](SoftDialog& host) {
+        page = new ScannerPage(host, std::move(camera));
         return page;
     });
     dialog->setPlacement(SoftDialog::Placement::Fill);

@@ -20,8 +20,8 @@ class QToolButton;
 namespace verallo {
 
 // The full-window barcode scanner: the camera's picture with a frame to aim at, the torch when the camera
-// has one, and "Escribir el código" to type it instead. When the camera cannot be opened (always on the
-// desktop) a panel says so and offers the typing. A barcode reader plugged in as a keyboard types into the
+// has one, and "Escribir el código" to type it instead. When the camera cannot be opened a panel says so and
+// offers the typing. A barcode reader plugged in as a keyboard types into the
 // page; Enter ends the code. The page closes once, with the first code, after the add cue.
 class ScannerPage : public QWidget {
     Q_OBJECT
@@ -76,7 +76,7 @@ private:
 };
 
 // Opens the scanner over the whole window of `context` and gives the code it read, or none when the user
-// went back.
+// went back. Without a camera it only asks for the code to be typed, over `context`.
 QCoro::Task<std::optional<QString>> scanBarcode(QWidget* context, ProviderContainer& container);
 
 } // namespace verallo

@@ -5,8 +5,10 @@
 #include "app/ui/key_button.h"
 #include "app/ui/key_card.h"
 #include "app/ui/text_block.h"
+#include "core/money/money.h"
 #include "features/inventory/ui/receive_goods_screen.h"
 #include "features/products/ui/form_field_box.h"
+#include "features/scanner/ui/scanner_page.h"
 
 #include <algorithm>
 
@@ -182,6 +184,51 @@ TEST_F(ReceiveGoodsScreenTest, TheKeysGoToTheLineJustAdded) {
     }
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
     EXPECT_TRUE(first->edit()->text().endsWith(QLatin1Char('3'))) << first->edit()->text().toStdString();
+}
+
+// No camera here: "Escanear código" asks for the code over the receipt; going back from it leaves the user on the
+// receipt with the keys where they were, and a code a reader types adds its line and takes the keys to it.
+TEST_F(ReceiveGoodsScreenTest, ScanningWithoutACameraIsTypingOverTheReceipt) {
+    open();
+    QApplication::setActiveWindow(window.get());
+    auto* scan = screen->findChild<KeyButton*>(QStringLiteral("scan"));
+    ASSERT_NE(scan, nullptr);
+    const auto typing = [&]() -> QLineEdit* {
+        QLineEdit* field = nullptr;
+        settleUntil([&] {
+            for (SoftDialog* dialog : dialogs())
+                if (!dialog->isClosing())
+                    field = dialog->findChild<QLineEdit*>(QStringLiteral("typedCode"));
+            return field && QApplication::focusWidget() == field;
+        });
+        return field;
+    };
+    scan->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(scan, Qt::Key_Space);
+    QLineEdit* field = typing();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(window->findChild<ScannerPage*>(), nullptr);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(settleUntil([&] { return QApplication::focusWidget() == scan; }));
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(screen->flow()->lines().isEmpty());
+
+    QTest::keyClick(scan, Qt::Key_Space);
+    field = typing();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("750100000001"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(settleUntil([&] { return screen->flow()->lines().size() == 1; }));
+    EXPECT_TRUE(settleUntil([&] { return QApplication::focusWidget() == screen->field(0, "quantity")->edit(); }));
+    // What there is now reads in the number it has.
+    const Product& added = screen->flow()->lines()[0].product;
+    ASSERT_EQ(added.row().unit, QStringLiteral("unidad"));
+    ASSERT_NE(added.availableStock(), Decimal(1));
+    QStringList texts;
+    for (TextBlock* block : screen->findChildren<TextBlock*>())
+        texts << block->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ahora hay %1 unidades").arg(Money::qty(added.availableStock()))))
+        << texts.join(QLatin1String(" | ")).toStdString();
 }
 
 TEST_F(ReceiveGoodsScreenTest, TabGoesDownThePageAsItIsDrawn) {

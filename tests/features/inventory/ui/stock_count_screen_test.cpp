@@ -64,13 +64,13 @@ TEST_F(StockCountScreenTest, CountingReviewingAndApplyingShowWhatChanged) {
     click(rowOf(screen, kCola));
     typeCount(QStringLiteral("40"));
     ASSERT_TRUE(settleUntil([&] { return tab->progressText()->text() == QStringLiteral("1 de 7"); }));
-    EXPECT_EQ(tab->subtitleOf(productId(kCola)), QStringLiteral("Contado: 40 unidad"));
+    EXPECT_EQ(tab->subtitleOf(productId(kCola)), QStringLiteral("Contado: 40 unidades"));
     EXPECT_NE(rowOf(screen, kCola)->findChild<QLabel*>(QStringLiteral("counted")), nullptr);
 
     tab->expectedSwitch()->setChecked(true);
     EXPECT_EQ(tab->subtitleOf(productId(kCola)),
-              QStringLiteral("Contado: 40 unidad · esperado 48 · hay diferencia"));
-    EXPECT_EQ(tab->subtitleOf(productId(kWater)), QStringLiteral("Sin contar · esperado 30 unidad"));
+              QStringLiteral("Contado: 40 unidades · esperado 48 · hay diferencia"));
+    EXPECT_EQ(tab->subtitleOf(productId(kWater)), QStringLiteral("Sin contar · esperado 30 unidades"));
 
     // The search folds accents and case and also looks in the SKU.
     tab->searchField()->setText(QStringLiteral("AGUA"));

@@ -318,11 +318,15 @@ TEST_F(NewSaleScreenTest, TheScanButtonIsTheTourTargetAndAddsByCodeOnly) {
     const auto scan = [&](const QString& code) {
         QTest::mouseClick(screen->searchField()->scanButton(), Qt::LeftButton);
         QPointer<SoftDialog> sheet = dialog();
-        ScannerPage* page = sheet ? sheet->findChild<ScannerPage*>() : nullptr;
-        ASSERT_NE(page, nullptr);
-        // A reader plugged in as a keyboard types into the page and ends with Enter.
-        QTest::keyClicks(page, code);
-        QTest::keyClick(page, Qt::Key_Return);
+        ASSERT_NE(sheet, nullptr);
+        // No camera here: the code is asked for over the sale, and a reader plugged in as a keyboard types
+        // into its field and ends with Enter.
+        EXPECT_EQ(sheet->findChild<ScannerPage*>(), nullptr);
+        auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("typedCode"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(runUntil([&] { return focused() == field; }));
+        QTest::keyClicks(focused(), code);
+        QTest::keyClick(focused(), Qt::Key_Return);
         EXPECT_TRUE(runUntil([&] { return !sheet || sheet->isClosing(); }));
     };
     scan(QStringLiteral("750100000007"));
