@@ -279,6 +279,13 @@ double signUp(TestBackend& backend, const QString& folder, int round, std::vecto
         QElapsedTimer timer;
         timer.start();
         const Steady::time_point started = Steady::now();
+        // Where the router went on the way, and when: the trace shows them beside the requests.
+        std::vector<std::pair<double, QString>> visited;
+        const QMetaObject::Connection moves =
+            QObject::connect(router, &Router::locationChanged, [&](const QString& location) {
+                visited.emplace_back(double(timer.nsecsElapsed()) / 1e6, location);
+            });
+        const bench::DiskSyncs syncsBefore = bench::diskSyncs(path.toStdString());
         QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
         const bool welcomed = test::runUntil(
             [&] {
@@ -289,8 +296,16 @@ double signUp(TestBackend& backend, const QString& folder, int round, std::vecto
             std::chrono::seconds(60));
         if (welcomed)
             ms = double(timer.nsecsElapsed()) / 1e6;
+        QObject::disconnect(moves);
         log = backend.requests();
         trace("sign-up", started, ms, log, round);
+        if (round == tracedRound && !qEnvironmentVariableIsEmpty("BENCH_FLOWS_TRACE")) {
+            for (const auto& [at, location] : visited)
+                std::fprintf(stderr, "  %8.1f ms  the router at %s\n", at, qPrintable(location));
+            const bench::DiskSyncs syncs = bench::diskSyncs(path.toStdString()) - syncsBefore;
+            std::fprintf(stderr, "  the database waited %.1f ms for %llu disk syncs\n", syncs.ms,
+                         (unsigned long long)syncs.count);
+        }
         test::settleLayouts();
     }
     container.reset();
@@ -313,8 +328,17 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Verallo"));
     QApplication::setOrganizationName(QStringLiteral("VeralloBench"));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // A second argument runs one scenario alone: "sale", "wizard", "reconnect" or "signup".
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const auto runs = [&only](const char* scenario) {
+        return only.isEmpty() || only == QLatin1String(scenario);
+    };
     tracedRound = std::min(1, rounds - 1);
     registerOutboxKinds();
+    // A trace also counts the disk waits of the sign-up's database (the counting layer goes under every
+    // file opened afterwards).
+    if (!qEnvironmentVariableIsEmpty("BENCH_FLOWS_TRACE"))
+        bench::countDiskSyncs();
 
     test::TestClient net;
     TestBackend& backend = net.backend;
@@ -367,7 +391,7 @@ int main(int argc, char** argv) {
     Figure signup{"sign-up to \"Crear tu negocio\"", {}, {}};
     std::vector<double> noticed;
     bool failed = false;
-    {
+    if (runs("sale")) {
         // The new-sale list open over every product, as the screen keeps it.
         NewSaleController controller(*container);
         test::runUntil(
@@ -406,7 +430,7 @@ int main(int argc, char** argv) {
     }
 
     std::shared_ptr<ProductRepository> repository = container->read(productRepositoryProvider);
-    for (int round = 0; round < rounds && !failed; ++round) {
+    for (int round = 0; round < rounds && !failed && runs("wizard"); ++round) {
         FirstRunWizard wizard(*container);
         wizard.choose(typeWithSamples(6));
         while (wizard.selected().size() > 6)
@@ -447,8 +471,10 @@ int main(int argc, char** argv) {
     }
 
     // Ten sales queued while the server could not be reached, then the server back.
-    test::await(sync->start(shop.businessId), std::chrono::seconds(60));
-    test::await(sync->run(shop.businessId, true).task(), std::chrono::seconds(120));
+    if (runs("reconnect")) {
+        test::await(sync->start(shop.businessId), std::chrono::seconds(60));
+        test::await(sync->run(shop.businessId, true).task(), std::chrono::seconds(120));
+    }
     // One of the seeded products, with stock for every round (the demo shop's own run out after a few), at
     // its own price.
     const Json& products = backend.table(QStringLiteral("products"));
@@ -457,7 +483,7 @@ int main(int argc, char** argv) {
     });
     const std::string productId = sold["id"].get<std::string>();
     const std::string soldPrice = jsonText(sold["price_cup"]).toStdString();
-    for (int round = 0; round < rounds && !failed; ++round) {
+    for (int round = 0; round < rounds && !failed && runs("reconnect"); ++round) {
         backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/create_sale"),
                          Fault::answer(503, Json{{"message", "down"}}));
         backend.addFault(QStringLiteral("GET"), QStringLiteral("/rest/v1/products"),
@@ -528,7 +554,7 @@ int main(int argc, char** argv) {
 
     registerFeatures();
     VeralloApp::setPlatformDarkForTesting(false);
-    for (int round = 0; round < rounds && !failed; ++round) {
+    for (int round = 0; round < rounds && !failed && runs("signup"); ++round) {
         std::vector<LoggedRequest> log;
         const double ms = signUp(backend, net.folder.path(), round, log);
         if (ms < 0) {
@@ -546,7 +572,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool met = true;
-    for (const Figure* figure : {&sale, &six, &thirty, &signup, &reconnect}) {
+    for (const auto& [figure, scenario] :
+         {std::pair{&sale, "sale"}, std::pair{&six, "wizard"}, std::pair{&thirty, "wizard"},
+          std::pair{&signup, "signup"}, std::pair{&reconnect, "reconnect"}}) {
+        if (!runs(scenario))
+            continue;
         if (figure->flow.empty()) {
             std::printf("%-36s  never finished\n", figure->name);
             met = false;
@@ -565,9 +595,10 @@ int main(int argc, char** argv) {
         met = met && ratio <= kGoalRatio;
     }
     const double notice = median(noticed);
-    std::printf("%-36s  %9.1f ms after the backend answered again  %s\n", "the first pass after a reconnect",
-                notice, notice <= kNoticeGoalMs ? "met" : "not met");
-    met = met && notice <= kNoticeGoalMs;
+    if (runs("reconnect"))
+        std::printf("%-36s  %9.1f ms after the backend answered again  %s\n",
+                    "the first pass after a reconnect", notice, notice <= kNoticeGoalMs ? "met" : "not met");
+    met = met && (!runs("reconnect") || notice <= kNoticeGoalMs);
     std::printf("goal: every ratio at most %.1f and the pass within %.0f ms: %s\n", kGoalRatio, kNoticeGoalMs,
                 met ? "met" : "not met");
     container->dispose();

@@ -106,14 +106,18 @@ QString vrIconText(char32_t vrCodePoint) {
 QIcon glyphIcon(VrIcon icon, int size, const QColor& color) {
     // Drawn at twice the size so it stays sharp on high-density screens.
     const qreal dpr = 2;
-    QPixmap pixmap(QSize(size, size) * dpr);
+    // The glyph grows with the text: the picture grows with it, or its edges would be cut off; the icon is
+    // shown at the size its button asks for.
+    const ThemeFont font = VrIcons::font(size);
+    const int side = std::max(size, font.pixelSize());
+    QPixmap pixmap(QSize(side, side) * dpr);
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(color);
-    painter.setFont(VrIcons::font(size));
-    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, icon.text());
+    painter.setFont(font);
+    painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, icon.text());
     painter.end();
     return QIcon(pixmap);
 }

@@ -1,9 +1,13 @@
 #include "app/theme/fonts.h"
+#include "app/theme/theme_font.h"
 #include "app/theme/vr_icons.h"
 #include "app/ui/offline_banner.h"
 #include "core/money/pay_method.h"
 
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -77,4 +81,42 @@ TEST(VrIconsTest, GlyphsOfOneMeaningShareTheirStandIn) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(vrIconStandIn(row.a), vrIconStandIn(row.b)) << row.why;
+}
+
+namespace {
+
+// The box of the pixels `icon` draws at 20 px.
+QRect inkOf(const QIcon& icon) {
+    const QImage image = icon.pixmap(QSize(20, 20)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 64)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+} // namespace
+
+// Icons grow with the text, but the picture of one kept its size: at "Muy grande" a button's icon showed only
+// the middle of its glyph.
+TEST(VrIconsTest, AGlyphIconIsWholeAtEveryTextSize) {
+    ASSERT_TRUE(loadAppFonts());
+    struct Restore {
+        ~Restore() { setTextScale(1.0); }
+    } restore;
+    setTextScale(1.0);
+    const QRect normal = inkOf(glyphIcon(VrIcons::inventory, 20, Qt::black));
+    ASSERT_FALSE(normal.isEmpty());
+    EXPECT_GT(normal.left(), 0);
+    EXPECT_GT(normal.top(), 0);
+    for (const double scale : {1.15, 1.69}) {
+        setTextScale(scale);
+        const QRect large = inkOf(glyphIcon(VrIcons::inventory, 20, Qt::black));
+        EXPECT_GT(large.left(), 0) << scale;
+        EXPECT_GT(large.top(), 0) << scale;
+        EXPECT_LT(large.right(), 19) << scale;
+        EXPECT_LT(large.bottom(), 19) << scale;
+        EXPECT_LE(std::abs(large.width() - normal.width()), 2) << scale;
+    }
 }

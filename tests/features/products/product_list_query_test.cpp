@@ -1,6 +1,7 @@
 #include "features/products/data/product_labels.h"
 #include "features/products/data/product_list_query.h"
 #include "support/sample_products.h"
+#include "support/shop_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,30 @@ ProductListIndex shop() {
          .pending = QStringLiteral("5")},
         {.name = QStringLiteral("Cerveza"), .price = 240, .stock = QStringLiteral("0"), .active = false},
     }));
+}
+
+// What a screen can ask of an index, for comparing two of them.
+void expectSameAnswers(const ProductListIndex& built, const ProductListIndex& fresh,
+                       const std::string& when) {
+    ASSERT_EQ(built.products(), fresh.products()) << when;
+    EXPECT_EQ(built.byName(), fresh.byName()) << when;
+    EXPECT_EQ(built.anyWithoutCategory(), fresh.anyWithoutCategory()) << when;
+    for (const Product& product : fresh.products())
+        EXPECT_EQ(built.indexOf(product.id()), fresh.indexOf(product.id())) << when;
+    EXPECT_FALSE(built.indexOf(QStringLiteral("gone")).has_value()) << when;
+    const std::optional<QString> categories[] = {std::nullopt, QString(), QStringLiteral("c1")};
+    for (const ProductSort sort : {ProductSort::Name, ProductSort::PriceAsc, ProductSort::PriceDesc})
+        for (const QString& search :
+             {QString(), QStringLiteral("pan"), QStringLiteral("ca"), QStringLiteral("ab")})
+            for (const std::optional<QString>& category : categories)
+                for (const StockFilter stock : {StockFilter::All, StockFilter::Low, StockFilter::Out})
+                    for (const bool deactivated : {false, true}) {
+                        const ProductListQuery query{search, sort, deactivated, category, stock};
+                        EXPECT_EQ(built.visible(query), fresh.visible(query))
+                            << when << " search \"" << search.toStdString() << "\" sort " << int(sort)
+                            << " category " << category.value_or(QStringLiteral("(any)")).toStdString()
+                            << " stock " << int(stock) << " deactivated " << deactivated;
+                    }
 }
 
 } // namespace
@@ -113,6 +138,42 @@ TEST(ProductListIndex, FiltersByStockCategoryAndActiveFlag) {
     EXPECT_FALSE(
         ProductListIndex(makeProducts({{.name = QStringLiteral("A"), .category = QStringLiteral("x")}}))
             .anyWithoutCategory());
+}
+
+// Each index is built from the one before, as the screens do after every refresh, never from scratch: a
+// fault in what it keeps would grow from round to round.
+TEST(ProductListIndex, BuiltFromThePreviousOneAnswersAsAFreshOneAfterRandomChanges) {
+    std::mt19937 random(48);
+    int nextId = 0;
+    QList<Product> shop = collidingShop();
+    ProductListIndex built(shop);
+    expectSameAnswers(built, ProductListIndex(shop), "at first");
+    for (int round = 0; round < 200 && !testing::Test::HasFailure(); ++round) {
+        shop = randomlyChanged(shop, random, nextId);
+        built = ProductListIndex(built, shop);
+        expectSameAnswers(built, ProductListIndex(shop), "round " + std::to_string(round));
+    }
+    // Everything gone, then back: an empty list in between.
+    built = ProductListIndex(built, {});
+    expectSameAnswers(built, ProductListIndex(), "emptied");
+    built = ProductListIndex(built, shop);
+    expectSameAnswers(built, ProductListIndex(shop), "filled again");
+}
+
+// Lists the mirror never gives, which the index must still answer as a fresh build does: an order other
+// than the names', and an id twice (the table is then not the caller's to reuse).
+TEST(ProductListIndex, BuiltFromThePreviousOneInAnyOrderAndWithAnIdTwice) {
+    QList<Product> shop = collidingShop();
+    ProductListIndex built(shop);
+    std::reverse(shop.begin(), shop.end());
+    built = ProductListIndex(built, shop);
+    expectSameAnswers(built, ProductListIndex(shop), "reversed");
+    shop.append(makeProducts({{.id = shop[3].id(), .name = QStringLiteral("Otro"), .price = 7}}));
+    built = ProductListIndex(built, shop);
+    expectSameAnswers(built, ProductListIndex(shop), "an id twice");
+    shop.removeAt(3);
+    built = ProductListIndex(built, shop);
+    expectSameAnswers(built, ProductListIndex(shop), "once again");
 }
 
 TEST(ProductLabels, UnidadIsPluralExceptForOneAndOtherUnitsNeverAre) {

@@ -54,7 +54,6 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, Router* router,
     layout->setContentsMargins(0, 0, 0, 0);
     m_steps = new QStackedWidget;
     m_steps->addWidget(buildNameStep());
-    m_steps->addWidget(buildLocationStep());
     layout->addWidget(m_steps);
     refresh();
 }
@@ -186,6 +185,10 @@ void OnboardingScreen::setStep(int step) {
     if (step != m_step)
         clearMessages(this);
     m_step = step;
+    // The location step is made when it is first asked for: most who arrive here only see the name
+    // step at first, and the picker's lists cost more to make than the rest of the screen.
+    if (step == 1 && !m_picker)
+        m_steps->addWidget(buildLocationStep());
     m_steps->setCurrentIndex(step);
     refresh();
 }
@@ -212,6 +215,8 @@ void OnboardingScreen::refresh() {
     }
     m_email->setText(QStringLiteral("Tu correo: ") + email);
 
+    if (!m_picker)
+        return;
     const bool ready = m_province && m_municipality && !m_busy;
     m_create->setOnPressed(ready ? std::function<void()>([this] { create(); }) : std::function<void()>());
     m_create->setLoading(m_busy);

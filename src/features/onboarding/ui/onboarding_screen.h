@@ -49,6 +49,8 @@ public:
     void signOut();
 
     QLineEdit* nameField() const { return m_name; }
+    // The location step's controls (picker, "Crear negocio", back arrow) are null until that step is first
+    // shown.
     LocationPicker* picker() const { return m_picker; }
     KeyButton* continueButton() const { return m_continue; }
     KeyButton* createButton() const { return m_create; }

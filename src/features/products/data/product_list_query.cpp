@@ -1,5 +1,7 @@
 #include "features/products/data/product_list_query.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <numeric>
 
@@ -29,40 +31,180 @@ QString stockFilterLabel(StockFilter filter) {
     return {};
 }
 
+namespace {
+
+// Each product of a new list beside the same product (by id) in the list before it.
+struct Pairing {
+    // By new position: the previous position, or -1 for a product the previous list did not have.
+    std::vector<int> previousAt;
+    // By previous position: the new position, or -1 for a product that is gone.
+    std::vector<int> nowAt;
+    // Every product at the position it had.
+    bool samePlaces = true;
+    // Every id once in each list; else the positions of the ids are not the caller's to reuse.
+    bool unique = true;
+};
+
+// `order` without the products that leave it (keptAt -1) and with `placed` put in, both in the order `before`
+// gives: the kept ones keep their order among themselves, so one merge is enough.
+template <typename Before>
+std::vector<int> merged(const std::vector<int>& order, const std::vector<int>& keptAt,
+                        std::vector<int> placed, Before before) {
+    std::vector<int> kept;
+    kept.reserve(order.size());
+    for (const int previous : order)
+        if (const int now = keptAt[size_t(previous)]; now >= 0)
+            kept.push_back(now);
+    if (placed.empty())
+        return kept;
+    std::sort(placed.begin(), placed.end(), before);
+    std::vector<int> result(kept.size() + placed.size());
+    std::merge(kept.begin(), kept.end(), placed.begin(), placed.end(), result.begin(), before);
+    return result;
+}
+
+} // namespace
+
 ProductListIndex::ProductListIndex(QList<Product> products) : m_search(std::move(products)) {
     const QList<Product>& list = m_search.products();
     const int count = int(list.size());
     m_facts.reserve(size_t(count));
-    std::vector<QString> nameKeys;
-    nameKeys.reserve(size_t(count));
-    for (const Product& product : list) {
-        const Decimal available = product.availableStock();
-        const Stock stock = available <= Decimal(0) ? Stock::Out
-                            : product.isLow()       ? Stock::Low
-                                                    : Stock::Normal;
-        const QString category = product.row().categoryId.value_or(QString());
+    m_nameKeys.reserve(size_t(count));
+    m_byId.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const Product& product = list[i];
         m_anyWithoutCategory = m_anyWithoutCategory || !product.row().categoryId;
-        m_facts.push_back(Facts{product.row().isActive, stock, category});
-        nameKeys.push_back(product.name().toLower());
+        m_facts.push_back(factsOf(product));
+        m_nameKeys.push_back(product.name().toLower());
+        m_byId.insert(product.id(), i);
+    }
+    buildOrders();
+}
+
+ProductListIndex::ProductListIndex(const ProductListIndex& previous, QList<Product> products) {
+    const QList<Product>& before = previous.products();
+    // Nothing to take from (the first list a screen gets): the plain build is the cheaper one.
+    if (before.isEmpty()) {
+        *this = ProductListIndex(std::move(products));
+        return;
+    }
+    Pairing pairing;
+    pairing.previousAt.assign(size_t(products.size()), -1);
+    pairing.nowAt.assign(size_t(before.size()), -1);
+    pairing.samePlaces = products.size() == before.size();
+    pairing.unique = previous.m_byId.size() == before.size();
+    QSet<QString> added;
+    for (int i = 0; i < products.size() && pairing.unique; ++i) {
+        const QString& id = products[i].id();
+        // Most refreshes move nobody: the same place is looked at before the table.
+        const int at = i < before.size() && before[i].id() == id ? i : previous.indexOf(id).value_or(-1);
+        pairing.samePlaces = pairing.samePlaces && at == i;
+        if (at < 0) {
+            pairing.unique = !added.contains(id);
+            added.insert(id);
+        } else if (pairing.nowAt[size_t(at)] >= 0) {
+            pairing.unique = false;
+        } else {
+            pairing.previousAt[size_t(i)] = at;
+            pairing.nowAt[size_t(at)] = i;
+        }
+    }
+    if (!pairing.unique) {
+        *this = ProductListIndex(std::move(products));
+        return;
     }
 
+    m_search = ProductSearch(previous.m_search, std::move(products), pairing.previousAt);
+    const QList<Product>& list = m_search.products();
+    const int count = int(list.size());
+    m_facts.reserve(size_t(count));
+    m_nameKeys.reserve(size_t(count));
+    // By previous position: the new one of a product whose name and price, and so its place in every
+    // order, are as they were.
+    std::vector<int> keptAt(size_t(before.size()), -1);
+    std::vector<int> placed;
+    for (int i = 0; i < count; ++i) {
+        const Product& product = list[i];
+        const int at = pairing.previousAt[size_t(i)];
+        const Product* was = at >= 0 ? &before[at] : nullptr;
+        m_anyWithoutCategory = m_anyWithoutCategory || !product.row().categoryId;
+        const bool sameFacts = was && was->row().isActive == product.row().isActive &&
+                               was->row().categoryId == product.row().categoryId &&
+                               was->row().stockQuantity == product.row().stockQuantity &&
+                               was->row().minStock == product.row().minStock &&
+                               was->pending() == product.pending();
+        m_facts.push_back(sameFacts ? previous.m_facts[size_t(at)] : factsOf(product));
+        const bool sameName = was && was->name() == product.name();
+        m_nameKeys.push_back(sameName ? previous.m_nameKeys[size_t(at)] : product.name().toLower());
+        if (sameName && was->row().priceCup == product.row().priceCup)
+            keptAt[size_t(at)] = i;
+        else
+            placed.push_back(i);
+    }
+
+    m_byId = previous.m_byId;
+    if (!pairing.samePlaces) {
+        for (auto entry = m_byId.begin(); entry != m_byId.end();) {
+            if (const int now = pairing.nowAt[size_t(entry.value())]; now >= 0) {
+                entry.value() = now;
+                ++entry;
+            } else {
+                entry = m_byId.erase(entry);
+            }
+        }
+        for (int i = 0; i < count; ++i)
+            if (pairing.previousAt[size_t(i)] < 0)
+                m_byId.insert(list[i].id(), i);
+    }
+
+    const auto byName = [this](int a, int b) { return nameBefore(a, b); };
+    const auto cheaper = [&list, byName](int a, int b) {
+        const Decimal& first = list[a].row().priceCup;
+        const Decimal& second = list[b].row().priceCup;
+        return first != second ? first < second : byName(a, b);
+    };
+    const auto dearer = [&list, byName](int a, int b) {
+        const Decimal& first = list[a].row().priceCup;
+        const Decimal& second = list[b].row().priceCup;
+        return first != second ? second < first : byName(a, b);
+    };
+    m_byName = merged(previous.m_byName, keptAt, placed, byName);
+    m_byPriceAsc = merged(previous.m_byPriceAsc, keptAt, placed, cheaper);
+    m_byPriceDesc = merged(previous.m_byPriceDesc, keptAt, std::move(placed), dearer);
+}
+
+ProductListIndex::Facts ProductListIndex::factsOf(const Product& product) {
+    const Decimal available = product.availableStock();
+    const Stock stock = available <= Decimal(0) ? Stock::Out : product.isLow() ? Stock::Low : Stock::Normal;
+    return Facts{product.row().isActive, stock, product.row().categoryId.value_or(QString())};
+}
+
+bool ProductListIndex::nameBefore(int a, int b) const {
+    if (const int byName = m_nameKeys[size_t(a)].compare(m_nameKeys[size_t(b)]); byName != 0)
+        return byName < 0;
+    return products()[a].id() < products()[b].id();
+}
+
+void ProductListIndex::buildOrders() {
+    const QList<Product>& list = products();
+    const int count = int(list.size());
     m_byName.resize(size_t(count));
     std::iota(m_byName.begin(), m_byName.end(), 0);
-    std::sort(m_byName.begin(), m_byName.end(), [&](int a, int b) {
-        if (const int byName = nameKeys[size_t(a)].compare(nameKeys[size_t(b)]); byName != 0)
-            return byName < 0;
-        return list[a].id() < list[b].id();
-    });
+    std::sort(m_byName.begin(), m_byName.end(), [this](int a, int b) { return nameBefore(a, b); });
     // Ties in price keep the name order, so the three orders agree wherever they can.
-    std::vector<int> nameRank(static_cast<size_t>(count));
-    for (int rank = 0; rank < count; ++rank)
-        nameRank[size_t(m_byName[size_t(rank)])] = rank;
     m_byPriceAsc = m_byName;
     std::stable_sort(m_byPriceAsc.begin(), m_byPriceAsc.end(),
                      [&](int a, int b) { return list[a].row().priceCup < list[b].row().priceCup; });
     m_byPriceDesc = m_byName;
     std::stable_sort(m_byPriceDesc.begin(), m_byPriceDesc.end(),
                      [&](int a, int b) { return list[b].row().priceCup < list[a].row().priceCup; });
+}
+
+std::optional<int> ProductListIndex::indexOf(const QString& id) const {
+    const auto found = m_byId.constFind(id);
+    if (found == m_byId.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 std::vector<int> ProductListIndex::visible(const ProductListQuery& query) const {

@@ -3,6 +3,7 @@
 #include "features/products/data/product.h"
 #include "features/products/data/product_search.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -40,6 +41,10 @@ struct ProductListQuery {
 class ProductListIndex {
 public:
     explicit ProductListIndex(QList<Product> products = {});
+    // The index of `products` equal to the one the constructor above makes, built from `previous` (the same
+    // shop a moment before): only the products that are new or changed are folded and placed in the orders
+    // again. A refresh changes a few products of thousands; building all again froze the screens for it.
+    ProductListIndex(const ProductListIndex& previous, QList<Product> products);
 
     const QList<Product>& products() const { return m_search.products(); }
     int size() const { return int(m_facts.size()); }
@@ -54,6 +59,8 @@ public:
     std::vector<int> visibleIn(const std::vector<int>& order, const ProductListQuery& query) const;
     // Every position in products() by lower-cased name, then id.
     const std::vector<int>& byName() const { return m_byName; }
+    // The position in products() of the product `id`; none when it is not in the list.
+    std::optional<int> indexOf(const QString& id) const;
 
 private:
     enum class Stock : quint8 { Normal, Low, Out };
@@ -63,8 +70,15 @@ private:
         QString category;
     };
 
+    static Facts factsOf(const Product& product);
+    void buildOrders();
+    bool nameBefore(int a, int b) const;
+
     ProductSearch m_search;
     std::vector<Facts> m_facts;
+    // Lower-cased names, by position: the name order's key.
+    std::vector<QString> m_nameKeys;
+    QHash<QString, int> m_byId;
     std::vector<int> m_byName;
     std::vector<int> m_byPriceAsc;
     std::vector<int> m_byPriceDesc;

@@ -14,7 +14,10 @@ namespace verallo {
 // costs one pass over ready strings.
 class ProductSearch {
 public:
-    explicit ProductSearch(QList<Product> products);
+    explicit ProductSearch(QList<Product> products = {});
+    // The same for `products`, taking the folded text of previous.products()[previousAt[i]] for the product
+    // at i when its name and SKU are the same (-1: none to take): after a refresh most products are.
+    ProductSearch(const ProductSearch& previous, QList<Product> products, const std::vector<int>& previousAt);
 
     // The matching products in list order; every product for a blank query.
     QList<Product> search(const QString& query) const;
@@ -31,6 +34,8 @@ public:
     const QList<Product>& products() const { return m_products; }
 
 private:
+    static QString fold(const Product& product);
+
     QList<Product> m_products;
     std::vector<QString> m_folded;
 };

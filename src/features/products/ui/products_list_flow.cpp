@@ -40,7 +40,8 @@ ProductsListFlow::~ProductsListFlow() = default;
 void ProductsListFlow::readProducts() {
     const AsyncValue<QList<Product>> products = m_container.read(productsProvider);
     m_loaded = products.hasValue();
-    m_index = std::make_shared<ProductListIndex>(products.valueOrNull().value_or(QList<Product>{}));
+    // Only what the change touched is folded and placed again: the rest comes from the index before.
+    m_index = std::make_shared<ProductListIndex>(*m_index, products.valueOrNull().value_or(QList<Product>{}));
     recompute();
 }
 

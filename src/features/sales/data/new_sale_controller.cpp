@@ -73,8 +73,11 @@ void NewSaleController::start() {
 void NewSaleController::readProducts() {
     const AsyncValue<QList<Product>> products = m_container.read(productsProvider);
     m_loaded = products.hasValue();
-    m_catalogue = std::make_shared<SaleCatalogue>(products.valueOrNull().value_or(QList<Product>{}));
-    takeCatalogueExtras();
+    // From the catalogue before: after a refresh only the products it changed are worked out again, and
+    // the sold quantities and favourites stay as they are.
+    m_catalogue =
+        std::make_shared<SaleCatalogue>(*m_catalogue, products.valueOrNull().value_or(QList<Product>{}));
+    m_quick = m_catalogue->quickProducts();
     recompute();
 }
 

@@ -16,19 +16,11 @@ QString saleSortLabel(SaleSort sort) {
     return {};
 }
 
-SaleCatalogue::SaleCatalogue(QList<Product> products) : m_index(std::move(products)) {
-    const QList<Product>& list = m_index.products();
-    m_byId.reserve(list.size());
-    for (int i = 0; i < list.size(); ++i) {
-        const Product& product = list[i];
-        m_byId.insert(product.id(), i);
-        if (!product.row().isActive || !product.row().sku)
-            continue;
-        const QString code = product.row().sku->trimmed().toLower();
-        if (!code.isEmpty() && !m_byCode.contains(code))
-            m_byCode.insert(code, i);
-    }
-}
+SaleCatalogue::SaleCatalogue(QList<Product> products) : m_index(std::move(products)) {}
+
+SaleCatalogue::SaleCatalogue(const SaleCatalogue& previous, QList<Product> products)
+    : m_index(previous.m_index, std::move(products)), m_sold(previous.m_sold),
+      m_favourites(previous.m_favourites) {}
 
 void SaleCatalogue::setSoldCounts(QHash<QString, Decimal> counts) {
     m_sold = std::move(counts);
@@ -67,24 +59,31 @@ std::vector<int> SaleCatalogue::buildOrder(SaleSort sort) const {
     const std::vector<int>& byName = m_index.byName();
     if (sort == SaleSort::Alphabetical)
         return byName;
+    // Marked by position from the few ids named, so the walks below look nothing up.
     if (sort == SaleSort::Favourites) {
+        std::vector<char> favourite(byName.size(), 0);
+        for (const QString& id : m_favourites)
+            if (const std::optional<int> at = indexOf(id))
+                favourite[size_t(*at)] = 1;
         std::vector<int> favouritesFirst = order(SaleSort::TopSellers);
-        const QList<Product>& list = products();
         std::stable_partition(favouritesFirst.begin(), favouritesFirst.end(),
-                              [&](int index) { return m_favourites.contains(list[index].id()); });
+                              [&](int index) { return favourite[size_t(index)] != 0; });
         return favouritesFirst;
     }
     // Only the few products sold lately need comparing: the rest keep the name order, as quantity 0.
-    const QList<Product>& list = products();
+    std::vector<const Decimal*> soldAt(byName.size(), nullptr);
+    for (auto entry = m_sold.cbegin(); entry != m_sold.cend(); ++entry)
+        if (const std::optional<int> at = indexOf(entry.key()); at && !entry->isZero())
+            soldAt[size_t(*at)] = &entry.value();
     std::vector<int> sold, none, below;
     for (const int index : byName) {
-        const auto entry = m_sold.constFind(list[index].id());
-        if (entry == m_sold.constEnd() || entry->isZero())
+        const Decimal* quantity = soldAt[size_t(index)];
+        if (!quantity)
             none.push_back(index);
         else
-            (entry->isNegative() ? below : sold).push_back(index);
+            (quantity->isNegative() ? below : sold).push_back(index);
     }
-    const auto larger = [&](int a, int b) { return m_sold.value(list[b].id()) < m_sold.value(list[a].id()); };
+    const auto larger = [&](int a, int b) { return *soldAt[size_t(b)] < *soldAt[size_t(a)]; };
     std::stable_sort(sold.begin(), sold.end(), larger);
     std::stable_sort(below.begin(), below.end(), larger);
     sold.insert(sold.end(), none.begin(), none.end());
@@ -94,38 +93,47 @@ std::vector<int> SaleCatalogue::buildOrder(SaleSort sort) const {
 
 QList<Product> SaleCatalogue::quickProducts() const {
     const QList<Product>& list = products();
+    // The sold ones, found by id: the list is walked only for the first few that were not sold.
     std::vector<int> top;
-    for (int i = 0; i < list.size(); ++i)
-        if (list[i].row().isActive && m_sold.contains(list[i].id()))
-            top.push_back(i);
+    for (auto entry = m_sold.cbegin(); entry != m_sold.cend(); ++entry)
+        if (const std::optional<int> at = indexOf(entry.key()); at && list[*at].row().isActive)
+            top.push_back(*at);
+    std::sort(top.begin(), top.end());
     std::stable_sort(top.begin(), top.end(),
                      [&](int a, int b) { return m_sold.value(list[b].id()) < m_sold.value(list[a].id()); });
     if (top.size() > size_t(kQuickTop))
         top.resize(size_t(kQuickTop));
     QList<Product> quick;
-    QSet<int> taken;
-    for (const int index : top) {
+    for (const int index : top)
         quick.append(list[index]);
-        taken.insert(index);
-    }
     for (int i = 0; i < list.size() && quick.size() < kQuickCount; ++i)
-        if (list[i].row().isActive && !taken.contains(i))
+        if (list[i].row().isActive && std::find(top.begin(), top.end(), i) == top.end())
             quick.append(list[i]);
     return quick;
 }
 
 std::optional<int> SaleCatalogue::exactCode(const QString& code) const {
-    const auto found = m_byCode.constFind(code.trimmed().toLower());
-    if (found == m_byCode.constEnd())
+    if (!m_byCode) {
+        QHash<QString, int> byCode;
+        const QList<Product>& list = products();
+        for (int i = 0; i < list.size(); ++i) {
+            const Product& product = list[i];
+            if (!product.row().isActive || !product.row().sku)
+                continue;
+            const QString key = product.row().sku->trimmed().toLower();
+            if (!key.isEmpty() && !byCode.contains(key))
+                byCode.insert(key, i);
+        }
+        m_byCode = std::move(byCode);
+    }
+    const auto found = m_byCode->constFind(code.trimmed().toLower());
+    if (found == m_byCode->constEnd())
         return std::nullopt;
     return *found;
 }
 
 std::optional<int> SaleCatalogue::indexOf(const QString& id) const {
-    const auto found = m_byId.constFind(id);
-    if (found == m_byId.constEnd())
-        return std::nullopt;
-    return *found;
+    return m_index.indexOf(id);
 }
 
 } // namespace verallo

@@ -48,6 +48,9 @@ public:
     static constexpr int kQuickCount = 12;
 
     explicit SaleCatalogue(QList<Product> products = {});
+    // The catalogue of `products` with the sold quantities and favourites of `previous`, built from it: only
+    // what changed since is worked out again (ProductListIndex).
+    SaleCatalogue(const SaleCatalogue& previous, QList<Product> products);
 
     const QList<Product>& products() const { return m_index.products(); }
     int size() const { return m_index.size(); }
@@ -84,11 +87,11 @@ private:
     std::vector<int> buildOrder(SaleSort sort) const;
 
     ProductListIndex m_index;
-    QHash<QString, int> m_byId;
-    QHash<QString, int> m_byCode;
     QHash<QString, Decimal> m_sold;
     QSet<QString> m_favourites;
     mutable std::array<std::optional<std::vector<int>>, 3> m_orders;
+    // Made at the first code looked up: a refresh changes the list far more often than a code is typed.
+    mutable std::optional<QHash<QString, int>> m_byCode;
 };
 
 } // namespace verallo

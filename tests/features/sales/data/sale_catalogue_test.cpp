@@ -2,6 +2,7 @@
 
 #include "features/sales/data/sales_repository.h"
 #include "support/sample_products.h"
+#include "support/shop_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,25 @@ QList<Product> shop() {
          .active = false},
         {.id = QStringLiteral("arbol"), .name = QStringLiteral("Árbol de Navidad")},
     });
+}
+
+// What the new-sale screen can ask of a catalogue, for comparing two of them.
+void expectSameAnswers(const SaleCatalogue& built, const SaleCatalogue& fresh, const std::string& when) {
+    ASSERT_EQ(built.products(), fresh.products()) << when;
+    EXPECT_EQ(built.quickProducts(), fresh.quickProducts()) << when;
+    for (const Product& product : fresh.products())
+        EXPECT_EQ(built.indexOf(product.id()), fresh.indexOf(product.id())) << when;
+    for (const char* code : {"ab0", " AB1", "AB2 ", "ab4", "zz"})
+        EXPECT_EQ(built.exactCode(QString::fromLatin1(code)), fresh.exactCode(QString::fromLatin1(code)))
+            << when << " code " << code;
+    const std::optional<QString> categories[] = {std::nullopt, QString(), QStringLiteral("c2")};
+    for (const SaleSort sort : {SaleSort::Favourites, SaleSort::TopSellers, SaleSort::Alphabetical}) {
+        EXPECT_EQ(built.order(sort), fresh.order(sort)) << when << " sort " << int(sort);
+        for (const QString& search : {QString(), QStringLiteral("pan"), QStringLiteral("a")})
+            for (const std::optional<QString>& category : categories)
+                EXPECT_EQ(built.visible(sort, search, category), fresh.visible(sort, search, category))
+                    << when << " sort " << int(sort) << " search \"" << search.toStdString() << "\"";
+    }
 }
 
 } // namespace
@@ -100,4 +120,35 @@ TEST(SaleCatalogueTest, QuickProductsAreSixTopSellersThenActiveProductsByNameTwe
               (QStringList{"Producto 19", "Producto 18", "Producto 17", "Producto 16", "Producto 15",
                            "Producto 14", "Producto 00", "Producto 02", "Producto 03", "Producto 04",
                            "Producto 05", "Producto 06"}));
+}
+
+// Each catalogue comes from the one before, as the screen builds it after every refresh, with sales and
+// favourites naming products that come and go.
+TEST(SaleCatalogueTest, BuiltFromThePreviousOneAnswersAsAFreshOneAfterRandomChanges) {
+    std::mt19937 random(1948);
+    int nextId = 0;
+    QList<Product> shop = collidingShop();
+    const QHash<QString, Decimal> sold = soldCounts(
+        QList<QList<SoldItem>>{{{QStringLiteral("p03"), Decimal(2)}, {QStringLiteral("n2"), Decimal(5)}},
+                               {{QStringLiteral("p10"), Decimal(2)},
+                                {QStringLiteral("p05"), Decimal(-1)},
+                                {QStringLiteral("p06"), Decimal(0)}}});
+    const QStringList favourites{QStringLiteral("p07"), QStringLiteral("n1"), QStringLiteral("p00")};
+    const auto fresh = [&](const QList<Product>& products) {
+        SaleCatalogue catalogue(products);
+        catalogue.setSoldCounts(sold);
+        catalogue.setFavourites(favourites);
+        return catalogue;
+    };
+    SaleCatalogue built(shop);
+    built.setSoldCounts(sold);
+    built.setFavourites(favourites);
+    for (int round = 0; round < 150 && !testing::Test::HasFailure(); ++round) {
+        shop = randomlyChanged(shop, random, nextId);
+        // Read between refreshes, so the orders kept by the one before are made and must not be reused.
+        built.visible(SaleSort::Favourites, {}, std::nullopt);
+        built.exactCode(QStringLiteral("ab1"));
+        built = SaleCatalogue(built, shop);
+        expectSameAnswers(built, fresh(shop), "round " + std::to_string(round));
+    }
 }
