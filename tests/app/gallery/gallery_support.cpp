@@ -5,6 +5,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/painting.h"
 #include "app/theme/theme.h"
+#include "app/ui/animated_size.h"
 #include "app/ui/plain_label.h"
 #include "app/ui/text_block.h"
 #include "core/database/app_database.h"
@@ -119,6 +120,18 @@ QImage renderAt(QWidget* widget, qreal dpr) {
 }
 
 QImage renderAt(QWidget* widget, qreal dpr, const QColor& background) {
+    // A box that follows its content's height (a screen's intro card opening) grows on the wall clock: a shot
+    // taken before it ends would show the content cut, however fast the screen was made. Shots are of where it
+    // ends.
+    bool moved = false;
+    for (AnimatedSize* box : widget->findChildren<AnimatedSize*>())
+        if (box->animation()->state() == QAbstractAnimation::Running) {
+            box->animation()->setCurrentTime(box->animation()->totalDuration());
+            moved = true;
+        }
+    if (moved)
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
     QImage image((QSizeF(widget->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(background);
