@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace verallo {
 
 namespace {
@@ -50,6 +52,10 @@ ThemeFont appFont(const QString& family, int pixelSize, int weight, qreal letter
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     font.setStyleStrategy(QFont::PreferAntialias);
     return ThemeFont(font, pixelSize);
+}
+
+int VrIcons::side(int pixelSize) {
+    return std::max(pixelSize, font(pixelSize).pixelSize());
 }
 
 QString VrIcons::family() {

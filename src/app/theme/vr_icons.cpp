@@ -109,7 +109,7 @@ QIcon glyphIcon(VrIcon icon, int size, const QColor& color) {
     // The glyph grows with the text: the picture grows with it, or its edges would be cut off; the icon is
     // shown at the size its button asks for.
     const ThemeFont font = VrIcons::font(size);
-    const int side = std::max(size, font.pixelSize());
+    const int side = VrIcons::side(size);
     QPixmap pixmap(QSize(side, side) * dpr);
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);

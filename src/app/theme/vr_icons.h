@@ -44,6 +44,9 @@ public:
     static QString family();
     // The icon font at `pixelSize` times the text scale: icons grow with the text.
     static ThemeFont font(int pixelSize);
+    // The side of the square an icon of `pixelSize` needs at the present text scale: never less than
+    // `pixelSize`, and as large as the glyph once the text grows.
+    static int side(int pixelSize);
 
     static constexpr VrIcon add{0xe145};
     static constexpr VrIcon check{0xe5ca};

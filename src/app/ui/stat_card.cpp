@@ -11,8 +11,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace verallo {
 
 namespace {
@@ -40,8 +38,7 @@ private:
     static constexpr int kSize = 16;
 
     void fitIcon() {
-        const int side = std::max(kSize, VrIcons::font(kSize).pixelSize());
-        setFixedSize(side, side);
+        setFixedSize(VrIcons::side(kSize), VrIcons::side(kSize));
     }
 
 
