@@ -28,6 +28,7 @@ KeyButton::KeyButton(KeyButtonSpec spec, QWidget* parent) : Surface(parent), m_s
     setExcludeChildSemantics(true);
     refresh();
     followTheme(this, [this] {
+        m_metrics.reset();
         refresh();
         updateGeometry();
     });
@@ -39,6 +40,8 @@ void KeyButton::setSpec(KeyButtonSpec spec) {
 }
 
 void KeyButton::setLabel(const QString& label) {
+    if (label == m_spec.label)
+        return;
     m_spec.label = label;
     refresh();
 }
@@ -150,7 +153,14 @@ void KeyButton::refresh() {
 
     setSizePolicy(m_spec.expand ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
     setCursor(isEnabledButton() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    updateGeometry();
+    // Only a change of size lays the screen out again: the spinner of a busy button, a new action or a new
+    // colour repaint the button alone.
+    const QSize hint = sizeHint(), minimum = minimumSizeHint();
+    if (hint != m_toldHint || minimum != m_toldMinimum) {
+        m_toldHint = hint;
+        m_toldMinimum = minimum;
+        updateGeometry();
+    }
     layoutChildren();
     update();
 }
@@ -160,8 +170,18 @@ QSize KeyButton::leadingSize() const {
     return m_leading ? m_leading->sizeHint().expandedTo(m_leading->minimumSize()) : QSize();
 }
 
-QFont KeyButton::labelFont() const {
-    return withWeight(appTextTheme().labelLarge, 700).font;
+const KeyButton::LabelMetrics& KeyButton::labelMetrics() const {
+    if (!m_metrics || m_metrics->label != m_spec.label) {
+        LabelMetrics metrics;
+        metrics.font = m_metrics ? m_metrics->font : withWeight(appTextTheme().labelLarge, 700).font;
+        metrics.label = m_spec.label;
+        const QFontMetricsF measure(metrics.font);
+        metrics.width = measure.horizontalAdvance(m_spec.label);
+        metrics.height = measure.height();
+        metrics.ellipsis = measure.horizontalAdvance(QStringLiteral("…"));
+        m_metrics = std::move(metrics);
+    }
+    return *m_metrics;
 }
 
 int KeyButton::horizontalPadding() const {
@@ -173,17 +193,14 @@ QSize KeyButton::sizeHint() const {
     const int minSide = small ? 48 : 52;
     const int vertical = small ? 0 : 12;
     qreal contentWidth = 0, contentHeight = 0;
-    switch (content()) {
-    case Content::Loader:
-        contentWidth = contentHeight = veralloSizePx(VeralloSize::Small);
-        break;
-    case Content::IconOnly:
+    // Measured on what the button shows when it is not busy: the spinner takes the label's place at the
+    // label's size, so starting or stopping it moves nothing around the button.
+    if (m_spec.iconOnly && !m_spec.icon.isNull()) {
         contentWidth = contentHeight = kIconOnlySize;
-        break;
-    case Content::Row: {
-        const QFontMetricsF metrics(labelFont());
-        contentWidth = metrics.horizontalAdvance(m_spec.label);
-        contentHeight = metrics.height();
+    } else {
+        const LabelMetrics& metrics = labelMetrics();
+        contentWidth = metrics.width;
+        contentHeight = metrics.height;
         if (m_leading) {
             const QSize lead = leadingSize();
             contentWidth += lead.width() + kLeadingGap;
@@ -192,9 +209,10 @@ QSize KeyButton::sizeHint() const {
             contentWidth += kIconSize + kIconGap;
             contentHeight = std::max<qreal>(contentHeight, kIconSize);
         }
-        break;
     }
-    }
+    // Room for the spinner whether it shows or not, for the same reason.
+    contentWidth = std::max<qreal>(contentWidth, veralloSizePx(VeralloSize::Small));
+    contentHeight = std::max<qreal>(contentHeight, veralloSizePx(VeralloSize::Small));
     const int width = int(std::ceil(contentWidth)) + 2 * horizontalPadding();
     const int height = int(std::ceil(contentHeight)) + 2 * vertical;
     return {std::max(minSide, width), std::max(minSide, height)};
@@ -203,10 +221,9 @@ QSize KeyButton::sizeHint() const {
 QSize KeyButton::minimumSizeHint() const {
     // The label may shrink to an ellipsis; the icon or picture before it keeps its size.
     QSize hint = sizeHint();
-    if (content() != Content::Row)
+    if (m_spec.iconOnly && !m_spec.icon.isNull())
         return hint;
-    const QFontMetricsF metrics(labelFont());
-    qreal fixed = metrics.horizontalAdvance(QStringLiteral("…"));
+    qreal fixed = labelMetrics().ellipsis;
     if (m_leading)
         fixed += leadingSize().width() + kLeadingGap;
     else if (!m_spec.icon.isNull())
@@ -219,7 +236,7 @@ QSize KeyButton::minimumSizeHint() const {
 KeyButton::RowLayout KeyButton::rowLayout() const {
     RowLayout row;
     const QRectF inner = QRectF(rect()).adjusted(horizontalPadding(), 0, -horizontalPadding(), 0);
-    const QFontMetricsF metrics(labelFont());
+    const LabelMetrics& metrics = labelMetrics();
     qreal before = 0;
     QSizeF leadSize;
     if (m_leading) {
@@ -229,8 +246,10 @@ KeyButton::RowLayout KeyButton::rowLayout() const {
         before = kIconSize + kIconGap;
     }
     const qreal room = std::max(0.0, inner.width() - before);
-    row.text = elidedText(metrics, m_spec.label, room);
-    const qreal textWidth = metrics.horizontalAdvance(row.text);
+    // A label that fits is not measured again; one that does not is cut (and told) at every paint.
+    const bool fits = metrics.width <= room;
+    row.text = fits ? m_spec.label : elidedText(QFontMetricsF(metrics.font), m_spec.label, room);
+    const qreal textWidth = fits ? metrics.width : QFontMetricsF(metrics.font).horizontalAdvance(row.text);
     const qreal total = before + textWidth;
     qreal x = inner.left() + std::max(0.0, (inner.width() - total) / 2);
     const qreal cy = inner.center().y();
@@ -241,7 +260,7 @@ KeyButton::RowLayout KeyButton::rowLayout() const {
         row.icon = QRectF(x, cy - kIconSize / 2.0, kIconSize, kIconSize);
         x += before;
     }
-    row.label = QRectF(x, cy - metrics.height() / 2, textWidth + 1, metrics.height());
+    row.label = QRectF(x, cy - metrics.height / 2, textWidth + 1, metrics.height);
     return row;
 }
 
@@ -279,7 +298,7 @@ void KeyButton::paintContent(QPainter& painter) {
             painter.setFont(VrIcons::font(kIconSize));
             painter.drawText(row.icon, Qt::AlignCenter, m_spec.icon.text());
         }
-        painter.setFont(labelFont());
+        painter.setFont(labelMetrics().font);
         painter.drawText(row.label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.text);
         return;
     }

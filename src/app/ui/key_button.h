@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 namespace verallo {
 
@@ -69,16 +70,29 @@ private:
         QRectF label;
         QString text;
     };
+    // The label's font and measures, worked out once per label and theme: layouts ask for the size hint
+    // many times per pass, and each measure shapes the text again.
+    struct LabelMetrics {
+        QFont font;
+        QString label;
+        qreal width = 0;
+        qreal height = 0;
+        qreal ellipsis = 0;
+    };
+
     void refresh();
     void layoutChildren();
     RowLayout rowLayout() const;
-    QFont labelFont() const;
+    const LabelMetrics& labelMetrics() const;
     QSize leadingSize() const;
     int horizontalPadding() const;
 
     KeyButtonSpec m_spec;
     QPointer<QWidget> m_leading;
     QPointer<VeralloLoader> m_loader;
+    mutable std::optional<LabelMetrics> m_metrics;
+    // The hints the layout was last told of: a change of state that keeps them asks for no new layout.
+    QSize m_toldHint, m_toldMinimum;
 };
 
 } // namespace verallo

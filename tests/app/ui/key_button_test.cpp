@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -275,4 +276,75 @@ TEST_F(KeyButtonTest, TabReachesAButtonWithAnActionAndSpaceOrEnterTapsIt) {
     EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
     QTest::keyClick(&button, Qt::Key_Space);
     EXPECT_EQ(events.size(), 4u);
+}
+
+namespace {
+
+// Counts the layout requests that reach `target`.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget* target) { target->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(KeyButtonTest, TheSpinnerTakesTheLabelsPlaceWithoutLayingTheScreenOutAgain) {
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    auto* logo = new QLabel(QStringLiteral("Z"));
+    const struct {
+        const char* name;
+        KeyButtonSpec spec;
+        bool withLeading;
+    } rows[] = {
+        {"plain", {.label = QStringLiteral("Crear cuenta"), .onPressed = action()}, false},
+        {"with icon",
+         {.label = QStringLiteral("Cobrar"), .onPressed = action(), .icon = VrIcons::cart},
+         false},
+        {"compact", {.label = QStringLiteral("OK"), .onPressed = action(), .compact = true}, false},
+        {"full width", {.label = QStringLiteral("Entrar"), .onPressed = action(), .expand = true}, false},
+        {"icon only",
+         {.label = QStringLiteral("Buscar"),
+          .onPressed = action(),
+          .icon = VrIcons::search,
+          .iconOnly = true},
+         false},
+        {"leading picture", {.label = QStringLiteral("Pagar con Zelle"), .onPressed = action()}, true},
+    };
+    std::vector<KeyButton*> buttons;
+    for (const auto& row : rows) {
+        buttons.push_back(new KeyButton(row.spec));
+        if (row.withLeading)
+            buttons.back()->setLeading(logo);
+        column->addWidget(buttons.back());
+    }
+    screen.show();
+    QCoreApplication::sendPostedEvents();
+    LayoutRequests requests(&screen);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        KeyButton* button = buttons[i];
+        const QSize hint = button->sizeHint(), minimum = button->minimumSizeHint(), size = button->size();
+        for (bool loading : {true, false}) {
+            button->setLoading(loading);
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(button->content() == KeyButton::Content::Loader, loading) << rows[i].name;
+            EXPECT_EQ(button->sizeHint(), hint) << rows[i].name << " loading " << loading;
+            EXPECT_EQ(button->minimumSizeHint(), minimum) << rows[i].name << " loading " << loading;
+            EXPECT_EQ(button->size(), size) << rows[i].name << " loading " << loading;
+            EXPECT_EQ(requests.count, 0) << rows[i].name << " loading " << loading;
+        }
+    }
+
+    // A longer label does need the room: the screen is laid out again for it.
+    buttons[0]->setLabel(QStringLiteral("Crear cuenta nueva ahora"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GT(requests.count, 0);
+    EXPECT_GT(buttons[0]->sizeHint().width(), buttons[2]->sizeHint().width());
 }
