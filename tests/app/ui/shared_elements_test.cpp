@@ -187,6 +187,32 @@ TEST_F(SharedElementsTest, TextBlocksCutTheirLastAllowedLineWithAnEllipsis) {
     EXPECT_EQ(paragraphs.linesFor(2000).size(), 2);
 }
 
+TEST_F(SharedElementsTest, ATextBlockMeasuredAtManyWidthsBreaksAsAFreshOneAndForgetsOldText) {
+    const QString text =
+        QStringLiteral("Tus clientes lo verán en tu catálogo y así te encuentran en Google.\n"
+                       "Es obligatorio.");
+    TextBlock block(text, appTextTheme().bodyMedium);
+    // The widths a layout pass asks, over and over, more of them than the block keeps.
+    for (int round = 0; round < 2; ++round)
+        for (int width : {80, 140, 300, 2000, 80, 55, 140})
+            EXPECT_EQ(block.linesFor(width), wrappedLines(text, appTextTheme().bodyMedium.font, width))
+                << "at " << width;
+    EXPECT_EQ(block.heightForWidth(2000), block.heightForWidth(1990));
+    const int twoLines = block.heightForWidth(2000);
+
+    block.setText(QStringLiteral("Es obligatorio."));
+    EXPECT_EQ(block.linesFor(2000), QStringList{QStringLiteral("Es obligatorio.")});
+    EXPECT_LT(block.heightForWidth(2000), twoLines);
+    EXPECT_LT(block.sizeHint().width(), 320);
+
+    const int narrow = block.linesFor(80).size();
+    TextStyle larger = appTextTheme().bodyMedium;
+    larger.font.setPixelSize(larger.font.pixelSize() * 3);
+    block.setStyle(larger);
+    EXPECT_GT(block.linesFor(80).size(), narrow) << "a larger font takes more lines";
+    EXPECT_EQ(block.linesFor(80), wrappedLines(block.text(), larger.font, 80));
+}
+
 TEST_F(SharedElementsTest, PressableDimsWhilePressedAndRunsItsTapWithoutACue) {
     int taps = 0;
     Pressable pressable(new QLabel(QStringLiteral("Tarjeta")), [&] { ++taps; });
