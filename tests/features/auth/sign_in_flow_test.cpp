@@ -4,6 +4,9 @@
 #include "features/auth/ui/auth_messages.h"
 #include "features/auth/ui/sign_in_flow.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace verallo;
 using namespace verallo::test;
 
@@ -129,6 +132,27 @@ TEST_F(SignInFlowTest, ALocalFileThatCannotBeWrittenStillLetsTheUserIn) {
     EXPECT_EQ(
         authMessage(std::make_exception_ptr(DatabaseException(QStringLiteral("disk I/O error"), 10, 10))),
         localDataText());
+}
+
+// The request does not wait for the disk: it leaves while the database is still busy, and the choices are
+// stored all the same.
+TEST_F(SignInFlowTest, TheRequestLeavesWhileTheChoicesAreStillBeingWritten) {
+    std::atomic<bool> release{false};
+    auto busy = SharedFuture<int>::start(database->run<int>([&release](Executor&) {
+        while (!release.load())
+            std::this_thread::yield();
+        return 0;
+    }));
+    auto flow = makeFlow();
+    flow->setRemember(false);
+    auto attempt = SharedFuture<SignInOutcome>::start(flow->submit(kEmail, kPassword));
+    const bool sentFirst = runUntil([&] { return tokenPosts() == 1; });
+    release = true;
+    EXPECT_TRUE(sentFirst) << "the sign-in waited for the database";
+    EXPECT_EQ(await(attempt.task()).kind, Kind::SignedIn);
+    await(busy.task());
+    EXPECT_EQ(value(kv::rememberSession.name()), QStringLiteral("0"));
+    EXPECT_EQ(value(kv::rememberEmail.name()), QString());
 }
 
 TEST_F(SignInFlowTest, OneAttemptAtATime) {

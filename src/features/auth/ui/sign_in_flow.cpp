@@ -209,9 +209,12 @@ QCoro::Task<SignInOutcome> SignInFlow::submit(QString email, QString password) {
     m_error.reset();
     m_errorField = SignInField::None;
     m_rejectedCode.reset();
-    setBusy(true);
     QPointer<SignInFlow> self(this);
-    const SignInOutcome outcome = co_await send(email, password, m_signUp, m_remember);
+    // The request leaves in this same turn, before the form shows itself busy: the user's wait starts with
+    // the network's, not after a repaint.
+    QCoro::Task<SignInOutcome> attempt = send(email, password, m_signUp, m_remember);
+    setBusy(true);
+    const SignInOutcome outcome = co_await std::move(attempt);
     if (self)
         setBusy(false);
     co_return outcome;
@@ -224,38 +227,44 @@ QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, boo
     std::exception_ptr failure;
     bool existingAccount = false;
     bool localWriteFailed = false;
+    // Handed to the database before the request leaves, so the choice stands even when the sign-in fails;
+    // both in one commit. The request does not wait for the disk: the two run side by side.
+    QCoro::Task<> stored = database->batch([&](Batch& batch) {
+        batch.insertOnConflictUpdate(database->keyValues,
+                                     kv::rememberEmail.entry(remember ? email : QString()));
+        batch.insertOnConflictUpdate(
+            database->keyValues,
+            kv::rememberSession.entry(remember ? QStringLiteral("1") : QStringLiteral("0")));
+    });
+    const auto storedEnded = [&]() -> QCoro::Task<> {
+        try {
+            co_await std::move(stored);
+        } catch (...) {
+            // A file that cannot be written (damaged, read-only, disk full) must not keep the user out: the
+            // sign-in goes on and the user is told.
+            localWriteFailed = true;
+            qCWarning(lcDatabase).noquote()
+                << "the sign-in choices could not be stored:" << errorLogText(std::current_exception());
+        }
+    };
     try {
-        // Stored before the request, so the choice stands even when the sign-in fails; both in one commit,
-        // one wait for the disk.
-        co_await database->batch([&](Batch& batch) {
-            batch.insertOnConflictUpdate(database->keyValues,
-                                         kv::rememberEmail.entry(remember ? email : QString()));
-            batch.insertOnConflictUpdate(
-                database->keyValues,
-                kv::rememberSession.entry(remember ? QStringLiteral("1") : QStringLiteral("0")));
-        });
-    } catch (...) {
-        // A file that cannot be written (damaged, read-only, disk full) must not keep the user out: the
-        // sign-in goes on and the user is told.
-        localWriteFailed = true;
-        qCWarning(lcDatabase).noquote()
-            << "the sign-in choices could not be stored:" << errorLogText(std::current_exception());
-    }
-    try {
-        // A form that is gone has nobody left to sign in for.
-        if (!self)
-            co_return SignInOutcome{};
         if (!signUp) {
-            co_await auth.signInWithPassword(email, password);
-        } else if (!co_await auth.signUp(email, password)) {
-            if (!self)
-                co_return SignInOutcome{};
-            try {
-                co_await auth.signInWithPassword(email, password);
-            } catch (const AuthException& error) {
-                if (error.code() != authCode::invalidCredentials)
-                    throw;
-                existingAccount = true;
+            QCoro::Task<ApiSession> signIn = auth.signInWithPassword(email, password);
+            co_await storedEnded();
+            co_await std::move(signIn);
+        } else {
+            QCoro::Task<std::optional<ApiSession>> created = auth.signUp(email, password);
+            co_await storedEnded();
+            const std::optional<ApiSession> session = co_await std::move(created);
+            // A form that is gone has nobody left to sign in for.
+            if (!session && self) {
+                try {
+                    co_await auth.signInWithPassword(email, password);
+                } catch (const AuthException& error) {
+                    if (error.code() != authCode::invalidCredentials)
+                        throw;
+                    existingAccount = true;
+                }
             }
         }
     } catch (...) {
