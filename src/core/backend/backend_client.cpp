@@ -248,6 +248,27 @@ QNetworkAccessManager& BackendClient::onceHttp() {
     return *m_onceHttp;
 }
 
+void BackendClient::preconnect() {
+    if (m_closing)
+        return;
+    const qint64 now = appClock().nowMs();
+    if (m_lastPreconnect && now - *m_lastPreconnect < kOnceIdleGap.count() / 2)
+        return;
+    m_lastPreconnect = now;
+    const QUrl base(m_baseUrl);
+    const bool secure = base.scheme() == QLatin1String("https");
+    const quint16 port = quint16(base.port(secure ? 443 : 80));
+    for (QNetworkAccessManager* manager : {m_http.get(), &onceHttp()}) {
+#if QT_CONFIG(ssl)
+        if (secure) {
+            manager->connectToHostEncrypted(base.host(), port);
+            continue;
+        }
+#endif
+        manager->connectToHost(base.host(), port);
+    }
+}
+
 QCoro::Task<HttpAnswer> BackendClient::awaitReply(QNetworkReply* reply, std::optional<AbortSwitch> abort) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
         reply, [](QNetworkReply* r) { r->deleteLater(); });

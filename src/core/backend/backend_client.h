@@ -88,6 +88,11 @@ public:
     // request fails instead of being sent again behind the caller's back (`once` is kept for the callers that
     // say so of a single-use token).
     QCoro::Task<HttpAnswer> sendAnonymous(QUrl url, Json body, bool once = false);
+    // Opens the connections the next requests will take, ahead, as a browser does when a form that posts is
+    // shown: no request and no data. The first request after it (within kOnceIdleGap, for one sent once)
+    // then does not wait for a fresh connection. Called again while the user works on the form, at most once
+    // every half gap, it keeps them fresh.
+    void preconnect();
     // Requests sent and not answered yet.
     int requestsInFlight() const { return static_cast<int>(m_inFlight.size()); }
     // The size from which an answer is refused (kAnswerLimit unless changed).
@@ -123,8 +128,9 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_http;
     std::unique_ptr<QNetworkAccessManager> m_onceHttp;
     int m_onceInFlight = 0;
-    // When the last request sent once started or ended, on the app clock.
+    // When the last request sent once started or ended, or a connection was opened ahead, on the app clock.
     qint64 m_onceLastUse = 0;
+    std::optional<qint64> m_lastPreconnect;
     std::shared_ptr<SecureSessionStore> m_sessionStore;
     std::shared_ptr<GoogleIdTokenSource> m_googleIdTokens;
     std::unique_ptr<BackendAuth> m_auth;

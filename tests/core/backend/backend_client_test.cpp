@@ -354,6 +354,25 @@ TEST_F(BackendClientTest, AWriteAfterAnIdleGapGoesOnAFreshConnection) {
     EXPECT_EQ(backend.count("POST", "/rpc/ping"), before + 1);
 }
 
+// Opening the connections ahead sends nothing: no request reaches the server, and the write that follows
+// goes out once, on a connection of its own rather than on one the idle gap had left stale.
+TEST_F(BackendClientTest, OpeningTheConnectionsAheadSendsNothingAndTheNextWriteUsesThem) {
+    signIn();
+    await(awaitJson(client->rpc("ping")));
+    const size_t before = backend.requests().size();
+    clock.advance(BackendClient::kOnceIdleGap);
+    client->preconnect();
+    client->preconnect();
+    settleLayouts();
+    EXPECT_EQ(backend.requests().size(), before);
+
+    backend.addFault("POST", "/rpc/ping", Fault::staleConnection());
+    clock.advance(BackendClient::kOnceIdleGap / 4);
+    EXPECT_NO_THROW(await(awaitJson(client->rpc("ping"))));
+    EXPECT_EQ(backend.requests().back().onConnection, 1);
+    EXPECT_EQ(backend.requests().size(), before + 1);
+}
+
 // Qt opens at most six connections to one host: a time limit that only stopped waiting would leave each hung
 // request holding one, and the seventh request would never go out.
 TEST_F(BackendClientTest, SevenHungRequestsInARowDoNotWedgeTheClient) {
