@@ -115,6 +115,14 @@ bool matchRoute(const Route& route, const QStringList& segments, const QStringLi
 
 } // namespace
 
+namespace {
+
+QString identityOf(const Route& route, const RouteMatch& match) {
+    return route.key ? match.routePath + u'\n' + route.key(match) : match.routePath;
+}
+
+} // namespace
+
 Router::Router(RouterConfig config, QWidget* parent)
     : QWidget(parent), m_config(std::move(config)), m_root(std::make_unique<Navigator>()) {
     auto* layout = new QVBoxLayout(this);
@@ -163,6 +171,38 @@ void Router::pop(std::optional<QVariant> value) {
 
 bool Router::canPop() const {
     return shownNavigator().pages.size() > 1;
+}
+
+void Router::prepare(const QString& location) {
+    if (m_closing)
+        return;
+    const Resolved resolved = match(Location::parse(location));
+    if (resolved.error || resolved.branch >= 0 || resolved.chain.size() != 1)
+        return;
+    const Route& route = *resolved.chain.front();
+    const RouteMatch routeMatch = matchFor(resolved, 0);
+    const QString identity = identityOf(route, routeMatch);
+    if (m_prepared.widget && m_prepared.route == &route && m_prepared.identity == identity)
+        return;
+    dropPrepared();
+    QWidget* widget = route.builder ? route.builder(routeMatch) : nullptr;
+    if (!widget)
+        return;
+    // Placed where it will show, hidden: it takes the window's style, fonts and size now rather than when it
+    // is shown.
+    widget->setParent(m_rootStack);
+    widget->hide();
+    widget->setGeometry(m_rootStack->rect());
+    widget->ensurePolished();
+    if (QLayout* layout = widget->layout())
+        layout->activate();
+    m_prepared = Prepared{&route, identity, widget};
+}
+
+void Router::dropPrepared() {
+    if (QWidget* widget = m_prepared.widget)
+        widget->deleteLater();
+    m_prepared = Prepared{};
 }
 
 void Router::refresh() {
@@ -369,14 +409,6 @@ RouteMatch Router::matchFor(const Resolved& resolved, size_t depth) const {
     return match;
 }
 
-namespace {
-
-QString identityOf(const Route& route, const RouteMatch& match) {
-    return route.key ? match.routePath + u'\n' + route.key(match) : match.routePath;
-}
-
-} // namespace
-
 void Router::applyGo(const Resolved& resolved) {
     if (resolved.error) {
         while (!m_root->pages.empty())
@@ -386,6 +418,8 @@ void Router::applyGo(const Resolved& resolved) {
     }
     Navigator* navigator = m_root.get();
     if (resolved.branch >= 0) {
+        // Past the pages before the shell, a page made ahead for one of them is no longer wanted.
+        dropPrepared();
         ShellState* shell = openShell();
         const bool keep = shell && shell->entry == resolved.entry;
         while (m_root->pages.size() > (keep ? 1u : 0u))
@@ -497,6 +531,12 @@ Router::Page Router::describePage(const Resolved& resolved, size_t depth) const 
 
 Router::Page Router::buildPage(const Resolved& resolved, size_t depth) {
     Page page = describePage(resolved, depth);
+    if (m_prepared.widget && resolved.branch < 0 && m_prepared.route == resolved.chain[depth] &&
+        m_prepared.identity == page.identity) {
+        page.widget = m_prepared.widget;
+        m_prepared = Prepared{};
+        return page;
+    }
     page.widget = resolved.chain[depth]->builder(matchFor(resolved, depth));
     if (!page.widget)
         page.widget = new QWidget;

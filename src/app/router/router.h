@@ -5,6 +5,7 @@
 #include "app/router/router_error_page.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -70,6 +71,12 @@ public:
     // Runs the redirect again for the current location (after a change of sign-in or membership state) and
     // goes where it sends.
     void refresh();
+    // Builds the page of the top-level `location` ahead, hidden, so that the navigation that later leads
+    // there only shows it: for the one page a screen is known to lead to, made while the user is still on
+    // that screen. The redirect is not asked (the page is not shown yet). One page is kept ready at a time: a
+    // second call replaces it; it goes once the shell opens. A location of the shell, or one that matches no
+    // route, prepares nothing.
+    void prepare(const QString& location);
 
     // The location of the shown page, with its query.
     QString currentLocation() const;
@@ -158,6 +165,13 @@ private:
     std::map<const QObject*, LeaveGuard> m_guards;
     QString m_reportedLocation;
     int m_reportedBranch = -1;
+    struct Prepared {
+        const Route* route = nullptr;
+        QString identity;
+        QPointer<QWidget> widget;
+    };
+    Prepared m_prepared;
+    void dropPrepared();
 };
 
 } // namespace verallo

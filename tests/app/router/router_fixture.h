@@ -36,6 +36,8 @@ protected:
     QStringList seenByRule;
     QHash<QString, int> builds;
     int routeRedirects = 0;
+    // For rules that act as the sign-in guard.
+    bool signedOut = true;
 };
 
 } // namespace verallo::test

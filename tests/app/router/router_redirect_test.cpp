@@ -147,3 +147,59 @@ TEST_F(RouterTest, RefreshLeavesAnErrorPageThatStillFails) {
 }
 
 } // namespace
+
+namespace {
+
+// A page made ahead is the one the navigation shows, built once, hidden until then, whatever the redirect
+// says while it waits; a second one replaces it; the shell opening drops it.
+TEST_F(RouterTest, APageMadeAheadIsShownByTheNavigationThatLeadsThereAndBuiltOnce) {
+    rule = [this](const Location& location) -> std::optional<QString> {
+        // Signed out: everything leads to the sign-in page, as the app's guard does.
+        if (signedOut && location.path() != QStringLiteral("/login"))
+            return QStringLiteral("/login");
+        return std::nullopt;
+    };
+    start();
+    ASSERT_EQ(shownName(), "login");
+    router->prepare(QStringLiteral("/paso/7"));
+    EXPECT_EQ(builds.value("step"), 1);
+    EXPECT_EQ(shownName(), "login") << "made ahead, not shown";
+    QWidget* ahead = nullptr;
+    for (QWidget* each : router->findChildren<QWidget*>(QStringLiteral("step")))
+        ahead = each;
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_TRUE(ahead->isHidden());
+    router->prepare(QStringLiteral("/paso/7"));
+    EXPECT_EQ(builds.value("step"), 1) << "the same page is not made twice";
+
+    signedOut = false;
+    router->go(QStringLiteral("/paso/7"));
+    EXPECT_EQ(router->currentScreen(), ahead);
+    EXPECT_EQ(shownText(), QStringLiteral("n=7"));
+    EXPECT_EQ(builds.value("step"), 1);
+
+    // Another step than the one made ahead is built as usual; the one made ahead for it goes.
+    router->prepare(QStringLiteral("/paso/8"));
+    router->prepare(QStringLiteral("/paso/9"));
+    EXPECT_EQ(builds.value("step"), 3);
+    router->go(QStringLiteral("/paso/8"));
+    EXPECT_EQ(shownText(), QStringLiteral("n=8"));
+    EXPECT_EQ(builds.value("step"), 4);
+
+    // Shell pages and unknown places are never made ahead; the shell opening drops what was.
+    router->prepare(QStringLiteral("/inicio"));
+    router->prepare(QStringLiteral("/no-existe"));
+    EXPECT_EQ(builds.value("dashboard"), 0);
+    QPointer<QWidget> nine;
+    for (QWidget* each : router->findChildren<QWidget*>(QStringLiteral("step")))
+        if (each->isHidden())
+            nine = each;
+    ASSERT_TRUE(nine);
+    router->go(QStringLiteral("/inicio"));
+    flushDeletes();
+    EXPECT_FALSE(nine) << "dropped once the shell opened";
+    router->go(QStringLiteral("/paso/9"));
+    EXPECT_EQ(builds.value("step"), 5);
+}
+
+} // namespace

@@ -20,6 +20,7 @@
 #include "app/ui/verallo_mark_painter.h"
 #include "app/ui/vertical_scroll.h"
 #include "core/async/shared_future.h"
+#include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
 #include "core/database/app_database.h"
 #include "core/logging/log.h"
@@ -38,6 +39,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -318,6 +320,10 @@ LoginScreen::LoginScreen(ProviderContainer& container, LoginScreenOptions option
     connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(m_emailField, &QLineEdit::textEdited, m_flow, &SignInFlow::emailEdited);
     connect(m_passwordField, &QLineEdit::textEdited, m_flow, &SignInFlow::passwordEdited);
+    // While the user writes, the connections the form's request takes are kept open: pressing "Entrar" or
+    // "Crear cuenta" then does not wait for a new one.
+    for (QLineEdit* field : {m_emailField, m_passwordField})
+        connect(field, &QLineEdit::textEdited, this, [this] { m_flow->client().preconnect(); });
     m_fieldsShake = new Shake(fieldBox);
     column->addWidget(m_fieldsShake);
 
@@ -485,6 +491,25 @@ void LoginScreen::refresh() {
     m_switchButton->setLabel(signUp ? QStringLiteral("Ya tengo cuenta")
                                     : QStringLiteral("Crear una cuenta nueva"));
     m_switchButton->setOnPressed([this] { m_flow->switchMode(); });
+    prepareWelcome();
+}
+
+void LoginScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_flow->client().preconnect();
+    prepareWelcome();
+}
+
+void LoginScreen::prepareWelcome() {
+    if (m_welcomeAsked || !m_flow->isSignUp() || !isVisible())
+        return;
+    m_welcomeAsked = true;
+    // After the form has shown itself and whatever is waiting: the page is made while the user types, and
+    // the press on "Crear cuenta" then only shows it.
+    QTimer::singleShot(0, this, [this] {
+        if (Router* router = Router::showing(this))
+            router->prepare(QStringLiteral("/bienvenida"));
+    });
 }
 
 void LoginScreen::resizeEvent(QResizeEvent* event) {

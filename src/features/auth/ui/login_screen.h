@@ -86,6 +86,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<void> loadRemembered();
@@ -96,10 +97,13 @@ private:
     void refresh();
     void relayout();
     void openedStepDone() { --m_pendingOpenSteps; }
+    // In sign-up mode, once shown: the welcome page, where a new account lands, is made ahead in idle time.
+    void prepareWelcome();
 
     LoginScreenOptions m_options;
     SignInFlow* m_flow = nullptr;
     int m_pendingOpenSteps = 3;
+    bool m_welcomeAsked = false;
 
     QWidget* m_brandPanel = nullptr;
     QWidget* m_formArea = nullptr;
