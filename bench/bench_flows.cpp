@@ -275,6 +275,9 @@ double signUp(TestBackend& backend, const QString& folder, int round, std::vecto
         KeyButton* create = buttonOf(login, QStringLiteral("Crear cuenta"));
         if (!create)
             return -1;
+        // The press comes after the typing has been laid out and painted, as a person's does: what the
+        // keystrokes left for the event loop is not part of the answer to the press.
+        test::settleLayouts();
         backend.clearLog();
         QElapsedTimer timer;
         timer.start();
@@ -286,6 +289,18 @@ double signUp(TestBackend& backend, const QString& folder, int round, std::vecto
                 visited.emplace_back(double(timer.nsecsElapsed()) / 1e6, location);
             });
         const bench::DiskSyncs syncsBefore = bench::diskSyncs(path.toStdString());
+        // With BENCH_FLOWS_PERF_CTL naming the control fifo of `perf record --control fifo:...`, only the
+        // press-to-welcome windows are sampled.
+        const auto perfCtl = [](const char* what) {
+            const QByteArray fifo = qgetenv("BENCH_FLOWS_PERF_CTL");
+            if (fifo.isEmpty())
+                return;
+            if (FILE* f = std::fopen(fifo.constData(), "w")) {
+                std::fputs(what, f);
+                std::fclose(f);
+            }
+        };
+        perfCtl("enable\n");
         QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
         const bool welcomed = test::runUntil(
             [&] {
@@ -296,6 +311,7 @@ double signUp(TestBackend& backend, const QString& folder, int round, std::vecto
             std::chrono::seconds(60));
         if (welcomed)
             ms = double(timer.nsecsElapsed()) / 1e6;
+        perfCtl("disable\n");
         QObject::disconnect(moves);
         log = backend.requests();
         trace("sign-up", started, ms, log, round);
