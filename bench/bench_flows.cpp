@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
         // What a watch that read the mirror whole at every change would pay each time.
         QElapsedTimer read;
         read.start();
-        const QList<LocalProduct> rows =
+        const QList<SharedProductRow> rows =
             test::await(ProductMirror(*db).watch(shop.businessId).first(), std::chrono::seconds(60));
         std::fprintf(stderr, "the mirror's %lld rows read whole in %.1f ms\n", (long long)rows.size(),
                      double(read.nsecsElapsed()) / 1e6);

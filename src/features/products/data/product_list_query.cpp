@@ -128,15 +128,17 @@ ProductListIndex::ProductListIndex(const ProductListIndex& previous, QList<Produ
         const int at = pairing.previousAt[size_t(i)];
         const Product* was = at >= 0 ? &before[at] : nullptr;
         m_anyWithoutCategory = m_anyWithoutCategory || !product.row().categoryId;
-        const bool sameFacts = was && was->row().isActive == product.row().isActive &&
-                               was->row().categoryId == product.row().categoryId &&
-                               was->row().stockQuantity == product.row().stockQuantity &&
-                               was->row().minStock == product.row().minStock &&
-                               was->pending() == product.pending();
+        // Most products are the very ones of the list before: nothing of theirs needs comparing.
+        const bool unchanged = was && was->sharesDataWith(product);
+        const bool sameFacts = unchanged || (was && was->row().isActive == product.row().isActive &&
+                                             was->row().categoryId == product.row().categoryId &&
+                                             was->row().stockQuantity == product.row().stockQuantity &&
+                                             was->row().minStock == product.row().minStock &&
+                                             was->pending() == product.pending());
         m_facts.push_back(sameFacts ? previous.m_facts[size_t(at)] : factsOf(product));
-        const bool sameName = was && was->name() == product.name();
+        const bool sameName = unchanged || (was && was->name() == product.name());
         m_nameKeys.push_back(sameName ? previous.m_nameKeys[size_t(at)] : product.name().toLower());
-        if (sameName && was->row().priceCup == product.row().priceCup)
+        if (unchanged || (sameName && was->row().priceCup == product.row().priceCup))
             keptAt[size_t(at)] = i;
         else
             placed.push_back(i);

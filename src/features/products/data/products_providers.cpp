@@ -12,6 +12,8 @@
 #include "core/text/visible.h"
 #include "features/products/data/product_keys.h"
 
+#include <QHash>
+
 #include <functional>
 
 namespace verallo {
@@ -28,12 +30,12 @@ QString currentUser(Ref& ref) {
     return ref.watch(currentUserIdProvider).value_or(QString());
 }
 
-const StreamProvider<QList<LocalProduct>> localRowsProvider{
-    "products.localRows", [](Ref& ref, StreamSink<QList<LocalProduct>> sink) {
-        followBusiness<QList<LocalProduct>>(ref, sink, std::nullopt,
-                                            [](AppDatabase& db, const QString& business, const QString&) {
-                                                return ProductMirror(db).watch(business);
-                                            });
+const StreamProvider<QList<SharedProductRow>> localRowsProvider{
+    "products.localRows", [](Ref& ref, StreamSink<QList<SharedProductRow>> sink) {
+        followBusiness<QList<SharedProductRow>>(ref, sink, std::nullopt,
+                                                [](AppDatabase& db, const QString& business, const QString&) {
+                                                    return ProductMirror(db).watch(business);
+                                                });
     }};
 
 const StreamProvider<QList<OutboxOp>> stockOpsProvider{
@@ -151,31 +153,77 @@ const Provider<PendingQuantities> pendingQuantitiesProvider{
         return ProductMirror::pendingQuantities(ops.value_or(QList<OutboxOp>{}));
     }};
 
-QList<Product> productsOf(const QList<LocalProduct>& rows, const PendingQuantities& pending,
-                          const std::optional<TiersByProduct>& tiers) {
+// The products of `rows`, each taken from `previous` (the list built before) where its row is the same shared
+// one and its pending quantity and tiers are as they were: after a sale two products of thousands are made
+// again, and every screen skips the others by their shared data.
+QList<Product> productsOf(const QList<SharedProductRow>& rows, const PendingQuantities& pending,
+                          const std::optional<TiersByProduct>& tiers, const QList<Product>& previous) {
+    // Where each row was before: lists move little between two changes, so the place of the last row found
+    // (shifted by what was inserted or removed) is looked at first, the table only when that misses.
+    QHash<const LocalProduct*, qsizetype> previousAt;
+    qsizetype shift = 0;
+    const auto find = [&](qsizetype at, const SharedProductRow& row) -> const Product* {
+        if (previous.isEmpty())
+            return nullptr;
+        const qsizetype guess = at + shift;
+        if (guess >= 0 && guess < previous.size()) {
+            if (previous[guess].sharedRow() == row)
+                return &previous[guess];
+            // Changed where it stood: there is nothing to take, and the places around it hold.
+            if (previous[guess].id() == row->id)
+                return nullptr;
+        }
+        if (previousAt.isEmpty()) {
+            previousAt.reserve(previous.size());
+            for (qsizetype i = 0; i < previous.size(); ++i)
+                previousAt.insert(previous[i].sharedRow().get(), i);
+        }
+        const auto found = previousAt.constFind(row.get());
+        if (found == previousAt.constEnd())
+            return nullptr;
+        shift = *found - at;
+        return &previous[*found];
+    };
+    static const QList<PriceTier> none;
     QList<Product> products;
     products.reserve(rows.size());
-    for (const LocalProduct& row : rows) {
-        auto quantity = pending.quantities.find(row.id);
-        QList<PriceTier> productTiers;
+    for (qsizetype at = 0; at < rows.size(); ++at) {
+        const SharedProductRow& row = rows[at];
+        const auto quantity = pending.quantities.find(row->id);
+        const bool hasPending = quantity != pending.quantities.end();
+        const QList<PriceTier>* productTiers = &none;
         if (tiers) {
-            if (auto found = tiers->find(row.id); found != tiers->end())
-                productTiers = found->second;
+            if (auto found = tiers->find(row->id); found != tiers->end())
+                productTiers = &found->second;
         }
-        products.append(
-            Product(row, quantity == pending.quantities.end() ? Decimal(0) : quantity->second, productTiers));
+        const Product* was = find(at, row);
+        if (was && (hasPending ? was->pending() == quantity->second : was->pending().isZero()) &&
+            was->tiers() == *productTiers) {
+            products.append(*was);
+            continue;
+        }
+        products.append(Product(row, hasPending ? quantity->second : Decimal(0), *productTiers));
     }
     return products;
 }
 
+// The list productsProvider built last, which the next build takes its unchanged products from.
+const Provider<std::shared_ptr<QList<Product>>> lastProductsProvider{
+    "products.last", [](Ref&) { return std::make_shared<QList<Product>>(); }};
+
 AsyncValue<QList<Product>> buildProducts(Ref& ref) {
-    const AsyncValue<QList<LocalProduct>> rows = ref.watch(localRowsProvider);
-    if (rows.isLoading() || rows.hasError() || !rows.hasValue())
+    const std::shared_ptr<QList<Product>> last = ref.watch(lastProductsProvider);
+    const AsyncValue<QList<SharedProductRow>> rows = ref.watch(localRowsProvider);
+    if (rows.isLoading() || rows.hasError() || !rows.hasValue()) {
+        // Another business or user may come next: nothing of this one is kept for it.
+        last->clear();
         return rows.hasError() && !rows.isLoading() ? AsyncValue<QList<Product>>::error(rows.error())
                                                     : AsyncValue<QList<Product>>::loading();
+    }
     const PendingQuantities pending = ref.watch(pendingQuantitiesProvider);
     const std::optional<TiersByProduct> tiers = ref.watch(priceTiersProvider).valueOrNull();
-    return AsyncValue<QList<Product>>::data(productsOf(*rows.valueOrNull(), pending, tiers));
+    *last = productsOf(*rows.valueOrNull(), pending, tiers, *last);
+    return AsyncValue<QList<Product>>::data(*last);
 }
 
 } // namespace
@@ -191,9 +239,9 @@ const Provider<AsyncValue<QList<Product>>> productsProvider{"products", buildPro
 QCoro::Task<QList<Product>> readProducts(std::shared_ptr<AppDatabase> db, QString businessId,
                                          QString userId) {
     ProductMirror mirror(*db);
-    const QList<LocalProduct> rows = co_await mirror.watch(businessId).first();
+    const QList<SharedProductRow> rows = co_await mirror.watch(businessId).first();
     const QList<OutboxOp> ops = co_await mirror.watchStockOps(businessId, userId).first();
-    co_return productsOf(rows, ProductMirror::pendingQuantities(ops), std::nullopt);
+    co_return productsOf(rows, ProductMirror::pendingQuantities(ops), std::nullopt, {});
 }
 
 const StreamProvider<QList<OutboxOp>> unsyncedOpsProvider{
