@@ -448,7 +448,9 @@ int main(int argc, char** argv) {
             failed = true;
             break;
         }
-        six.bare.push_back(replay(http, base, backend.requests()));
+        // A copy: the replay's own requests go on the backend's log and would move it under the replay.
+        const std::vector<LoggedRequest> sixLog = backend.requests();
+        six.bare.push_back(replay(http, base, sixLog));
 
         QList<ProductRepository::NewProduct> made;
         for (int i = 0; i < 30; ++i) {
@@ -467,7 +469,8 @@ int main(int argc, char** argv) {
         trace(thirty.name, started, thirty.flow.back(), backend.requests(), round);
         for (const auto& id : ids)
             failed = failed || !id;
-        thirty.bare.push_back(replay(http, base, backend.requests()));
+        const std::vector<LoggedRequest> thirtyLog = backend.requests();
+        thirty.bare.push_back(replay(http, base, thirtyLog));
     }
 
     // Ten sales queued while the server could not be reached, then the server back.

@@ -97,6 +97,16 @@ struct MirrorWatch {
     // By name, then id, in byte order: what the full read gives. The list given out last: never edited,
     // only replaced, so neither it nor a row of it is ever copied.
     QList<SharedProductRow> rows;
+    // The same rows by id: where a changed one stood is found from its old name, not by looking at all.
+    QHash<QString, SharedProductRow> byId;
+
+    void setRows(QList<SharedProductRow> whole) {
+        rows = std::move(whole);
+        byId.clear();
+        byId.reserve(rows.size());
+        for (const SharedProductRow& row : std::as_const(rows))
+            byId.insert(row->id, row);
+    }
 };
 
 // Changes kept for watches that are behind; one further behind reads the mirror whole again.
@@ -162,8 +172,10 @@ QList<SharedProductRow> readWhole(Executor& ex, const QString& businessId) {
 QList<SharedProductRow> watchedRows(Executor& ex, MirrorWatch& watch) {
     if (!watch.loaded)
         noteProductChanges(ex);
-    const QList<SqlRow> span = ex.customSelect(QStringLiteral(
-        "SELECT COALESCE(MAX(seq), 0) AS latest, COALESCE(MIN(seq), 0) AS oldest FROM temp.product_changes"));
+    // Each end of the changes looked up alone: one statement asking for both reads every change noted.
+    const QList<SqlRow> span = ex.customSelect(
+        QStringLiteral("SELECT (SELECT seq FROM temp.product_changes ORDER BY seq DESC LIMIT 1) AS latest, "
+                       "(SELECT seq FROM temp.product_changes ORDER BY seq LIMIT 1) AS oldest"));
     const qint64 latest = integerOf(span, QStringLiteral("latest"));
     if (latest == watch.seen && watch.loaded)
         return watch.rows;
@@ -182,7 +194,7 @@ QList<SharedProductRow> watchedRows(Executor& ex, MirrorWatch& watch) {
     watch.loaded = true;
     // Many changes (a full refresh): one read of the whole is cheaper than merging them.
     if (behind || changed.size() > watch.rows.size() / 4 + kIdSlice) {
-        watch.rows = readWhole(ex, watch.businessId);
+        watch.setRows(readWhole(ex, watch.businessId));
         return watch.rows;
     }
 
@@ -203,16 +215,23 @@ QList<SharedProductRow> watchedRows(Executor& ex, MirrorWatch& watch) {
         freshAt.insert(fresh[at].id, at);
     std::vector<char> asItWas(size_t(fresh.size()), 0);
     std::vector<qsizetype> stale;
-    for (qsizetype at = 0; at < watch.rows.size(); ++at) {
-        const LocalProduct& listed = *watch.rows[at];
-        if (!changed.contains(listed.id))
+    for (const QString& id : changed) {
+        const SharedProductRow listed = watch.byId.value(id);
+        if (!listed)
             continue;
-        const qsizetype now = freshAt.value(listed.id, -1);
-        if (now >= 0 && fresh[now] == listed)
+        const qsizetype now = freshAt.value(id, -1);
+        if (now >= 0 && fresh[now] == *listed) {
             asItWas[size_t(now)] = 1;
-        else
-            stale.push_back(at);
+            continue;
+        }
+        const ListedKey key(*listed);
+        const auto at =
+            std::partition_point(watch.rows.cbegin(), watch.rows.cend(),
+                                 [&key](const SharedProductRow& row) { return ListedKey(*row) < key; });
+        stale.push_back(at - watch.rows.cbegin());
+        watch.byId.remove(id);
     }
+    std::sort(stale.begin(), stale.end());
     if (stale.empty() && std::all_of(asItWas.begin(), asItWas.end(), [](char kept) { return kept != 0; }))
         return watch.rows;
 
@@ -224,7 +243,9 @@ QList<SharedProductRow> watchedRows(Executor& ex, MirrorWatch& watch) {
         if (asItWas[size_t(at)])
             continue;
         ListedKey key(fresh[at]);
-        placed.emplace_back(std::move(key), std::make_shared<const LocalProduct>(std::move(fresh[at])));
+        auto row = std::make_shared<const LocalProduct>(std::move(fresh[at]));
+        watch.byId.insert(row->id, row);
+        placed.emplace_back(std::move(key), std::move(row));
     }
     std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const QList<SharedProductRow>& before = watch.rows;
