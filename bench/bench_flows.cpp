@@ -394,7 +394,7 @@ int main(int argc, char** argv) {
         // What a watch that read the mirror whole at every change would pay each time.
         QElapsedTimer read;
         read.start();
-        const QList<LocalProduct> rows =
+        const QList<SharedProductRow> rows =
             test::await(ProductMirror(*db).watch(shop.businessId).first(), std::chrono::seconds(60));
         std::fprintf(stderr, "the mirror's %lld rows read whole in %.1f ms\n", (long long)rows.size(),
                      double(read.nsecsElapsed()) / 1e6);
@@ -464,7 +464,9 @@ int main(int argc, char** argv) {
             failed = true;
             break;
         }
-        six.bare.push_back(replay(http, base, backend.requests()));
+        // A copy: the replay's own requests go on the backend's log and would move it under the replay.
+        const std::vector<LoggedRequest> sixLog = backend.requests();
+        six.bare.push_back(replay(http, base, sixLog));
 
         QList<ProductRepository::NewProduct> made;
         for (int i = 0; i < 30; ++i) {
@@ -483,7 +485,8 @@ int main(int argc, char** argv) {
         trace(thirty.name, started, thirty.flow.back(), backend.requests(), round);
         for (const auto& id : ids)
             failed = failed || !id;
-        thirty.bare.push_back(replay(http, base, backend.requests()));
+        const std::vector<LoggedRequest> thirtyLog = backend.requests();
+        thirty.bare.push_back(replay(http, base, thirtyLog));
     }
 
     // Ten sales queued while the server could not be reached, then the server back.

@@ -13,6 +13,13 @@ namespace {
 
 using ProductMirrorTest = DatabaseTest;
 
+QList<LocalProduct> rowsOf(const QList<SharedProductRow>& shared) {
+    QList<LocalProduct> rows;
+    for (const SharedProductRow& row : shared)
+        rows.append(*row);
+    return rows;
+}
+
 OutboxOp stockOp(const QString& id, const QString& kind, const QString& payload,
                  OutboxStatus status = OutboxStatus::Pending) {
     OutboxOp op;
@@ -92,12 +99,12 @@ TEST_F(ProductMirrorTest, UpsertKeepsAbsentColumnsAndWatchListsByByteOrder) {
     inactive.isActive = false;
     await(ProductMirror(db()).upsert({first, inactive, product("p3", "Ñame"), product("x", "Otro", "b2")}));
 
-    Recorder<QList<LocalProduct>> products;
+    Recorder<QList<SharedProductRow>> products;
     products.listen(ProductMirror(db()).watch("b1"));
     ASSERT_TRUE(products.waitFor(1));
     QStringList names;
     for (const auto& p : products.values[0])
-        names << p.name;
+        names << p->name;
     EXPECT_EQ(names, QStringList({"Zanahoria", "arroz", "Ñame"}));
 
     // A refresh of p1 without image or catalogue flag keeps both; one notification for the whole batch.
@@ -108,7 +115,7 @@ TEST_F(ProductMirrorTest, UpsertKeepsAbsentColumnsAndWatchListsByByteOrder) {
     products.settle(db());
     products.settle(db());
     ASSERT_EQ(products.values.size(), 2u);
-    const auto& list = products.values[1];
+    const QList<LocalProduct> list = rowsOf(products.values[1]);
     ASSERT_EQ(list.size(), 4);
     EXPECT_EQ(list[0].name, "Sal");
     const auto& p1 = list[2];
@@ -125,7 +132,7 @@ TEST_F(ProductMirrorTest, UpsertKeepsAbsentColumnsAndWatchListsByByteOrder) {
 TEST_F(ProductMirrorTest, TheWatchFollowsEachChangeAsAFreshReadWouldSeeIt) {
     await(ProductMirror(db()).upsert({product("p1", "Arroz"), product("p2", "Frijol"), product("p3", "Sal"),
                                       product("x1", "Otro", "b2")}));
-    Recorder<QList<LocalProduct>> products;
+    Recorder<QList<SharedProductRow>> products;
     products.listen(ProductMirror(db()).watch("b1"));
     ASSERT_TRUE(products.waitFor(1));
 
@@ -150,16 +157,22 @@ TEST_F(ProductMirrorTest, TheWatchFollowsEachChangeAsAFreshReadWouldSeeIt) {
     };
     for (const auto& step : steps) {
         const size_t before = products.values.size();
+        const QList<SharedProductRow> previous = products.values.back();
         await(step.write());
         products.settle(db());
         products.settle(db());
         ASSERT_FALSE(products.values.empty());
-        const QList<LocalProduct> whole = await(ProductMirror(db()).watch("b1").first());
-        EXPECT_EQ(products.values.back(), whole) << step.what;
+        const QList<LocalProduct> whole = rowsOf(await(ProductMirror(db()).watch("b1").first()));
+        EXPECT_EQ(rowsOf(products.values.back()), whole) << step.what;
         EXPECT_GE(products.values.size(), before) << step.what;
+        // Every step writes only rows it changes: the others are handed on as they were, not copied.
+        for (const SharedProductRow& row : products.values.back())
+            for (const SharedProductRow& was : previous)
+                if (was->id == row->id && *was == *row)
+                    EXPECT_EQ(was, row) << step.what << ": " << qPrintable(row->id);
     }
     // A write rolled back leaves the list as it was.
-    const QList<LocalProduct> kept = products.values.back();
+    const QList<LocalProduct> kept = rowsOf(products.values.back());
     EXPECT_THROW(await(db().transaction<void>([](Executor& ex) {
                      ex.insert(LocalProducts(), product("p9", "Nuevo"));
                      ex.insert(LocalProducts(), product("p9", "Nuevo otra vez"));
@@ -168,7 +181,7 @@ TEST_F(ProductMirrorTest, TheWatchFollowsEachChangeAsAFreshReadWouldSeeIt) {
     await(ProductMirror(db()).upsert({product("y2", "Ajo", "b2")}));
     products.settle(db());
     products.settle(db());
-    EXPECT_EQ(products.values.back(), kept);
+    EXPECT_EQ(rowsOf(products.values.back()), kept);
     QStringList names;
     for (const LocalProduct& row : kept)
         names << row.id;

@@ -7,38 +7,48 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace verallo {
 
 // A product as every screen sees it: the local mirror row, the stock this user's unsent operations will
-// still take away (negative when they add stock) and the product's price tiers.
+// still take away (negative when they add stock) and the product's price tiers. Copies share one immutable
+// value, and the row may be the mirror's own: a shop of thousands hands its whole list from the database to
+// every screen after each change, and copying each product's exact decimals again was most of that cost.
 class Product {
 public:
-    Product(LocalProduct row, Decimal pending, QList<PriceTier> tiers)
-        : m_row(std::move(row)), m_pending(std::move(pending)), m_tiers(std::move(tiers)) {}
+    Product(LocalProduct row, Decimal pending, QList<PriceTier> tiers);
+    Product(std::shared_ptr<const LocalProduct> row, Decimal pending, QList<PriceTier> tiers);
 
-    const LocalProduct& row() const { return m_row; }
-    const Decimal& pending() const { return m_pending; }
-    const QList<PriceTier>& tiers() const { return m_tiers; }
+    const LocalProduct& row() const { return *m_data->row; }
+    const std::shared_ptr<const LocalProduct>& sharedRow() const { return m_data->row; }
+    const Decimal& pending() const { return m_data->pending; }
+    const QList<PriceTier>& tiers() const { return m_data->tiers; }
 
-    const QString& id() const { return m_row.id; }
-    const QString& name() const { return m_row.name; }
+    const QString& id() const { return row().id; }
+    const QString& name() const { return row().name; }
 
-    Decimal serverStock() const { return m_row.stockQuantity; }
-    Decimal minStock() const { return m_row.minStock; }
-    std::optional<Decimal> packSize() const { return m_row.packSize; }
+    Decimal serverStock() const { return row().stockQuantity; }
+    Decimal minStock() const { return row().minStock; }
+    std::optional<Decimal> packSize() const { return row().packSize; }
     // What screens show and check: the server's stock less what unsent operations will take.
-    Decimal availableStock() const { return serverStock() - m_pending; }
+    Decimal availableStock() const { return serverStock() - pending(); }
     // An exhausted product is out of stock, never low.
     bool isLow() const;
 
-    bool operator==(const Product& other) const = default;
+    // Whether both are copies of one value: equal without looking further.
+    bool sharesDataWith(const Product& other) const { return m_data == other.m_data; }
+    bool operator==(const Product& other) const;
 
 private:
-    LocalProduct m_row;
-    Decimal m_pending;
-    QList<PriceTier> m_tiers;
+    struct Data {
+        std::shared_ptr<const LocalProduct> row;
+        Decimal pending;
+        QList<PriceTier> tiers;
+    };
+
+    std::shared_ptr<const Data> m_data;
 };
 
 struct ProductCategory {

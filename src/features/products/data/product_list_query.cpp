@@ -58,8 +58,18 @@ std::vector<int> merged(const std::vector<int>& order, const std::vector<int>& k
     if (placed.empty())
         return kept;
     std::sort(placed.begin(), placed.end(), before);
-    std::vector<int> result(kept.size() + placed.size());
-    std::merge(kept.begin(), kept.end(), placed.begin(), placed.end(), result.begin(), before);
+    // Each placed one is looked for in the kept run rather than met by walking it: a refresh places a few
+    // among thousands, and comparing names all along the run cost more than the rest of the rebuild.
+    std::vector<int> result;
+    result.reserve(kept.size() + placed.size());
+    auto from = kept.cbegin();
+    for (const int index : placed) {
+        const auto at = std::upper_bound(from, kept.cend(), index, before);
+        result.insert(result.end(), from, at);
+        result.push_back(index);
+        from = at;
+    }
+    result.insert(result.end(), from, kept.cend());
     return result;
 }
 
@@ -95,11 +105,14 @@ ProductListIndex::ProductListIndex(const ProductListIndex& previous, QList<Produ
     pairing.unique = previous.m_byId.size() == before.size();
     QSet<QString> added;
     for (int i = 0; i < products.size() && pairing.unique; ++i) {
-        const QString& id = products[i].id();
-        // Most refreshes move nobody: the same place is looked at before the table.
-        const int at = i < before.size() && before[i].id() == id ? i : previous.indexOf(id).value_or(-1);
+        // Most refreshes move nobody and change few: the same place is looked at before the table, and the
+        // very product found there needs no id read (in a shop of thousands each read is a cache miss).
+        const bool samePlace = i < before.size() &&
+                               (before[i].sharesDataWith(products[i]) || before[i].id() == products[i].id());
+        const int at = samePlace ? i : previous.indexOf(products[i].id()).value_or(-1);
         pairing.samePlaces = pairing.samePlaces && at == i;
         if (at < 0) {
+            const QString& id = products[i].id();
             pairing.unique = !added.contains(id);
             added.insert(id);
         } else if (pairing.nowAt[size_t(at)] >= 0) {
@@ -127,16 +140,18 @@ ProductListIndex::ProductListIndex(const ProductListIndex& previous, QList<Produ
         const Product& product = list[i];
         const int at = pairing.previousAt[size_t(i)];
         const Product* was = at >= 0 ? &before[at] : nullptr;
-        m_anyWithoutCategory = m_anyWithoutCategory || !product.row().categoryId;
-        const bool sameFacts = was && was->row().isActive == product.row().isActive &&
-                               was->row().categoryId == product.row().categoryId &&
-                               was->row().stockQuantity == product.row().stockQuantity &&
-                               was->row().minStock == product.row().minStock &&
-                               was->pending() == product.pending();
+        // Most products are the very ones of the list before: nothing of theirs needs comparing.
+        const bool unchanged = was && was->sharesDataWith(product);
+        const bool sameFacts = unchanged || (was && was->row().isActive == product.row().isActive &&
+                                             was->row().categoryId == product.row().categoryId &&
+                                             was->row().stockQuantity == product.row().stockQuantity &&
+                                             was->row().minStock == product.row().minStock &&
+                                             was->pending() == product.pending());
         m_facts.push_back(sameFacts ? previous.m_facts[size_t(at)] : factsOf(product));
-        const bool sameName = was && was->name() == product.name();
+        m_anyWithoutCategory = m_anyWithoutCategory || !m_facts.back().categorised;
+        const bool sameName = unchanged || (was && was->name() == product.name());
         m_nameKeys.push_back(sameName ? previous.m_nameKeys[size_t(at)] : product.name().toLower());
-        if (sameName && was->row().priceCup == product.row().priceCup)
+        if (unchanged || (sameName && was->row().priceCup == product.row().priceCup))
             keptAt[size_t(at)] = i;
         else
             placed.push_back(i);
@@ -176,7 +191,8 @@ ProductListIndex::ProductListIndex(const ProductListIndex& previous, QList<Produ
 ProductListIndex::Facts ProductListIndex::factsOf(const Product& product) {
     const Decimal available = product.availableStock();
     const Stock stock = available <= Decimal(0) ? Stock::Out : product.isLow() ? Stock::Low : Stock::Normal;
-    return Facts{product.row().isActive, stock, product.row().categoryId.value_or(QString())};
+    return Facts{product.row().isActive, stock, product.row().categoryId.has_value(),
+                 product.row().categoryId.value_or(QString())};
 }
 
 bool ProductListIndex::nameBefore(int a, int b) const {

@@ -67,6 +67,7 @@ private:
     struct Facts {
         bool active;
         Stock stock;
+        bool categorised;
         QString category;
     };
 

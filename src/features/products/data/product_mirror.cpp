@@ -94,8 +94,19 @@ struct MirrorWatch {
     bool loaded = false;
     // The last change seen.
     qint64 seen = 0;
-    // By name, then id, in byte order: what the full read gives.
-    QList<LocalProduct> rows;
+    // By name, then id, in byte order: what the full read gives. The list given out last: never edited,
+    // only replaced, so neither it nor a row of it is ever copied.
+    QList<SharedProductRow> rows;
+    // The same rows by id: where a changed one stood is found from its old name, not by looking at all.
+    QHash<QString, SharedProductRow> byId;
+
+    void setRows(QList<SharedProductRow> whole) {
+        rows = std::move(whole);
+        byId.clear();
+        byId.reserve(rows.size());
+        for (const SharedProductRow& row : std::as_const(rows))
+            byId.insert(row->id, row);
+    }
 };
 
 // Changes kept for watches that are behind; one further behind reads the mirror whole again.
@@ -127,26 +138,44 @@ qint64 integerOf(const QList<SqlRow>& rows, const QString& column) {
     return number ? *number : 0;
 }
 
-// Byte order of the names (SQLite's BINARY collation), then of the ids.
-bool listedBefore(const QByteArray& name, const QString& id, const LocalProduct& other) {
-    const int byName = name.compare(other.name.toUtf8());
-    if (byName != 0)
-        return byName < 0;
-    return id.toUtf8() < other.id.toUtf8();
+// SQLite's BINARY collation of the names, then of the ids: byte order of their UTF-8 forms.
+struct ListedKey {
+    QByteArray name;
+    QByteArray id;
+
+    explicit ListedKey(const LocalProduct& row) : name(row.name.toUtf8()), id(row.id.toUtf8()) {}
+    bool before(const LocalProduct& other) const {
+        const int byName = name.compare(other.name.toUtf8());
+        return byName != 0 ? byName < 0 : id < other.id.toUtf8();
+    }
+    bool operator<(const ListedKey& other) const {
+        const int byName = name.compare(other.name);
+        return byName != 0 ? byName < 0 : id < other.id;
+    }
+};
+
+QList<SharedProductRow> shared(QList<LocalProduct> rows) {
+    QList<SharedProductRow> out;
+    out.reserve(rows.size());
+    for (LocalProduct& row : rows)
+        out.append(std::make_shared<const LocalProduct>(std::move(row)));
+    return out;
 }
 
-QList<LocalProduct> readWhole(Executor& ex, const QString& businessId) {
+QList<SharedProductRow> readWhole(Executor& ex, const QString& businessId) {
     Query query;
     query.where = col("business_id").eq(sqlText(businessId));
     query.orderBy = {{QStringLiteral("name"), false}, {QStringLiteral("id"), false}};
-    return ex.select(LocalProducts(), query);
+    return shared(ex.select(LocalProducts(), query));
 }
 
-QList<LocalProduct> watchedRows(Executor& ex, MirrorWatch& watch) {
+QList<SharedProductRow> watchedRows(Executor& ex, MirrorWatch& watch) {
     if (!watch.loaded)
         noteProductChanges(ex);
-    const QList<SqlRow> span = ex.customSelect(QStringLiteral(
-        "SELECT COALESCE(MAX(seq), 0) AS latest, COALESCE(MIN(seq), 0) AS oldest FROM temp.product_changes"));
+    // Each end of the changes looked up alone: one statement asking for both reads every change noted.
+    const QList<SqlRow> span = ex.customSelect(
+        QStringLiteral("SELECT (SELECT seq FROM temp.product_changes ORDER BY seq DESC LIMIT 1) AS latest, "
+                       "(SELECT seq FROM temp.product_changes ORDER BY seq LIMIT 1) AS oldest"));
     const qint64 latest = integerOf(span, QStringLiteral("latest"));
     if (latest == watch.seen && watch.loaded)
         return watch.rows;
@@ -165,7 +194,7 @@ QList<LocalProduct> watchedRows(Executor& ex, MirrorWatch& watch) {
     watch.loaded = true;
     // Many changes (a full refresh): one read of the whole is cheaper than merging them.
     if (behind || changed.size() > watch.rows.size() / 4 + kIdSlice) {
-        watch.rows = readWhole(ex, watch.businessId);
+        watch.setRows(readWhole(ex, watch.businessId));
         return watch.rows;
     }
 
@@ -179,31 +208,70 @@ QList<LocalProduct> watchedRows(Executor& ex, MirrorWatch& watch) {
         query.where = col("business_id").eq(sqlText(watch.businessId)) && col("id").isIn(slice);
         fresh.append(ex.select(LocalProducts(), query));
     }
-    // Written again as it was (a refresh that asks for a little more than what changed): the list stands,
-    // and nobody downstream builds anything again.
-    QHash<QString, const LocalProduct*> freshById;
-    for (const LocalProduct& row : fresh)
-        freshById.insert(row.id, &row);
-    qsizetype matched = 0;
-    bool same = true;
-    for (const LocalProduct& row : std::as_const(watch.rows)) {
-        if (!changed.contains(row.id))
+    // The listed rows the changes touched, by position. One written again as it was (a refresh asks for a
+    // little more than what changed) stays as it is listed, and nobody downstream builds anything for it.
+    QHash<QString, qsizetype> freshAt;
+    for (qsizetype at = 0; at < fresh.size(); ++at)
+        freshAt.insert(fresh[at].id, at);
+    std::vector<char> asItWas(size_t(fresh.size()), 0);
+    std::vector<qsizetype> stale;
+    for (const QString& id : changed) {
+        const SharedProductRow listed = watch.byId.value(id);
+        if (!listed)
             continue;
-        const LocalProduct* now = freshById.value(row.id);
-        same = same && now && *now == row;
-        matched += now ? 1 : 0;
-    }
-    if (same && matched == fresh.size())
-        return watch.rows;
-    watch.rows.removeIf([&changed](const LocalProduct& row) { return changed.contains(row.id); });
-    for (LocalProduct& row : fresh) {
-        const QByteArray name = row.name.toUtf8();
+        const qsizetype now = freshAt.value(id, -1);
+        if (now >= 0 && fresh[now] == *listed) {
+            asItWas[size_t(now)] = 1;
+            continue;
+        }
+        const ListedKey key(*listed);
         const auto at =
-            std::partition_point(watch.rows.cbegin(), watch.rows.cend(), [&](const LocalProduct& listed) {
-                return !listedBefore(name, row.id, listed);
-            });
-        watch.rows.insert(at - watch.rows.cbegin(), std::move(row));
+            std::partition_point(watch.rows.cbegin(), watch.rows.cend(),
+                                 [&key](const SharedProductRow& row) { return ListedKey(*row) < key; });
+        stale.push_back(at - watch.rows.cbegin());
+        watch.byId.remove(id);
     }
+    std::sort(stale.begin(), stale.end());
+    if (stale.empty() && std::all_of(asItWas.begin(), asItWas.end(), [](char kept) { return kept != 0; }))
+        return watch.rows;
+
+    // The new rows in order, each with the place among the listed ones it goes before; then one pass lays
+    // the list out again without the stale rows.
+    std::vector<std::pair<ListedKey, SharedProductRow>> placed;
+    placed.reserve(size_t(fresh.size()));
+    for (qsizetype at = 0; at < fresh.size(); ++at) {
+        if (asItWas[size_t(at)])
+            continue;
+        ListedKey key(fresh[at]);
+        auto row = std::make_shared<const LocalProduct>(std::move(fresh[at]));
+        watch.byId.insert(row->id, row);
+        placed.emplace_back(std::move(key), std::move(row));
+    }
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const QList<SharedProductRow>& before = watch.rows;
+    QList<SharedProductRow> rows;
+    rows.reserve(before.size() - qsizetype(stale.size()) + fresh.size());
+    auto nextStale = stale.cbegin();
+    qsizetype from = 0;
+    const auto keep = [&](qsizetype until) {
+        for (; from < until; ++from) {
+            if (nextStale != stale.cend() && *nextStale == from)
+                ++nextStale;
+            else
+                rows.append(before[from]);
+        }
+    };
+    for (auto& [key, row] : placed) {
+        // The listed rows, stale ones too, are in order among themselves: the first not before the new one.
+        const ListedKey& newKey = key;
+        const auto at = std::partition_point(
+            before.cbegin() + from, before.cend(),
+            [&newKey](const SharedProductRow& listed) { return !newKey.before(*listed); });
+        keep(at - before.cbegin());
+        rows.append(std::move(row));
+    }
+    keep(before.size());
+    watch.rows = std::move(rows);
     return watch.rows;
 }
 
@@ -221,11 +289,11 @@ QCoro::Task<int> ProductMirror::remove(const QString& productId) {
     return m_db.deleteWhere(m_db.localProducts, col("id").eq(sqlText(productId)));
 }
 
-Stream<QList<LocalProduct>> ProductMirror::watch(const QString& businessId) {
+Stream<QList<SharedProductRow>> ProductMirror::watch(const QString& businessId) {
     auto watch = std::make_shared<MirrorWatch>();
     watch->businessId = businessId;
-    return m_db.watchJob<QList<LocalProduct>>({LocalProducts::info().name},
-                                              [watch](Executor& ex) { return watchedRows(ex, *watch); });
+    return m_db.watchJob<QList<SharedProductRow>>({LocalProducts::info().name},
+                                                  [watch](Executor& ex) { return watchedRows(ex, *watch); });
 }
 
 QCoro::Task<std::map<QString, Decimal>> ProductMirror::prices(QStringList productIds) {

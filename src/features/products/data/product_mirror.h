@@ -10,10 +10,15 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 
 namespace verallo {
 
 class AppDatabase;
+
+// A mirror row as the watch hands it out: shared, never copied. A row that did not change keeps its pointer
+// from one list to the next, so what is built from it can be kept too.
+using SharedProductRow = std::shared_ptr<const LocalProduct>;
 
 // Stock that unsent operations will still take (positive) or add (negative), by product id.
 struct PendingQuantities {
@@ -35,8 +40,9 @@ public:
     QCoro::Task<> upsert(const QList<LocalProductChanges>& products);
     // Removes a product the server never confirmed; the number of rows removed.
     QCoro::Task<int> remove(const QString& productId);
-    // Every product of the business, active or not, by name (byte order).
-    Stream<QList<LocalProduct>> watch(const QString& businessId);
+    // Every product of the business, active or not, by name (byte order). Each list shares the rows that
+    // did not change with the one before.
+    Stream<QList<SharedProductRow>> watch(const QString& businessId);
     // The mirrored price of each of `productIds` that the mirror has, by id: what a cart is re-priced
     // against, without reading the whole list.
     QCoro::Task<std::map<QString, Decimal>> prices(QStringList productIds);

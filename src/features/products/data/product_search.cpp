@@ -19,7 +19,8 @@ ProductSearch::ProductSearch(const ProductSearch& previous, QList<Product> produ
         const int before = i < qsizetype(previousAt.size()) ? previousAt[size_t(i)] : -1;
         if (before >= 0) {
             const Product& was = previous.m_products[before];
-            if (was.name() == product.name() && was.row().sku == product.row().sku) {
+            if (was.sharesDataWith(product) ||
+                (was.name() == product.name() && was.row().sku == product.row().sku)) {
                 m_folded.push_back(previous.m_folded[size_t(before)]);
                 continue;
             }

@@ -12,6 +12,10 @@
 #include "core/text/visible.h"
 #include "features/products/data/product_keys.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 #include <functional>
 
 namespace verallo {
@@ -28,12 +32,12 @@ QString currentUser(Ref& ref) {
     return ref.watch(currentUserIdProvider).value_or(QString());
 }
 
-const StreamProvider<QList<LocalProduct>> localRowsProvider{
-    "products.localRows", [](Ref& ref, StreamSink<QList<LocalProduct>> sink) {
-        followBusiness<QList<LocalProduct>>(ref, sink, std::nullopt,
-                                            [](AppDatabase& db, const QString& business, const QString&) {
-                                                return ProductMirror(db).watch(business);
-                                            });
+const StreamProvider<QList<SharedProductRow>> localRowsProvider{
+    "products.localRows", [](Ref& ref, StreamSink<QList<SharedProductRow>> sink) {
+        followBusiness<QList<SharedProductRow>>(ref, sink, std::nullopt,
+                                                [](AppDatabase& db, const QString& business, const QString&) {
+                                                    return ProductMirror(db).watch(business);
+                                                });
     }};
 
 const StreamProvider<QList<OutboxOp>> stockOpsProvider{
@@ -151,31 +155,126 @@ const Provider<PendingQuantities> pendingQuantitiesProvider{
         return ProductMirror::pendingQuantities(ops.value_or(QList<OutboxOp>{}));
     }};
 
-QList<Product> productsOf(const QList<LocalProduct>& rows, const PendingQuantities& pending,
-                          const std::optional<TiersByProduct>& tiers) {
+// A product list and what it was built with: the next one takes its unchanged products from it.
+struct BuiltProducts {
     QList<Product> products;
-    products.reserve(rows.size());
-    for (const LocalProduct& row : rows) {
-        auto quantity = pending.quantities.find(row.id);
-        QList<PriceTier> productTiers;
-        if (tiers) {
-            if (auto found = tiers->find(row.id); found != tiers->end())
-                productTiers = found->second;
+    PendingQuantities pending;
+    std::optional<TiersByProduct> tiers;
+    // The position of each id in `products`, once it was needed; kept while the places do not move.
+    std::shared_ptr<const QHash<QString, qsizetype>> positions;
+};
+
+// The ids whose entry differs between two maps ordered by id, each once, in order.
+template <typename Map> void differingIds(const Map& a, const Map& b, QStringList& out) {
+    auto first = a.cbegin();
+    auto second = b.cbegin();
+    while (first != a.cend() || second != b.cend()) {
+        if (second == b.cend() || (first != a.cend() && first->first < second->first)) {
+            out << (first++)->first;
+        } else if (first == a.cend() || second->first < first->first) {
+            out << (second++)->first;
+        } else {
+            if (!(first->second == second->second))
+                out << first->first;
+            ++first;
+            ++second;
         }
-        products.append(
-            Product(row, quantity == pending.quantities.end() ? Decimal(0) : quantity->second, productTiers));
     }
-    return products;
 }
 
+// The products of `rows`, each taken from `previous` (the list built before) where its row is the same shared
+// one and its pending quantity and tiers are as they were: after a sale two products of thousands are made
+// again, and every screen skips the others by their shared data. A product taken is never read, only its
+// address compared: which pending quantities and tiers changed is worked out from the maps, and their rows
+// found by id once (in a shop of thousands, reading each product's id was most of the build).
+BuiltProducts productsOf(const QList<SharedProductRow>& rows, PendingQuantities pending,
+                         std::optional<TiersByProduct> tiers, const BuiltProducts& previous) {
+    const QList<Product>& before = previous.products;
+    QStringList touchedIds;
+    differingIds(previous.pending.quantities, pending.quantities, touchedIds);
+    static const TiersByProduct noTiers;
+    differingIds(previous.tiers ? *previous.tiers : noTiers, tiers ? *tiers : noTiers, touchedIds);
+    std::shared_ptr<const QHash<QString, qsizetype>> positions = previous.positions;
+    QSet<const LocalProduct*> touched;
+    if (!touchedIds.isEmpty() && !before.isEmpty()) {
+        if (!positions) {
+            auto byId = std::make_shared<QHash<QString, qsizetype>>();
+            byId->reserve(before.size());
+            for (qsizetype at = 0; at < before.size(); ++at)
+                byId->insert(before[at].id(), at);
+            positions = std::move(byId);
+        }
+        for (const QString& id : std::as_const(touchedIds))
+            if (const auto at = positions->constFind(id); at != positions->constEnd())
+                touched.insert(before[*at].sharedRow().get());
+    }
+    // Where each row was before: lists move little between two changes, so the place of the last row found
+    // (shifted by what was inserted or removed) is looked at first, the table only when that misses.
+    QHash<const LocalProduct*, qsizetype> previousAt;
+    qsizetype shift = 0;
+    bool samePlaces = rows.size() == before.size();
+    const auto find = [&](qsizetype at, const SharedProductRow& row) -> const Product* {
+        if (before.isEmpty())
+            return nullptr;
+        const qsizetype guess = at + shift;
+        if (guess >= 0 && guess < before.size()) {
+            samePlaces = samePlaces && shift == 0;
+            if (before[guess].sharedRow() == row)
+                return &before[guess];
+            // Changed where it stood: there is nothing to take, and the places around it hold.
+            if (before[guess].id() == row->id)
+                return nullptr;
+        }
+        samePlaces = false;
+        if (previousAt.isEmpty()) {
+            previousAt.reserve(before.size());
+            for (qsizetype i = 0; i < before.size(); ++i)
+                previousAt.insert(before[i].sharedRow().get(), i);
+        }
+        const auto found = previousAt.constFind(row.get());
+        if (found == previousAt.constEnd())
+            return nullptr;
+        shift = *found - at;
+        return &before[*found];
+    };
+    static const QList<PriceTier> none;
+    QList<Product> products;
+    products.reserve(rows.size());
+    for (qsizetype at = 0; at < rows.size(); ++at) {
+        const SharedProductRow& row = rows[at];
+        if (const Product* was = find(at, row); was && !touched.contains(row.get())) {
+            products.append(*was);
+            continue;
+        }
+        const auto quantity = pending.quantities.find(row->id);
+        const QList<PriceTier>* productTiers = &none;
+        if (tiers) {
+            if (auto found = tiers->find(row->id); found != tiers->end())
+                productTiers = &found->second;
+        }
+        products.append(Product(row, quantity == pending.quantities.end() ? Decimal(0) : quantity->second,
+                                *productTiers));
+    }
+    return BuiltProducts{std::move(products), std::move(pending), std::move(tiers),
+                         samePlaces ? std::move(positions) : nullptr};
+}
+
+// What productsProvider built last, which the next build takes its unchanged products from.
+const Provider<std::shared_ptr<BuiltProducts>> lastProductsProvider{
+    "products.last", [](Ref&) { return std::make_shared<BuiltProducts>(); }};
+
 AsyncValue<QList<Product>> buildProducts(Ref& ref) {
-    const AsyncValue<QList<LocalProduct>> rows = ref.watch(localRowsProvider);
-    if (rows.isLoading() || rows.hasError() || !rows.hasValue())
+    const std::shared_ptr<BuiltProducts> last = ref.watch(lastProductsProvider);
+    const AsyncValue<QList<SharedProductRow>> rows = ref.watch(localRowsProvider);
+    if (rows.isLoading() || rows.hasError() || !rows.hasValue()) {
+        // Another business or user may come next: nothing of this one is kept for it.
+        *last = BuiltProducts();
         return rows.hasError() && !rows.isLoading() ? AsyncValue<QList<Product>>::error(rows.error())
                                                     : AsyncValue<QList<Product>>::loading();
-    const PendingQuantities pending = ref.watch(pendingQuantitiesProvider);
-    const std::optional<TiersByProduct> tiers = ref.watch(priceTiersProvider).valueOrNull();
-    return AsyncValue<QList<Product>>::data(productsOf(*rows.valueOrNull(), pending, tiers));
+    }
+    *last = productsOf(*rows.valueOrNull(), ref.watch(pendingQuantitiesProvider),
+                       ref.watch(priceTiersProvider).valueOrNull(), *last);
+    return AsyncValue<QList<Product>>::data(last->products);
 }
 
 } // namespace
@@ -191,9 +290,9 @@ const Provider<AsyncValue<QList<Product>>> productsProvider{"products", buildPro
 QCoro::Task<QList<Product>> readProducts(std::shared_ptr<AppDatabase> db, QString businessId,
                                          QString userId) {
     ProductMirror mirror(*db);
-    const QList<LocalProduct> rows = co_await mirror.watch(businessId).first();
+    const QList<SharedProductRow> rows = co_await mirror.watch(businessId).first();
     const QList<OutboxOp> ops = co_await mirror.watchStockOps(businessId, userId).first();
-    co_return productsOf(rows, ProductMirror::pendingQuantities(ops), std::nullopt);
+    co_return productsOf(rows, ProductMirror::pendingQuantities(ops), std::nullopt, BuiltProducts()).products;
 }
 
 const StreamProvider<QList<OutboxOp>> unsyncedOpsProvider{
