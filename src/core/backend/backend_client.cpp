@@ -13,6 +13,7 @@
 #include "core/json/json_parse.h"
 #include "core/time/clock.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -234,6 +235,9 @@ QCoro::Task<HttpAnswer> BackendClient::transfer(QNetworkRequest request, QByteAr
         reply = m_http->sendCustomRequest(request, method, body);
     }
     m_inFlight.insert(reply);
+    // Qt starts a request from the event loop, after whatever the caller goes on to do in this turn (laying
+    // out the page the user moves to). Started here, it is on its way meanwhile.
+    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
     return awaitReply(reply, std::move(abort));
 }
 

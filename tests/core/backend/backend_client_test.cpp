@@ -7,6 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
+#include <thread>
+
 using namespace verallo;
 using namespace verallo::test;
 
@@ -56,6 +65,75 @@ TEST(BackendClientAddress, RefusesAnythingButHttpsOrLocalHttp) {
                              "https://user:pw@api.example.com", "https://api.example.com?x=1"})
         EXPECT_THROW(BackendClient(QString::fromLatin1(base), store), ArgumentError) << base;
     EXPECT_NO_THROW(BackendClient(QStringLiteral("http://localhost:1"), store));
+}
+
+// A server on a thread of its own that takes one connection and hands over the first line it reads, then
+// closes without answering.
+class FirstLineServer {
+public:
+    FirstLineServer() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 4) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FirstLineServer() {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+
+    quint16 port = 0;
+    std::future<std::string> firstLine() { return m_line.get_future(); }
+
+private:
+    void serve() {
+        std::string read;
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 10000) == 1) {
+            const int connection = ::accept(m_listener, nullptr, nullptr);
+            pollfd incoming{connection, POLLIN, 0};
+            char buffer[512];
+            while (read.find("\r\n") == std::string::npos && ::poll(&incoming, 1, 10000) == 1) {
+                const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                read.append(buffer, size_t(got));
+            }
+            ::close(connection);
+        }
+        // No second connection: a retry is refused.
+        ::close(m_listener);
+        m_listener = -1;
+        m_line.set_value(read.substr(0, read.find("\r\n")));
+    }
+
+    int m_listener = -1;
+    std::thread m_thread;
+    std::promise<std::string> m_line;
+};
+
+// What the caller does next in the same turn (building the page the user moves to) must not hold the
+// request back: it is on its way before the event loop runs again.
+TEST(BackendClientSend, ARequestLeavesBeforeTheEventLoopRunsAgain) {
+    FirstLineServer server;
+    ASSERT_NE(server.port, 0);
+    std::future<std::string> line = server.firstLine();
+    const auto store =
+        std::make_shared<SecureSessionStore>(std::make_shared<MemoryKeystore>(), [] { return QString(); });
+    BackendClient client(QStringLiteral("http://127.0.0.1:%1").arg(server.port), store);
+    QCoro::Task<HttpAnswer> sent = client.send("GET", client.url(QStringLiteral("/rest/v1/ping")));
+    // Blocks this thread, and with it the event loop, until the server has read the request.
+    ASSERT_EQ(line.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(line.get(), "GET /rest/v1/ping HTTP/1.1");
+    EXPECT_THROW(await(std::move(sent)), TransportException);
 }
 
 TEST(BackendClientInstance, FailsBeforeInitialisation) {
