@@ -110,6 +110,36 @@ TEST_F(BrandTest, ADotGridOf14PixelsHasOneDotInItsMiddle) {
     EXPECT_NEAR(DotGrid::dotColor(0.07).alphaF(), 0.091, 0.01);
 }
 
+// A repaint of part of the grid draws, within that part, exactly what a whole repaint draws there.
+TEST_F(BrandTest, APartOfTheDotGridRepaintsAsTheWholeGridPaintsIt) {
+    const QSizeF size(200, 123);
+    const auto paint = [&](bool fade, const QRectF& exposed) {
+        QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        if (!exposed.isEmpty())
+            painter.setClipRect(exposed);
+        DotGrid::paintGrid(painter, size, 14, 0.5, fade, exposed);
+        return image;
+    };
+    // Whole pixels, as a paint event's parts are.
+    const QRectF parts[] = {{15, 15, 30, 20}, {0, 0, 5, 5},     {190, 110, 10, 13}, {6, 6, 1, 1},
+                            {8, 8, 2, 2},     {100, 0, 3, 123}, {0, 60, 200, 1},    {12, 26, 4, 4}};
+    for (const bool fade : {true, false}) {
+        const QImage whole = paint(fade, {});
+        for (const QRectF& part : parts) {
+            const QImage repainted = paint(fade, part);
+            const QRect pixels = part.toAlignedRect() & QRect(QPoint(0, 0), size.toSize());
+            int differing = 0;
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                for (int x = pixels.left(); x <= pixels.right(); ++x)
+                    differing += repainted.pixel(x, y) != whole.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "fade " << fade << " part " << part.x() << "," << part.y() << " "
+                                    << part.width() << "x" << part.height();
+        }
+    }
+}
+
 TEST_F(BrandTest, TheIntroMarkPlaysOnceAndATapCompletesIt) {
     VeralloIntroMark mark(96, 1300);
     EXPECT_EQ(mark.progress(), 0.0);
