@@ -7,7 +7,8 @@
 //  - the first-run wizard creating its sample products: 6 through the wizard itself, and 30 through the same
 //    call it makes;
 //  - signing up, from "Crear cuenta" to the page that creates the business ("Crear tu negocio"), on the
-//    whole program;
+//    whole program, with its server on a thread of its own (as a real one runs apart from the program) and
+//    over more rounds than the others (its few milliseconds move with the machine's scheduling);
 //  - the connection coming back with 10 sales queued: from the first successful request to the last sale
 //    stored, and how long after the backend answers again the first pass starts.
 // Prints each ratio beside its baseline and "met" when it is at most 1.5 (the reconnect: its pass starting
@@ -58,6 +59,7 @@
 #include <QNetworkRequest>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
@@ -213,6 +215,19 @@ void seedProducts(TestBackend& backend, const DemoShop& shop, int count) {
     }
 }
 
+// The fewest sign-up rounds whose medians are compared.
+constexpr int kSignUpRounds = 15;
+
+// How long a person takes from the last keystroke to the press, at the least.
+constexpr int kReachMs = 300;
+
+// Runs the event loop for `span`, answering whatever comes meanwhile.
+void quietFor(std::chrono::milliseconds span) {
+    QElapsedTimer waited;
+    waited.start();
+    test::runUntil([&] { return waited.elapsed() >= span.count(); }, span + std::chrono::seconds(5));
+}
+
 // The visible kit button of `screen` labelled `label`; null when none.
 KeyButton* buttonOf(QWidget* screen, const QString& label) {
     for (KeyButton* each : screen->findChildren<KeyButton*>())
@@ -235,17 +250,73 @@ template <typename T> T* shownIn(QWidget* root) {
     return nullptr;
 }
 
+// A test backend on a thread of its own, as a real server is in a process of its own: what the program does
+// on its UI thread while a request is on its way (laying out and painting the page it moves to) must not hold
+// the server's answer back, nor the server's work the program's. Everything the bench asks of it runs on
+// its thread.
+class ServerThread {
+public:
+    ServerThread() {
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+        run([this] {
+            m_backend = std::make_unique<TestBackend>();
+            installOutboxProcedures(*m_backend);
+            installProductProcedures(*m_backend);
+            installOnboardingProcedures(*m_backend);
+            installAccountProcedures(*m_backend);
+            installSetupProcedures(*m_backend);
+            installTeamProcedures(*m_backend);
+            m_backend->listen();
+        });
+        m_url = m_backend->url();
+    }
+    ~ServerThread() {
+        run([this] { m_backend.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    ServerThread(const ServerThread&) = delete;
+    ServerThread& operator=(const ServerThread&) = delete;
+
+    const QString& url() const { return m_url; }
+    bool listening() const { return m_backend && m_backend->port() != 0; }
+    void clearLog() {
+        run([this] { m_backend->clearLog(); });
+    }
+    std::vector<LoggedRequest> requests() {
+        std::vector<LoggedRequest> log;
+        run([&] { log = m_backend->requests(); });
+        return log;
+    }
+
+private:
+    void run(const std::function<void()>& work) {
+        QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection);
+    }
+
+    QThread m_thread;
+    QObject m_anchor;
+    std::unique_ptr<TestBackend> m_backend;
+    QString m_url;
+};
+
 // "Crear cuenta" on the real program, signed out, to the welcome page that creates the business ("Crear tu
 // negocio"): the milliseconds, and the requests it made; a negative time when it never got there.
-double signUp(TestBackend& backend, const QString& folder, int round, std::vector<LoggedRequest>& log) {
+double signUp(ServerThread& backend, const QString& folder, int round, std::vector<LoggedRequest>& log) {
     BackendClient client(backend.url(), std::make_shared<SecureSessionStore>(
                                             std::make_shared<test::InMemoryKeystore>(), [folder, round] {
                                                 return folder + QStringLiteral("/session-%1.json").arg(round);
                                             }));
     const QString path = folder + QStringLiteral("/signup-%1.sqlite").arg(round);
+    std::weak_ptr<AppDatabase> opened;
     auto container = std::make_unique<ProviderContainer>(std::vector<Override>{
         backendProvider.overrideWithValue(&client),
-        databaseProvider.overrideWith([path](Ref& ref) { return openAppDatabase(ref, path); }),
+        databaseProvider.overrideWith([path, &opened](Ref& ref) {
+            std::shared_ptr<AppDatabase> db = openAppDatabase(ref, path);
+            opened = db;
+            return db;
+        }),
     });
     double ms = -1;
     {
@@ -276,8 +347,11 @@ double signUp(TestBackend& backend, const QString& folder, int round, std::vecto
         if (!create)
             return -1;
         // The press comes after the typing has been laid out and painted, as a person's does: what the
-        // keystrokes left for the event loop is not part of the answer to the press.
+        // keystrokes left for the event loop is not part of the answer to the press. A person also takes a
+        // moment to reach for the button: what the form does in idle time (the page made ahead, the
+        // connections opened ahead) is done by then.
         test::settleLayouts();
+        quietFor(std::chrono::milliseconds(kReachMs));
         backend.clearLog();
         QElapsedTimer timer;
         timer.start();
@@ -326,6 +400,8 @@ double signUp(TestBackend& backend, const QString& folder, int round, std::vecto
     }
     container.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The program's database closes on after it; its last answers must not land in the bare calls' time.
+    test::runUntil([&] { return opened.expired(); }, std::chrono::seconds(30));
     return ms;
 }
 
@@ -573,19 +649,30 @@ int main(int argc, char** argv) {
 
     registerFeatures();
     VeralloApp::setPlatformDarkForTesting(false);
-    for (int round = 0; round < rounds && !failed && runs("signup"); ++round) {
+    std::optional<ServerThread> signUpServer;
+    if (runs("signup"))
+        signUpServer.emplace();
+    if (signUpServer && !signUpServer->listening()) {
+        std::fprintf(stderr, "bench_flows: the sign-up's server cannot listen on loopback\n");
+        return 1;
+    }
+    const int signUpRounds = std::max(rounds, kSignUpRounds);
+    for (int round = 0; round < signUpRounds && !failed && runs("signup"); ++round) {
         std::vector<LoggedRequest> log;
-        const double ms = signUp(backend, net.folder.path(), round, log);
+        const double ms = signUp(*signUpServer, net.folder.path(), round, log);
         if (ms < 0) {
             std::fprintf(stderr, "bench_flows: the sign-up never reached the welcome page\n");
             failed = true;
             break;
         }
         signup.flow.push_back(ms);
-        signup.bare.push_back(replay(http, base, log));
+        // From the same rest as the press, so that both start from a machine in the same state.
+        quietFor(std::chrono::milliseconds(kReachMs));
+        signup.bare.push_back(replay(http, signUpServer->url(), log));
     }
 
-    std::printf("flows over the test backend on loopback, %d rounds (median of each)\n", rounds);
+    std::printf("flows over the test backend on loopback, %d rounds (median of each; sign-up %d)\n", rounds,
+                signUpRounds);
     if (failed) {
         std::fprintf(stderr, "bench_flows: a flow failed\n");
         return 1;
