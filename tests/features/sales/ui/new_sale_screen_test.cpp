@@ -228,11 +228,15 @@ TEST_F(NewSaleScreenTest, AQuickButtonOfAProductThatRanOutSinceItWasDrawnAddsNot
     ASSERT_EQ(sell(Cart().add(lineOf(kSoap, "1"))).op.status, OutboxStatus::Synced);
     openScreen();
     KeyButton* quick = nullptr;
+    // Until the recent sales are read the row is filled with the first products, the soap among them; once
+    // they are (the sale can be repeated) the row leads with what sold, and that is the row the stock moves
+    // under.
     ASSERT_TRUE(runUntil([&] {
+        quick = nullptr;
         for (KeyButton* button : screen->quickButtons())
             if (button->objectName() == "quick:" + productId(kSoap))
                 quick = button;
-        return quick != nullptr;
+        return quick != nullptr && screen->repeatButton() != nullptr;
     }));
     serverStock(kSoap, 0);
     ASSERT_TRUE(runUntil([&] {
