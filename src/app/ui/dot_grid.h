@@ -19,8 +19,8 @@ public:
     static QList<QPointF> dotCenters(const QSizeF& size, qreal spacing);
     // The colour of the dots for the current theme.
     static QColor dotColor(qreal opacity);
-    // Paints the dots of `size` that reach into `exposed` (all of them when it is empty): a repaint of a small
-    // part (a busy button's spinner over the grid) does not walk thousands of dots.
+    // Paints the dots of `size` that reach into `exposed` (all of them when it is empty): a repaint of a
+    // small part (a busy button's spinner over the grid) does not walk thousands of dots.
     static void paintGrid(QPainter& painter, const QSizeF& size, qreal spacing, qreal opacity, bool fade,
                           const QRectF& exposed = {});
 

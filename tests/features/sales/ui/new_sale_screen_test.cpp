@@ -259,7 +259,9 @@ TEST_F(NewSaleScreenTest, AQuickButtonOfAProductThatRanOutSinceItWasDrawnAddsNot
 TEST_F(NewSaleScreenTest, TabGoesFromTheSearchThroughTheQuickRowToTheProductsInOrder) {
     ASSERT_EQ(sell(Cart().add(lineOf(kSoap, "1"))).op.status, OutboxStatus::Synced);
     openScreen();
-    ASSERT_TRUE(runUntil([&] { return !screen->quickButtons().isEmpty(); }));
+    // The row as it stays once the recent sales are read (see above).
+    ASSERT_TRUE(
+        runUntil([&] { return !screen->quickButtons().isEmpty() && screen->repeatButton() != nullptr; }));
     QApplication::setActiveWindow(window.get());
     screen->searchField()->setFocus();
     int quickStops = 0;
