@@ -139,7 +139,9 @@ AuthException BackendAuth::errorOf(const HttpAnswer& answer) {
                          code ? std::optional<QString>(jsonText(*code)) : std::nullopt);
 }
 
-QCoro::Task<ApiSession> BackendAuth::sessionFrom(HttpAnswer answer) {
+QCoro::Task<ApiSession> BackendAuth::sessionFrom(HttpAnswer answer, BeforeSession before) {
+    if (before)
+        co_await before();
     if (answer.status.isError())
         throw errorOf(answer);
     const Json body = BackendClient::decode(answer);
@@ -194,19 +196,23 @@ CancelHandle BackendAuth::onAuthStateChange(std::function<void()> listener) {
     });
 }
 
-QCoro::Task<ApiSession> BackendAuth::signInWithPassword(QString email, QString password) {
+QCoro::Task<ApiSession> BackendAuth::signInWithPassword(QString email, QString password,
+                                                        BeforeSession before) {
     const HttpAnswer answer = co_await m_client.sendAnonymous(
         m_client.url(QStringLiteral("/auth/v1/token"), QStringLiteral("grant_type=password")),
         Json{{"email", sstr(email)}, {"password", sstr(password)}});
-    co_return co_await sessionFrom(answer);
+    co_return co_await sessionFrom(answer, std::move(before));
 }
 
-QCoro::Task<std::optional<ApiSession>> BackendAuth::signUp(QString email, QString password) {
+QCoro::Task<std::optional<ApiSession>> BackendAuth::signUp(QString email, QString password,
+                                                           BeforeSession before) {
     const HttpAnswer answer = co_await m_client.sendAnonymous(
         m_client.url(QStringLiteral("/auth/v1/signup")),
         Json{{"email", sstr(email)},
              {"password", sstr(password)},
              {"data", Json{{"accepted_terms_version", sstr(kTermsVersion)}}}});
+    if (before)
+        co_await before();
     if (answer.status.isError())
         throw errorOf(answer);
     const Json body = BackendClient::decode(answer);

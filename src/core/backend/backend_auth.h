@@ -46,9 +46,13 @@ public:
     // Destroying the handle stops the calls.
     [[nodiscard]] CancelHandle onAuthStateChange(std::function<void()> listener);
 
-    QCoro::Task<ApiSession> signInWithPassword(QString email, QString password);
+    // A step that must have ended before a new session is stored and announced (what the user chose about
+    // it, on its way to the disk): run once the service's answer is in, whatever it says; not run when no
+    // answer comes.
+    using BeforeSession = std::function<QCoro::Task<void>()>;
+    QCoro::Task<ApiSession> signInWithPassword(QString email, QString password, BeforeSession before = {});
     // None when the service wants the address confirmed first.
-    QCoro::Task<std::optional<ApiSession>> signUp(QString email, QString password);
+    QCoro::Task<std::optional<ApiSession>> signUp(QString email, QString password, BeforeSession before = {});
     // None when the user backs out of the Google account choice.
     QCoro::Task<std::optional<ApiSession>> signInWithGoogle(std::optional<QString> acceptedTermsVersion = {});
     // A fresh id token of the Google account the user picks now, to confirm that it is them (nothing is
@@ -76,7 +80,7 @@ public:
 
 private:
     QCoro::Task<bool> refreshNow();
-    QCoro::Task<ApiSession> sessionFrom(HttpAnswer answer);
+    QCoro::Task<ApiSession> sessionFrom(HttpAnswer answer, BeforeSession before = {});
     QCoro::Task<void> setSession(std::optional<ApiSession> session);
     void emitState();
     qint64 nowSeconds() const;

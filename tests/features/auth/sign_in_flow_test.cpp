@@ -135,24 +135,43 @@ TEST_F(SignInFlowTest, ALocalFileThatCannotBeWrittenStillLetsTheUserIn) {
 }
 
 // The request does not wait for the disk: it leaves while the database is still busy, and the choices are
-// stored all the same.
+// stored all the same. The session it brings is not kept nor announced before they are: a crash in between
+// must not leave a session kept against the choice not to keep it.
 TEST_F(SignInFlowTest, TheRequestLeavesWhileTheChoicesAreStillBeingWritten) {
-    std::atomic<bool> release{false};
-    auto busy = SharedFuture<int>::start(database->run<int>([&release](Executor&) {
-        while (!release.load())
-            std::this_thread::yield();
-        return 0;
-    }));
-    auto flow = makeFlow();
-    flow->setRemember(false);
-    auto attempt = SharedFuture<SignInOutcome>::start(flow->submit(kEmail, kPassword));
-    const bool sentFirst = runUntil([&] { return tokenPosts() == 1; });
-    release = true;
-    EXPECT_TRUE(sentFirst) << "the sign-in waited for the database";
-    EXPECT_EQ(await(attempt.task()).kind, Kind::SignedIn);
-    await(busy.task());
-    EXPECT_EQ(value(kv::rememberSession.name()), QStringLiteral("0"));
-    EXPECT_EQ(value(kv::rememberEmail.name()), QString());
+    for (const bool signUp : {false, true}) {
+        SCOPED_TRACE(signUp ? "sign-up" : "sign-in");
+        if (client->auth().currentSession())
+            await(client->auth().signOut());
+        std::atomic<bool> release{false};
+        auto busy = SharedFuture<int>::start(database->run<int>([&release](Executor&) {
+            while (!release.load())
+                std::this_thread::yield();
+            return 0;
+        }));
+        auto flow = makeFlow();
+        flow->setRemember(false);
+        flow->setSignUp(signUp);
+        flow->setAdult(true);
+        flow->setAcceptedTerms(true);
+        const QString path = signUp ? QStringLiteral("/auth/v1/signup") : QStringLiteral("/auth/v1/token");
+        const int postsBefore = backend.count(QStringLiteral("POST"), path);
+        const int changesBefore = authChanges;
+        auto attempt = SharedFuture<SignInOutcome>::start(
+            flow->submit(signUp ? QStringLiteral("nueva@example.com") : kEmail, kPassword));
+        const bool sentFirst =
+            runUntil([&] { return backend.count(QStringLiteral("POST"), path) == postsBefore + 1; });
+        const bool answered = runUntil([&] { return client->requestsInFlight() == 0; });
+        const bool keptEarly = client->auth().currentSession().has_value() || authChanges != changesBefore;
+        release = true;
+        EXPECT_TRUE(sentFirst) << "the request waited for the database";
+        EXPECT_TRUE(answered);
+        EXPECT_FALSE(keptEarly) << "the session was kept before the choices were written";
+        EXPECT_EQ(await(attempt.task()).kind, Kind::SignedIn);
+        await(busy.task());
+        EXPECT_TRUE(client->auth().currentSession().has_value());
+        EXPECT_EQ(value(kv::rememberSession.name()), QStringLiteral("0"));
+        EXPECT_EQ(value(kv::rememberEmail.name()), QString());
+    }
 }
 
 TEST_F(SignInFlowTest, OneAttemptAtATime) {

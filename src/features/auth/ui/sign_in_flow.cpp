@@ -15,6 +15,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace verallo {
 
 namespace {
@@ -228,7 +230,9 @@ QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, boo
     bool existingAccount = false;
     bool localWriteFailed = false;
     // Handed to the database before the request leaves, so the choice stands even when the sign-in fails;
-    // both in one commit. The request does not wait for the disk: the two run side by side.
+    // both in one commit. The request does not wait for the disk, the two run side by side; the session its
+    // answer brings is stored only once the commit has ended, so that a crash never leaves a session kept
+    // against the choice not to keep it.
     QCoro::Task<> stored = database->batch([&](Batch& batch) {
         batch.insertOnConflictUpdate(database->keyValues,
                                      kv::rememberEmail.entry(remember ? email : QString()));
@@ -236,7 +240,10 @@ QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, boo
             database->keyValues,
             kv::rememberSession.entry(remember ? QStringLiteral("1") : QStringLiteral("0")));
     });
+    bool storedAwaited = false;
     const auto storedEnded = [&]() -> QCoro::Task<> {
+        if (std::exchange(storedAwaited, true))
+            co_return;
         try {
             co_await std::move(stored);
         } catch (...) {
@@ -249,13 +256,9 @@ QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, boo
     };
     try {
         if (!signUp) {
-            QCoro::Task<ApiSession> signIn = auth.signInWithPassword(email, password);
-            co_await storedEnded();
-            co_await std::move(signIn);
+            co_await auth.signInWithPassword(email, password, storedEnded);
         } else {
-            QCoro::Task<std::optional<ApiSession>> created = auth.signUp(email, password);
-            co_await storedEnded();
-            const std::optional<ApiSession> session = co_await std::move(created);
+            const std::optional<ApiSession> session = co_await auth.signUp(email, password, storedEnded);
             // A form that is gone has nobody left to sign in for.
             if (!session && self) {
                 try {
@@ -270,6 +273,8 @@ QCoro::Task<SignInOutcome> SignInFlow::send(QString email, QString password, boo
     } catch (...) {
         failure = std::current_exception();
     }
+    // When no answer came, the commit has not been waited for yet.
+    co_await storedEnded();
     if (!self)
         co_return SignInOutcome{};
     if (existingAccount) {
