@@ -250,6 +250,16 @@ template <typename T> T* shownIn(QWidget* root) {
     return nullptr;
 }
 
+// The procedures the flows call.
+void installFlowProcedures(TestBackend& backend) {
+    installOutboxProcedures(backend);
+    installProductProcedures(backend);
+    installOnboardingProcedures(backend);
+    installAccountProcedures(backend);
+    installSetupProcedures(backend);
+    installTeamProcedures(backend);
+}
+
 // A test backend on a thread of its own, as a real server is in a process of its own: what the program does
 // on its UI thread while a request is on its way (laying out and painting the page it moves to) must not hold
 // the server's answer back, nor the server's work the program's. Everything the bench asks of it runs on
@@ -261,12 +271,7 @@ public:
         m_anchor.moveToThread(&m_thread);
         run([this] {
             m_backend = std::make_unique<TestBackend>();
-            installOutboxProcedures(*m_backend);
-            installProductProcedures(*m_backend);
-            installOnboardingProcedures(*m_backend);
-            installAccountProcedures(*m_backend);
-            installSetupProcedures(*m_backend);
-            installTeamProcedures(*m_backend);
+            installFlowProcedures(*m_backend);
             m_backend->listen();
         });
         m_url = m_backend->url();
@@ -440,12 +445,7 @@ int main(int argc, char** argv) {
     }
     const DemoShop shop =
         seedDemoShop(backend, QStringLiteral("bench@verallo.test"), QStringLiteral("bench-pass"));
-    installOutboxProcedures(backend);
-    installProductProcedures(backend);
-    installOnboardingProcedures(backend);
-    installAccountProcedures(backend);
-    installSetupProcedures(backend);
-    installTeamProcedures(backend);
+    installFlowProcedures(backend);
     seedProducts(backend, shop, kProducts);
     BackendClient& client = *net.client;
     test::await(client.auth().signInWithPassword(shop.email, shop.password));
