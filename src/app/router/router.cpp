@@ -240,6 +240,7 @@ void Router::run(std::function<void()> operation) {
     const Navigator* navigatorBefore = &shownNavigator();
     const bool shellWasOpen = openShell() != nullptr;
     const bool keysWereInShown = rememberFocus();
+    const bool keysWereNowhere = !keysWereInShown && keysAreNowhere();
     try {
         operation();
         while (!m_deferred.empty() && !m_closing) {
@@ -262,7 +263,7 @@ void Router::run(std::function<void()> operation) {
     const bool branchSwitch = navigatorAfter != navigatorBefore && navigatorAfter != m_root.get() &&
                               navigatorBefore != m_root.get();
     const bool shellAppeared = !shellWasOpen && openShell();
-    if (keysWereInShown && !branchSwitch && !shellAppeared)
+    if ((keysWereInShown || keysWereNowhere) && !branchSwitch && !shellAppeared)
         handFocusOn(shownBefore);
     settle();
 }
@@ -285,6 +286,11 @@ bool Router::rememberFocus() {
         return false;
     page.focus = focused;
     return true;
+}
+
+bool Router::keysAreNowhere() const {
+    const QWidget* focused = window()->focusWidget();
+    return !focused || !focused->isVisible();
 }
 
 void Router::handFocusOn(const QWidget* shownBefore) {

@@ -119,7 +119,11 @@ private:
     void run(std::function<void()> operation);
     // Notes where the keys are when they are inside the shown page; true then.
     bool rememberFocus();
-    // After a navigation that moved away from the page that had the keys: gives them to the page now shown.
+    // True when no shown widget of the window has the keys (the page that had them went, as a page with
+    // nothing to focus on, such as a loading page, came between).
+    bool keysAreNowhere() const;
+    // After a navigation that moved away from the page that had the keys, or with the keys nowhere: gives
+    // them to the page now shown.
     void handFocusOn(const QWidget* shownBefore);
     void settle();
 

@@ -77,9 +77,12 @@ protected:
                                  return controls(QStringLiteral("tercera"), {QStringLiteral("tres")});
                              })},
                 {}},
-            Route::page("/suelta", [](const RouteMatch&) {
-                return controls(QStringLiteral("suelta"), {QStringLiteral("cerrar")});
-            })};
+            Route::page("/suelta",
+                        [](const RouteMatch&) {
+                            return controls(QStringLiteral("suelta"), {QStringLiteral("cerrar")});
+                        }),
+            // Nothing to focus on, as a page that only shows a wait.
+            Route::page("/espera", [](const RouteMatch&) { return controls(QStringLiteral("espera"), {}); })};
         router = std::make_unique<Router>(std::move(config));
         router->resize(300, 300);
         router->show();
@@ -140,6 +143,17 @@ TEST_F(RouterFocus, ASwitchToAnotherDestinationDoesNotPutTheKeysInItsField) {
     router->goBranch(1);
     EXPECT_EQ(router->currentScreen()->objectName(), "otra");
     EXPECT_NE(focusedName(), "campo-otra");
+}
+
+TEST_F(RouterFocus, KeysLostOnAPageWithNothingToFocusAreGivenToTheNextPage) {
+    // The keys leave with the page that had them; the wait in between cannot take them, and the page after
+    // it must, or a keyboard user lands on a page where Tab is the only way in.
+    child("dos")->setFocus();
+    router->go(QStringLiteral("/espera"));
+    EXPECT_EQ(router->currentScreen()->objectName(), "espera");
+    router->go(QStringLiteral("/suelta"));
+    EXPECT_EQ(router->currentScreen()->objectName(), "suelta");
+    EXPECT_EQ(focusedName(), "cerrar");
 }
 
 } // namespace
