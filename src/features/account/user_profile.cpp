@@ -61,23 +61,53 @@ QCoro::Task<> saveUserProfile(BackendClient* backend, UserProfile profile, Milli
     fireAndForget(refreshSession(backend), lcAuth(), QStringLiteral("refreshing the session"));
 }
 
-UserProfileNotifier::UserProfileNotifier(BackendClient* backend, UserProfile initial)
-    : Notifier(std::move(initial)), m_backend(backend) {}
+UserProfileNotifier::UserProfileNotifier(BackendClient* backend, UserProfile initial,
+                                         std::shared_ptr<SavedProfile> saved)
+    : Notifier(std::move(initial)), m_backend(backend), m_saved(std::move(saved)) {}
 
 QCoro::Task<> UserProfileNotifier::save(UserProfile profile) {
     const AliveToken::Watch alive = liveness();
-    co_await saveUserProfile(m_backend, profile);
+    // The save may outlive this notifier (a new session builds another): what it needs is copied first.
+    const std::shared_ptr<SavedProfile> saved = m_saved;
+    BackendClient* backend = m_backend;
+    co_await saveUserProfile(backend, profile);
+    if (saved) {
+        if (const std::optional<ApiSession>& session = backend->auth().currentSession()) {
+            saved->userId = session->user.id;
+            saved->profile = profile;
+        }
+    }
     if (!alive.expired())
         setState(profile);
 }
+
+UserProfile SavedProfile::over(const std::optional<ApiSession>& session) {
+    if (!session) {
+        profile.reset();
+        return UserProfile::fromMetadata(Json::object());
+    }
+    const UserProfile carried = UserProfile::fromMetadata(session->user.userMetadata);
+    if (!profile || userId != session->user.id || carried == *profile) {
+        profile.reset();
+        return carried;
+    }
+    return *profile;
+}
+
+namespace {
+
+const Provider<std::shared_ptr<SavedProfile>> savedProfileProvider{
+    "savedProfile", [](Ref&) { return std::make_shared<SavedProfile>(); }};
+
+} // namespace
 
 const NotifierProvider<UserProfileNotifier> userProfileProvider{
     "userProfile", [](Ref& ref) {
         ref.watch(authStateProvider);
         BackendClient* backend = ref.read(backendProvider);
-        const std::optional<ApiSession>& session = backend->auth().currentSession();
-        return std::make_unique<UserProfileNotifier>(
-            backend, UserProfile::fromMetadata(session ? session->user.userMetadata : Json::object()));
+        std::shared_ptr<SavedProfile> saved = ref.read(savedProfileProvider);
+        const UserProfile profile = saved->over(backend->auth().currentSession());
+        return std::make_unique<UserProfileNotifier>(backend, profile, std::move(saved));
     }};
 
 } // namespace verallo

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QDate>
 
+#include <memory>
 #include <optional>
 
 namespace verallo {
@@ -33,6 +34,7 @@ struct UserProfile {
 };
 
 class BackendClient;
+struct ApiSession;
 
 inline constexpr Millis kSaveProfileLimit{20000};
 
@@ -41,11 +43,24 @@ inline constexpr Millis kSaveProfileLimit{20000};
 // Raises what the call raises.
 QCoro::Task<> saveUserProfile(BackendClient* backend, UserProfile profile, Millis limit = kSaveProfileLimit);
 
-// The profile of the signed-in user, as the session's metadata has it (the defaults without one); built again
-// on every change of session.
+// The profile last saved, while the session's copy of the metadata is behind it. A session refresh that left
+// before a save (an earlier save's, which a later save's refresh joins) carries the metadata as it was, and
+// must not undo the save.
+struct SavedProfile {
+    QString userId;
+    std::optional<UserProfile> profile;
+
+    // The profile to show over `session`: its metadata's, unless a save of the same user is not in it yet.
+    // Forgets the save once the session has caught up, or for another user or nobody.
+    UserProfile over(const std::optional<ApiSession>& session);
+};
+
+// The profile of the signed-in user, as the session's metadata has it (the defaults without one) or as it was
+// last saved while the session is behind; built again on every change of session.
 class UserProfileNotifier : public Notifier<UserProfile> {
 public:
-    UserProfileNotifier(BackendClient* backend, UserProfile initial);
+    UserProfileNotifier(BackendClient* backend, UserProfile initial,
+                        std::shared_ptr<SavedProfile> saved = {});
 
     // Saves `profile` (saveUserProfile); it becomes the state once the server took it. A failure reaches
     // the caller and leaves the state as it was.
@@ -53,6 +68,7 @@ public:
 
 private:
     BackendClient* m_backend;
+    std::shared_ptr<SavedProfile> m_saved;
 };
 
 extern const NotifierProvider<UserProfileNotifier> userProfileProvider;

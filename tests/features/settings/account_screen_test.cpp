@@ -82,6 +82,34 @@ TEST_F(AccountScreenTest, TheProfileIsSavedAndAFailureLeavesTheSwitchesAsTheyWer
     EXPECT_EQ(container->read(userProfileProvider).notifyPush, false);
 }
 
+TEST_F(AccountScreenTest, ASaveIsNotUndoneByTheSessionRefreshThatLeftBeforeIt) {
+    // The first save's session refresh is answered late: it left before the second save, so it carries the
+    // metadata as the first save left it, and the second save's refresh joins it.
+    backend.addFault(QStringLiteral("POST"), QStringLiteral("/auth/v1/token"), Fault::delayed(1000, 1),
+                     QStringLiteral("refresh_token"));
+    const auto refreshes = [&] {
+        return std::count_if(backend.requests().begin(), backend.requests().end(),
+                             [](const LoggedRequest& r) {
+                                 return r.path == QStringLiteral("/auth/v1/token") &&
+                                        r.query.contains(QStringLiteral("refresh"));
+                             });
+    };
+    await(container->notifier(userProfileProvider).save(UserProfile{std::nullopt, true, false}));
+    ASSERT_TRUE(until([&] { return refreshes() == 1; }));
+    const UserProfile last{std::nullopt, false, false};
+    await(container->notifier(userProfileProvider).save(last));
+    EXPECT_EQ(container->read(userProfileProvider), last);
+
+    clock.advance(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(until([&] {
+        const auto session = client->auth().currentSession();
+        return session && session->user.userMetadata.value("notify_push", Json(true)) == Json(false);
+    }));
+    container->flush();
+    EXPECT_EQ(container->read(userProfileProvider), last) << "the late refresh took the first save back";
+    EXPECT_EQ(lastParams("set_user_profile"), last.toParams());
+}
+
 TEST_F(AccountScreenTest, SigningOutKeepsTheLocalData) {
     queue(OutboxStatus::Pending);
     auto* screen = open();
