@@ -77,8 +77,13 @@ QCoro::Task<> UserProfileNotifier::save(UserProfile profile) {
             saved->profile = profile;
         }
     }
-    if (!alive.expired())
+    if (!alive.expired()) {
         setState(profile);
+        co_return;
+    }
+    // A session came while the server was saving, and the notifier built over it does not know the save yet.
+    if (saved && saved->rebuild)
+        saved->rebuild();
 }
 
 UserProfile SavedProfile::over(const std::optional<ApiSession>& session) {
@@ -107,6 +112,13 @@ const NotifierProvider<UserProfileNotifier> userProfileProvider{
         BackendClient* backend = ref.read(backendProvider);
         std::shared_ptr<SavedProfile> saved = ref.read(savedProfileProvider);
         const UserProfile profile = saved->over(backend->auth().currentSession());
+        // Only the latest build may be asked to build again: an earlier one's end must not take its way.
+        const int build = ++saved->builds;
+        saved->rebuild = [&ref] { ref.invalidateSelf(); };
+        ref.onDispose([weak = std::weak_ptr<SavedProfile>(saved), build] {
+            if (const std::shared_ptr<SavedProfile> held = weak.lock(); held && held->builds == build)
+                held->rebuild = nullptr;
+        });
         return std::make_unique<UserProfileNotifier>(backend, profile, std::move(saved));
     }};
 

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QDate>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,9 @@ QCoro::Task<> saveUserProfile(BackendClient* backend, UserProfile profile, Milli
 struct SavedProfile {
     QString userId;
     std::optional<UserProfile> profile;
+    // Builds the shown profile again (the latest build's; empty when none stands).
+    std::function<void()> rebuild;
+    int builds = 0;
 
     // The profile to show over `session`: its metadata's, unless a save of the same user is not in it yet.
     // Forgets the save once the session has caught up, or for another user or nobody.

@@ -1,6 +1,7 @@
 #include "settings_fixture.h"
 
 #include "app/ui/password_field.h"
+#include "core/async/shared_future.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/google_id_token_source.h"
 #include "core/backend/session_store.h"
@@ -37,6 +38,14 @@ public:
 class AccountScreenTest : public SettingsTest {
 protected:
     AccountScreen* open() { return place(new AccountScreen(*container)); }
+    // The session refreshes the backend received.
+    long refreshes() const {
+        return std::count_if(backend.requests().begin(), backend.requests().end(),
+                             [](const LoggedRequest& r) {
+                                 return r.path == QStringLiteral("/auth/v1/token") &&
+                                        r.query.contains(QStringLiteral("refresh"));
+                             });
+    }
     QStringList dialogTexts() {
         QStringList texts;
         if (!dialogs().isEmpty())
@@ -87,13 +96,6 @@ TEST_F(AccountScreenTest, ASaveIsNotUndoneByTheSessionRefreshThatLeftBeforeIt) {
     // metadata as the first save left it, and the second save's refresh joins it.
     backend.addFault(QStringLiteral("POST"), QStringLiteral("/auth/v1/token"), Fault::delayed(1000, 1),
                      QStringLiteral("refresh_token"));
-    const auto refreshes = [&] {
-        return std::count_if(backend.requests().begin(), backend.requests().end(),
-                             [](const LoggedRequest& r) {
-                                 return r.path == QStringLiteral("/auth/v1/token") &&
-                                        r.query.contains(QStringLiteral("refresh"));
-                             });
-    };
     await(container->notifier(userProfileProvider).save(UserProfile{std::nullopt, true, false}));
     ASSERT_TRUE(until([&] { return refreshes() == 1; }));
     const UserProfile last{std::nullopt, false, false};
@@ -108,6 +110,34 @@ TEST_F(AccountScreenTest, ASaveIsNotUndoneByTheSessionRefreshThatLeftBeforeIt) {
     container->flush();
     EXPECT_EQ(container->read(userProfileProvider), last) << "the late refresh took the first save back";
     EXPECT_EQ(lastParams("set_user_profile"), last.toParams());
+}
+
+TEST_F(AccountScreenTest, ASaveAnsweredAfterANewSessionCameIsWhatTheNewSessionShows) {
+    // Both session refreshes are answered late; the second save is answered later still, after the first
+    // save's refresh brought a session without it.
+    backend.addFault(QStringLiteral("POST"), QStringLiteral("/auth/v1/token"), Fault::delayed(1000, 2),
+                     QStringLiteral("refresh_token"));
+    const UserProfile first{std::nullopt, true, false};
+    await(container->notifier(userProfileProvider).save(first));
+    ASSERT_TRUE(until([&] { return refreshes() == 1; }));
+    backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/set_user_profile"),
+                     Fault::delayed(2000, 1));
+    const UserProfile last{std::nullopt, false, false};
+    auto saving = SharedFuture<void>::start(container->notifier(userProfileProvider).save(last));
+    ASSERT_TRUE(until([&] { return calls("set_user_profile") == 2; }));
+    clock.advance(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(until([&] {
+        const auto session = client->auth().currentSession();
+        return session && session->user.userMetadata.value("notify_push", Json(true)) == Json(false);
+    }));
+    container->flush();
+    EXPECT_EQ(container->read(userProfileProvider), first);
+
+    clock.advance(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(until([&] { return saving.isReady(); }));
+    ASSERT_FALSE(saving.hasError());
+    container->flush();
+    EXPECT_EQ(container->read(userProfileProvider), last) << "the save was taken and not shown";
 }
 
 TEST_F(AccountScreenTest, SigningOutKeepsTheLocalData) {
