@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace verallo {
 
 QList<QWidget*> focusStops(QWidget* area) {
@@ -57,6 +59,28 @@ void chainTabs(const QList<QWidget*>& areas) {
             order << tabTargets(area);
     if (!order.isEmpty())
         chainAfter(order.first(), order.mid(1));
+}
+
+void KeysDuringWait::setEnabled(const QList<QWidget*>& controls, bool enabled) {
+    if (!m_holder)
+        return;
+    QWidget* focused = m_holder->window()->focusWidget();
+    const auto holds = [&](const QWidget* control) {
+        return control && focused && (control == focused || control->isAncestorOf(focused));
+    };
+    if (!enabled && std::any_of(controls.begin(), controls.end(), holds)) {
+        m_had = focused;
+        m_holder->setFocus(Qt::OtherFocusReason);
+    }
+    for (QWidget* control : controls)
+        if (control)
+            control->setEnabled(enabled);
+    if (!enabled || !m_had)
+        return;
+    QWidget* now = m_holder->window()->focusWidget();
+    if ((!now || now == m_holder) && m_had->isVisible() && m_had->isEnabled())
+        m_had->setFocus(Qt::OtherFocusReason);
+    m_had = nullptr;
 }
 
 } // namespace verallo

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QList>
-
-class QWidget;
+#include <QPointer>
+#include <QWidget>
 
 namespace verallo {
 
@@ -23,5 +23,20 @@ QWidget* chainAfter(QWidget* previous, const QList<QWidget*>& widgets);
 // hidden. A widget made later (a card that took another's place, rows that arrived) otherwise comes last in
 // the window's order, after the controls drawn below it.
 void chainTabs(const QList<QWidget*>& areas);
+
+// Enables or disables controls for a wait without letting the keys run on: Qt hands the keys of a control it
+// disables to the next one in the order of Tab, which may act on the next key ("Cerrar sesión" on a second
+// Space). While the controls are off the keys wait on `holder`, where a key does nothing; when they are on
+// again the keys go back to the control that had them, unless the user has put them elsewhere meanwhile.
+class KeysDuringWait {
+public:
+    explicit KeysDuringWait(QWidget* holder) : m_holder(holder) {}
+
+    void setEnabled(const QList<QWidget*>& controls, bool enabled);
+
+private:
+    QPointer<QWidget> m_holder;
+    QPointer<QWidget> m_had;
+};
 
 } // namespace verallo

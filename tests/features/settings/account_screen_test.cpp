@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace verallo::test {
 namespace {
@@ -138,6 +139,28 @@ TEST_F(AccountScreenTest, ASaveAnsweredAfterANewSessionCameIsWhatTheNewSessionSh
     ASSERT_FALSE(saving.hasError());
     container->flush();
     EXPECT_EQ(container->read(userProfileProvider), last) << "the save was taken and not shown";
+}
+
+TEST_F(AccountScreenTest, WhileASwitchSavesTheKeysWaitAndASecondSpaceSignsNobodyOut) {
+    auto* screen = open();
+    backend.addFault(QStringLiteral("POST"), QStringLiteral("/rpc/set_user_profile"),
+                     Fault::delayed(1000, 1));
+    screen->emailNotices()->setFocus();
+    QTest::keyClick(screen->emailNotices(), Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return calls("set_user_profile") == 1; }));
+    ASSERT_TRUE(screen->isSavingProfile());
+    // Qt hands the keys of a control it disables to the next one: below the switches stands "Cerrar sesión".
+    QWidget* keys = screen->window()->focusWidget();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_NE(keys, screen->signOutRow());
+    QTest::keyClick(keys, Qt::Key_Space);
+    settleLayouts();
+    EXPECT_TRUE(client->auth().currentSession().has_value());
+
+    clock.advance(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(until([&] { return !screen->isSavingProfile(); }));
+    EXPECT_FALSE(screen->emailNotices()->isChecked());
+    EXPECT_EQ(screen->window()->focusWidget(), screen->emailNotices()) << "the keys are back on the switch";
 }
 
 TEST_F(AccountScreenTest, SigningOutKeepsTheLocalData) {

@@ -185,10 +185,8 @@ void AccountScreen::refresh() {
         return;
     m_notifyEmail->setChecked(profile.notifyEmail);
     m_notifyPush->setChecked(profile.notifyPush);
-    for (QWidget* control :
-         {static_cast<QWidget*>(m_notifyEmail.data()), static_cast<QWidget*>(m_notifyPush.data()),
-          static_cast<QWidget*>(m_birthday.data()), static_cast<QWidget*>(m_removeBirthday.data())})
-        control->setEnabled(!m_saving);
+    m_keysWhileSaving.setEnabled(
+        {m_notifyEmail.data(), m_notifyPush.data(), m_birthday.data(), m_removeBirthday.data()}, !m_saving);
     m_birthday->setSubtitle(profile.birthday ? birthdayText(*profile.birthday)
                                              : QStringLiteral("Sin indicar"));
     m_birthday->setChevronVisible(!profile.birthday);

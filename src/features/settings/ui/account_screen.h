@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/provider_watcher.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/hub_page.h"
 #include "app/ui/icon_button.h"
 #include "app/ui/settings_row.h"
@@ -56,6 +57,7 @@ private:
     QPointer<IconButton> m_removeBirthday;
     QPointer<SettingsRow> m_signOut;
     QPointer<SettingsRow> m_delete;
+    KeysDuringWait m_keysWhileSaving{this};
     bool m_saving = false;
 };
 
