@@ -268,21 +268,13 @@ void Router::run(std::function<void()> operation) {
     settle();
 }
 
-namespace {
-
-bool holds(const QWidget* area, const QWidget* widget) {
-    return widget && (widget == area || area->isAncestorOf(widget));
-}
-
-} // namespace
-
 bool Router::rememberFocus() {
     Navigator& navigator = shownNavigator();
     if (navigator.pages.empty() || !navigator.pages.back().widget)
         return false;
     Page& page = navigator.pages.back();
     QWidget* focused = page.widget->window()->focusWidget();
-    if (!holds(page.widget, focused))
+    if (!holdsWidget(page.widget, focused))
         return false;
     page.focus = focused;
     return true;
@@ -301,9 +293,10 @@ void Router::handFocusOn(const QWidget* shownBefore) {
         return;
     Page& page = navigator.pages.back();
     QWidget* shown = page.widget;
-    if (!shown || shown == shownBefore || !shown->isVisible() || holds(shown, shown->window()->focusWidget()))
+    if (!shown || shown == shownBefore || !shown->isVisible() ||
+        holdsWidget(shown, shown->window()->focusWidget()))
         return;
-    if (page.focus && holds(shown, page.focus) && page.focus->isVisible() && page.focus->isEnabled())
+    if (page.focus && holdsWidget(shown, page.focus) && page.focus->isVisible() && page.focus->isEnabled())
         page.focus->setFocus(Qt::OtherFocusReason);
     else
         focusFirstIn(shown);

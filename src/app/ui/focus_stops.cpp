@@ -6,6 +6,10 @@
 
 namespace verallo {
 
+bool holdsWidget(const QWidget* area, const QWidget* widget) {
+    return area && widget && (widget == area || area->isAncestorOf(widget));
+}
+
 QList<QWidget*> focusStops(QWidget* area) {
     QList<QWidget*> stops;
     for (QWidget* w = area->nextInFocusChain(); w && w != area; w = w->nextInFocusChain()) {
@@ -41,7 +45,7 @@ QList<QWidget*> tabTargets(QWidget* area) {
     QList<QWidget*> targets;
     QWidget* window = area->window();
     for (QWidget* w = window;;) {
-        if ((w == area || area->isAncestorOf(w)) && takesTab(w))
+        if (holdsWidget(area, w) && takesTab(w))
             targets << w;
         w = w->nextInFocusChain();
         if (!w || w == window)
@@ -65,10 +69,9 @@ void KeysDuringWait::setEnabled(const QList<QWidget*>& controls, bool enabled) {
     if (!m_holder)
         return;
     QWidget* focused = m_holder->window()->focusWidget();
-    const auto holds = [&](const QWidget* control) {
-        return control && focused && (control == focused || control->isAncestorOf(focused));
-    };
-    if (!enabled && std::any_of(controls.begin(), controls.end(), holds)) {
+    if (!enabled && std::any_of(controls.begin(), controls.end(), [focused](const QWidget* control) {
+            return holdsWidget(control, focused);
+        })) {
         m_had = focused;
         m_holder->setFocus(Qt::OtherFocusReason);
     }

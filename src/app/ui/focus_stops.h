@@ -6,6 +6,9 @@
 
 namespace verallo {
 
+// True when `widget` is `area` or stands inside it (false when either is missing): where the keys are.
+bool holdsWidget(const QWidget* area, const QWidget* widget);
+
 // The controls inside `area` that Tab stops at, in the order it visits them: shown (as far as `area` goes),
 // enabled, taking the focus by Tab and not handing it on to a proxy.
 QList<QWidget*> focusStops(QWidget* area);

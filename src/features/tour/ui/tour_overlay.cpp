@@ -3,6 +3,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/theme.h"
 #include "app/ui/dialog_card.h"
+#include "app/ui/focus_stops.h"
 #include "app/ui/key_button.h"
 #include "app/ui/text_block.h"
 #include "app/ui/tour_target.h"
@@ -151,7 +152,7 @@ TourOverlay::TourOverlay(QWidget* window, QList<TourStep> steps, Resolve resolve
 
 void TourOverlay::keepTheKeys() {
     QWidget* focused = QApplication::focusWidget();
-    if (focused && (focused == this || isAncestorOf(focused)))
+    if (holdsWidget(this, focused))
         return;
     if (m_card->isVisible())
         m_card->nextButton()->setFocus(Qt::OtherFocusReason);
